@@ -1,0 +1,64 @@
+// An exact base-ten number: coefficient x 10^exponent. Small coefficients stay in an int64; larger
+// ones move to a Boost cpp_int, so any number of digits is exact.
+#pragma once
+
+#include <boost/multiprecision/cpp_int.hpp>
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace tv::base {
+
+class Decimal {
+public:
+    using BigInt = boost::multiprecision::cpp_int;
+
+    Decimal() = default; // zero
+    Decimal(std::int64_t coefficient, std::int32_t exponent = 0);
+    Decimal(BigInt coefficient, std::int32_t exponent);
+
+    // Plain decimal syntax: optional sign, digits with an optional "." and fraction (".5" and "12."
+    // are accepted), optional exponent "e"/"E" with optional sign. ASCII digits only; no grouping,
+    // no white space. Returns nothing for anything else, and for exponents outside +-1,000,000,000.
+    static std::optional<Decimal> parse(std::string_view text);
+
+    int sign() const; // -1, 0, 1
+    bool isZero() const { return sign() == 0; }
+
+    // Canonical plain text: "-" for negatives, "." point, no grouping, no exponent, no trailing
+    // fraction zeros, no "-0": 12.5, -4.5, 3, 0.07.
+    std::string toPlainString() const;
+    // Length of toPlainString() without building it (guards against "1e999999999").
+    std::size_t plainLength() const;
+
+    // Same value, coefficient without trailing zeros (0 has exponent 0).
+    Decimal normalized() const;
+
+    BigInt coefficient() const;
+    std::int32_t exponent() const { return exponent_; }
+
+    Decimal operator-() const;
+    friend Decimal operator+(const Decimal &a, const Decimal &b);
+    friend Decimal operator-(const Decimal &a, const Decimal &b) { return a + (-b); }
+    Decimal &operator+=(const Decimal &other) { return *this = *this + other; }
+
+    // Numeric comparison: 10 == 10.00.
+    friend bool operator==(const Decimal &a, const Decimal &b) { return compare(a, b) == 0; }
+    friend std::strong_ordering operator<=>(const Decimal &a, const Decimal &b) {
+        const int c = compare(a, b);
+        return c < 0 ? std::strong_ordering::less
+                     : (c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal);
+    }
+
+private:
+    static int compare(const Decimal &a, const Decimal &b);
+
+    std::variant<std::int64_t, BigInt> coefficient_{std::int64_t{0}};
+    std::int32_t exponent_ = 0;
+};
+
+} // namespace tv::base

@@ -1,0 +1,31 @@
+// Unicode text helpers on UTF-8 std::string, backed by ICU. Invalid UTF-8 never crashes these
+// helpers: bad sequences are treated as U+FFFD.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tv::base {
+
+// White space and line breaks (the Unicode White_Space property) removed at both ends.
+std::string_view trim(std::string_view text);
+// Empty after trimming.
+bool isBlank(std::string_view text);
+
+// Case-insensitive comparisons by Unicode full case folding ("STRASSE" equals "straße"); accents
+// are not folded ("Café" differs from "CAFE").
+std::string foldCase(std::string_view text);
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+bool containsIgnoringCase(std::string_view haystack, std::string_view needle);
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
+
+// User-perceived characters (extended grapheme clusters).
+std::size_t characterCount(std::string_view text);
+// The last n user-perceived characters (the whole text when it has n or fewer).
+std::string_view lastCharacters(std::string_view text, std::size_t n);
+
+// True when the bytes are well-formed UTF-8 (no overlongs, surrogates or truncated sequences).
+bool isValidUtf8(std::string_view bytes);
+
+} // namespace tv::base

@@ -1,0 +1,102 @@
+#include "import/sheet_grid.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace tv::import {
+
+std::vector<std::string> RowView::toStrings() const {
+    std::vector<std::string> out;
+    out.reserve(count_);
+    for (std::size_t i = 0; i < count_; ++i) out.emplace_back((*this)[i]);
+    return out;
+}
+
+bool operator==(const RowView &a, const RowView &b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+RowBuffer::RowBuffer(std::initializer_list<std::string_view> cells) {
+    for (auto c : cells) add(c);
+}
+
+RowBuffer::RowBuffer(const std::vector<std::string> &cells) {
+    for (const auto &c : cells) add(c);
+}
+
+RowBuffer::RowBuffer(RowView row) {
+    for (auto c : row) add(c);
+}
+
+void RowBuffer::add(std::string_view cell) {
+    text_.append(cell);
+    ends_.push_back(static_cast<std::uint32_t>(text_.size()));
+}
+
+SheetGrid::SheetGrid(std::string sheetName, const std::vector<std::vector<std::string>> &rows) {
+    SheetGridBuilder b;
+    for (const auto &row : rows) {
+        for (const auto &cell : row) b.appendCell(cell);
+        b.endRow();
+    }
+    *this = std::move(b).finish(std::move(sheetName));
+}
+
+std::size_t SheetGrid::memoryBytes() const {
+    return name_.capacity() + text_.capacity() + cellEnds_.capacity() * sizeof(std::uint32_t) +
+           rowStart_.capacity() * sizeof(std::uint64_t) + rowCell_.capacity() * sizeof(std::size_t);
+}
+
+std::vector<std::vector<std::string>> SheetGrid::toVectors() const {
+    std::vector<std::vector<std::string>> out;
+    out.reserve(rowCount());
+    for (std::size_t r = 0; r < rowCount(); ++r) out.push_back(row(r).toStrings());
+    return out;
+}
+
+bool operator==(const SheetGrid &a, const SheetGrid &b) {
+    if (a.name_ != b.name_ || a.rowCount() != b.rowCount()) return false;
+    for (std::size_t r = 0; r < a.rowCount(); ++r)
+        if (!(a.row(r) == b.row(r))) return false;
+    return true;
+}
+
+void SheetGridBuilder::reserve(std::size_t rows, std::size_t cells) {
+    rowStart_.reserve(rows);
+    rowCell_.reserve(rows + 1);
+    cellEnds_.reserve(cells);
+}
+
+bool SheetGridBuilder::endCellAt(std::size_t end) {
+    if (!rowOpen_) {
+        rowOpen_ = true;
+        currentStart_ = lastEnd_;
+    }
+    const std::size_t relative = end - currentStart_;
+    if (relative > std::numeric_limits<std::uint32_t>::max()) return false;
+    cellEnds_.push_back(static_cast<std::uint32_t>(relative));
+    lastEnd_ = end;
+    return true;
+}
+
+void SheetGridBuilder::endRow() {
+    rowStart_.push_back(rowOpen_ ? currentStart_ : lastEnd_);
+    rowCell_.push_back(cellEnds_.size());
+    rowOpen_ = false;
+}
+
+SheetGrid SheetGridBuilder::finish(std::string sheetName, std::size_t textLength) && {
+    SheetGrid g;
+    g.name_ = std::move(sheetName);
+    text_.resize(std::min(textLength, text_.size()));
+    g.text_ = std::move(text_);
+    g.cellEnds_ = std::move(cellEnds_);
+    g.rowStart_ = std::move(rowStart_);
+    g.rowCell_ = std::move(rowCell_);
+    return g;
+}
+
+} // namespace tv::import

@@ -1,0 +1,169 @@
+// One sheet as read: a name and rows of cell texts, nothing interpreted. Rows may differ in length
+// and may have no cells at all.
+//
+// Built for million-row files: all cell texts of the grid live back to back in one text arena; a
+// row is its start offset in the arena plus the end offset of each of its cells relative to that
+// start. A row's text therefore must stay below 4 GiB.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tv::import {
+
+// A cheap view of one row's cells. Valid while the grid (or RowBuffer) it came from lives.
+class RowView {
+public:
+    RowView() = default;
+    RowView(const char *text, const std::uint32_t *ends, std::size_t count)
+        : text_(text), ends_(ends), count_(count) {}
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    std::string_view operator[](std::size_t i) const {
+        const std::uint32_t begin = i == 0 ? 0 : ends_[i - 1];
+        return {text_ + begin, ends_[i] - begin};
+    }
+    // The cell, or "" past the end of the row.
+    std::string_view cellOrEmpty(std::size_t i) const { return i < count_ ? (*this)[i] : std::string_view{}; }
+    std::vector<std::string> toStrings() const;
+
+    class iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = std::string_view;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = std::string_view;
+        iterator() = default;
+        iterator(const RowView *row, std::size_t i) : row_(row), i_(i) {}
+        std::string_view operator*() const { return (*row_)[i_]; }
+        iterator &operator++() { ++i_; return *this; }
+        iterator operator++(int) { auto t = *this; ++i_; return t; }
+        difference_type operator-(const iterator &o) const { return difference_type(i_) - difference_type(o.i_); }
+        bool operator==(const iterator &o) const { return i_ == o.i_; }
+    private:
+        const RowView *row_ = nullptr;
+        std::size_t i_ = 0;
+    };
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, count_}; }
+
+    friend bool operator==(const RowView &a, const RowView &b);
+
+private:
+    const char *text_ = nullptr;
+    const std::uint32_t *ends_ = nullptr;
+    std::size_t count_ = 0;
+};
+
+// An owned row, for header rows and tests.
+class RowBuffer {
+public:
+    RowBuffer() = default;
+    RowBuffer(std::initializer_list<std::string_view> cells);
+    explicit RowBuffer(const std::vector<std::string> &cells);
+    explicit RowBuffer(RowView row);
+    RowView view() const { return {text_.data(), ends_.data(), ends_.size()}; }
+    operator RowView() const { return view(); }
+
+private:
+    void add(std::string_view cell);
+    std::string text_;
+    std::vector<std::uint32_t> ends_;
+};
+
+class SheetGrid;
+
+// Rows [first, first + count) of a grid.
+class RowRange {
+public:
+    RowRange() = default;
+    RowRange(const SheetGrid *grid, std::size_t first, std::size_t count)
+        : grid_(grid), first_(first), count_(count) {}
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    RowView operator[](std::size_t i) const;
+    std::size_t firstRowIndex() const { return first_; }
+
+private:
+    const SheetGrid *grid_ = nullptr;
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+};
+
+class SheetGrid {
+public:
+    SheetGrid() = default;
+    SheetGrid(std::string sheetName, const std::vector<std::vector<std::string>> &rows);
+
+    const std::string &sheetName() const { return name_; }
+    std::size_t rowCount() const { return rowStart_.size(); }
+    RowView row(std::size_t r) const {
+        const std::size_t first = rowCell_[r];
+        return {text_.data() + rowStart_[r], cellEnds_.data() + first, rowCell_[r + 1] - first};
+    }
+    // Rows from `first` to the end (empty when first >= rowCount()).
+    RowRange rowsFrom(std::size_t first) const {
+        return first >= rowCount() ? RowRange(this, rowCount(), 0) : RowRange(this, first, rowCount() - first);
+    }
+    RowRange allRows() const { return rowsFrom(0); }
+    std::size_t cellCount() const { return cellEnds_.size(); }
+    // Bytes held by the grid's buffers (capacity), for memory reports.
+    std::size_t memoryBytes() const;
+    std::vector<std::vector<std::string>> toVectors() const;
+
+    friend bool operator==(const SheetGrid &a, const SheetGrid &b);
+
+private:
+    friend class SheetGridBuilder;
+    std::string name_;
+    std::string text_;                  // every cell's text, back to back
+    std::vector<std::uint32_t> cellEnds_; // per cell: end offset relative to its row's start
+    std::vector<std::uint64_t> rowStart_; // per row: offset of its text in text_
+    std::vector<std::size_t> rowCell_{0}; // per row + 1: index of the row's first cell in cellEnds_
+};
+
+// Builds a grid. Two ways to fill the arena:
+//  - appendCell / appendToCell + endCell(): the builder appends the bytes;
+//  - in place: construct with the source text, write each cell's bytes into text() at or before
+//    the read position, and call endCellAt(writeOffset). Cells must be written back to back.
+// endRow() closes a row; a row closed without cells is a row with no cells.
+class SheetGridBuilder {
+public:
+    SheetGridBuilder() = default;
+    explicit SheetGridBuilder(std::string adoptedText) : text_(std::move(adoptedText)) {}
+
+    std::string &text() { return text_; }
+    void reserve(std::size_t rows, std::size_t cells);
+
+    void appendToCell(std::string_view bytes) { text_.append(bytes); }
+    void endCell() { endCellAt(text_.size()); }
+    void appendCell(std::string_view cell) { text_.append(cell); endCell(); }
+    // Returns false when the row's text would reach 4 GiB (the cell is not added).
+    bool endCellAt(std::size_t end);
+    void endRow();
+
+    std::size_t rowCount() const { return rowStart_.size(); }
+    std::size_t cellCount() const { return cellEnds_.size(); }
+    // In-place mode: the arena is cut to `textLength` bytes. Append mode: pass text().size().
+    SheetGrid finish(std::string sheetName, std::size_t textLength) &&;
+    SheetGrid finish(std::string sheetName) && { const auto n = text_.size(); return std::move(*this).finish(std::move(sheetName), n); }
+
+private:
+    std::string text_;
+    std::vector<std::uint32_t> cellEnds_;
+    std::vector<std::uint64_t> rowStart_;
+    std::vector<std::size_t> rowCell_{0};
+    std::size_t lastEnd_ = 0;   // end of the last cell written (start of the next row's text)
+    std::size_t currentStart_ = 0;
+    bool rowOpen_ = false;
+};
+
+inline RowView RowRange::operator[](std::size_t i) const { return grid_->row(first_ + i); }
+
+} // namespace tv::import

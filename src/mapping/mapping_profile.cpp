@@ -1,0 +1,76 @@
+#include "mapping/mapping_profile.h"
+
+namespace tv::mapping {
+
+namespace {
+
+template <class E, std::size_t N>
+std::optional<E> fromCode(const std::array<E, N> &all, std::string_view code) {
+    for (E e : all)
+        if (toCode(e) == code) return e;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string_view toCode(AccountType type) {
+    switch (type) {
+    case AccountType::checking: return "CHECKING";
+    case AccountType::savings: return "SAVINGS";
+    case AccountType::moneyMarket: return "MONEYMRKT";
+    case AccountType::creditLine: return "CREDITLINE";
+    }
+    return "CHECKING";
+}
+
+std::optional<AccountType> accountTypeFromCode(std::string_view code) { return fromCode(allAccountTypes, code); }
+
+std::string_view toCode(QFXField field) {
+    switch (field) {
+    case QFXField::date: return "date";
+    case QFXField::amount: return "amount";
+    case QFXField::payee: return "payee";
+    case QFXField::memo: return "memo";
+    case QFXField::currency: return "currency";
+    case QFXField::ignore: return "ignore";
+    }
+    return "ignore";
+}
+
+std::optional<QFXField> qfxFieldFromCode(std::string_view code) { return fromCode(allQFXFields, code); }
+
+std::string_view label(QFXField field) {
+    switch (field) {
+    case QFXField::date: return "Date (DTPOSTED)";
+    case QFXField::amount: return "Amount (TRNAMT)";
+    case QFXField::payee: return "Payee (NAME)";
+    case QFXField::memo: return "Memo (MEMO)";
+    case QFXField::currency: return "Currency";
+    case QFXField::ignore: return "Ignore";
+    }
+    return "Ignore";
+}
+
+std::string_view toCode(RenameOperator op) {
+    switch (op) {
+    case RenameOperator::contains: return "contains";
+    case RenameOperator::startsWith: return "startsWith";
+    case RenameOperator::equals: return "equals";
+    case RenameOperator::regex: return "regex";
+    case RenameOperator::amountEquals: return "amountEquals";
+    case RenameOperator::amountBetween: return "amountBetween";
+    }
+    return "contains";
+}
+
+std::optional<RenameOperator> renameOperatorFromCode(std::string_view code) {
+    return fromCode(allRenameOperators, code);
+}
+
+MappingProfile MappingProfile::blank() {
+    MappingProfile p;
+    p.id = Uuid::random();
+    return p;
+}
+
+} // namespace tv::mapping

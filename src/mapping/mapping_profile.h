@@ -1,0 +1,93 @@
+// The mapping profile: how the exports of one bank account become QFX transactions. Plain values
+// with field-by-field equality; maps compare as sets of entries.
+#pragma once
+
+#include "base/uuid.h"
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tv::mapping {
+
+using base::Uuid;
+
+enum class AccountType { checking, savings, moneyMarket, creditLine };
+inline constexpr std::array allAccountTypes{AccountType::checking, AccountType::savings,
+                                            AccountType::moneyMarket, AccountType::creditLine};
+std::string_view toCode(AccountType type); // "CHECKING", "SAVINGS", "MONEYMRKT", "CREDITLINE"
+std::optional<AccountType> accountTypeFromCode(std::string_view code);
+
+enum class QFXField { date, amount, payee, memo, currency, ignore };
+inline constexpr std::array allQFXFields{QFXField::date, QFXField::amount, QFXField::payee,
+                                         QFXField::memo, QFXField::currency, QFXField::ignore};
+std::string_view toCode(QFXField field); // "date", "amount", …
+std::optional<QFXField> qfxFieldFromCode(std::string_view code);
+std::string_view label(QFXField field); // "Date (DTPOSTED)", …
+
+enum class RenameOperator { contains, startsWith, equals, regex, amountEquals, amountBetween };
+inline constexpr std::array allRenameOperators{
+    RenameOperator::contains, RenameOperator::startsWith,   RenameOperator::equals,
+    RenameOperator::regex,    RenameOperator::amountEquals, RenameOperator::amountBetween};
+std::string_view toCode(RenameOperator op); // the case's own name
+std::optional<RenameOperator> renameOperatorFromCode(std::string_view code);
+inline bool isAmountOperator(RenameOperator op) {
+    return op == RenameOperator::amountEquals || op == RenameOperator::amountBetween;
+}
+
+struct AccountSettings {
+    std::string bankID;
+    std::string accountID;
+    AccountType accountType = AccountType::checking;
+    std::string currency = "USD";
+    friend bool operator==(const AccountSettings &, const AccountSettings &) = default;
+};
+
+struct ColumnTransformRule {
+    std::string pattern;
+    std::string replacement;
+    friend bool operator==(const ColumnTransformRule &, const ColumnTransformRule &) = default;
+};
+
+// Clean-up rules of one field: column index -> rules in order.
+using ColumnTransforms = std::map<int, std::vector<ColumnTransformRule>>;
+
+struct RenameCondition {
+    Uuid id;
+    int columnIndex = 0;
+    std::string headerName;
+    RenameOperator op = RenameOperator::contains;
+    std::string value;
+    std::string upperValue;
+    friend bool operator==(const RenameCondition &, const RenameCondition &) = default;
+};
+
+struct RenameRule {
+    Uuid id;
+    std::string name;
+    std::vector<RenameCondition> conditions;
+    std::string payeeTemplate;
+    std::string memoTemplate;
+    friend bool operator==(const RenameRule &, const RenameRule &) = default;
+};
+
+struct MappingProfile {
+    Uuid id;
+    std::string name;
+    std::map<int, QFXField> columnMappings;
+    AccountSettings accountSettings;
+    std::map<QFXField, ColumnTransforms> columnTransforms;
+    std::map<QFXField, std::string> fieldTemplates;
+    std::vector<RenameRule> renameRules;
+    std::vector<std::string> fingerprints;
+
+    // A fresh random id, everything else empty or default.
+    static MappingProfile blank();
+
+    friend bool operator==(const MappingProfile &, const MappingProfile &) = default;
+};
+
+} // namespace tv::mapping

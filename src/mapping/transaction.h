@@ -1,0 +1,41 @@
+// What the row mapper produces: a transaction, or the reason a row cannot be exported.
+#pragma once
+
+#include "base/decimal.h"
+#include "base/uuid.h"
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <variant>
+
+namespace tv::mapping {
+
+// A posting day; the instant is midnight UTC of that day. Proleptic Gregorian calendar.
+using Day = std::chrono::sys_days;
+
+struct Transaction {
+    Day date;
+    base::Decimal amount; // numeric equality: 10 == 10.00
+    std::string payee;
+    std::string memo;
+    std::string originalPayee; // before rename rules; transaction ids derive from these
+    std::string originalMemo;
+    friend bool operator==(const Transaction &, const Transaction &) = default;
+};
+
+struct RowError {
+    std::string message;
+    friend bool operator==(const RowError &, const RowError &) = default;
+};
+
+struct MappedRow {
+    base::Uuid id;              // fresh on every mapping run
+    std::size_t sourceRowIndex; // index within the data rows given to the mapper
+    std::variant<Transaction, RowError> outcome;
+
+    const Transaction *transaction() const { return std::get_if<Transaction>(&outcome); }
+    const RowError *error() const { return std::get_if<RowError>(&outcome); }
+};
+
+} // namespace tv::mapping
