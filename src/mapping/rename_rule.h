@@ -1,0 +1,99 @@
+// Rename rules: the first rule whose conditions all match a row rewrites its payee and/or memo.
+// Conditions test the cells as they are in the file (trimmed only), never the transformed values.
+#pragma once
+
+#include "base/decimal.h"
+#include "import/sheet_grid.h"
+#include "mapping/field_template.h"
+#include "mapping/icu_regex.h"
+#include "mapping/mapping_profile.h"
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tv::mapping {
+
+using import::RowView;
+
+struct RenameResult {
+    Uuid ruleID;
+    std::optional<std::string> payee; // absent when the rule's payee template is blank
+    std::optional<std::string> memo;  // absent when the rule's memo template is blank
+    friend bool operator==(const RenameResult &, const RenameResult &) = default;
+};
+
+struct RenameRulePreviewRow {
+    std::size_t id = 0; // index among the data rows given
+    std::vector<std::string> cells;
+    bool matches = false;
+    std::optional<std::string> payee;
+    std::optional<std::string> memo;
+    friend bool operator==(const RenameRulePreviewRow &, const RenameRulePreviewRow &) = default;
+};
+
+// The profile's transforms, keyed by target field.
+using FieldTransforms = std::map<QFXField, ColumnTransforms>;
+
+// Amounts in conditions: optional sign, digits (or digits grouped in threes by commas), optional
+// "." and at least one digit; ASCII digits only, nothing else around them after trimming.
+std::optional<base::Decimal> parseAmount(std::string_view text);
+
+bool matches(const RenameCondition &condition, RowView row);
+
+std::optional<RenameResult> firstMatch(const std::vector<RenameRule> &rules, RowView headerRow,
+                                       RowView row, const FieldTransforms &transforms);
+
+// Editor messages for one rule, against the header row of the open file.
+std::vector<std::string> conditionIssues(const RenameRule &rule, RowView headerRow);
+std::vector<std::string> templateIssues(const RenameRule &rule, RowView headerRow);
+
+// The rule list with conditions, templates and patterns prepared once, for evaluating many rows
+// against one header row. Holds matchers: one per mapping run and thread.
+class PreparedRenameRules {
+public:
+    PreparedRenameRules();
+    PreparedRenameRules(const std::vector<RenameRule> &rules, RowView headerRow,
+                        const FieldTransforms &transforms);
+    PreparedRenameRules(PreparedRenameRules &&) noexcept;
+    PreparedRenameRules &operator=(PreparedRenameRules &&) noexcept;
+    ~PreparedRenameRules();
+
+    bool empty() const;
+    std::optional<RenameResult> firstMatch(RowView row);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Whether every cell of the row is blank (also true for a row without cells).
+bool rowIsBlank(RowView row);
+
+// The live preview of one rule: one entry per non-blank data row, ids keeping the rows' indexes.
+// Rows is any indexable sequence whose elements convert to RowView (RowRange, vector<RowBuffer>).
+template <class Rows>
+std::vector<RenameRulePreviewRow> previewRows(const RenameRule &rule, RowView headerRow,
+                                              const Rows &dataRows,
+                                              const FieldTransforms &transforms) {
+    PreparedRenameRules prepared({rule}, headerRow, transforms);
+    std::vector<RenameRulePreviewRow> out;
+    for (std::size_t i = 0; i < dataRows.size(); ++i) {
+        const RowView row = dataRows[i];
+        if (rowIsBlank(row)) continue;
+        auto result = prepared.firstMatch(row);
+        RenameRulePreviewRow preview{i, row.toStrings(), result.has_value(), {}, {}};
+        if (result) {
+            preview.payee = std::move(result->payee);
+            preview.memo = std::move(result->memo);
+        }
+        out.push_back(std::move(preview));
+    }
+    return out;
+}
+
+} // namespace tv::mapping
