@@ -1,0 +1,175 @@
+#include "mapping/date_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+
+namespace tv::mapping {
+namespace {
+
+constexpr int kCurrentYear = 2026; // two-digit years read as 1946..2045
+
+std::optional<Day> ymd(int y, unsigned m, unsigned d) { return civilDay(y, m, d); }
+
+struct DateCase {
+    const char *text;
+    std::optional<Day> expected;
+};
+
+// Both parsers must give these answers; the fast one must also agree with ICU on every text.
+const DateCase kCases[] = {
+    // Month first wins when both readings exist; day first when the first number exceeds 12.
+    {"03/04/2024", ymd(2024, 3, 4)},
+    {"13/04/2024", ymd(2024, 4, 13)},
+    {"04/13/2024", ymd(2024, 4, 13)},
+    {"25/12/2024", ymd(2024, 12, 25)},
+    {"2024-04-13", ymd(2024, 4, 13)},
+    // Single-letter patterns: ICU's strict "dd" would have read 12/5/2024 day first.
+    {"12/5/2024", ymd(2024, 12, 5)},
+    {"05/4/2024", ymd(2024, 5, 4)},
+    {"2024-4-5", ymd(2024, 4, 5)},
+    {"1/5/2024", ymd(2024, 1, 5)},
+    // Days that do not exist are rejected, never rolled over.
+    {"02/30/2024", std::nullopt},
+    {"2023-02-29", std::nullopt},
+    {"2024-02-29", ymd(2024, 2, 29)},
+    {"31/04/2024", std::nullopt},
+    {"13/13/2024", std::nullopt},
+    {"0/5/2024", std::nullopt},
+    {"2/29/1500", std::nullopt}, // proleptic Gregorian: 1500 is no leap year
+    {"10/10/1582", ymd(1582, 10, 10)}, // inside the Julian gap, exists in proleptic Gregorian
+    // Two-digit years: the century window; three or more digits stay literal.
+    {"1/5/24", ymd(2024, 1, 5)},
+    {"6/12/15", ymd(2015, 6, 12)},
+    {"12/31/99", ymd(1999, 12, 31)},
+    {"1/1/45", ymd(2045, 1, 1)},
+    {"1/1/46", ymd(1946, 1, 1)},
+    {"1/5/00", ymd(2000, 1, 5)},
+    {"24-1-5", ymd(2024, 1, 5)},
+    {"1/5/ 24", ymd(2024, 1, 5)},
+    {"1/5/024", ymd(24, 1, 5)},
+    {"1/5/0024", ymd(24, 1, 5)},
+    {"1/5/2", ymd(2, 1, 5)},
+    {"1/5/0", std::nullopt},
+    {"1/5/0000", std::nullopt},
+    {"1/5/144683", ymd(144683, 1, 5)},
+    {"1/5/144684", std::nullopt},
+    {"1/5/99999999999999999999", std::nullopt},
+    // ICU quirks kept: white space after a separator, extra leading zeros, exponents.
+    {"12/ 31/2024", ymd(2024, 12, 31)},
+    {"2024- 4-  5", ymd(2024, 4, 5)},
+    {"1/\t5/2024", ymd(2024, 1, 5)},
+    {"003/04/2024", ymd(2024, 3, 4)},
+    {"1/5/0000002024", ymd(2024, 1, 5)},
+    {"1/5/1e3", ymd(1000, 1, 5)},
+    {"1e0/5/2024", ymd(2024, 1, 5)},
+    {"\xEF\xBC\x91/5/2024", ymd(2024, 1, 5)}, // fullwidth digit one
+    // Not dates.
+    {"", std::nullopt},
+    {"12 /31/2024", std::nullopt},
+    {"2024/04/13", std::nullopt},
+    {"13.04.2024", std::nullopt},
+    {"2024-04-13T10:00:00", std::nullopt},
+    {"01/05/2024 10:30", std::nullopt},
+    {"Jan 5, 2024", std::nullopt},
+    {"45321", std::nullopt},
+    {"-1/5/2024", std::nullopt},
+    {"+1/5/2024", std::nullopt},
+    {"1/5/-2024", std::nullopt},
+    {"1/5/2024x", std::nullopt},
+    {"1/5/2024/", std::nullopt},
+    {"1//5/2024", std::nullopt},
+    {"1/5-2024", std::nullopt},
+    {"2024--4-5", std::nullopt},
+    {"1/5", std::nullopt},
+};
+
+TEST(DateParser, TableOfCases_BothParsersAgreeWithExpected) {
+    const IcuDateParser icu(kCurrentYear);
+    const DateParser fast(kCurrentYear);
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(icu.parse(c.text), c.expected);
+        EXPECT_EQ(fast.parse(c.text), c.expected);
+    }
+}
+
+TEST(DateParser, CommonForms_DecidedWithoutIcu) {
+    const DateParser fast(kCurrentYear);
+    Day day;
+    for (const char *text : {"03/04/2024", "2024-04-13", "25/12/2024", "1/5/24", "02/30/2024",
+                             "13.04.2024", "Coffee Shop", "2024-04-13T10:00:00", "-12.50"}) {
+        SCOPED_TRACE(text);
+        EXPECT_NE(fast.parseFast(text, day), DateParser::Verdict::undecided);
+    }
+}
+
+TEST(DateParser, TwoDigitYearWindow_FollowsCurrentYear) {
+    EXPECT_EQ(DateParser(2026).parse("1/1/46"), ymd(1946, 1, 1));
+    EXPECT_EQ(DateParser(2027).parse("1/1/46"), ymd(2046, 1, 1));
+    EXPECT_EQ(IcuDateParser(2027).parse("1/1/46"), ymd(2046, 1, 1));
+    EXPECT_EQ(DateParser(2100).parse("1/1/99"), ymd(2099, 1, 1));
+    EXPECT_EQ(IcuDateParser(2100).parse("1/1/99"), ymd(2099, 1, 1));
+    EXPECT_EQ(DateParser(2100).parse("1/1/19"), ymd(2119, 1, 1));
+    EXPECT_EQ(IcuDateParser(2100).parse("1/1/19"), ymd(2119, 1, 1));
+}
+
+// Random texts from a small alphabet, half of them shaped like dates, so that both the accepted
+// and the rejected neighbourhood of every form is covered.
+std::string randomText(std::mt19937_64 &rng) {
+    static const std::array<const char *, 24> noise{
+        "/", "-", " ",  "\t", "\n", ".", ",", ":", "T", "e", "E", "+", "a", "%", "x", "0",
+        "1", "2", "9",  "3",  "12", "\xC2\xA0", "\xEF\xBC\x92", "\v"};
+    std::uniform_int_distribution<int> pick(0, 99);
+    std::string text;
+    if (pick(rng) < 50) {
+        const int len = pick(rng) % 12;
+        for (int i = 0; i < len; ++i) text += noise[std::size_t(pick(rng)) % noise.size()];
+        return text;
+    }
+    const char separators[] = {'/', '/', '/', '-', '-', '.', ' '};
+    const char sep = separators[std::size_t(pick(rng)) % sizeof separators];
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0) {
+            text += pick(rng) < 95 ? sep : separators[std::size_t(pick(rng)) % sizeof separators];
+            while (pick(rng) < 8) text += pick(rng) < 70 ? " " : "\t";
+        }
+        if (pick(rng) < 3) text += pick(rng) < 50 ? "-" : "+";
+        const bool yearField = k == (sep == '-' ? 0 : 2);
+        int digits = pick(rng) % 8;
+        if (pick(rng) < 70) digits = yearField ? (pick(rng) < 50 ? 2 : 4) : 1 + pick(rng) % 2;
+        for (int i = 0; i < digits; ++i) {
+            // Leading digits small, so that months and days are often in range.
+            const int limit = i == 0 && !yearField && digits == 2 ? 4 : 10;
+            text += char('0' + pick(rng) % limit);
+        }
+        if (pick(rng) < 3) text += noise[std::size_t(pick(rng)) % noise.size()];
+    }
+    return text;
+}
+
+TEST(DateParser, RandomTexts_FastParserMatchesIcu) {
+    for (const int year : {2026, 2071}) {
+        const IcuDateParser icu(year);
+        const DateParser fast(year);
+        std::mt19937_64 rng(20240105 + std::uint64_t(year));
+        std::size_t accepted = 0, decidedFast = 0;
+        Day scratch;
+        for (int n = 0; n < 100'000; ++n) {
+            const std::string text = randomText(rng);
+            const auto expected = icu.parse(text);
+            ASSERT_EQ(fast.parse(text), expected) << "text: [" << text << "] year " << year;
+            accepted += expected.has_value();
+            decidedFast += fast.parseFast(text, scratch) != DateParser::Verdict::undecided;
+        }
+        // The comparison means little unless many texts are dates and most skip ICU.
+        EXPECT_GT(accepted, 5'000u);
+        EXPECT_GT(decidedFast, 60'000u);
+    }
+}
+
+} // namespace
+} // namespace tv::mapping
