@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 namespace tv::base {
@@ -25,12 +26,17 @@ public:
     // are accepted), optional exponent "e"/"E" with optional sign. ASCII digits only; no grouping,
     // no white space. Returns nothing for anything else, and for exponents outside +-1,000,000,000.
     static std::optional<Decimal> parse(std::string_view text);
+    // The longest number at the start of the text, in the same syntax, and how many bytes it
+    // took: "12.5 EUR" gives 12.5 and 4; "1e" gives 1 and 1. Nothing when no number starts there.
+    static std::optional<std::pair<Decimal, std::size_t>> parsePrefix(std::string_view text);
+    static constexpr std::int64_t kMaxWrittenExponent = 1'000'000'000;
 
     int sign() const; // -1, 0, 1
     bool isZero() const { return sign() == 0; }
 
     // Canonical plain text: "-" for negatives, "." point, no grouping, no exponent, no trailing
-    // fraction zeros, no "-0": 12.5, -4.5, 3, 0.07.
+    // fraction zeros, no "-0": 12.5, -4.5, 3, 0.07. The text of 1e999999999 has a billion digits:
+    // check plainLength() first where the value comes from outside.
     std::string toPlainString() const;
     // Length of toPlainString() without building it (guards against "1e999999999").
     std::size_t plainLength() const;
@@ -42,6 +48,12 @@ public:
     std::int32_t exponent() const { return exponent_; }
 
     Decimal operator-() const;
+    // Exact sum. Aligning exponents costs one digit per step of their difference, so a sum whose
+    // operands lie more than kMaxAlignmentDigits decimal places apart (1e-999999999 + 1e999999999)
+    // is refused: tryAdd gives nothing and operator+ throws std::length_error. Callers that bound
+    // plainLength() of their operands never reach that limit.
+    static constexpr std::uint64_t kMaxAlignmentDigits = 10'000;
+    static std::optional<Decimal> tryAdd(const Decimal &a, const Decimal &b);
     friend Decimal operator+(const Decimal &a, const Decimal &b);
     friend Decimal operator-(const Decimal &a, const Decimal &b) { return a + (-b); }
     Decimal &operator+=(const Decimal &other) { return *this = *this + other; }

@@ -1,0 +1,374 @@
+#include "base/decimal.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <limits>
+#include <stdexcept>
+
+namespace tv::base {
+
+namespace {
+
+using BigInt = Decimal::BigInt;
+using Coefficient = std::variant<std::int64_t, BigInt>;
+
+constexpr std::array<std::int64_t, 19> kPow10 = {
+    1LL,
+    10LL,
+    100LL,
+    1'000LL,
+    10'000LL,
+    100'000LL,
+    1'000'000LL,
+    10'000'000LL,
+    100'000'000LL,
+    1'000'000'000LL,
+    10'000'000'000LL,
+    100'000'000'000LL,
+    1'000'000'000'000LL,
+    10'000'000'000'000LL,
+    100'000'000'000'000LL,
+    1'000'000'000'000'000LL,
+    10'000'000'000'000'000LL,
+    100'000'000'000'000'000LL,
+    1'000'000'000'000'000'000LL,
+};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::uint64_t magnitude(std::int64_t v) {
+    // Unsigned negation keeps INT64_MIN defined.
+    return v < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+}
+
+BigInt pow10Big(std::uint64_t n) {
+    return boost::multiprecision::pow(BigInt(10), static_cast<unsigned>(n));
+}
+
+bool fitsInt64(const BigInt &v) {
+    return v >= std::numeric_limits<std::int64_t>::min() &&
+           v <= std::numeric_limits<std::int64_t>::max();
+}
+
+BigInt toBig(const Coefficient &c) {
+    if (const auto *small = std::get_if<std::int64_t>(&c)) return BigInt(*small);
+    return std::get<BigInt>(c);
+}
+
+// Decimal digits of |c|: the int64 case writes into the caller's buffer, so the hot path
+// allocates nothing; the big case needs a string.
+std::string_view absDigits(const Coefficient &c, std::array<char, 24> &buffer,
+                           std::string &bigText) {
+    if (const auto *small = std::get_if<std::int64_t>(&c)) {
+        const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                                          magnitude(*small));
+        return {buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())};
+    }
+    bigText = BigInt(boost::multiprecision::abs(std::get<BigInt>(c))).str();
+    return bigText;
+}
+
+// Length of the plain text of a number whose magnitude has `digits` significant digits (no
+// trailing zeros) times 10^exponent.
+std::size_t plainLengthOf(bool negative, std::size_t digits, std::int64_t exponent) {
+    std::size_t length = negative ? 1 : 0;
+    if (exponent >= 0) return length + digits + static_cast<std::size_t>(exponent);
+    const auto fraction = static_cast<std::size_t>(-exponent);
+    if (fraction >= digits) return length + 2 + fraction; // "0." then zeros and digits
+    return length + digits + 1;
+}
+
+struct Scan {
+    std::size_t end = 0;           // bytes consumed; 0 when no number starts the text
+    bool negative = false;
+    std::string_view integerPart;  // digits before the point
+    std::string_view fractionPart; // digits after the point
+    std::int64_t writtenExponent = 0;
+    bool exponentInRange = true;
+};
+
+// [+-]? (digits ("." digits*)? | "." digits) ([eE] [+-]? digits)?
+Scan scanNumber(std::string_view text) {
+    Scan scan;
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        scan.negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t integerStart = i;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    scan.integerPart = text.substr(integerStart, i - integerStart);
+    if (i < text.size() && text[i] == '.') {
+        const std::size_t fractionStart = i + 1;
+        std::size_t j = fractionStart;
+        while (j < text.size() && isDigit(text[j])) ++j;
+        if (scan.integerPart.empty() && j == fractionStart) return Scan{}; // "." alone
+        scan.fractionPart = text.substr(fractionStart, j - fractionStart);
+        i = j;
+    } else if (scan.integerPart.empty()) {
+        return Scan{};
+    }
+    scan.end = i;
+
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        bool exponentNegative = false;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+            exponentNegative = text[j] == '-';
+            ++j;
+        }
+        const std::size_t digitsStart = j;
+        std::int64_t value = 0;
+        while (j < text.size() && isDigit(text[j])) {
+            if (value <= Decimal::kMaxWrittenExponent) value = value * 10 + (text[j] - '0');
+            ++j;
+        }
+        if (j > digitsStart) { // an "e" without digits is not part of the number
+            scan.end = j;
+            scan.exponentInRange = value <= Decimal::kMaxWrittenExponent;
+            scan.writtenExponent = exponentNegative ? -value : value;
+        }
+    }
+    return scan;
+}
+
+std::optional<Decimal> build(const Scan &scan) {
+    if (scan.end == 0 || !scan.exponentInRange) return std::nullopt;
+    const std::int64_t exponent =
+        scan.writtenExponent - static_cast<std::int64_t>(scan.fractionPart.size());
+    if (exponent < std::numeric_limits<std::int32_t>::min() ||
+        exponent > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    const auto e = static_cast<std::int32_t>(exponent);
+
+    // Significant digits, leading zeros skipped, across the point.
+    std::size_t significant = 0;
+    bool seenNonZero = false;
+    for (std::string_view part : {scan.integerPart, scan.fractionPart})
+        for (char c : part) {
+            seenNonZero = seenNonZero || c != '0';
+            if (seenNonZero) ++significant;
+        }
+
+    if (significant <= 19) {
+        // 19 digits always fit an uint64; whether they fit an int64 is checked after.
+        std::uint64_t value = 0;
+        for (std::string_view part : {scan.integerPart, scan.fractionPart})
+            for (char c : part) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        constexpr auto maxPositive =
+            static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        if (value <= maxPositive) {
+            const auto v = static_cast<std::int64_t>(value);
+            return Decimal(scan.negative ? -v : v, e);
+        }
+        if (scan.negative && value == maxPositive + 1)
+            return Decimal(std::numeric_limits<std::int64_t>::min(), e);
+    }
+
+    BigInt value;
+    std::uint64_t chunk = 0;
+    int chunkDigits = 0;
+    for (std::string_view part : {scan.integerPart, scan.fractionPart})
+        for (char c : part) {
+            chunk = chunk * 10 + static_cast<std::uint64_t>(c - '0');
+            if (++chunkDigits == 18) {
+                value = value * kPow10[18] + chunk;
+                chunk = 0;
+                chunkDigits = 0;
+            }
+        }
+    if (chunkDigits > 0) value = value * kPow10[static_cast<std::size_t>(chunkDigits)] + chunk;
+    if (scan.negative) value = -value;
+    return Decimal(std::move(value), e);
+}
+
+// Multiplies by 10^gap where the product stays in an int64.
+bool scaleSmall(std::int64_t value, std::int64_t gap, std::int64_t &out) {
+    if (gap < 0 || gap >= static_cast<std::int64_t>(kPow10.size())) return false;
+    return !__builtin_mul_overflow(value, kPow10[static_cast<std::size_t>(gap)], &out);
+}
+
+} // namespace
+
+Decimal::Decimal(std::int64_t coefficient, std::int32_t exponent)
+    : coefficient_(coefficient), exponent_(exponent) {}
+
+// Values that fit an int64 are always held as one, so the fast paths see every small value.
+Decimal::Decimal(BigInt coefficient, std::int32_t exponent) : exponent_(exponent) {
+    if (fitsInt64(coefficient))
+        coefficient_ = coefficient.convert_to<std::int64_t>();
+    else
+        coefficient_ = std::move(coefficient);
+}
+
+std::optional<Decimal> Decimal::parse(std::string_view text) {
+    const Scan scan = scanNumber(text);
+    if (scan.end != text.size()) return std::nullopt;
+    return build(scan);
+}
+
+std::optional<std::pair<Decimal, std::size_t>> Decimal::parsePrefix(std::string_view text) {
+    const Scan scan = scanNumber(text);
+    auto value = build(scan);
+    if (!value) return std::nullopt;
+    return std::pair<Decimal, std::size_t>{std::move(*value), scan.end};
+}
+
+int Decimal::sign() const {
+    if (const auto *small = std::get_if<std::int64_t>(&coefficient_))
+        return (*small > 0) - (*small < 0);
+    return std::get<BigInt>(coefficient_).sign();
+}
+
+std::string Decimal::toPlainString() const {
+    if (isZero()) return "0";
+    std::array<char, 24> buffer;
+    std::string bigText;
+    std::string_view digits = absDigits(coefficient_, buffer, bigText);
+    std::int64_t exponent = exponent_;
+    while (digits.size() > 1 && digits.back() == '0') {
+        digits.remove_suffix(1);
+        ++exponent;
+    }
+    const bool negative = sign() < 0;
+    std::string out;
+    out.reserve(plainLengthOf(negative, digits.size(), exponent));
+    if (negative) out += '-';
+    if (exponent >= 0) {
+        out += digits;
+        out.append(static_cast<std::size_t>(exponent), '0');
+    } else {
+        const auto fraction = static_cast<std::size_t>(-exponent);
+        if (fraction >= digits.size()) {
+            out += "0.";
+            out.append(fraction - digits.size(), '0');
+            out += digits;
+        } else {
+            out += digits.substr(0, digits.size() - fraction);
+            out += '.';
+            out += digits.substr(digits.size() - fraction);
+        }
+    }
+    return out;
+}
+
+std::size_t Decimal::plainLength() const {
+    if (isZero()) return 1;
+    std::array<char, 24> buffer;
+    std::string bigText;
+    std::string_view digits = absDigits(coefficient_, buffer, bigText);
+    std::int64_t exponent = exponent_;
+    while (digits.size() > 1 && digits.back() == '0') {
+        digits.remove_suffix(1);
+        ++exponent;
+    }
+    return plainLengthOf(sign() < 0, digits.size(), exponent);
+}
+
+Decimal Decimal::normalized() const {
+    if (isZero()) return Decimal();
+    constexpr auto maxExponent = std::numeric_limits<std::int32_t>::max();
+    if (const auto *small = std::get_if<std::int64_t>(&coefficient_)) {
+        std::int64_t c = *small;
+        std::int32_t e = exponent_;
+        while (c % 10 == 0 && e < maxExponent) {
+            c /= 10;
+            ++e;
+        }
+        return Decimal(c, e);
+    }
+    const BigInt &c = std::get<BigInt>(coefficient_);
+    const std::string text = c.str();
+    const auto lastNonZero = text.find_last_not_of('0');
+    const std::size_t zeros = text.size() - 1 - lastNonZero;
+    const auto room = static_cast<std::size_t>(maxExponent - static_cast<std::int64_t>(exponent_));
+    const std::size_t strip = std::min(zeros, room);
+    if (strip == 0) return *this;
+    return Decimal(BigInt(c / pow10Big(strip)), static_cast<std::int32_t>(exponent_ + strip));
+}
+
+Decimal::BigInt Decimal::coefficient() const { return toBig(coefficient_); }
+
+Decimal Decimal::operator-() const {
+    if (const auto *small = std::get_if<std::int64_t>(&coefficient_)) {
+        if (*small == std::numeric_limits<std::int64_t>::min())
+            return Decimal(BigInt(-BigInt(*small)), exponent_);
+        return Decimal(-*small, exponent_);
+    }
+    return Decimal(BigInt(-std::get<BigInt>(coefficient_)), exponent_);
+}
+
+std::optional<Decimal> Decimal::tryAdd(const Decimal &a, const Decimal &b) {
+    // Zero needs no alignment: 0 + 1e999999999 stays cheap.
+    if (a.isZero()) return b;
+    if (b.isZero()) return a;
+
+    const std::int32_t exponent = std::min(a.exponent_, b.exponent_);
+    const std::int64_t gapA = static_cast<std::int64_t>(a.exponent_) - exponent;
+    const std::int64_t gapB = static_cast<std::int64_t>(b.exponent_) - exponent;
+
+    const auto *smallA = std::get_if<std::int64_t>(&a.coefficient_);
+    const auto *smallB = std::get_if<std::int64_t>(&b.coefficient_);
+    if (smallA && smallB) {
+        std::int64_t x = 0;
+        std::int64_t y = 0;
+        std::int64_t sum = 0;
+        if (scaleSmall(*smallA, gapA, x) && scaleSmall(*smallB, gapB, y) &&
+            !__builtin_add_overflow(x, y, &sum))
+            return Decimal(sum, exponent);
+    }
+
+    if (static_cast<std::uint64_t>(std::max(gapA, gapB)) > kMaxAlignmentDigits)
+        return std::nullopt;
+    BigInt x = toBig(a.coefficient_);
+    BigInt y = toBig(b.coefficient_);
+    if (gapA > 0) x *= pow10Big(static_cast<std::uint64_t>(gapA));
+    if (gapB > 0) y *= pow10Big(static_cast<std::uint64_t>(gapB));
+    return Decimal(BigInt(x + y), exponent);
+}
+
+Decimal operator+(const Decimal &a, const Decimal &b) {
+    if (auto sum = Decimal::tryAdd(a, b)) return std::move(*sum);
+    throw std::length_error("decimal sum needs more than Decimal::kMaxAlignmentDigits digits");
+}
+
+int Decimal::compare(const Decimal &a, const Decimal &b) {
+    const int signA = a.sign();
+    const int signB = b.sign();
+    if (signA != signB) return signA < signB ? -1 : 1;
+    if (signA == 0) return 0;
+
+    const std::int32_t exponent = std::min(a.exponent_, b.exponent_);
+    const std::int64_t gapA = static_cast<std::int64_t>(a.exponent_) - exponent;
+    const std::int64_t gapB = static_cast<std::int64_t>(b.exponent_) - exponent;
+
+    const auto *smallA = std::get_if<std::int64_t>(&a.coefficient_);
+    const auto *smallB = std::get_if<std::int64_t>(&b.coefficient_);
+    if (smallA && smallB) {
+        std::int64_t x = 0;
+        std::int64_t y = 0;
+        if (scaleSmall(*smallA, gapA, x) && scaleSmall(*smallB, gapB, y))
+            return (x > y) - (x < y);
+    }
+
+    // Same sign, both non-zero. The position of the leading digit decides unless it is equal;
+    // then the exponents differ by no more than the digit counts, so aligning stays small.
+    std::array<char, 24> bufferA;
+    std::array<char, 24> bufferB;
+    std::string bigA;
+    std::string bigB;
+    const std::size_t digitsA = absDigits(a.coefficient_, bufferA, bigA).size();
+    const std::size_t digitsB = absDigits(b.coefficient_, bufferB, bigB).size();
+    const std::int64_t leadA = static_cast<std::int64_t>(digitsA) + a.exponent_;
+    const std::int64_t leadB = static_cast<std::int64_t>(digitsB) + b.exponent_;
+    if (leadA != leadB) return (leadA < leadB ? -1 : 1) * signA;
+
+    BigInt x = toBig(a.coefficient_);
+    BigInt y = toBig(b.coefficient_);
+    if (gapA > 0) x *= pow10Big(static_cast<std::uint64_t>(gapA));
+    if (gapB > 0) y *= pow10Big(static_cast<std::uint64_t>(gapB));
+    return (x > y) - (x < y);
+}
+
+} // namespace tv::base
