@@ -1,0 +1,64 @@
+#include "import/xlsx_importer.h"
+
+#include "import/xlsx_package.h"
+#include "import/xlsx_sheet_reader.h"
+
+namespace tv::import {
+
+std::string XLSXImportError::description() const {
+    switch (kind) {
+    case Kind::fileNotReadable:
+        return detail.empty() ? "The file is not an XLSX workbook." : detail;
+    case Kind::noWorksheets:
+        return "The workbook has no worksheets.";
+    case Kind::partNotReadable:
+        return detail.empty() ? "A part of the workbook could not be read." : detail;
+    }
+    return detail;
+}
+
+namespace XLSXImporter {
+
+namespace {
+
+XLSXImportError partFailure(xlsx::PartError error) {
+    return {XLSXImportError::Kind::partNotReadable, std::move(error.description)};
+}
+
+} // namespace
+
+Result<std::vector<SheetGrid>, XLSXImportError> importGrids(const std::filesystem::path &file) {
+    auto package = xlsx::Package::open(file);
+    if (!package) {
+        if (package.error() == xlsx::Package::OpenFailure::notReadable)
+            return unexpected(XLSXImportError{XLSXImportError::Kind::fileNotReadable,
+                                              "The file could not be opened."});
+        return unexpected(XLSXImportError{XLSXImportError::Kind::fileNotReadable, {}});
+    }
+    auto workbooks = package->workbookParts();
+    if (!workbooks) return unexpected(partFailure(std::move(workbooks.error())));
+    if (workbooks->empty())
+        return unexpected(XLSXImportError{XLSXImportError::Kind::fileNotReadable, {}});
+
+    std::vector<SheetGrid> grids;
+    xlsx::GridBudget budget;
+    for (const auto &workbook : *workbooks) {
+        auto sheets = xlsx::readSheetList(*package, workbook);
+        if (!sheets) return unexpected(partFailure(std::move(sheets.error())));
+        if (sheets->empty()) continue;
+        auto sharedStrings = xlsx::readSharedStrings(*package, workbook);
+        if (!sharedStrings) return unexpected(partFailure(std::move(sharedStrings.error())));
+        const xlsx::SharedStrings *table = *sharedStrings ? &**sharedStrings : nullptr;
+        for (const auto &sheet : *sheets) {
+            auto grid = xlsx::readWorksheet(*package, sheet, table, budget);
+            if (!grid) return unexpected(partFailure(std::move(grid.error())));
+            grids.push_back(std::move(*grid));
+        }
+    }
+    if (grids.empty()) return unexpected(XLSXImportError{XLSXImportError::Kind::noWorksheets, {}});
+    return grids;
+}
+
+} // namespace XLSXImporter
+
+} // namespace tv::import

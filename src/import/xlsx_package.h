@@ -1,0 +1,121 @@
+// The ZIP container and package structure of an XLSX workbook: parts streamed out of the archive
+// with bounded inflation, the relationship parts, the content types, the workbook's sheet list and
+// the shared-string table. Every XML part goes through expat in chunks; nothing is held as a DOM.
+//
+// Hostile files are expected: a part may inflate to at most kMaxPartBytes and all parts read
+// together to kMaxPackageBytes, both counted while inflating whatever the ZIP header claims.
+#pragma once
+
+#include "base/result.h"
+#include "import/xlsx_xml.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+typedef struct zip zip_t;
+
+namespace tv::import::xlsx {
+
+inline constexpr std::uint64_t kMaxPartBytes = std::uint64_t{1} << 30;
+inline constexpr std::uint64_t kMaxPackageBytes = std::uint64_t{4} << 30;
+
+// A part that failed; the text is a whole sentence naming the part ("The worksheet
+// xl/worksheets/sheet2.xml is damaged: …").
+struct PartError {
+    std::string description;
+};
+
+// What a part is, for messages.
+enum class PartRole { contentTypes, relationships, workbook, sharedStrings, worksheet };
+// "The worksheet xl/worksheets/sheet1.xml " + what + "."
+std::string partMessage(PartRole role, std::string_view part, std::string_view what);
+
+struct Relationship {
+    std::string id;
+    std::string type;
+    std::string target; // resolved to a part name without leading slash; empty when external
+};
+
+class Package {
+public:
+    enum class OpenFailure { notReadable, notZip };
+
+    [[nodiscard]] static Result<Package, OpenFailure> open(const std::filesystem::path &file);
+
+    Package(Package &&) noexcept;
+    Package &operator=(Package &&) noexcept;
+    ~Package();
+
+    // The workbook parts the package declares, in order (normally one; none for a ZIP archive
+    // that is not a workbook, such as a word-processing document).
+    [[nodiscard]] Result<std::vector<std::string>, PartError> workbookParts();
+
+    bool hasPart(std::string_view part) const { return locate(part).has_value(); }
+    // Inflated size the ZIP directory declares for a part (0 if absent); a hint only.
+    std::uint64_t declaredSize(std::string_view part) const;
+    // Streams the part's inflated bytes through the reader's parser. A missing part fails.
+    [[nodiscard]] Result<void, PartError> parse(std::string_view part, PartRole role,
+                                                XmlReader &reader);
+    // The relationships of `sourcePart` ("" for the package itself); none when it has no
+    // relationship part.
+    [[nodiscard]] Result<std::vector<Relationship>, PartError>
+    relationships(std::string_view sourcePart);
+
+private:
+    Package() = default;
+    std::optional<std::uint64_t> locate(std::string_view part) const;
+
+    struct ZipCloser {
+        void operator()(zip_t *z) const;
+    };
+    std::unique_ptr<zip_t, ZipCloser> zip_;
+    std::uint64_t inflatedTotal_ = 0;
+};
+
+// Resolves a relationship target against the part that declares it: "worksheets/s.xml" from
+// "xl/workbook.xml" gives "xl/worksheets/s.xml"; "/xl/s.xml" gives "xl/s.xml"; ".." is followed.
+std::string resolveTarget(std::string_view sourcePart, std::string_view target);
+// "xl/workbook.xml" gives "xl/_rels/workbook.xml.rels"; "" gives "_rels/.rels".
+std::string relationshipsPartOf(std::string_view sourcePart);
+// Whether a relationship type names this kind ("…/relationships/worksheet" for "worksheet"),
+// in the transitional or the strict vocabulary.
+bool isRelationshipType(std::string_view type, std::string_view kind);
+
+struct SheetEntry {
+    std::string name; // the sheet's name, or the part name when the workbook gives none
+    std::string part;
+};
+
+// The workbook's worksheets in the workbook's order; chart sheets and other kinds are left out.
+[[nodiscard]] Result<std::vector<SheetEntry>, PartError> readSheetList(Package &package,
+                                                                       std::string_view workbook);
+
+// The shared-string table: every entry's text back to back in one buffer.
+class SharedStrings {
+public:
+    std::size_t size() const { return ends_.size(); }
+    std::string_view operator[](std::size_t i) const {
+        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(text_).substr(begin, ends_[i] - begin);
+    }
+    std::size_t memoryBytes() const {
+        return text_.capacity() + ends_.capacity() * sizeof(std::uint64_t);
+    }
+
+private:
+    friend class SharedStringsReader;
+    std::string text_;
+    std::vector<std::uint64_t> ends_;
+};
+
+// The workbook's table, or nothing when the package has none.
+[[nodiscard]] Result<std::optional<SharedStrings>, PartError>
+readSharedStrings(Package &package, std::string_view workbook);
+
+} // namespace tv::import::xlsx
