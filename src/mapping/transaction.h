@@ -30,12 +30,15 @@ struct RowError {
 };
 
 struct MappedRow {
+    using Outcome = std::variant<Transaction, RowError>;
+
     base::Uuid id;              // fresh on every mapping run
     std::size_t sourceRowIndex; // index within the data rows given to the mapper
-    std::variant<Transaction, RowError> outcome;
+    Outcome outcome;
 
     const Transaction *transaction() const { return std::get_if<Transaction>(&outcome); }
     const RowError *error() const { return std::get_if<RowError>(&outcome); }
+    friend bool operator==(const MappedRow &, const MappedRow &) = default;
 };
 
 } // namespace tv::mapping

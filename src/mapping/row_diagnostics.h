@@ -1,0 +1,68 @@
+// Row statuses for the preview and the export: exported, error, or excluded by the user, and,
+// independently, a flag pointing at the first earlier row with the same transaction. Duplicates
+// are only flagged, never dropped. Stateless: recomputed whenever rows or exclusions change.
+#pragma once
+
+#include "base/uuid.h"
+#include "mapping/transaction.h"
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+
+namespace tv::mapping {
+
+struct RowDiagnostics {
+    struct RowStatus {
+        struct Error {
+            std::string message;
+            friend bool operator==(const Error &, const Error &) = default;
+        };
+        struct Included {
+            friend bool operator==(const Included &, const Included &) = default;
+        };
+        struct ExcludedByUser {
+            friend bool operator==(const ExcludedByUser &, const ExcludedByUser &) = default;
+        };
+        using Disposition = std::variant<Error, Included, ExcludedByUser>;
+
+        Disposition disposition;
+        // 1-based row number (sourceRowIndex + 1) of the first row with the same duplicate key.
+        std::optional<std::size_t> duplicateOfRow;
+
+        // "Included", "Included – duplicate of row 3", "Excluded by you",
+        // "Excluded by you (duplicate of row 3)", "Not exported – error".
+        std::string text() const;
+
+        friend bool operator==(const RowStatus &, const RowStatus &) = default;
+    };
+
+    struct Summary {
+        std::size_t total = 0;
+        std::size_t included = 0;
+        std::size_t excluded = 0;
+        std::size_t errors = 0;
+        std::size_t duplicates = 0; // overlaps included and excluded, never errors
+        friend bool operator==(const Summary &, const Summary &) = default;
+    };
+
+    using Statuses = std::unordered_map<base::Uuid, RowStatus>;
+    using ExcludedIDs = std::unordered_set<base::Uuid>;
+
+    // Day number | canonical amount | payee | memo: same day, numerically equal amount and
+    // identical texts (case and spaces count) after rename rules.
+    static std::string duplicateKey(const Transaction &transaction);
+
+    // One pass in row order with a hash map of keys. Error rows neither register nor find a key
+    // and stay errors even when excluded; an excluded row still registers its key.
+    static Statuses statuses(std::span<const MappedRow> mappedRows, const ExcludedIDs &excludedRowIDs);
+
+    static Summary summary(std::span<const MappedRow> mappedRows, const ExcludedIDs &excludedRowIDs);
+    static Summary summary(const Statuses &statuses);
+};
+
+} // namespace tv::mapping

@@ -1,0 +1,208 @@
+#include "mapping/row_mapper.h"
+
+#include "base/text.h"
+#include "base/uuid.h"
+#include "mapping/date_parser.h"
+#include "mapping/field_template.h"
+#include "mapping/rename_rule.h"
+
+#include <algorithm>
+#include <string>
+#include <variant>
+
+namespace tv::mapping {
+
+MappingContext MappingContext::at(std::chrono::system_clock::time_point now) {
+    const std::chrono::year_month_day ymd{std::chrono::floor<std::chrono::days>(now)};
+    return MappingContext{int(ymd.year())};
+}
+
+MappingContext MappingContext::current() { return at(std::chrono::system_clock::now()); }
+
+ColumnList columnList(const MappingProfile &profile) {
+    ColumnList columns;
+    for (const auto &[column, field] : profile.columnMappings) // std::map: ascending columns
+        if (field != QFXField::ignore) columns.emplace_back(column, field);
+    return columns;
+}
+
+std::optional<std::string_view> cellText(QFXField field, const ColumnList &columns, RowView row) {
+    for (const auto &[column, f] : columns) {
+        if (f != field) continue;
+        if (column < 0 || std::size_t(column) >= row.size()) continue;
+        const std::string_view cell = base::trim(row[std::size_t(column)]);
+        if (cell.empty()) return std::nullopt;
+        return cell;
+    }
+    return std::nullopt;
+}
+
+std::optional<Day> parseDate(std::string_view text, const MappingContext &context) {
+    return DateParser(context.currentYear).parse(base::trim(text));
+}
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the number that starts the text: sign, digits, optional "." with digits, optional
+// exponent with digits. 0 when no digit follows the sign.
+std::size_t numberPrefix(std::string_view s) {
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    const std::size_t digitsStart = i;
+    while (i < s.size() && isDigit(s[i])) ++i;
+    if (i == digitsStart) return 0;
+    if (i + 1 < s.size() && s[i] == '.' && isDigit(s[i + 1])) {
+        i += 2;
+        while (i < s.size() && isDigit(s[i])) ++i;
+    }
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        if (j < s.size() && isDigit(s[j])) {
+            while (j < s.size() && isDigit(s[j])) ++j;
+            i = j;
+        }
+    }
+    return i;
+}
+
+} // namespace
+
+std::optional<base::Decimal> readAmount(std::string_view text) {
+    text = base::trim(text);
+    std::string withoutCommas;
+    if (text.find(',') != std::string_view::npos) {
+        withoutCommas.reserve(text.size());
+        for (const char c : text)
+            if (c != ',') withoutCommas += c;
+        text = base::trim(withoutCommas);
+    }
+    const std::size_t length = numberPrefix(text);
+    if (length == 0) return std::nullopt;
+    auto amount = base::Decimal::parse(text.substr(0, length));
+    if (!amount) return std::nullopt; // exponent beyond what Decimal holds
+    const std::size_t plain = amount->plainLength();
+    if (plain > maxAmountDigits) {
+        // Sign and point are not digits; only this rare long case spells the text out.
+        if (plain > maxAmountDigits + 2) return std::nullopt;
+        const std::string s = amount->toPlainString();
+        if (std::size_t(std::count_if(s.begin(), s.end(), isDigit)) > maxAmountDigits)
+            return std::nullopt;
+    }
+    return amount;
+}
+
+struct RowMapper::Impl {
+    ColumnList columns;
+    std::string accountCurrency;
+    DateParser dates;
+    CompiledTemplate payeeTemplate;
+    CompiledTemplate memoTemplate;
+    PreparedTemplate payeeRender;
+    PreparedTemplate memoRender;
+    PreparedTransforms payeeTransforms;
+    PreparedTransforms memoTransforms;
+    PreparedRenameRules renameRules;
+    bool hasRenameRules = false;
+
+    Impl(RowView headerRow, const MappingProfile &profile, std::string_view currency,
+         const MappingContext &context)
+        : columns(columnList(profile)), accountCurrency(currency), dates(context.currentYear) {
+        auto templateFor = [&](QFXField field) -> CompiledTemplate {
+            const auto it = profile.fieldTemplates.find(field);
+            if (it == profile.fieldTemplates.end()) return compile(std::nullopt, field, headerRow);
+            return compile(std::string_view(it->second), field, headerRow);
+        };
+        auto transformsFor = [&](QFXField field) {
+            const auto it = profile.columnTransforms.find(field);
+            return it == profile.columnTransforms.end() ? PreparedTransforms()
+                                                        : PreparedTransforms(it->second);
+        };
+        payeeTemplate = templateFor(QFXField::payee);
+        memoTemplate = templateFor(QFXField::memo);
+        if (auto *valid = std::get_if<ValidTemplate>(&payeeTemplate))
+            payeeRender = PreparedTemplate(*valid);
+        if (auto *valid = std::get_if<ValidTemplate>(&memoTemplate))
+            memoRender = PreparedTemplate(*valid);
+        payeeTransforms = transformsFor(QFXField::payee);
+        memoTransforms = transformsFor(QFXField::memo);
+        hasRenameRules = !profile.renameRules.empty();
+        if (hasRenameRules)
+            renameRules = PreparedRenameRules(profile.renameRules, headerRow, profile.columnTransforms);
+    }
+
+    static RowError error(std::string message) { return RowError{std::move(message)}; }
+
+    // One text field from its template, or straight from its column. Nothing: the template's
+    // message is the row's error (in *message).
+    bool fieldText(const CompiledTemplate &compiled, const PreparedTemplate &prepared,
+                   PreparedTransforms &transforms, QFXField field, RowView row, std::string &out,
+                   const std::string *&message) {
+        switch (compiled.index()) {
+        case 2: prepared.renderInto(row, transforms, out); return true;
+        case 1: message = &std::get<InvalidTemplate>(compiled).message; return false;
+        default:
+            if (auto cell = cellText(field, columns, row)) out.assign(*cell);
+            return true;
+        }
+    }
+
+    MappedRow::Outcome map(RowView row) {
+        const auto dateText = cellText(QFXField::date, columns, row);
+        if (!dateText) return error("Missing or unmapped date");
+        const auto date = dates.parse(*dateText);
+        if (!date) return error("Could not parse date '" + std::string(*dateText) + "'");
+
+        const auto amountText = cellText(QFXField::amount, columns, row);
+        if (!amountText) return error("Missing or unmapped amount");
+        auto amount = readAmount(*amountText);
+        if (!amount) return error("Could not parse amount '" + std::string(*amountText) + "'");
+
+        if (const auto currency = cellText(QFXField::currency, columns, row)) {
+            if (*currency != accountCurrency && !base::equalsIgnoringCase(*currency, accountCurrency))
+                return error("Currency '" + std::string(*currency) +
+                             "' does not match account currency '" + accountCurrency + "'");
+        }
+
+        Transaction t{*date, std::move(*amount), {}, {}, {}, {}};
+        const std::string *message = nullptr;
+        if (!fieldText(payeeTemplate, payeeRender, payeeTransforms, QFXField::payee, row,
+                       t.originalPayee, message))
+            return error(*message);
+        if (std::holds_alternative<NoTemplate>(memoTemplate)) {
+            // A file without memo column gets the payee text as memo.
+            const auto cell = cellText(QFXField::memo, columns, row);
+            t.originalMemo = cell ? std::string(*cell) : t.originalPayee;
+        } else if (!fieldText(memoTemplate, memoRender, memoTransforms, QFXField::memo, row,
+                              t.originalMemo, message)) {
+            return error(*message);
+        }
+
+        std::optional<RenameResult> renamed;
+        if (hasRenameRules) renamed = renameRules.firstMatch(row);
+        t.payee = renamed && renamed->payee ? std::move(*renamed->payee) : t.originalPayee;
+        t.memo = renamed && renamed->memo ? std::move(*renamed->memo) : t.originalMemo;
+        return t;
+    }
+};
+
+RowMapper::RowMapper(RowView headerRow, const MappingProfile &profile,
+                     std::string_view accountCurrency, const MappingContext &context)
+    : impl_(std::make_unique<Impl>(headerRow, profile, accountCurrency, context)) {}
+RowMapper::RowMapper(RowMapper &&) noexcept = default;
+RowMapper &RowMapper::operator=(RowMapper &&) noexcept = default;
+RowMapper::~RowMapper() = default;
+
+std::optional<MappedRow::Outcome> RowMapper::outcome(RowView row) {
+    if (rowIsBlank(row)) return std::nullopt;
+    return impl_->map(row);
+}
+
+void RowMapper::mapRow(RowView row, std::size_t sourceRowIndex, std::vector<MappedRow> &out) {
+    if (rowIsBlank(row)) return;
+    out.push_back(MappedRow{base::Uuid::random(), sourceRowIndex, impl_->map(row)});
+}
+
+} // namespace tv::mapping

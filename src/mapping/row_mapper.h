@@ -1,0 +1,91 @@
+// The row mapper: every non-blank data row of a sheet becomes one MappedRow, a transaction or the
+// reason it cannot be exported. Pure: reads its arguments only and never fails as a whole.
+//
+// Checks run in a fixed order and the first failure decides the row's message: date, amount,
+// currency, payee template, memo template. Rename rules then rewrite payee and memo.
+#pragma once
+
+#include "base/decimal.h"
+#include "import/sheet_grid.h"
+#include "mapping/mapping_profile.h"
+#include "mapping/transaction.h"
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tv::mapping {
+
+using import::RowView;
+
+// What a mapping run needs besides its data: the current year places years written with two
+// digits in the 100 years starting 80 years before it.
+struct MappingContext {
+    int currentYear = 2000;
+
+    static MappingContext at(std::chrono::system_clock::time_point now);
+    // The system clock's year.
+    static MappingContext current();
+};
+
+// (column index, field) pairs of the profile's mapping, `ignore` left out, in ascending column
+// order: when two columns carry the same field, the lower index is asked first.
+using ColumnList = std::vector<std::pair<int, QFXField>>;
+ColumnList columnList(const MappingProfile &profile);
+
+// The trimmed cell of the first column of `field` that lies within the row; nothing when that cell
+// is blank (later columns of the field are not asked) or no column fits.
+std::optional<std::string_view> cellText(QFXField field, const ColumnList &columns, RowView row);
+
+// Month first, ISO, day first, strictly, whole text. Builds its parsers per call: mapRows keeps
+// one DateParser for the run instead.
+std::optional<Day> parseDate(std::string_view text,
+                             const MappingContext &context = MappingContext::current());
+
+// Commas removed first (so "1.234,56" reads as 1.23456), then the number at the start: sign,
+// digits, optional "." and digits, optional exponent; anything after it is ignored. Exact.
+// Fails when no number starts the text, and when its plain decimal text would pass 100 digits
+// ("1e999999999" would otherwise be a billion characters in every text that shows the amount).
+std::optional<base::Decimal> readAmount(std::string_view text);
+inline constexpr std::size_t maxAmountDigits = 100;
+
+// One mapping run's prepared state: column list, compiled templates, transforms, rename rules and
+// date parsers, built once and used for every row. Holds ICU matchers: one per run and thread.
+class RowMapper {
+public:
+    RowMapper(RowView headerRow, const MappingProfile &profile, std::string_view accountCurrency,
+              const MappingContext &context);
+    RowMapper(RowMapper &&) noexcept;
+    RowMapper &operator=(RowMapper &&) noexcept;
+    ~RowMapper();
+
+    // Appends the row's MappedRow (with a fresh id) to out; a blank row appends nothing.
+    void mapRow(RowView row, std::size_t sourceRowIndex, std::vector<MappedRow> &out);
+    // The outcome alone; nothing for a blank row.
+    std::optional<MappedRow::Outcome> outcome(RowView row);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Rows is any indexable sequence whose elements convert to RowView (RowRange,
+// std::vector<RowView>, std::vector<RowBuffer>). Output in data-row order; blank rows leave gaps
+// in sourceRowIndex. Every call gives every row a fresh id.
+template <class Rows>
+std::vector<MappedRow> mapRows(RowView headerRow, const Rows &dataRows,
+                               const MappingProfile &profile, std::string_view accountCurrency,
+                               const MappingContext &context = MappingContext::current()) {
+    RowMapper mapper(headerRow, profile, accountCurrency, context);
+    std::vector<MappedRow> out;
+    out.reserve(dataRows.size());
+    for (std::size_t i = 0; i < dataRows.size(); ++i) mapper.mapRow(dataRows[i], i, out);
+    return out;
+}
+
+} // namespace tv::mapping
