@@ -28,7 +28,12 @@ XLSXImportError partFailure(xlsx::PartError error) {
 } // namespace
 
 Result<std::vector<SheetGrid>, XLSXImportError> importGrids(const std::filesystem::path &file) {
-    auto package = xlsx::Package::open(file);
+    return importGrids(file, XLSXImportLimits{});
+}
+
+Result<std::vector<SheetGrid>, XLSXImportError> importGrids(const std::filesystem::path &file,
+                                                            const XLSXImportLimits &limits) {
+    auto package = xlsx::Package::open(file, {limits.partBytes, limits.packageBytes});
     if (!package) {
         if (package.error() == xlsx::Package::OpenFailure::notReadable)
             return unexpected(XLSXImportError{XLSXImportError::Kind::fileNotReadable,
@@ -41,7 +46,7 @@ Result<std::vector<SheetGrid>, XLSXImportError> importGrids(const std::filesyste
         return unexpected(XLSXImportError{XLSXImportError::Kind::fileNotReadable, {}});
 
     std::vector<SheetGrid> grids;
-    xlsx::GridBudget budget;
+    xlsx::GridBudget budget(limits.gridBytes);
     for (const auto &workbook : *workbooks) {
         auto sheets = xlsx::readSheetList(*package, workbook);
         if (!sheets) return unexpected(partFailure(std::move(sheets.error())));

@@ -6,6 +6,7 @@
 #include "base/result.h"
 #include "import/sheet_grid.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,11 +28,21 @@ struct XLSXImportError {
     bool operator==(const XLSXImportError &) const = default;
 };
 
+// Bounds that keep a hostile file from taking unbounded time or memory. Real workbooks stay far
+// below them; tests lower them.
+struct XLSXImportLimits {
+    std::uint64_t partBytes = std::uint64_t{1} << 30;    // one part, inflated
+    std::uint64_t packageBytes = std::uint64_t{4} << 30; // all parts read, inflated
+    std::uint64_t gridBytes = std::uint64_t{1} << 30;    // all grids: texts, 4 B a cell, 16 B a row
+};
+
 namespace XLSXImporter {
 
 // All worksheets of the workbook, or the first failure; never a partial result.
 [[nodiscard]] Result<std::vector<SheetGrid>, XLSXImportError>
 importGrids(const std::filesystem::path &file);
+[[nodiscard]] Result<std::vector<SheetGrid>, XLSXImportError>
+importGrids(const std::filesystem::path &file, const XLSXImportLimits &limits);
 
 } // namespace XLSXImporter
 

@@ -25,6 +25,10 @@ std::string_view roleName(PartRole role) {
     return "part";
 }
 
+std::string mebibytes(std::uint64_t bytes) {
+    return bytes >= (1 << 20) ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes) + " bytes";
+}
+
 std::string lowerAscii(std::string_view s) {
     std::string out(s);
     for (char &c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -199,7 +203,8 @@ Package::Package(Package &&) noexcept = default;
 Package &Package::operator=(Package &&) noexcept = default;
 Package::~Package() = default;
 
-Result<Package, Package::OpenFailure> Package::open(const std::filesystem::path &file) {
+Result<Package, Package::OpenFailure> Package::open(const std::filesystem::path &file,
+                                                    InflateLimits limits) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return unexpected(OpenFailure::notReadable);
     int error = 0;
@@ -211,6 +216,7 @@ Result<Package, Package::OpenFailure> Package::open(const std::filesystem::path 
     }
     Package p;
     p.zip_.reset(z);
+    p.limits_ = limits;
     return p;
 }
 
@@ -254,16 +260,15 @@ Result<void, PartError> Package::parse(std::string_view part, PartRole role, Xml
                 role, part, std::string("is damaged: ") + zip_file_strerror(file))});
         inflated += static_cast<std::uint64_t>(n);
         inflatedTotal_ += static_cast<std::uint64_t>(n);
-        if (inflated > kMaxPartBytes)
+        if (inflated > limits_.partBytes)
             return unexpected(PartError{partMessage(
                 role, part,
-                "is too large: it inflates to more than " + std::to_string(kMaxPartBytes >> 20) +
-                    " MiB")});
-        if (inflatedTotal_ > kMaxPackageBytes)
+                "is too large: it inflates to more than " + mebibytes(limits_.partBytes))});
+        if (inflatedTotal_ > limits_.packageBytes)
             return unexpected(PartError{partMessage(
                 role, part,
                 "cannot be read: the workbook's parts inflate to more than " +
-                    std::to_string(kMaxPackageBytes >> 20) + " MiB")});
+                    mebibytes(limits_.packageBytes))});
         if (XML_ParseBuffer(parser, static_cast<int>(n), n == 0) != XML_STATUS_OK) {
             if (reader.failed())
                 return unexpected(PartError{partMessage(role, part, "cannot be read: " + reader.reason())});

@@ -2,8 +2,8 @@
 // with bounded inflation, the relationship parts, the content types, the workbook's sheet list and
 // the shared-string table. Every XML part goes through expat in chunks; nothing is held as a DOM.
 //
-// Hostile files are expected: a part may inflate to at most kMaxPartBytes and all parts read
-// together to kMaxPackageBytes, both counted while inflating whatever the ZIP header claims.
+// Hostile files are expected: a part may inflate to at most `partBytes` and all parts read together
+// to `packageBytes`, both counted while inflating whatever the ZIP header claims.
 #pragma once
 
 #include "base/result.h"
@@ -22,8 +22,10 @@ typedef struct zip zip_t;
 
 namespace tv::import::xlsx {
 
-inline constexpr std::uint64_t kMaxPartBytes = std::uint64_t{1} << 30;
-inline constexpr std::uint64_t kMaxPackageBytes = std::uint64_t{4} << 30;
+struct InflateLimits {
+    std::uint64_t partBytes = std::uint64_t{1} << 30;
+    std::uint64_t packageBytes = std::uint64_t{4} << 30;
+};
 
 // A part that failed; the text is a whole sentence naming the part ("The worksheet
 // xl/worksheets/sheet2.xml is damaged: …").
@@ -46,7 +48,8 @@ class Package {
 public:
     enum class OpenFailure { notReadable, notZip };
 
-    [[nodiscard]] static Result<Package, OpenFailure> open(const std::filesystem::path &file);
+    [[nodiscard]] static Result<Package, OpenFailure> open(const std::filesystem::path &file,
+                                                           InflateLimits limits = {});
 
     Package(Package &&) noexcept;
     Package &operator=(Package &&) noexcept;
@@ -75,6 +78,7 @@ private:
         void operator()(zip_t *z) const;
     };
     std::unique_ptr<zip_t, ZipCloser> zip_;
+    InflateLimits limits_;
     std::uint64_t inflatedTotal_ = 0;
 };
 

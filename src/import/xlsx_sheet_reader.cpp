@@ -121,8 +121,10 @@ public:
 
 private:
     std::string tooLarge() const {
-        return "its cells would take more than " + std::to_string(budget_.limit() >> 20) +
-               " MiB of memory";
+        const std::uint64_t limit = budget_.limit();
+        return "its cells would take more than " +
+               (limit >= (1 << 20) ? std::to_string(limit >> 20) + " MiB" : std::to_string(limit) + " bytes") +
+               " of memory";
     }
 
     std::optional<CellReference> parseReference(std::string_view ref) {
