@@ -1,0 +1,161 @@
+// The conversion behind one window: the open file's grids, the header row, the saved profiles and
+// the working copy being edited, the mapped rows, the user's exclusions and the messages. Plain
+// C++: the window binds to it through the observer, which hears which fields every operation
+// changed.
+//
+// Remapping: every operation that changes the value of `headerRowIndex` or `selectedProfile`
+// remaps at once (this is the window's reaction folded into the flow, so every front end behaves
+// the same). An open maps once and then restores the exclusions remembered for the file; nothing
+// remaps after that, so the restored exclusions stay.
+#pragma once
+
+#include "base/result.h"
+#include "flow/services.h"
+#include "import/sheet_grid.h"
+#include "mapping/mapping_profile.h"
+#include "mapping/row_diagnostics.h"
+#include "mapping/transaction.h"
+#include "qfx/export_check.h"
+#include "store/app_state.h"
+#include "store/app_state_store.h"
+#include "store/profile_store.h"
+#include "store/settings_store.h"
+
+#include <bitset>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tv::flow {
+
+enum class FlowField {
+    sheetGrids,
+    selectedSheetIndex,
+    headerRowIndex,
+    profiles,
+    selectedProfile,
+    mappedRows,
+    excludedRowIDs,
+    errorMessage,
+    profileNotice,
+    sourceURL,
+    appState,
+};
+inline constexpr std::size_t flowFieldCount = 11;
+
+class FieldSet {
+public:
+    FieldSet() = default;
+    FieldSet(std::initializer_list<FlowField> fields) { for (auto f : fields) add(f); }
+    void add(FlowField f) { bits_.set(static_cast<std::size_t>(f)); }
+    bool has(FlowField f) const { return bits_.test(static_cast<std::size_t>(f)); }
+    bool empty() const { return bits_.none(); }
+    FieldSet &operator|=(const FieldSet &o) { bits_ |= o.bits_; return *this; }
+    friend bool operator==(const FieldSet &, const FieldSet &) = default;
+
+private:
+    std::bitset<flowFieldCount> bits_;
+};
+
+class ConversionFlowViewModel {
+public:
+    using Observer = std::function<void(const FieldSet &changed)>;
+    using ExcludedIDs = mapping::RowDiagnostics::ExcludedIDs;
+
+    // Loads the saved profiles (filling in legacy account settings once), the remembered state and
+    // the profile used last. The settings store is read here and not kept.
+    ConversionFlowViewModel(store::ProfileStore profileStore, store::AppStateStore appStateStore,
+                            const store::SettingsStore &settingsStore, FlowServices services);
+    // The three stores on one folder.
+    ConversionFlowViewModel(const std::filesystem::path &supportFolder, FlowServices services);
+
+    // One observer (the window's bridge); called after each operation with what it changed.
+    void setObserver(Observer observer) { observer_ = std::move(observer); }
+
+    // Observable fields.
+    const std::vector<import::SheetGrid> &sheetGrids() const { return sheetGrids_; }
+    std::size_t selectedSheetIndex() const { return selectedSheetIndex_; }
+    std::size_t headerRowIndex() const { return headerRowIndex_; }
+    const std::vector<mapping::MappingProfile> &profiles() const { return profiles_; }
+    const std::optional<mapping::MappingProfile> &selectedProfile() const { return selectedProfile_; }
+    const std::vector<mapping::MappedRow> &mappedRows() const { return mappedRows_; }
+    const ExcludedIDs &excludedRowIDs() const { return excludedRowIDs_; }
+    const std::optional<std::string> &errorMessage() const { return errorMessage_; }
+    const std::optional<std::string> &profileNotice() const { return profileNotice_; }
+    const std::optional<std::filesystem::path> &sourceURL() const { return sourceURL_; }
+    const store::AppState &appState() const { return appState_; }
+
+    // Derived values.
+    const import::SheetGrid *currentGrid() const;
+    import::RowView headerRow() const;    // empty when out of range
+    import::RowRange dataRows() const;    // empty when none
+    import::RowRange currentGridRows() const; // all rows of the current grid, empty when none
+    std::optional<std::filesystem::path> lastOpenedFolderURL() const;
+    bool hasUnsavedProfileChanges() const;
+
+    // Statuses of the mapped rows under the current exclusions, and their counts.
+    mapping::RowDiagnostics::Statuses rowStatuses() const;
+    mapping::RowDiagnostics::Summary rowSummary() const;
+
+    // Loading and mapping.
+    void openFile(const std::filesystem::path &file);
+    void setHeaderRowIndex(std::size_t index);
+    void recomputeMappedRows();
+    // The mapping pane's binding: replaces the working copy (remaps when the value changed).
+    void setSelectedProfile(std::optional<mapping::MappingProfile> profile);
+
+    // Exclusions: written as a whole, then remembered for the file.
+    void setExcludedRowIDs(ExcludedIDs ids);
+    void rememberExclusions();
+
+    // Profiles.
+    bool selectProfile(std::optional<base::Uuid> id);
+    void discardProfileChanges();
+    void saveProfile(const mapping::MappingProfile &profile);
+    void saveRenameRules(const std::vector<mapping::RenameRule> &rules);
+    void deleteProfile(const mapping::MappingProfile &profile);
+
+    // Export.
+    std::vector<mapping::Transaction> exportableTransactions() const;
+    bool canExport() const;
+    qfx::ExportCheck makeExportCheck() const;
+    std::string defaultExportFileName() const;
+    // Writes atomically in Windows-1252; on failure the destination is left as it was and the
+    // failure's description comes back.
+    [[nodiscard]] Result<void, std::string> exportQFX(const std::filesystem::path &file);
+
+    // The export sequence after the user confirmed the check: the save panel, the write, the
+    // message on failure, opening the file when asked.
+    enum class ExportOutcome { cancelled, exported, failed };
+    ExportOutcome exportConfirmed();
+
+private:
+    // implementation-defined members
+    void notify(const FieldSet &changed);
+
+    store::ProfileStore profileStore_;
+    store::AppStateStore appStateStore_;
+    FlowServices services_;
+    Observer observer_;
+
+    std::vector<import::SheetGrid> sheetGrids_;
+    std::size_t selectedSheetIndex_ = 0;
+    std::size_t headerRowIndex_ = 0;
+    std::vector<mapping::MappingProfile> profiles_;
+    std::optional<mapping::MappingProfile> selectedProfile_;
+    std::vector<mapping::MappedRow> mappedRows_;
+    ExcludedIDs excludedRowIDs_;
+    std::optional<std::string> errorMessage_;
+    std::optional<std::string> profileNotice_;
+    std::optional<std::filesystem::path> sourceURL_;
+    store::AppState appState_;
+};
+
+// Header-row detection: the first row, not the last, that keeps at least two non-blank cells of
+// which at least 60% are label-like (not a number once commas are removed, at most 40
+// characters, at least one letter); 0 when none qualifies.
+std::size_t detectHeaderRow(import::RowRange rows);
+
+} // namespace tv::flow

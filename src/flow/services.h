@@ -1,0 +1,42 @@
+// What the conversion flow asks of its surroundings: the user's answers, the save panel, the
+// desktop, the clock and the user's locale. The window passes Qt implementations; tests and the
+// command-line tool pass their own.
+#pragma once
+
+#include "base/clock.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tv::flow {
+
+struct ExportDestination {
+    std::filesystem::path path;
+    bool openImmediately = false;
+};
+
+class FlowQuestions {
+public:
+    virtual ~FlowQuestions() = default;
+    // Asked only while the working profile has unsaved changes: may they be dropped?
+    virtual bool confirmDiscardingChanges() = 0;
+    // The save panel, with the suggested file name; nothing when the user cancels.
+    virtual std::optional<ExportDestination> chooseExportDestination(const std::string &suggestedName) = 0;
+};
+
+class DesktopServices {
+public:
+    virtual ~DesktopServices() = default;
+    // Opens the file in the application registered for it; the result is ignored by callers.
+    virtual bool openInRegisteredApplication(const std::filesystem::path &file) = 0;
+};
+
+struct FlowServices {
+    FlowQuestions *questions = nullptr;  // never null in use
+    DesktopServices *desktop = nullptr;  // may be null: nothing is opened
+    const base::Clock *clock = nullptr;  // null: a SystemClock
+    std::string locale = "en_US";        // ICU / BCP 47 id: dates in the export check, identifier case rules
+};
+
+} // namespace tv::flow
