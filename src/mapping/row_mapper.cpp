@@ -17,7 +17,7 @@ MappingContext MappingContext::at(std::chrono::system_clock::time_point now) {
     return MappingContext{int(ymd.year())};
 }
 
-MappingContext MappingContext::current() { return at(std::chrono::system_clock::now()); }
+MappingContext MappingContext::current() { return from(base::SystemClock()); }
 
 ColumnList columnList(const MappingProfile &profile) {
     ColumnList columns;

@@ -5,6 +5,7 @@
 // currency, payee template, memo template. Rename rules then rewrite payee and memo.
 #pragma once
 
+#include "base/clock.h"
 #include "base/decimal.h"
 #include "import/sheet_grid.h"
 #include "mapping/mapping_profile.h"
@@ -29,7 +30,8 @@ struct MappingContext {
     int currentYear = 2000;
 
     static MappingContext at(std::chrono::system_clock::time_point now);
-    // The system clock's year.
+    static MappingContext from(const base::Clock &clock) { return at(clock.now()); }
+    // The year of base::SystemClock (SOURCE_DATE_EPOCH pins it).
     static MappingContext current();
 };
 

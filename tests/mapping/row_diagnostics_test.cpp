@@ -1,0 +1,106 @@
+#include "mapping/row_diagnostics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tv::mapping {
+namespace {
+
+using Status = RowDiagnostics::RowStatus;
+using base::Uuid;
+
+const std::string kEnDash = "\xE2\x80\x93";
+
+Transaction tx(const char *amount, std::string payee = "Shop", std::string memo = "card",
+               int day = 19727) {
+    return Transaction{Day{std::chrono::days{day}}, *base::Decimal::parse(amount),
+                       payee, memo, "orig " + payee, "orig " + memo};
+}
+
+MappedRow row(std::size_t index, Transaction t) { return {Uuid::random(), index, std::move(t)}; }
+MappedRow errorRow(std::size_t index, std::string message) {
+    return {Uuid::random(), index, RowError{std::move(message)}};
+}
+
+TEST(RowDiagnostics, DuplicateKey_CanonicalAmountExactTexts) {
+    EXPECT_EQ(RowDiagnostics::duplicateKey(tx("12.50", "Shop", "card", 19727)),
+              "19727|12.5|Shop|card");
+    EXPECT_EQ(RowDiagnostics::duplicateKey(tx("-0.070", "a b", "", -1)), "-1|-0.07|a b|");
+    EXPECT_EQ(RowDiagnostics::duplicateKey(tx("1e3")), "19727|1000|Shop|card");
+}
+
+TEST(RowDiagnostics, StatusText) {
+    struct Case {
+        Status status;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{Status::Included{}, std::nullopt}, "Included"},
+        {{Status::Included{}, 3}, "Included " + kEnDash + " duplicate of row 3"},
+        {{Status::ExcludedByUser{}, std::nullopt}, "Excluded by you"},
+        {{Status::ExcludedByUser{}, 12}, "Excluded by you (duplicate of row 12)"},
+        {{Status::Error{"Could not parse date 'x'"}, std::nullopt}, "Not exported " + kEnDash + " error"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(c.status.text(), c.text);
+}
+
+TEST(RowDiagnostics, Empty) {
+    EXPECT_TRUE(RowDiagnostics::statuses({}, {}).empty());
+    EXPECT_EQ(RowDiagnostics::summary({}, {}), RowDiagnostics::Summary{});
+}
+
+TEST(RowDiagnostics, DuplicatesPointAtFirstOccurrence_ExclusionChangesOnlyDisposition) {
+    const std::vector<MappedRow> rows{row(0, tx("10")), row(4, tx("10.00")), row(7, tx("10"))};
+    auto statuses = RowDiagnostics::statuses(rows, {});
+    EXPECT_EQ(statuses.at(rows[0].id), (Status{Status::Included{}, std::nullopt}));
+    EXPECT_EQ(statuses.at(rows[1].id), (Status{Status::Included{}, 1}));
+    EXPECT_EQ(statuses.at(rows[2].id), (Status{Status::Included{}, 1}));
+    EXPECT_EQ(statuses.at(rows[2].id).text(), "Included " + kEnDash + " duplicate of row 1");
+
+    const RowDiagnostics::ExcludedIDs excluded{rows[0].id};
+    statuses = RowDiagnostics::statuses(rows, excluded);
+    EXPECT_EQ(statuses.at(rows[0].id), (Status{Status::ExcludedByUser{}, std::nullopt}));
+    EXPECT_EQ(statuses.at(rows[1].id), (Status{Status::Included{}, 1}));
+    EXPECT_EQ(RowDiagnostics::summary(rows, excluded),
+              (RowDiagnostics::Summary{3, 2, 1, 0, 2}));
+}
+
+TEST(RowDiagnostics, KeyDifferences) {
+    struct Case {
+        Transaction a, b;
+        bool duplicate;
+    };
+    const Case cases[] = {
+        {tx("10", "Shop"), tx("10", "SHOP"), false},
+        {tx("10", "Shop"), tx("10", "Shop "), false},
+        {tx("10"), tx("10.00"), true},
+        {tx("10"), tx("-10"), false},
+        {tx("10", "Shop", "card", 1), tx("10", "Shop", "card", 2), false},
+        // Originals play no part: only payee and memo after renaming count.
+        {Transaction{Day{}, 1, "P", "M", "x", "y"}, Transaction{Day{}, 1, "P", "M", "z", "w"}, true},
+    };
+    for (const auto &c : cases) {
+        const std::vector<MappedRow> rows{row(0, c.a), row(1, c.b)};
+        const auto statuses = RowDiagnostics::statuses(rows, {});
+        EXPECT_EQ(statuses.at(rows[1].id).duplicateOfRow.has_value(), c.duplicate)
+            << RowDiagnostics::duplicateKey(c.a) << " vs " << RowDiagnostics::duplicateKey(c.b);
+    }
+}
+
+TEST(RowDiagnostics, ErrorRows_NeverKeyedAndStayErrorsWhenExcluded) {
+    const std::vector<MappedRow> rows{errorRow(0, "Could not parse amount 'x'"),
+                                      row(2, tx("5")), errorRow(3, "Missing or unmapped date"),
+                                      row(5, tx("5"))};
+    const RowDiagnostics::ExcludedIDs excluded{rows[0].id};
+    const auto statuses = RowDiagnostics::statuses(rows, excluded);
+    EXPECT_EQ(statuses.at(rows[0].id),
+              (Status{Status::Error{"Could not parse amount 'x'"}, std::nullopt}));
+    EXPECT_EQ(statuses.at(rows[0].id).text(), "Not exported " + kEnDash + " error");
+    EXPECT_EQ(statuses.at(rows[3].id), (Status{Status::Included{}, 3})); // sourceRowIndex 2 + 1
+    EXPECT_EQ(RowDiagnostics::summary(rows, excluded), (RowDiagnostics::Summary{4, 2, 0, 2, 1}));
+}
+
+} // namespace
+} // namespace tv::mapping

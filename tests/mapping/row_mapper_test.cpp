@@ -1,0 +1,302 @@
+#include "mapping/row_mapper.h"
+
+#include "base/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tv::mapping {
+namespace {
+
+using import::RowBuffer;
+
+const MappingContext kContext{2026};
+
+Day ymd(int y, unsigned m, unsigned d) {
+    return Day{std::chrono::year_month_day{std::chrono::year{y}, std::chrono::month{m},
+                                           std::chrono::day{d}}};
+}
+
+base::Decimal dec(const char *text) { return *base::Decimal::parse(text); }
+
+// Date, Amount, Payee, Currency, Memo.
+MappingProfile basicProfile() {
+    MappingProfile p;
+    p.columnMappings = {{0, QFXField::date},
+                        {1, QFXField::amount},
+                        {2, QFXField::payee},
+                        {3, QFXField::currency},
+                        {4, QFXField::memo}};
+    return p;
+}
+
+const RowBuffer kHeader{"Date", "Amount", "Description", "Currency", "Notes", "Reference"};
+
+std::vector<MappedRow> map(const std::vector<RowBuffer> &rows,
+                           const MappingProfile &profile = basicProfile(),
+                           std::string_view currency = "USD") {
+    return mapRows(kHeader, rows, profile, currency, kContext);
+}
+
+MappedRow::Outcome single(const RowBuffer &row, const MappingProfile &profile = basicProfile()) {
+    const auto rows = map({row}, profile);
+    if (rows.size() != 1) return RowError{"<" + std::to_string(rows.size()) + " rows>"};
+    return rows[0].outcome;
+}
+
+std::string errorOf(const MappedRow::Outcome &outcome) {
+    const auto *e = std::get_if<RowError>(&outcome);
+    return e ? e->message : "<transaction>";
+}
+
+TEST(RowMapper, ErrorsAndTheirOrder) {
+    struct Case {
+        RowBuffer row;
+        const char *message;
+    };
+    const Case cases[] = {
+        {{"", "1.00", "Shop"}, "Missing or unmapped date"},
+        {{" \t"}, "<0 rows>"}, // blank row: skipped, no message
+        {{"2024/04/13", "1.00"}, "Could not parse date '2024/04/13'"},
+        {{" 13.04.2024 ", "1.00"}, "Could not parse date '13.04.2024'"},
+        {{"02/30/2024", "1.00"}, "Could not parse date '02/30/2024'"},
+        {{"01/05/2024"}, "Missing or unmapped amount"},
+        {{"01/05/2024", "  "}, "Missing or unmapped amount"},
+        {{"01/05/2024", " (12.50) "}, "Could not parse amount '(12.50)'"},
+        {{"01/05/2024", "$1,012.50"}, "Could not parse amount '$1,012.50'"},
+        {{"01/05/2024", "1e999999999"}, "Could not parse amount '1e999999999'"},
+        {{"01/05/2024", "1.00", "Shop", "EUR"},
+         "Currency 'EUR' does not match account currency 'USD'"},
+        // First failure wins: date before amount before currency.
+        {{"bad", "bad", "Shop", "EUR"}, "Could not parse date 'bad'"},
+        {{"bad", "1.00", "Shop", "EUR"}, "Could not parse date 'bad'"},
+        {{"01/05/2024", "x", "Shop", "EUR"}, "Could not parse amount 'x'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(errorOf(single(c.row)), c.message);
+    }
+}
+
+TEST(RowMapper, GoodRows_DatesAmountsAndCurrency) {
+    struct Case {
+        RowBuffer row;
+        Day date;
+        const char *amount;
+    };
+    const Case cases[] = {
+        {{"13/04/2024", "1,234.56"}, ymd(2024, 4, 13), "1234.56"},
+        {{"04/13/2024", "-45.10"}, ymd(2024, 4, 13), "-45.1"},
+        {{"2024-04-13", "12.50 CR"}, ymd(2024, 4, 13), "12.5"},
+        {{"03/04/2024", "1.234,56"}, ymd(2024, 3, 4), "1.23456"},
+        {{"12/5/2024", "+0.75"}, ymd(2024, 12, 5), "0.75"},
+        {{"6/12/15", "1"}, ymd(2015, 6, 12), "1"}, // two-digit year: century window
+        {{"1/5/2024", "1", "", "usd"}, ymd(2024, 1, 5), "1"},
+        {{"1/5/2024", "1", "", "  "}, ymd(2024, 1, 5), "1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.amount);
+        const auto outcome = single(c.row);
+        const auto *t = std::get_if<Transaction>(&outcome);
+        ASSERT_NE(t, nullptr) << errorOf(outcome);
+        EXPECT_EQ(t->date, c.date);
+        EXPECT_EQ(t->amount, dec(c.amount));
+    }
+}
+
+TEST(RowMapper, ReadAmount_Table) {
+    struct Case {
+        const char *text;
+        const char *expected; // nullptr: fails
+    };
+    const Case cases[] = {
+        {"1,234.56", "1234.56"}, {"-45.10", "-45.1"},  {"12.50 CR", "12.5"},
+        {"1.234,56", "1.23456"}, {"+0.75", "0.75"},    {"12.", "12"},
+        {"1e3", "1000"},         {"1E-2", "0.01"},     {"1e", "1"},
+        {"2e+", "2"},            {" , 5 ", "5"},       {"-0", "0"},
+        {"(12.50)", nullptr},    {"$12.50", nullptr},  {".5", nullptr},
+        {"", nullptr},           {"-", nullptr},       {"CR 12", nullptr},
+        {"12.50-", "12.5"},
+        // Plain text capped at 100 digits.
+        {"1e99", "1e99"},        {"1e100", nullptr},   {"-1e-99", "-1e-99"},
+        {"1e-100", nullptr},     {"1e999999999", nullptr}, {"1e-999999999", nullptr},
+        {"1e99999999999", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto amount = readAmount(c.text);
+        if (!c.expected) {
+            EXPECT_FALSE(amount.has_value());
+        } else {
+            ASSERT_TRUE(amount.has_value());
+            EXPECT_EQ(*amount, dec(c.expected));
+        }
+    }
+}
+
+TEST(RowMapper, CellText_FirstColumnInsideTheRowDecides) {
+    const ColumnList columns{{-1, QFXField::payee}, {2, QFXField::payee}, {5, QFXField::payee},
+                             {9, QFXField::memo}};
+    const RowBuffer shortRow{"a", "b", "  ", "d"};
+    EXPECT_EQ(cellText(QFXField::payee, columns, shortRow), std::nullopt); // blank: no fallback
+    const RowBuffer row{"a", "b", " Shop ", "d", "e", "Other"};
+    EXPECT_EQ(cellText(QFXField::payee, columns, row), "Shop");
+    EXPECT_EQ(cellText(QFXField::memo, columns, row), std::nullopt); // beyond the row
+    EXPECT_EQ(cellText(QFXField::date, columns, row), std::nullopt); // not mapped
+}
+
+TEST(RowMapper, BlankRowsSkipped_IndexesKeepGaps) {
+    EXPECT_TRUE(map({}).empty());
+    EXPECT_TRUE(map({RowBuffer{}, RowBuffer{" ", "\n"}}).empty());
+    const auto rows = map({RowBuffer{}, RowBuffer{"1/5/2024", "1"}, RowBuffer{"", " "},
+                           RowBuffer{"bad", "1"}});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].sourceRowIndex, 1u);
+    EXPECT_EQ(rows[1].sourceRowIndex, 3u);
+}
+
+TEST(RowMapper, UnmappedOrOutOfRangeColumns) {
+    MappingProfile noDate = basicProfile();
+    noDate.columnMappings.erase(0);
+    EXPECT_EQ(errorOf(single({"1/5/2024", "1"}, noDate)), "Missing or unmapped date");
+
+    MappingProfile farDate = basicProfile();
+    farDate.columnMappings = {{7, QFXField::date}, {1, QFXField::amount}};
+    const auto rows = map({RowBuffer{"x", "1", "", "", ""},
+                           RowBuffer{"x", "1", "", "", "", "", "", "1/5/2024"}},
+                          farDate);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(errorOf(rows[0].outcome), "Missing or unmapped date");
+    EXPECT_NE(rows[1].transaction(), nullptr);
+
+    MappingProfile ignored = basicProfile();
+    ignored.columnMappings[0] = QFXField::ignore;
+    EXPECT_EQ(errorOf(single({"1/5/2024", "1"}, ignored)), "Missing or unmapped date");
+}
+
+TEST(RowMapper, PayeeAndMemo_FromColumnsWithFallbacks) {
+    MappingProfile noTexts = basicProfile();
+    noTexts.columnMappings.erase(2);
+    noTexts.columnMappings.erase(4);
+    auto outcome = single({"1/5/2024", "1", "Shop", "", "Note"}, noTexts);
+    EXPECT_EQ(std::get<Transaction>(outcome).payee, "");
+    EXPECT_EQ(std::get<Transaction>(outcome).memo, "");
+
+    MappingProfile noMemo = basicProfile();
+    noMemo.columnMappings.erase(4);
+    outcome = single({"1/5/2024", "1", " Shop ", "", "Note"}, noMemo);
+    EXPECT_EQ(std::get<Transaction>(outcome).memo, "Shop");
+
+    // Blank memo cell: the memo takes the payee too.
+    outcome = single({"1/5/2024", "1", "Shop", "", " "});
+    EXPECT_EQ(std::get<Transaction>(outcome).memo, "Shop");
+
+    // Two payee columns: the lower index decides, even when blank.
+    MappingProfile twoPayees = basicProfile();
+    twoPayees.columnMappings[5] = QFXField::payee;
+    outcome = single({"1/5/2024", "1", " ", "", "", "Other"}, twoPayees);
+    EXPECT_EQ(std::get<Transaction>(outcome).payee, "");
+}
+
+TEST(RowMapper, Templates_RenderWithTransformsOrFailEveryGoodRow) {
+    MappingProfile p = basicProfile();
+    p.fieldTemplates[QFXField::payee] = "{ description } ref {Reference}";
+    p.columnTransforms[QFXField::payee][2] = {{"^POS\\s+", ""}};
+    auto outcome = single({"1/5/2024", "1", "  POS   Coffee Shop ", "", "Note", "R1"}, p);
+    const auto &t = std::get<Transaction>(outcome);
+    EXPECT_EQ(t.payee, "Coffee Shop ref R1");
+    EXPECT_EQ(t.originalPayee, "Coffee Shop ref R1");
+    EXPECT_EQ(t.memo, "Note");
+
+    // Transforms never touch a field read straight from its column.
+    MappingProfile direct = basicProfile();
+    direct.columnTransforms[QFXField::payee][2] = {{"^POS\\s+", ""}};
+    outcome = single({"1/5/2024", "1", "POS Shop"}, direct);
+    EXPECT_EQ(std::get<Transaction>(outcome).payee, "POS Shop");
+
+    // A blank placeholder column renders empty, not an error.
+    MappingProfile blankColumn = basicProfile();
+    blankColumn.fieldTemplates[QFXField::payee] = "{Reference}";
+    outcome = single({"1/5/2024", "1", "Shop", "", "", " "}, blankColumn);
+    EXPECT_EQ(std::get<Transaction>(outcome).payee, "");
+
+    MappingProfile unknown = basicProfile();
+    unknown.fieldTemplates[QFXField::payee] = "{Nope}";
+    unknown.fieldTemplates[QFXField::memo] = "{}";
+    const auto rows = map({RowBuffer{"1/5/2024", "1"}, RowBuffer{"bad", "1"},
+                           RowBuffer{"1/5/2024", "1", "", "EUR"}},
+                          unknown);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(errorOf(rows[0].outcome), "Template for Payee (NAME) references unknown column 'Nope'");
+    EXPECT_EQ(errorOf(rows[1].outcome), "Could not parse date 'bad'");
+    EXPECT_EQ(errorOf(rows[2].outcome), "Currency 'EUR' does not match account currency 'USD'");
+
+    MappingProfile badMemo = basicProfile();
+    badMemo.fieldTemplates[QFXField::memo] = "{}";
+    EXPECT_EQ(errorOf(single({"1/5/2024", "1"}, badMemo)),
+              "Template for Memo (MEMO) has an empty {} placeholder");
+}
+
+TEST(RowMapper, RenameRules_RewriteAfterOriginalsAreKept) {
+    MappingProfile p = basicProfile();
+    RenameRule memoOnly;
+    memoOnly.id = base::Uuid::random();
+    memoOnly.conditions = {{base::Uuid::random(), 2, "Description", RenameOperator::contains,
+                            "coffee", ""}};
+    memoOnly.memoTemplate = "Coffee run";
+    RenameRule payeeRule;
+    payeeRule.id = base::Uuid::random();
+    payeeRule.conditions = {{base::Uuid::random(), 1, "Amount", RenameOperator::amountBetween,
+                             "100", "-50"}};
+    payeeRule.payeeTemplate = "Big {Description}";
+    p.renameRules = {memoOnly, payeeRule};
+
+    const auto rows = map({RowBuffer{"1/5/2024", "3.50", "BLUE COFFEE", "", "card"},
+                           RowBuffer{"1/5/2024", "20", "Shop", "", "card"},
+                           RowBuffer{"1/5/2024", "500", "Shop", "", "card"}},
+                          p);
+    ASSERT_EQ(rows.size(), 3u);
+    const auto &a = *rows[0].transaction();
+    EXPECT_EQ(a.payee, "BLUE COFFEE");
+    EXPECT_EQ(a.originalPayee, "BLUE COFFEE");
+    EXPECT_EQ(a.memo, "Coffee run");
+    EXPECT_EQ(a.originalMemo, "card");
+    const auto &b = *rows[1].transaction();
+    EXPECT_EQ(b.payee, "Big Shop");
+    EXPECT_EQ(b.originalPayee, "Shop");
+    EXPECT_EQ(b.memo, "card");
+    EXPECT_EQ(rows[2].transaction()->payee, "Shop");
+}
+
+TEST(RowMapper, EveryRunGivesFreshIds_SameOutcomes) {
+    const std::vector<RowBuffer> rows{RowBuffer{"1/5/2024", "1", "A"}, RowBuffer{"x", "1"},
+                                      RowBuffer{"1/5/2024", "1", "A"}};
+    const auto first = map(rows);
+    const auto second = map(rows);
+    ASSERT_EQ(first.size(), 3u);
+    ASSERT_EQ(second.size(), 3u);
+    std::set<base::Uuid> ids;
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(first[i].outcome, second[i].outcome);
+        EXPECT_EQ(first[i].sourceRowIndex, second[i].sourceRowIndex);
+        ids.insert(first[i].id);
+        ids.insert(second[i].id);
+    }
+    EXPECT_EQ(ids.size(), 6u);
+}
+
+TEST(RowMapper, ContextFromClock_PlacesTwoDigitYears) {
+    using namespace std::chrono;
+    const base::FixedClock clock(sys_days{year{2090} / 1 / 1});
+    const auto context = MappingContext::from(clock);
+    EXPECT_EQ(context.currentYear, 2090);
+    EXPECT_EQ(parseDate("6/12/15", context), ymd(2015, 6, 12));
+    EXPECT_EQ(parseDate("6/12/09", context), ymd(2109, 6, 12));
+    EXPECT_EQ(parseDate("6/12/10", context), ymd(2010, 6, 12));
+}
+
+} // namespace
+} // namespace tv::mapping
