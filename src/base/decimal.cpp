@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -56,6 +57,60 @@ BigInt toBig(const Coefficient &c) {
     return std::get<BigInt>(c);
 }
 
+// Boost's decimal text conversion is quadratic and slow (seconds at 100,000 digits), so lengths
+// of big coefficients come from their bit length: d digits with 10^(d-1) <= m < 10^d.
+std::size_t digitCount(const BigInt &m) {
+    const auto bits = boost::multiprecision::msb(m) + 1;
+    const double estimate = static_cast<double>(bits - 1) * 0.30102999566398119521;
+    // Starts at or below the true count, whatever the rounding of the estimate.
+    auto digits = static_cast<std::size_t>(std::max(1.0, std::floor(estimate) - 1.0));
+    BigInt power = pow10Big(digits);
+    while (m >= power) {
+        ++digits;
+        power *= 10;
+    }
+    return digits;
+}
+
+std::size_t digitCount(const Coefficient &c) {
+    if (const auto *small = std::get_if<std::int64_t>(&c)) {
+        std::uint64_t m = magnitude(*small);
+        std::size_t digits = 1;
+        while (m >= 10) {
+            m /= 10;
+            ++digits;
+        }
+        return digits;
+    }
+    return digitCount(BigInt(boost::multiprecision::abs(std::get<BigInt>(c))));
+}
+
+// Trailing decimal zeros of a non-zero coefficient. Parsed big coefficients carry none and sums
+// add at most kMaxAlignmentDigits, so the loop stays short.
+std::size_t trailingZeros(const Coefficient &c) {
+    if (const auto *small = std::get_if<std::int64_t>(&c)) {
+        std::int64_t v = *small;
+        std::size_t zeros = 0;
+        while (v != 0 && v % 10 == 0) {
+            v /= 10;
+            ++zeros;
+        }
+        return zeros;
+    }
+    BigInt m = boost::multiprecision::abs(std::get<BigInt>(c));
+    if (boost::multiprecision::bit_test(m, 0)) return 0;
+    std::size_t zeros = 0;
+    BigInt quotient;
+    BigInt remainder;
+    const BigInt ten(10);
+    for (;;) {
+        boost::multiprecision::divide_qr(m, ten, quotient, remainder);
+        if (!remainder.is_zero()) return zeros;
+        m.swap(quotient);
+        ++zeros;
+    }
+}
+
 // Decimal digits of |c|: the int64 case writes into the caller's buffer, so the hot path
 // allocates nothing; the big case needs a string.
 std::string_view absDigits(const Coefficient &c, std::array<char, 24> &buffer,
@@ -86,7 +141,17 @@ struct Scan {
     std::string_view fractionPart; // digits after the point
     std::int64_t writtenExponent = 0;
     bool exponentInRange = true;
+    // The digits as one number, leading zeros skipped, while they fit 19 digits (always an uint64);
+    // the big path re-reads the digits.
+    std::uint64_t smallValue = 0;
+    std::size_t significantDigits = 0;
 };
+
+inline void takeDigit(Scan &scan, char c) {
+    if (scan.significantDigits == 0 && c == '0') return;
+    if (++scan.significantDigits <= 19)
+        scan.smallValue = scan.smallValue * 10 + static_cast<std::uint64_t>(c - '0');
+}
 
 // [+-]? (digits ("." digits*)? | "." digits) ([eE] [+-]? digits)?
 Scan scanNumber(std::string_view text) {
@@ -97,12 +162,12 @@ Scan scanNumber(std::string_view text) {
         ++i;
     }
     const std::size_t integerStart = i;
-    while (i < text.size() && isDigit(text[i])) ++i;
+    while (i < text.size() && isDigit(text[i])) takeDigit(scan, text[i++]);
     scan.integerPart = text.substr(integerStart, i - integerStart);
     if (i < text.size() && text[i] == '.') {
         const std::size_t fractionStart = i + 1;
         std::size_t j = fractionStart;
-        while (j < text.size() && isDigit(text[j])) ++j;
+        while (j < text.size() && isDigit(text[j])) takeDigit(scan, text[j++]);
         if (scan.integerPart.empty() && j == fractionStart) return Scan{}; // "." alone
         scan.fractionPart = text.substr(fractionStart, j - fractionStart);
         i = j;
@@ -142,45 +207,50 @@ std::optional<Decimal> build(const Scan &scan) {
         return std::nullopt;
     const auto e = static_cast<std::int32_t>(exponent);
 
-    // Significant digits, leading zeros skipped, across the point.
-    std::size_t significant = 0;
-    bool seenNonZero = false;
-    for (std::string_view part : {scan.integerPart, scan.fractionPart})
-        for (char c : part) {
-            seenNonZero = seenNonZero || c != '0';
-            if (seenNonZero) ++significant;
-        }
-
-    if (significant <= 19) {
-        // 19 digits always fit an uint64; whether they fit an int64 is checked after.
-        std::uint64_t value = 0;
-        for (std::string_view part : {scan.integerPart, scan.fractionPart})
-            for (char c : part) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (scan.significantDigits <= 19) {
         constexpr auto maxPositive =
             static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-        if (value <= maxPositive) {
-            const auto v = static_cast<std::int64_t>(value);
+        if (scan.smallValue <= maxPositive) {
+            const auto v = static_cast<std::int64_t>(scan.smallValue);
             return Decimal(scan.negative ? -v : v, e);
         }
-        if (scan.negative && value == maxPositive + 1)
+        if (scan.negative && scan.smallValue == maxPositive + 1)
             return Decimal(std::numeric_limits<std::int64_t>::min(), e);
     }
 
+    // Trailing zeros of a long digit run go into the exponent, so big coefficients carry none and
+    // their lengths stay cheap to compute.
+    std::string_view integerPart = scan.integerPart;
+    std::string_view fractionPart = scan.fractionPart;
+    std::int32_t bigExponent = e;
+    const auto stripZeros = [&bigExponent](std::string_view &part) {
+        while (!part.empty() && part.back() == '0' &&
+               bigExponent < std::numeric_limits<std::int32_t>::max()) {
+            part.remove_suffix(1);
+            ++bigExponent;
+        }
+    };
+    stripZeros(fractionPart);
+    if (fractionPart.empty()) stripZeros(integerPart);
     BigInt value;
     std::uint64_t chunk = 0;
     int chunkDigits = 0;
-    for (std::string_view part : {scan.integerPart, scan.fractionPart})
+    for (std::string_view part : {integerPart, fractionPart})
         for (char c : part) {
             chunk = chunk * 10 + static_cast<std::uint64_t>(c - '0');
             if (++chunkDigits == 18) {
-                value = value * kPow10[18] + chunk;
+                value *= kPow10[18];
+                value += chunk;
                 chunk = 0;
                 chunkDigits = 0;
             }
         }
-    if (chunkDigits > 0) value = value * kPow10[static_cast<std::size_t>(chunkDigits)] + chunk;
+    if (chunkDigits > 0) {
+        value *= kPow10[static_cast<std::size_t>(chunkDigits)];
+        value += chunk;
+    }
     if (scan.negative) value = -value;
-    return Decimal(std::move(value), e);
+    return Decimal(std::move(value), bigExponent);
 }
 
 // Multiplies by 10^gap where the product stays in an int64.
@@ -255,15 +325,9 @@ std::string Decimal::toPlainString() const {
 
 std::size_t Decimal::plainLength() const {
     if (isZero()) return 1;
-    std::array<char, 24> buffer;
-    std::string bigText;
-    std::string_view digits = absDigits(coefficient_, buffer, bigText);
-    std::int64_t exponent = exponent_;
-    while (digits.size() > 1 && digits.back() == '0') {
-        digits.remove_suffix(1);
-        ++exponent;
-    }
-    return plainLengthOf(sign() < 0, digits.size(), exponent);
+    const std::size_t zeros = trailingZeros(coefficient_);
+    return plainLengthOf(sign() < 0, digitCount(coefficient_) - zeros,
+                         static_cast<std::int64_t>(exponent_) + static_cast<std::int64_t>(zeros));
 }
 
 Decimal Decimal::normalized() const {
@@ -278,14 +342,12 @@ Decimal Decimal::normalized() const {
         }
         return Decimal(c, e);
     }
-    const BigInt &c = std::get<BigInt>(coefficient_);
-    const std::string text = c.str();
-    const auto lastNonZero = text.find_last_not_of('0');
-    const std::size_t zeros = text.size() - 1 - lastNonZero;
+    const std::size_t zeros = trailingZeros(coefficient_);
     const auto room = static_cast<std::size_t>(maxExponent - static_cast<std::int64_t>(exponent_));
     const std::size_t strip = std::min(zeros, room);
     if (strip == 0) return *this;
-    return Decimal(BigInt(c / pow10Big(strip)), static_cast<std::int32_t>(exponent_ + strip));
+    return Decimal(BigInt(std::get<BigInt>(coefficient_) / pow10Big(strip)),
+                   static_cast<std::int32_t>(exponent_ + static_cast<std::int64_t>(strip)));
 }
 
 Decimal::BigInt Decimal::coefficient() const { return toBig(coefficient_); }
@@ -328,8 +390,26 @@ std::optional<Decimal> Decimal::tryAdd(const Decimal &a, const Decimal &b) {
     return Decimal(BigInt(x + y), exponent);
 }
 
+Decimal &Decimal::operator+=(const Decimal &other) {
+    // Summing a column: same exponent, int64 coefficients, updated in place.
+    auto *mine = std::get_if<std::int64_t>(&coefficient_);
+    const auto *theirs = std::get_if<std::int64_t>(&other.coefficient_);
+    std::int64_t sum = 0;
+    if (mine && theirs && exponent_ == other.exponent_ &&
+        !__builtin_add_overflow(*mine, *theirs, &sum)) {
+        *mine = sum; // on overflow the builtin stores the wrapped value, so never into *mine
+        return *this;
+    }
+    return *this = *this + other;
+}
+
 Decimal operator+(const Decimal &a, const Decimal &b) {
-    if (auto sum = Decimal::tryAdd(a, b)) return std::move(*sum);
+    const auto *x = std::get_if<std::int64_t>(&a.coefficient_);
+    const auto *y = std::get_if<std::int64_t>(&b.coefficient_);
+    std::int64_t sum = 0;
+    if (x && y && a.exponent_ == b.exponent_ && !__builtin_add_overflow(*x, *y, &sum))
+        return Decimal(sum, a.exponent_);
+    if (auto exact = Decimal::tryAdd(a, b)) return std::move(*exact);
     throw std::length_error("decimal sum needs more than Decimal::kMaxAlignmentDigits digits");
 }
 
@@ -354,12 +434,8 @@ int Decimal::compare(const Decimal &a, const Decimal &b) {
 
     // Same sign, both non-zero. The position of the leading digit decides unless it is equal;
     // then the exponents differ by no more than the digit counts, so aligning stays small.
-    std::array<char, 24> bufferA;
-    std::array<char, 24> bufferB;
-    std::string bigA;
-    std::string bigB;
-    const std::size_t digitsA = absDigits(a.coefficient_, bufferA, bigA).size();
-    const std::size_t digitsB = absDigits(b.coefficient_, bufferB, bigB).size();
+    const std::size_t digitsA = digitCount(a.coefficient_);
+    const std::size_t digitsB = digitCount(b.coefficient_);
     const std::int64_t leadA = static_cast<std::int64_t>(digitsA) + a.exponent_;
     const std::int64_t leadB = static_cast<std::int64_t>(digitsB) + b.exponent_;
     if (leadA != leadB) return (leadA < leadB ? -1 : 1) * signA;

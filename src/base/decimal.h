@@ -56,7 +56,7 @@ public:
     static std::optional<Decimal> tryAdd(const Decimal &a, const Decimal &b);
     friend Decimal operator+(const Decimal &a, const Decimal &b);
     friend Decimal operator-(const Decimal &a, const Decimal &b) { return a + (-b); }
-    Decimal &operator+=(const Decimal &other) { return *this = *this + other; }
+    Decimal &operator+=(const Decimal &other);
 
     // Numeric comparison: 10 == 10.00.
     friend bool operator==(const Decimal &a, const Decimal &b) { return compare(a, b) == 0; }

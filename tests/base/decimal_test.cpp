@@ -257,3 +257,30 @@ TEST(Decimal, Normalized_StripsTrailingZeros) {
         EXPECT_EQ(n, dec(c.text));
     }
 }
+
+// Big coefficients take their lengths from bit counts, not from text: check the powers of ten
+// where the digit count changes, and trailing zeros on both sides of the point.
+TEST(Decimal, PlainLength_BigValues_MatchesPlainText) {
+    std::vector<std::string> texts;
+    for (int digits : {19, 20, 38, 39, 40, 64, 65, 300}) {
+        texts.push_back("1" + std::string(static_cast<std::size_t>(digits), '0'));
+        texts.push_back(std::string(static_cast<std::size_t>(digits), '9'));
+        texts.push_back("-" + std::string(static_cast<std::size_t>(digits), '9') + ".5");
+        texts.push_back("0." + std::string(static_cast<std::size_t>(digits), '0') + "1");
+    }
+    texts.push_back("100000000000000000000000000.0001000");
+    texts.push_back("123456789012345678901234567890000000.000000");
+    texts.push_back("-123456789012345678901234567890e-40");
+    texts.push_back("123456789012345678901234567890e40");
+    for (const auto &text : texts) {
+        SCOPED_TRACE(text);
+        const Decimal value = dec(text);
+        EXPECT_EQ(value.plainLength(), value.toPlainString().size());
+        EXPECT_EQ(Decimal::parse(value.toPlainString()), value);
+        EXPECT_EQ(value.normalized(), value);
+    }
+    EXPECT_EQ(dec("100000000000000000000000000.0001000").toPlainString(),
+              "100000000000000000000000000.0001");
+    EXPECT_EQ(dec("123456789012345678901234567890000000.000000").toPlainString(),
+              "123456789012345678901234567890000000");
+}
