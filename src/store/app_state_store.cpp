@@ -1,0 +1,26 @@
+#include "store/app_state_store.h"
+
+#include "base/atomic_file.h"
+#include "store/support_folder.h"
+
+namespace tv::store {
+
+AppStateStore::AppStateStore(const std::filesystem::path &folder)
+    : fileURL_(folder / "app_state.json") {
+    createFolderQuietly(folder);
+}
+
+AppState AppStateStore::load() const {
+    auto text = base::readWholeFile(fileURL_);
+    if (!text) return {};
+    return decodeAppStateText(*text).value_or(AppState{});
+}
+
+Result<void, std::string> AppStateStore::save(const AppState &state) const {
+    // Paths are not guaranteed to be UTF-8; an invalid byte becomes U+FFFD instead of a throw.
+    std::string text =
+        encodeAppState(state).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return base::writeFileAtomically(fileURL_, text);
+}
+
+} // namespace tv::store

@@ -1,0 +1,29 @@
+// The remembered state: "app_state.json", one AppState object.
+#pragma once
+
+#include "base/result.h"
+#include "store/app_state.h"
+
+#include <filesystem>
+#include <string>
+
+namespace tv::store {
+
+class AppStateStore {
+public:
+    // Creates the folder (and missing parents) if it can; never fails.
+    explicit AppStateStore(const std::filesystem::path &folder);
+
+    const std::filesystem::path &fileURL() const { return fileURL_; }
+
+    // A missing, unreadable or undecodable file gives the default state.
+    AppState load() const;
+    // Replaces the file atomically; a damaged file is simply replaced. A failed save leaves the
+    // old file; callers need not look at the result.
+    Result<void, std::string> save(const AppState &state) const;
+
+private:
+    std::filesystem::path fileURL_;
+};
+
+} // namespace tv::store
