@@ -1,5 +1,7 @@
 #include "import/csv_importer.h"
 
+#include "import/memory_advice.h"
+
 #include <unicode/ucnv.h>
 
 #include <array>
@@ -51,7 +53,10 @@ std::optional<std::string> readWholeFile(const std::filesystem::path &file) {
     if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) >= kMaxTextBytes) return std::nullopt;
 
     std::string bytes;
-    bytes.resize(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : std::size_t{64} << 10);
+    const std::size_t expected = S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : std::size_t{64} << 10;
+    bytes.reserve(expected);
+    adviseHugePages(bytes.data(), bytes.capacity());
+    bytes.resize(expected);
     std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
@@ -325,7 +330,22 @@ SheetGrid parseRows(std::string text, char delimiter, std::string sheetName) {
     bool rowStarted = false;
     bool reserved = false;
     auto copyDown = [&](std::size_t from, std::size_t length) {
-        if (w != from && length != 0) std::memmove(s + w, s + from, length);
+        if (w == from || length == 0) {
+            w += length;
+            return;
+        }
+        // Cells are short, so a call to memmove per cell costs more than the copy. Sixteen-byte
+        // blocks may run past the cell's end; that is safe once the write position trails the
+        // read position by 16 or more: the bytes overwritten have all been read already.
+        if (from - w >= 16 && length <= 64 && from + ((length + 15) & ~std::size_t{15}) <= size) {
+            for (std::size_t i = 0; i < length; i += 16) {
+                char block[16];
+                std::memcpy(block, s + from + i, 16);
+                std::memcpy(s + w + i, block, 16);
+            }
+        } else {
+            std::memmove(s + w, s + from, length);
+        }
         w += length;
     };
     auto endRecord = [&] {

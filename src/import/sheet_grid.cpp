@@ -1,5 +1,7 @@
 #include "import/sheet_grid.h"
 
+#include "import/memory_advice.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -68,24 +70,9 @@ void SheetGridBuilder::reserve(std::size_t rows, std::size_t cells) {
     rowStart_.reserve(rows);
     rowCell_.reserve(rows + 1);
     cellEnds_.reserve(cells);
-}
-
-bool SheetGridBuilder::endCellAt(std::size_t end) {
-    if (!rowOpen_) {
-        rowOpen_ = true;
-        currentStart_ = lastEnd_;
-    }
-    const std::size_t relative = end - currentStart_;
-    if (relative > std::numeric_limits<std::uint32_t>::max()) return false;
-    cellEnds_.push_back(static_cast<std::uint32_t>(relative));
-    lastEnd_ = end;
-    return true;
-}
-
-void SheetGridBuilder::endRow() {
-    rowStart_.push_back(rowOpen_ ? currentStart_ : lastEnd_);
-    rowCell_.push_back(cellEnds_.size());
-    rowOpen_ = false;
+    adviseHugePages(rowStart_.data(), rowStart_.capacity() * sizeof(std::uint64_t));
+    adviseHugePages(rowCell_.data(), rowCell_.capacity() * sizeof(std::size_t));
+    adviseHugePages(cellEnds_.data(), cellEnds_.capacity() * sizeof(std::uint32_t));
 }
 
 SheetGrid SheetGridBuilder::finish(std::string sheetName, std::size_t textLength) && {

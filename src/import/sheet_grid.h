@@ -139,14 +139,36 @@ public:
     explicit SheetGridBuilder(std::string adoptedText) : text_(std::move(adoptedText)) {}
 
     std::string &text() { return text_; }
+    // Sizes the offset tables up front (large tables are backed by huge pages where the system
+    // offers them: a million-row grid otherwise spends much of its time in page faults).
     void reserve(std::size_t rows, std::size_t cells);
 
     void appendToCell(std::string_view bytes) { text_.append(bytes); }
     void endCell() { endCellAt(text_.size()); }
     void appendCell(std::string_view cell) { text_.append(cell); endCell(); }
     // Returns false when the row's text would reach 4 GiB (the cell is not added).
-    bool endCellAt(std::size_t end);
-    void endRow();
+#if defined(__GNUC__)
+    [[gnu::always_inline]]
+#endif
+    bool endCellAt(std::size_t end) {
+        if (!rowOpen_) {
+            rowOpen_ = true;
+            currentStart_ = lastEnd_;
+        }
+        const std::size_t relative = end - currentStart_;
+        if (relative > UINT32_MAX) return false;
+        cellEnds_.push_back(static_cast<std::uint32_t>(relative));
+        lastEnd_ = end;
+        return true;
+    }
+#if defined(__GNUC__)
+    [[gnu::always_inline]]
+#endif
+    void endRow() {
+        rowStart_.push_back(rowOpen_ ? currentStart_ : lastEnd_);
+        rowCell_.push_back(cellEnds_.size());
+        rowOpen_ = false;
+    }
 
     std::size_t rowCount() const { return rowStart_.size(); }
     std::size_t cellCount() const { return cellEnds_.size(); }
