@@ -87,4 +87,20 @@ void renderInto(const ValidTemplate &compiled, RowView row, PreparedTransforms &
                 std::string &out);
 std::string render(const ValidTemplate &compiled, RowView row, PreparedTransforms &transforms);
 
+// A valid template with its placeholders resolved to column indexes, for filling many rows.
+class PreparedTemplate {
+public:
+    PreparedTemplate() = default;
+    explicit PreparedTemplate(const ValidTemplate &compiled);
+    void renderInto(RowView row, PreparedTransforms &transforms, std::string &out) const;
+    std::string render(RowView row, PreparedTransforms &transforms) const;
+
+private:
+    struct Piece {
+        std::string literal;
+        int column = -1; // a placeholder's column; -1 for a literal
+    };
+    std::vector<Piece> pieces_;
+};
+
 } // namespace tv::mapping

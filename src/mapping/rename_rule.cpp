@@ -1,0 +1,280 @@
+#include "mapping/rename_rule.h"
+
+#include "base/text.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tv::mapping {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isAscii(std::string_view text) {
+    unsigned char any = 0;
+    for (const char c : text) any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+// Unicode full case folding; for ASCII text that is exactly ASCII lower-casing, done in place
+// without a round trip through UTF-16.
+void foldInto(std::string_view text, std::string &out) {
+    if (isAscii(text)) {
+        out.assign(text);
+        for (char &c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    } else {
+        out = base::foldCase(text);
+    }
+}
+
+// A condition with its value trimmed, folded, compiled or parsed once.
+struct PreparedCondition {
+    int column = 0;
+    RenameOperator op = RenameOperator::contains;
+    bool never = false; // a blank value, an uncompilable pattern or an unreadable amount
+    std::string needle; // the trimmed value, case-folded (text operators)
+    std::optional<CompiledRegex> regex;
+    base::Decimal low;
+    base::Decimal high;
+
+    explicit PreparedCondition(const RenameCondition &condition)
+        : column(condition.columnIndex), op(condition.op) {
+        switch (op) {
+        case RenameOperator::amountEquals:
+        case RenameOperator::amountBetween: {
+            const auto value = parseAmount(condition.value);
+            const auto upper = op == RenameOperator::amountBetween
+                                   ? parseAmount(condition.upperValue)
+                                   : value;
+            if (!value || !upper) {
+                never = true;
+                break;
+            }
+            // The user may enter the bounds in either order.
+            low = std::min(*value, *upper);
+            high = std::max(*value, *upper);
+            break;
+        }
+        case RenameOperator::regex:
+            if (base::isBlank(condition.value)) {
+                never = true;
+                break;
+            }
+            regex = CompiledRegex::compile(condition.value, /*caseInsensitive=*/true);
+            never = !regex.has_value();
+            break;
+        case RenameOperator::contains:
+        case RenameOperator::startsWith:
+        case RenameOperator::equals: {
+            const std::string_view value = base::trim(condition.value);
+            never = value.empty();
+            foldInto(value, needle);
+            break;
+        }
+        }
+    }
+
+    bool test(RowView row, std::string &scratch) {
+        if (never || column < 0 || static_cast<std::size_t>(column) >= row.size()) return false;
+        const std::string_view cell = base::trim(row[static_cast<std::size_t>(column)]);
+        if (cell.empty()) return false;
+        switch (op) {
+        case RenameOperator::amountEquals:
+        case RenameOperator::amountBetween: {
+            const auto amount = parseAmount(cell);
+            return amount && low <= *amount && *amount <= high;
+        }
+        case RenameOperator::regex:
+            return regex->search(cell);
+        case RenameOperator::contains:
+            foldInto(cell, scratch);
+            return scratch.find(needle) != std::string::npos;
+        case RenameOperator::startsWith:
+            foldInto(cell, scratch);
+            return std::string_view(scratch).starts_with(needle);
+        case RenameOperator::equals:
+            foldInto(cell, scratch);
+            return scratch == needle;
+        }
+        return false;
+    }
+};
+
+struct PreparedRule {
+    Uuid id;
+    std::vector<PreparedCondition> conditions;
+    // A rule without conditions, or with a template that does not compile, never matches.
+    bool usable = true;
+    std::optional<PreparedTemplate> payee; // nothing: the template is blank
+    std::optional<PreparedTemplate> memo;
+};
+
+// Nothing for a blank template; false when a non-blank one does not compile.
+bool prepareTemplate(const std::string &text, QFXField field, RowView headerRow,
+                     std::optional<PreparedTemplate> &out) {
+    if (base::isBlank(text)) return true;
+    const CompiledTemplate compiled = compile(text, field, headerRow);
+    const auto *valid = std::get_if<ValidTemplate>(&compiled);
+    if (valid == nullptr) return false;
+    out.emplace(*valid);
+    return true;
+}
+
+const ColumnTransforms &transformsOf(const FieldTransforms &transforms, QFXField field) {
+    static const ColumnTransforms none;
+    const auto found = transforms.find(field);
+    return found == transforms.end() ? none : found->second;
+}
+
+} // namespace
+
+std::optional<base::Decimal> parseAmount(std::string_view text) {
+    // The whole trimmed text must read as ^[+-]?([0-9]{1,3}(,[0-9]{3})+|[0-9]+)(\.[0-9]+)?$ .
+    // ASCII digits only: no decimal reader here accepts other scripts' digits.
+    const std::string_view t = base::trim(text);
+    std::string plain;
+    plain.reserve(t.size());
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+        if (t[i] == '-') plain.push_back('-');
+        ++i;
+    }
+    const std::size_t runStart = i;
+    while (i < t.size() && isDigit(t[i])) plain.push_back(t[i++]);
+    const std::size_t run = i - runStart;
+    if (run == 0) return std::nullopt;
+    if (i < t.size() && t[i] == ',') {
+        if (run > 3) return std::nullopt;
+        while (i < t.size() && t[i] == ',') {
+            if (t.size() - i < 4 || !isDigit(t[i + 1]) || !isDigit(t[i + 2]) || !isDigit(t[i + 3]))
+                return std::nullopt;
+            plain.append(t.substr(i + 1, 3));
+            i += 4;
+        }
+        if (i < t.size() && isDigit(t[i])) return std::nullopt; // a group of more than three
+    }
+    if (i < t.size() && t[i] == '.') {
+        plain.push_back('.');
+        const std::size_t fractionStart = ++i;
+        while (i < t.size() && isDigit(t[i])) plain.push_back(t[i++]);
+        if (i == fractionStart) return std::nullopt;
+    }
+    if (i != t.size()) return std::nullopt;
+    return base::Decimal::parse(plain);
+}
+
+bool matches(const RenameCondition &condition, RowView row) {
+    std::string scratch;
+    return PreparedCondition(condition).test(row, scratch);
+}
+
+struct PreparedRenameRules::Impl {
+    std::vector<PreparedRule> rules;
+    PreparedTransforms payeeTransforms;
+    PreparedTransforms memoTransforms;
+    std::string scratch;
+};
+
+PreparedRenameRules::PreparedRenameRules() : impl_(std::make_unique<Impl>()) {}
+
+PreparedRenameRules::PreparedRenameRules(const std::vector<RenameRule> &rules, RowView headerRow,
+                                         const FieldTransforms &transforms)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->rules.reserve(rules.size());
+    for (const RenameRule &rule : rules) {
+        PreparedRule prepared;
+        prepared.id = rule.id;
+        prepared.usable = !rule.conditions.empty() &&
+                          prepareTemplate(rule.payeeTemplate, QFXField::payee, headerRow, prepared.payee) &&
+                          prepareTemplate(rule.memoTemplate, QFXField::memo, headerRow, prepared.memo);
+        if (prepared.usable) {
+            prepared.conditions.reserve(rule.conditions.size());
+            for (const RenameCondition &condition : rule.conditions)
+                prepared.conditions.emplace_back(condition);
+        }
+        impl_->rules.push_back(std::move(prepared));
+    }
+    impl_->payeeTransforms = PreparedTransforms(transformsOf(transforms, QFXField::payee));
+    impl_->memoTransforms = PreparedTransforms(transformsOf(transforms, QFXField::memo));
+}
+
+PreparedRenameRules::PreparedRenameRules(PreparedRenameRules &&) noexcept = default;
+PreparedRenameRules &PreparedRenameRules::operator=(PreparedRenameRules &&) noexcept = default;
+PreparedRenameRules::~PreparedRenameRules() = default;
+
+bool PreparedRenameRules::empty() const { return !impl_ || impl_->rules.empty(); }
+
+std::optional<RenameResult> PreparedRenameRules::firstMatch(RowView row) {
+    if (!impl_) return std::nullopt;
+    Impl &d = *impl_;
+    for (PreparedRule &rule : d.rules) {
+        if (!rule.usable) continue;
+        const bool all = std::all_of(rule.conditions.begin(), rule.conditions.end(),
+                                     [&](PreparedCondition &c) { return c.test(row, d.scratch); });
+        if (!all) continue;
+        RenameResult result{rule.id, std::nullopt, std::nullopt};
+        if (rule.payee) result.payee = rule.payee->render(row, d.payeeTransforms);
+        if (rule.memo) result.memo = rule.memo->render(row, d.memoTransforms);
+        return result;
+    }
+    return std::nullopt;
+}
+
+std::optional<RenameResult> firstMatch(const std::vector<RenameRule> &rules, RowView headerRow,
+                                       RowView row, const FieldTransforms &transforms) {
+    return PreparedRenameRules(rules, headerRow, transforms).firstMatch(row);
+}
+
+std::vector<std::string> conditionIssues(const RenameRule &rule, RowView headerRow) {
+    if (rule.conditions.empty()) return {"Add at least one condition."};
+    std::vector<std::string> issues;
+    for (std::size_t n = 0; n < rule.conditions.size(); ++n) {
+        const RenameCondition &condition = rule.conditions[n];
+        const std::string prefix = "Condition " + std::to_string(n + 1);
+        const int c = condition.columnIndex;
+        // 64-bit so that the largest index still prints as one more than itself.
+        const std::string columnNumber = std::to_string(static_cast<long long>(c) + 1);
+        if (c < 0 || static_cast<std::size_t>(c) >= headerRow.size()) {
+            issues.push_back(prefix + ": column " + columnNumber + " is not in this file.");
+        } else {
+            const std::string_view here = base::trim(headerRow[static_cast<std::size_t>(c)]);
+            const std::string_view saved = base::trim(condition.headerName);
+            if (!saved.empty() && !base::equalsIgnoringCase(saved, here))
+                issues.push_back(prefix + ": column " + columnNumber + " is '" + std::string(here) +
+                                 "' here, not '" + std::string(saved) + "'.");
+        }
+        if (isAmountOperator(condition.op)) {
+            if (!parseAmount(condition.value))
+                issues.push_back(prefix + ": amount is missing or not a number.");
+            if (condition.op == RenameOperator::amountBetween && !parseAmount(condition.upperValue))
+                issues.push_back(prefix + ": upper amount is missing or not a number.");
+        } else if (base::isBlank(condition.value)) {
+            issues.push_back(prefix + ": value is empty.");
+        } else if (condition.op == RenameOperator::regex &&
+                   !regexCompiles(condition.value, /*caseInsensitive=*/true)) {
+            issues.push_back(prefix + ": invalid regular expression.");
+        }
+    }
+    return issues;
+}
+
+std::vector<std::string> templateIssues(const RenameRule &rule, RowView headerRow) {
+    std::vector<std::string> issues;
+    const std::pair<const std::string *, QFXField> templates[] = {
+        {&rule.payeeTemplate, QFXField::payee}, {&rule.memoTemplate, QFXField::memo}};
+    for (const auto &[text, field] : templates) {
+        if (base::isBlank(*text)) continue;
+        const CompiledTemplate compiled = compile(*text, field, headerRow);
+        if (const auto *invalid = std::get_if<InvalidTemplate>(&compiled))
+            issues.push_back(invalid->message + ".");
+    }
+    return issues;
+}
+
+bool rowIsBlank(RowView row) {
+    return std::all_of(row.begin(), row.end(), [](std::string_view cell) { return base::isBlank(cell); });
+}
+
+} // namespace tv::mapping

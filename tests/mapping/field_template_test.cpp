@@ -1,0 +1,211 @@
+#include "mapping/field_template.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tv::mapping {
+namespace {
+
+using import::RowBuffer;
+
+TemplateSegment lit(std::string text) { return Literal{std::move(text)}; }
+TemplateSegment ph(std::string text) { return Placeholder{std::move(text)}; }
+
+// Backtracks exponentially: every split of the a's is tried before the "!" rules out "$".
+const std::string catastrophicPattern = "(a+)+$";
+const std::string catastrophicText = std::string(64, 'a') + "!";
+
+TEST(BracesBalanced, Table) {
+    const struct {
+        std::string text;
+        bool balanced;
+    } cases[] = {
+        {"", true},          {"plain", true},         {"{A} ref {B}", true}, {"{}", true},
+        {"{{A}}", false},    {"A}", false},           {"{A", false},         {"{A}{", false},
+        {"{A}}", false},     {"x}{", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(bracesBalanced(c.text), c.balanced);
+    }
+}
+
+TEST(ParseSegments, Table) {
+    const struct {
+        std::string text;
+        std::vector<TemplateSegment> segments;
+    } cases[] = {
+        {"", {}},
+        {"{Description} ref {Reference}", {ph("Description"), lit(" ref "), ph("Reference")}},
+        {"{}", {ph("")}},
+        {"{ Desc }", {ph(" Desc ")}},
+        // A second "{" discards the open placeholder and what it held.
+        {"a{b{c}d", {lit("a"), ph("c"), lit("d")}},
+        // A "}" outside a placeholder is dropped; the literal stays one segment.
+        {"a}b", {lit("ab")}},
+        // A placeholder still open at the end is dropped.
+        {"x{open", {lit("x")}},
+        {"{A}{B}", {ph("A"), ph("B")}},
+        {"Café {Größe}", {lit("Café "), ph("Größe")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseSegments(c.text), c.segments);
+    }
+}
+
+TEST(ResolveColumn, TrimmedCaseInsensitiveFirstMatchWins) {
+    const RowBuffer header{"Date", "Ref", "description  ", " Straße ", "REF", "\tÉté\n"};
+    const struct {
+        std::string name;
+        std::optional<int> column;
+    } cases[] = {
+        {" Description ", 2}, {"ref", 1},  {"REF", 1},     {"STRASSE", 3},
+        {"été", 5},           {"Ete", {}}, {"Missing", {}}, {"", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(resolveColumn(c.name, header), c.column);
+    }
+}
+
+TEST(Compile, MessagesAndResults) {
+    const RowBuffer header{"Date", "Amount", "Description", "Ref"};
+    const std::string mismatched = "Template for Payee (NAME) has mismatched { } braces";
+    const std::string empty = "Template for Payee (NAME) has an empty {} placeholder";
+    const struct {
+        std::string text;
+        CompiledTemplate expected;
+    } cases[] = {
+        {"", NoTemplate{}},
+        {"  ", ValidTemplate{{lit("  ")}, {}}},
+        {"{ description } ref {REF}",
+         ValidTemplate{{ph(" description "), lit(" ref "), ph("REF")}, {{" description ", 2}, {"REF", 3}}}},
+        {"{{Ref}}", InvalidTemplate{mismatched}},
+        {"Ref}", InvalidTemplate{mismatched}},
+        {"{Ref", InvalidTemplate{mismatched}},
+        {"{Ref}{", InvalidTemplate{mismatched}},
+        {"{}", InvalidTemplate{empty}},
+        {"{   }", InvalidTemplate{empty}},
+        {"{Nope}", InvalidTemplate{"Template for Payee (NAME) references unknown column 'Nope'"}},
+        {"{ Nope }", InvalidTemplate{"Template for Payee (NAME) references unknown column ' Nope '"}},
+        // The first problem in template order decides.
+        {"{} {Nope}", InvalidTemplate{empty}},
+        {"{Nope} {}", InvalidTemplate{"Template for Payee (NAME) references unknown column 'Nope'"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(compile(c.text, QFXField::payee, header), c.expected);
+    }
+    EXPECT_EQ(compile(std::nullopt, QFXField::payee, header), CompiledTemplate{NoTemplate{}});
+    EXPECT_EQ(compile("{}", QFXField::memo, header),
+              CompiledTemplate{InvalidTemplate{"Template for Memo (MEMO) has an empty {} placeholder"}});
+}
+
+ValidTemplate validTemplate(std::string_view text, RowView header) {
+    auto compiled = compile(text, QFXField::payee, header);
+    EXPECT_TRUE(std::holds_alternative<ValidTemplate>(compiled)) << text;
+    return std::get<ValidTemplate>(compiled);
+}
+
+// Renders with the plain function and with the prepared forms, which must agree.
+std::string renderBoth(const ValidTemplate &compiled, RowView row, const ColumnTransforms &transforms) {
+    const std::string plain = render(compiled, row, transforms);
+    PreparedTransforms prepared(transforms);
+    EXPECT_EQ(PreparedTemplate(compiled).render(row, prepared), plain);
+    EXPECT_EQ(render(compiled, row, prepared), plain);
+    return plain;
+}
+
+TEST(Render, FillsTrimmedCellsWithTheirColumnsTransforms) {
+    const RowBuffer header{"Date", "Amount", "Description", "Ref", "Note", "Far"};
+    const ColumnTransforms transforms{{2, {{"^POS\\s+", ""}}}, {3, {{"-", ""}}}};
+    const auto compiled = validTemplate("{ Description  } ref {ref}{Far}", header);
+
+    // The cell is trimmed first, then the matched prefix removed; "Far" (column 5) is past the row.
+    EXPECT_EQ(renderBoth(compiled, RowBuffer{"d", "a", "  POS   Coffee Shop ", " a-b-c ", "n"}, transforms),
+              "Coffee Shop ref ab-c");
+    // Short rows add nothing for missing columns; the result is not trimmed.
+    EXPECT_EQ(renderBoth(compiled, RowBuffer{"d", "a"}, transforms), " ref ");
+    EXPECT_EQ(renderBoth(validTemplate("  ", header), RowBuffer{}, transforms), "  ");
+    EXPECT_EQ(renderBoth(validTemplate("{Note}", header), RowBuffer{"d", "a", "x", "y", "   "}, transforms), "");
+}
+
+TEST(ApplyTransforms, Table) {
+    const struct {
+        std::string name;
+        std::vector<ColumnTransformRule> rules;
+        std::string value;
+        std::string expected;
+    } cases[] = {
+        {"first occurrence only", {{"-", ""}}, "a-b-c", "ab-c"},
+        {"first matching rule ends the list", {{"A", "x"}, {"B", "y"}}, "AB", "xB"},
+        {"no rule matches", {{"z", "y"}}, "abc", "abc"},
+        {"no rules", {}, "abc", "abc"},
+        {"uncompilable pattern is skipped", {{"(", "z"}, {"b", "B"}}, "abc", "aBc"},
+        {"empty pattern is skipped", {{"", "z"}, {"a", "A"}}, "abc", "Abc"},
+        {"pattern is not trimmed", {{" b", "X"}}, "abc", "abc"},
+        {"replacement is literal", {{"(\\d+)", "$1"}}, "No 42", "No $1"},
+        {"backslashes are literal", {{"\\d+", "\\1\\n$0"}}, "No 42", "No \\1\\n$0"},
+        {"case-sensitive", {{"coffee", "tea"}}, "COFFEE", "COFFEE"},
+        {"empty match inserts", {{"^", "X"}}, "abc", "Xabc"},
+        {"empty match on empty value", {{"^", "X"}}, "", "X"},
+        {"look-behind", {{"(?<=ref )\\d+", "#"}}, "ref 123 and 456", "ref # and 456"},
+        {"dot stops at line breaks", {{"a.b", "X"}}, "a\nb", "a\nb"},
+        {"anchors at the ends of the whole text", {{"^b", "X"}}, "a\nb", "a\nb"},
+        {"non-ASCII splice", {{"é+", "e"}}, "Café ééé", "Cafe ééé"},
+        {"non-ASCII look-behind", {{"(?<=ü)x", "Y"}}, "üxü", "üYü"},
+        {"ICU digit class", {{"\\d", "#"}}, "No ٤٢", "No #٢"},
+        {"runaway pattern counts as no match", {{catastrophicPattern, "X"}, {"!", "?"}},
+         catastrophicText, std::string(64, 'a') + "?"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(applyTransforms(c.value, c.rules), c.expected);
+        PreparedTransforms prepared(ColumnTransforms{{7, c.rules}});
+        EXPECT_EQ(prepared.apply(7, c.value), c.expected);
+        EXPECT_EQ(prepared.apply(8, c.value), c.value); // a column without rules
+    }
+}
+
+TEST(PreparedTransforms, ReusesMatchersAcrossValues) {
+    PreparedTransforms prepared(ColumnTransforms{{0, {{"^POS\\s+", ""}, {"(?<=#)\\d+", "N"}}}});
+    const std::pair<std::string, std::string> values[] = {
+        {"POS Coffee", "Coffee"}, {"Shop #12", "Shop #N"}, {"Straße #9", "Straße #N"},
+        {"plain", "plain"},       {"POS  Bäckerei", "Bäckerei"},
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const auto &[value, expected] : values) EXPECT_EQ(prepared.apply(0, value), expected);
+}
+
+TEST(CompiledRegex, FindsByteOffsets) {
+    auto regex = CompiledRegex::compile("b+");
+    ASSERT_TRUE(regex);
+    EXPECT_EQ(regex->find("abbc"), (RegexMatch{1, 3}));
+    EXPECT_EQ(regex->find("äbbc"), (RegexMatch{2, 4}));
+    EXPECT_EQ(regex->find("\xff" "bb"), (RegexMatch{1, 3})); // invalid UTF-8 reads as U+FFFD
+    EXPECT_EQ(regex->find("ac"), std::nullopt);
+
+    auto caseless = CompiledRegex::compile("^atm\\b", true);
+    ASSERT_TRUE(caseless);
+    EXPECT_TRUE(caseless->search("ATM WITHDRAWAL"));
+    EXPECT_FALSE(caseless->search("ATMS"));
+    EXPECT_FALSE(CompiledRegex::compile("("));
+    EXPECT_FALSE(regexCompiles("[a-"));
+    EXPECT_TRUE(regexCompiles("(?<=x)y"));
+}
+
+TEST(CompiledRegex, RunawayPatternStopsWithinBudgetAndIsThenGivenUp) {
+    auto regex = CompiledRegex::compile(catastrophicPattern);
+    ASSERT_TRUE(regex);
+    EXPECT_EQ(regex->find("aaa"), (RegexMatch{0, 3}));
+    for (int i = 0; i < regexTimeoutsBeforeGivingUp; ++i) EXPECT_FALSE(regex->search(catastrophicText));
+    EXPECT_EQ(regex->timeouts(), regexTimeoutsBeforeGivingUp);
+    // Having run away repeatedly within this run, the pattern no longer matches anything.
+    EXPECT_FALSE(regex->search("aaa"));
+}
+
+} // namespace
+} // namespace tv::mapping
