@@ -7,12 +7,13 @@
 #include "mapping/transaction.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <variant>
+#include <vector>
 
 namespace tv::mapping {
 
@@ -50,7 +51,38 @@ struct RowDiagnostics {
         friend bool operator==(const Summary &, const Summary &) = default;
     };
 
-    using Statuses = std::unordered_map<base::Uuid, RowStatus>;
+    // Map from MappedRow.id to status. The preview looks a status up for every table row on every
+    // drawing, so entries sit in one vector (in row order) behind an open-addressing index rather
+    // than in one heap node each.
+    class Statuses {
+    public:
+        struct Entry {
+            base::Uuid id;
+            RowStatus status;
+            friend bool operator==(const Entry &, const Entry &) = default;
+        };
+
+        std::size_t size() const { return entries_.size(); }
+        bool empty() const { return entries_.empty(); }
+        const RowStatus *find(const base::Uuid &id) const;
+        bool contains(const base::Uuid &id) const { return find(id) != nullptr; }
+        // Row order of the mapped rows they came from.
+        const std::vector<Entry> &entries() const { return entries_; }
+        std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
+        std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+
+        // A later status for an id already present replaces the earlier one.
+        void insertOrAssign(const base::Uuid &id, RowStatus status);
+        void reserve(std::size_t count);
+
+        // As maps: the same ids with equal statuses, whatever the order.
+        friend bool operator==(const Statuses &a, const Statuses &b);
+
+    private:
+        std::size_t slotOf(const base::Uuid &id) const;
+        std::vector<Entry> entries_;
+        std::vector<std::uint32_t> slots_; // entry index + 1; 0 is free
+    };
     using ExcludedIDs = std::unordered_set<base::Uuid>;
 
     // Day number | canonical amount | payee | memo: same day, numerically equal amount and

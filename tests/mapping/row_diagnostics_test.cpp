@@ -24,6 +24,12 @@ MappedRow errorRow(std::size_t index, std::string message) {
     return {Uuid::random(), index, RowError{std::move(message)}};
 }
 
+Status statusOf(const RowDiagnostics::Statuses &statuses, const Uuid &id) {
+    const Status *found = statuses.find(id);
+    EXPECT_NE(found, nullptr);
+    return found ? *found : Status{Status::Error{"<missing>"}, std::nullopt};
+}
+
 TEST(RowDiagnostics, DuplicateKey_CanonicalAmountExactTexts) {
     EXPECT_EQ(RowDiagnostics::duplicateKey(tx("12.50", "Shop", "card", 19727)),
               "19727|12.5|Shop|card");
@@ -54,15 +60,15 @@ TEST(RowDiagnostics, Empty) {
 TEST(RowDiagnostics, DuplicatesPointAtFirstOccurrence_ExclusionChangesOnlyDisposition) {
     const std::vector<MappedRow> rows{row(0, tx("10")), row(4, tx("10.00")), row(7, tx("10"))};
     auto statuses = RowDiagnostics::statuses(rows, {});
-    EXPECT_EQ(statuses.at(rows[0].id), (Status{Status::Included{}, std::nullopt}));
-    EXPECT_EQ(statuses.at(rows[1].id), (Status{Status::Included{}, 1}));
-    EXPECT_EQ(statuses.at(rows[2].id), (Status{Status::Included{}, 1}));
-    EXPECT_EQ(statuses.at(rows[2].id).text(), "Included " + kEnDash + " duplicate of row 1");
+    EXPECT_EQ(statusOf(statuses, rows[0].id), (Status{Status::Included{}, std::nullopt}));
+    EXPECT_EQ(statusOf(statuses, rows[1].id), (Status{Status::Included{}, 1}));
+    EXPECT_EQ(statusOf(statuses, rows[2].id), (Status{Status::Included{}, 1}));
+    EXPECT_EQ(statusOf(statuses, rows[2].id).text(), "Included " + kEnDash + " duplicate of row 1");
 
     const RowDiagnostics::ExcludedIDs excluded{rows[0].id};
     statuses = RowDiagnostics::statuses(rows, excluded);
-    EXPECT_EQ(statuses.at(rows[0].id), (Status{Status::ExcludedByUser{}, std::nullopt}));
-    EXPECT_EQ(statuses.at(rows[1].id), (Status{Status::Included{}, 1}));
+    EXPECT_EQ(statusOf(statuses, rows[0].id), (Status{Status::ExcludedByUser{}, std::nullopt}));
+    EXPECT_EQ(statusOf(statuses, rows[1].id), (Status{Status::Included{}, 1}));
     EXPECT_EQ(RowDiagnostics::summary(rows, excluded),
               (RowDiagnostics::Summary{3, 2, 1, 0, 2}));
 }
@@ -84,7 +90,7 @@ TEST(RowDiagnostics, KeyDifferences) {
     for (const auto &c : cases) {
         const std::vector<MappedRow> rows{row(0, c.a), row(1, c.b)};
         const auto statuses = RowDiagnostics::statuses(rows, {});
-        EXPECT_EQ(statuses.at(rows[1].id).duplicateOfRow.has_value(), c.duplicate)
+        EXPECT_EQ(statusOf(statuses, rows[1].id).duplicateOfRow.has_value(), c.duplicate)
             << RowDiagnostics::duplicateKey(c.a) << " vs " << RowDiagnostics::duplicateKey(c.b);
     }
 }
@@ -95,11 +101,27 @@ TEST(RowDiagnostics, ErrorRows_NeverKeyedAndStayErrorsWhenExcluded) {
                                       row(5, tx("5"))};
     const RowDiagnostics::ExcludedIDs excluded{rows[0].id};
     const auto statuses = RowDiagnostics::statuses(rows, excluded);
-    EXPECT_EQ(statuses.at(rows[0].id),
+    EXPECT_EQ(statusOf(statuses, rows[0].id),
               (Status{Status::Error{"Could not parse amount 'x'"}, std::nullopt}));
-    EXPECT_EQ(statuses.at(rows[0].id).text(), "Not exported " + kEnDash + " error");
-    EXPECT_EQ(statuses.at(rows[3].id), (Status{Status::Included{}, 3})); // sourceRowIndex 2 + 1
+    EXPECT_EQ(statusOf(statuses, rows[0].id).text(), "Not exported " + kEnDash + " error");
+    EXPECT_EQ(statusOf(statuses, rows[3].id), (Status{Status::Included{}, 3})); // sourceRowIndex 2 + 1
     EXPECT_EQ(RowDiagnostics::summary(rows, excluded), (RowDiagnostics::Summary{4, 2, 0, 2, 1}));
+}
+
+TEST(RowDiagnostics, StatusesMap_FindsEveryIdAndComparesAsSet) {
+    RowDiagnostics::Statuses a, b;
+    std::vector<Uuid> ids;
+    for (int i = 0; i < 300; ++i) ids.push_back(Uuid::random());
+    ids.push_back(Uuid()); // nil id
+    for (std::size_t i = 0; i < ids.size(); ++i) a.insertOrAssign(ids[i], {Status::Included{}, i});
+    for (std::size_t i = ids.size(); i-- > 0;) b.insertOrAssign(ids[i], {Status::Included{}, i});
+    EXPECT_EQ(a.size(), ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(statusOf(a, ids[i]).duplicateOfRow, i);
+    EXPECT_FALSE(a.contains(Uuid::random()));
+    EXPECT_EQ(a, b);
+    b.insertOrAssign(ids[0], {Status::ExcludedByUser{}, std::nullopt});
+    EXPECT_EQ(b.size(), ids.size());
+    EXPECT_NE(a, b);
 }
 
 } // namespace
