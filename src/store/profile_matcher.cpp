@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -103,23 +104,35 @@ void foldText(std::string_view text, Folding folding, std::u32string &out, std::
     if (starts) starts->push_back(1);
 }
 
-bool foldedContains(const std::u32string &hay, const std::vector<char> &starts, const std::u32string &needle) {
+// A match of `needle` at `s` in folded text, beginning and ending on code point boundaries.
+bool foldedMatchAt(const std::u32string &hay, const std::vector<char> &starts, std::size_t s,
+                   const std::u32string &needle) {
     const std::size_t m = needle.size();
-    if (m == 0 || m > hay.size()) return false;
-    for (std::size_t s = 0; s + m <= hay.size(); ++s) {
-        if (!starts[s] || hay[s] != needle[0] || !starts[s + m]) continue;
-        if (std::equal(needle.begin() + 1, needle.end(), hay.begin() + std::ptrdiff_t(s) + 1)) return true;
-    }
-    return false;
+    if (s + m > hay.size() || !starts[s + m]) return false;
+    return std::equal(needle.begin(), needle.end(), hay.begin() + std::ptrdiff_t(s));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Searching many identifiers at once
 
-// Searches all pending needles in each cell. ASCII cells (nearly all of a bank export) are scanned
-// once, byte by byte, dispatching on the folded first byte; a cell with any other byte is folded
-// with ICU and searched exactly. Both paths give the same answer: in an ASCII cell every byte is a
-// code point boundary and folds to one key byte.
+bool allAscii(const unsigned char *p, std::size_t n) {
+    std::size_t i = 0;
+    std::uint64_t bits = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        bits |= word;
+    }
+    for (; i < n; ++i) bits |= p[i];
+    return (bits & 0x8080808080808080ULL) == 0;
+}
+
+// Searches all pending needles at once. ASCII text (nearly all of a bank export) is scanned once,
+// filtered by a table of the first two bytes of every needle in every letter case, so most bytes
+// cost one table probe; a whole row of ASCII cells is scanned as one span, a candidate then being
+// checked not to run past the end of its cell. A cell with any other byte is folded with ICU and
+// searched exactly. Both paths give the same answer: in ASCII text every byte is a code point
+// boundary and folds to one key byte.
 class MultiSearch {
 public:
     MultiSearch(Folding folding, const std::vector<std::string_view> &needles)
@@ -134,6 +147,8 @@ public:
         }
         pending_.assign(needles_.size(), 1);
         pendingCount_ = needles_.size();
+        rawOf_.fill({});
+        for (int b = 0; b < 0x80; ++b) rawOf_[keys_.key[b]].push_back((unsigned char)b);
         rebuildDispatch();
     }
 
@@ -141,31 +156,36 @@ public:
     bool found(std::size_t text) const { return !pending_[needleOf_[text]]; }
     bool done() const { return pendingCount_ == 0; }
 
-    // Returns true when something new was found in the cell.
+    // Each scan returns true when something new was found.
     bool scan(std::string_view cell) {
-        if (pendingCount_ == 0) return false;
-        const auto *p = reinterpret_cast<const unsigned char *>(cell.data());
-        const std::size_t n = cell.size();
+        if (pendingCount_ == 0 || cell.empty()) return false;
         const std::size_t before = pendingCount_;
-        for (std::size_t i = 0; i < n; ++i) {
-            const unsigned char b = p[i];
-            if (b >= 0x80) {
-                scanFolded(cell);
-                break;
-            }
-            const unsigned char k = keys_.key[b];
-            if (!firstMask_[k]) continue;
-            for (std::size_t idx : byFirst_[k]) {
-                const std::string &key = needles_[idx].asciiKey;
-                if (key.size() > n - i) continue;
-                std::size_t j = 1;
-                while (j < key.size() && keys_.key[p[i + j]] == (unsigned char)key[j]) ++j;
-                if (j == key.size()) markFound(idx);
-            }
-            if (pendingCount_ == 0) break;
-            if (dispatchDirty_) rebuildDispatch();
+        const auto *p = reinterpret_cast<const unsigned char *>(cell.data());
+        if (allAscii(p, cell.size())) {
+            const std::size_t end = cell.size();
+            scanAscii(p, cell.size(), [end](std::size_t) { return end; });
+        } else {
+            scanFolded(cell);
         }
-        if (dispatchDirty_) rebuildDispatch();
+        return pendingCount_ != before;
+    }
+
+    // The cells of a grid row lie back to back in the grid's text arena.
+    bool scan(const import::RowView &row) {
+        if (pendingCount_ == 0 || row.empty()) return false;
+        const std::size_t before = pendingCount_;
+        const auto *base = reinterpret_cast<const unsigned char *>(row[0].data());
+        const std::string_view last = row[row.size() - 1];
+        const auto length = std::size_t(reinterpret_cast<const unsigned char *>(last.data()) + last.size() - base);
+        if (allAscii(base, length)) {
+            std::size_t cell = 0;
+            scanAscii(base, length, [&](std::size_t i) {
+                while (cell + 1 < row.size() && endOf(row, cell, base) <= i) ++cell;
+                return endOf(row, cell, base);
+            });
+        } else {
+            for (std::size_t c = 0; c < row.size() && pendingCount_ > 0; ++c) scan(row[c]);
+        }
         return pendingCount_ != before;
     }
 
@@ -174,6 +194,11 @@ private:
         std::u32string folded;
         std::string asciiKey; // the folded needle as key bytes; empty when no ASCII text can hold it
     };
+
+    static std::size_t endOf(const import::RowView &row, std::size_t cell, const unsigned char *base) {
+        const std::string_view text = row[cell];
+        return std::size_t(reinterpret_cast<const unsigned char *>(text.data()) + text.size() - base);
+    }
 
     Needle makeNeedle(const std::u32string &folded) const {
         Needle needle{folded, {}};
@@ -190,6 +215,29 @@ private:
         return needle;
     }
 
+    // `cellEndAt(i)` gives the end of the cell holding position i; a match must end by then.
+    template <class CellEndAt> void scanAscii(const unsigned char *p, std::size_t n, CellEndAt &&cellEndAt) {
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            const unsigned pair = unsigned(p[i]) | unsigned(p[i + 1]) << 8;
+            if (!pairHit_[pair]) continue;
+            tryAt(p, i, cellEndAt(i));
+            if (pendingCount_ == 0) return;
+        }
+        // The last byte can only start a one-character needle.
+        if (n > 0 && singleFirst_[p[n - 1]]) tryAt(p, n - 1, cellEndAt(n - 1));
+    }
+
+    void tryAt(const unsigned char *p, std::size_t i, std::size_t limit) {
+        for (std::size_t idx : byFirst_[keys_.key[p[i]]]) {
+            const std::string &key = needles_[idx].asciiKey;
+            if (!pending_[idx] || i + key.size() > limit) continue;
+            std::size_t j = 1;
+            while (j < key.size() && keys_.key[p[i + j]] == (unsigned char)key[j]) ++j;
+            if (j == key.size()) markFound(idx);
+        }
+        if (dispatchDirty_) rebuildDispatch();
+    }
+
     void markFound(std::size_t idx) {
         if (!pending_[idx]) return;
         pending_[idx] = 0;
@@ -197,23 +245,51 @@ private:
         dispatchDirty_ = true;
     }
 
+    void setPair(unsigned first, unsigned second) {
+        const unsigned pair = first | (second << 8);
+        pairHit_[pair] = 1;
+    }
+
     void rebuildDispatch() {
-        firstMask_.fill(0);
+        pairHit_.assign(65536, 0);
+        singleFirst_.fill(0);
         for (auto &list : byFirst_) list.clear();
+        for (auto &list : foldedByFirst_) list.clear();
+        foldedOtherFirst_.clear();
         for (std::size_t idx = 0; idx < needles_.size(); ++idx) {
+            if (!pending_[idx]) continue;
+            const char32_t f0 = needles_[idx].folded[0];
+            (f0 < 0x80 ? foldedByFirst_[f0] : foldedOtherFirst_).push_back(idx);
             const std::string &key = needles_[idx].asciiKey;
-            if (!pending_[idx] || key.empty()) continue;
-            const auto first = (unsigned char)key[0];
-            firstMask_[first] = 1;
-            byFirst_[first].push_back(idx);
+            if (key.empty()) continue;
+            const auto k0 = (unsigned char)key[0];
+            byFirst_[k0].push_back(idx);
+            for (unsigned char r0 : rawOf_[k0]) {
+                if (key.size() == 1) {
+                    singleFirst_[r0] = 1;
+                    for (unsigned r1 = 0; r1 < 256; ++r1) setPair(r0, r1);
+                } else {
+                    for (unsigned char r1 : rawOf_[(unsigned char)key[1]]) setPair(r0, r1);
+                }
+            }
         }
         dispatchDirty_ = false;
     }
 
     void scanFolded(std::string_view cell) {
         foldText(cell, folding_, folded_, &starts_);
-        for (std::size_t idx = 0; idx < needles_.size(); ++idx)
-            if (pending_[idx] && foldedContains(folded_, starts_, needles_[idx].folded)) markFound(idx);
+        for (std::size_t s = 0; s < folded_.size(); ++s) {
+            if (!starts_[s]) continue;
+            const char32_t c = folded_[s];
+            for (std::size_t idx : c < 0x80 ? foldedByFirst_[c] : foldedOtherFirst_)
+                if (pending_[idx] && needles_[idx].folded[0] == c &&
+                    foldedMatchAt(folded_, starts_, s, needles_[idx].folded))
+                    markFound(idx);
+            if (dispatchDirty_) {
+                rebuildDispatch();
+                if (pendingCount_ == 0) return;
+            }
+        }
     }
 
     Folding folding_;
@@ -222,8 +298,13 @@ private:
     std::vector<std::size_t> needleOf_;
     std::vector<char> pending_;
     std::size_t pendingCount_ = 0;
-    std::array<char, 256> firstMask_{};
+    std::array<std::vector<unsigned char>, 256> rawOf_; // key byte -> the ASCII bytes folding to it
+    std::vector<char> pairHit_; // by first two raw bytes: may a match start here? (a byte table, as a
+                                // bit test costs a dependent shift on every byte)
+    std::array<char, 256> singleFirst_{};
     std::array<std::vector<std::size_t>, 256> byFirst_;
+    std::array<std::vector<std::size_t>, 128> foldedByFirst_; // by first folded unit, when ASCII
+    std::vector<std::size_t> foldedOtherFirst_;
     bool dispatchDirty_ = false;
     std::u32string folded_;
     std::vector<char> starts_;
@@ -246,6 +327,22 @@ template <class Visit> void forEachCell(const Rows &rows, Visit &&visit) {
             if (!visit(std::string_view(cell))) return;
 }
 
+// Runs the search over all cells until everything is found or `stopAfterNewFind` says so.
+template <class Stop> void scanAll(MultiSearch &search, import::RowRange rows, Stop &&stopAfterNewFind) {
+    for (std::size_t r = 0; r < rows.size() && !search.done(); ++r)
+        if (search.scan(rows[r]) && stopAfterNewFind()) return;
+}
+
+template <class Stop> void scanAll(MultiSearch &search, const Rows &rows, Stop &&stopAfterNewFind) {
+    for (const auto &row : rows)
+        for (const auto &cell : row) {
+            if (search.done()) return;
+            if (search.scan(std::string_view(cell)) && stopAfterNewFind()) return;
+        }
+}
+
+constexpr auto never = [] { return false; };
+
 // The non-empty identifiers of a profile, in stored order, each exact text once.
 std::vector<std::string_view> searchableIdentifiers(const MappingProfile &profile) {
     std::vector<std::string_view> result;
@@ -262,10 +359,7 @@ std::vector<std::string> matchedIdentifiersIn(const MappingProfile &profile, con
     std::vector<std::string> result;
     if (identifiers.empty()) return result;
     MultiSearch search(foldingFor(locale), identifiers);
-    forEachCell(rows, [&](std::string_view cell) {
-        search.scan(cell);
-        return !search.done();
-    });
+    scanAll(search, rows, never);
     for (std::size_t i = 0; i < identifiers.size(); ++i)
         if (search.found(i)) result.emplace_back(identifiers[i]);
     return result;
@@ -291,10 +385,7 @@ std::optional<MappingProfile> detectProfileIn(const Source &rows, const std::vec
         return matched;
     };
     // Once two profiles have matched the answer is "none", whatever the rest of the file holds.
-    forEachCell(rows, [&](std::string_view cell) {
-        if (search.scan(cell) && matchedProfiles().size() > 1) return false;
-        return !search.done();
-    });
+    scanAll(search, rows, [&] { return matchedProfiles().size() > 1; });
     const auto matched = matchedProfiles();
     if (matched.size() != 1) return std::nullopt;
     return profiles[matched.front()];
@@ -329,10 +420,7 @@ Verdict verdictIn(const Source &rows, const MappingProfile *chosen, const std::v
 
     if (!texts.empty()) {
         MultiSearch search(foldingFor(locale), texts);
-        forEachCell(rows, [&](std::string_view cell) {
-            search.scan(cell);
-            return !search.done();
-        });
+        scanAll(search, rows, never);
         for (std::size_t i = 0; i < others.size(); ++i)
             if (search.found(i))
                 return VerdictConflict{profiles[others[i].profile].name, std::string(others[i].identifier)};
@@ -380,27 +468,25 @@ public:
     bool ok() const { return !failed_; }
 
     void add(std::string_view cell) {
-        if (failed_) return;
+        // Sixteen digits take at least sixteen bytes; most cells of a statement are shorter.
+        if (failed_ || cell.size() < 16) return;
         const auto *p = reinterpret_cast<const unsigned char *>(cell.data());
         const std::size_t n = cell.size();
-        runs_.clear();
+        // Next to a non-ASCII character the regex decides: that character may be a digit too.
+        if (!allAscii(p, n)) {
+            addByRegex(cell);
+            return;
+        }
         for (std::size_t i = 0; i < n;) {
-            if (p[i] >= 0x80) {
-                addByRegex(cell);
-                return;
-            }
             if (!isAsciiDigit(p[i])) {
                 ++i;
                 continue;
             }
-            std::size_t j = i;
+            std::size_t j = i + 1;
             while (j < n && isAsciiDigit(p[j])) ++j;
-            if (j - i == 16) runs_.push_back(i);
+            if (j - i == 16) addAscii(cell.substr(i, 16));
             i = j;
         }
-        // Only now is the cell known to be ASCII: next to any other character the regex decides,
-        // because that character may be a digit too.
-        for (std::size_t start : runs_) addAscii(cell.substr(start, 16));
     }
 
     std::vector<std::string> result() const {
@@ -457,7 +543,6 @@ private:
     }
 
     bool failed_ = false;
-    std::vector<std::size_t> runs_;
     std::unordered_map<std::uint64_t, std::size_t> byValue_;
     std::map<std::string, std::size_t> byText_;
     std::unique_ptr<icu::RegexPattern> pattern_;
@@ -485,7 +570,7 @@ int decimalDigitValue(UChar32 c) {
 bool contains(std::string_view cell, std::string_view identifier, std::string_view locale) {
     if (identifier.empty()) return false;
     MultiSearch search(foldingFor(locale), {identifier});
-    search.scan(cell);
+    search.scan(std::string_view(cell));
     return search.done();
 }
 
