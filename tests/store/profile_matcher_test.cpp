@@ -82,6 +82,30 @@ TEST(ProfileMatcherMatchedIdentifiers, GridAndRowRangeAgreeWithVectors) {
     EXPECT_EQ(ProfileMatcher::matchedIdentifiers(p, grid.rowsFrom(1), en), (std::vector<std::string>{"1234"}));
 }
 
+// A grid's row is searched as one span of text; a match must still lie inside one cell.
+TEST(ProfileMatcherMatchedIdentifiers, GridMatchesStayInsideOneCell) {
+    struct Case {
+        const char *name;
+        Rows rows;
+        std::vector<std::string> identifiers;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"across two cells", {{"12", "34"}}, {"1234"}, {}},
+        {"across an empty cell", {{"ab", "", "c"}}, {"abc"}, {}},
+        {"across rows", {{"ab"}, {"c"}}, {"abc"}, {}},
+        {"at the end of a cell", {{"x12", "34y"}}, {"12", "34", "2", "y"}, {"12", "34", "2", "y"}},
+        {"one character at a row's last byte", {{"a", "b"}, {"c"}}, {"C", "b"}, {"C", "b"}},
+        {"non-ASCII row", {{"Café", "12"}, {"34"}}, {"CAFÉ", "1234", "12"}, {"CAFÉ", "12"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto p = profile("A", 1, c.identifiers);
+        EXPECT_EQ(ProfileMatcher::matchedIdentifiers(p, import::SheetGrid("s", c.rows), en), c.expected);
+        EXPECT_EQ(ProfileMatcher::matchedIdentifiers(p, c.rows, en), c.expected);
+    }
+}
+
 TEST(ProfileMatcherDetectProfile, OnlyASingleMatchingProfile) {
     const auto a = profile("A", 1, {"1111"});
     const auto b = profile("B", 2, {"", "2222"});
