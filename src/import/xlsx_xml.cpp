@@ -7,8 +7,6 @@ namespace tv::import::xlsx {
 
 namespace {
 
-constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
-
 XmlReader *readerOf(void *data) { return static_cast<XmlReader *>(data); }
 
 void XMLCALL refuseDoctype(void *data, const XML_Char *, const XML_Char *, const XML_Char *, int) {
@@ -61,7 +59,7 @@ void appendUtf8(std::string &out, unsigned long cp) {
 
 } // namespace
 
-XmlReader::XmlReader() : parser_(XML_ParserCreateNS(nullptr, kSeparator)) {
+XmlReader::XmlReader() : parser_(XML_ParserCreate(nullptr)) {
     if (parser_ == nullptr) throw std::bad_alloc();
     XML_SetUserData(parser_, static_cast<XmlReader *>(this));
     XML_SetStartDoctypeDeclHandler(parser_, &refuseDoctype);
@@ -90,10 +88,7 @@ const char *plainAttribute(const char **atts, std::string_view name) {
 
 std::optional<bool> xmlSpacePreserve(const char **atts) {
     for (; *atts != nullptr; atts += 2) {
-        const std::string_view name(*atts);
-        if (name.size() == kXmlNamespace.size() + 6 && name.starts_with(kXmlNamespace) &&
-            name.ends_with("\x1Fspace"))
-            return std::strcmp(atts[1], "preserve") == 0;
+        if (std::strcmp(*atts, "xml:space") == 0) return std::strcmp(atts[1], "preserve") == 0;
     }
     return std::nullopt;
 }

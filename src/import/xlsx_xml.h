@@ -1,9 +1,10 @@
 // Expat set up for the untrusted XML parts of a workbook package.
 //
-// Namespace processing is on, so element names arrive as "namespace\x1Flocal" whatever prefix the
-// file uses (some writers put every element under "x:"). A document type declaration or an entity
-// declaration stops the parse with an error: workbook parts never carry them, and refusing them
-// up front means no entity is ever expanded.
+// Elements are matched by their local names, whatever prefix the file uses (some writers put every
+// element under "x:"); namespace processing is left off because it buys nothing here and costs
+// time on every element. A document type declaration or an entity declaration stops the parse with
+// an error: workbook parts never carry them, and refusing them up front means no entity is ever
+// expanded.
 #pragma once
 
 #include <expat.h>
@@ -16,7 +17,7 @@ namespace tv::import::xlsx {
 
 class XmlReader {
 public:
-    static constexpr char kSeparator = '\x1F';
+    static constexpr char kSeparator = ':';
 
     XmlReader(const XmlReader &) = delete;
     XmlReader &operator=(const XmlReader &) = delete;
@@ -54,7 +55,7 @@ private:
     std::string reason_;
 };
 
-// The local part of an expat name ("…/main\x1Fc" gives "c").
+// The local part of a name ("x:c" gives "c").
 inline std::string_view localName(const char *name) {
     const std::string_view n(name);
     const auto sep = n.rfind(XmlReader::kSeparator);
@@ -63,7 +64,7 @@ inline std::string_view localName(const char *name) {
 
 // The value of the attribute with this local name in any namespace, or null.
 const char *attribute(const char **atts, std::string_view local);
-// The value of the attribute with this exact expat name (unprefixed names have no namespace).
+// The value of the attribute with exactly this name.
 const char *plainAttribute(const char **atts, std::string_view name);
 // xml:space on an element: true for "preserve", false for "default", nothing when absent.
 std::optional<bool> xmlSpacePreserve(const char **atts);
