@@ -24,6 +24,7 @@
 #include <bitset>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -132,8 +133,20 @@ public:
     ExportOutcome exportConfirmed();
 
 private:
-    // implementation-defined members
     void notify(const FieldSet &changed);
+    const base::Clock &clock() const { return *services_.clock; }
+    void saveAppState();
+    void saveProfiles();
+    // Replaces the working copy, runs the after-change step and remaps when the value changed.
+    void changeSelectedProfile(std::optional<mapping::MappingProfile> profile, FieldSet &changed);
+    void afterSelectedProfileChange(FieldSet &changed);
+    void recompute(FieldSet &changed);
+    void recordExclusions(FieldSet &changed);
+    void selectProfileForFile(import::RowRange rows, FieldSet &changed);
+    std::size_t initialHeaderRow(import::RowRange rows) const;
+    const mapping::MappingProfile *savedProfile(const base::Uuid &id) const;
+
+    std::unique_ptr<base::Clock> ownedClock_;
 
     store::ProfileStore profileStore_;
     store::AppStateStore appStateStore_;

@@ -37,6 +37,9 @@ struct FlowServices {
     DesktopServices *desktop = nullptr;  // may be null: nothing is opened
     const base::Clock *clock = nullptr;  // null: a SystemClock
     std::string locale = "en_US";        // ICU / BCP 47 id: dates in the export check, identifier case rules
+    // False for read-only front ends (the command-line tool): the flow then never writes the
+    // profile list or the remembered state.
+    bool persistState = true;
 };
 
 } // namespace tv::flow

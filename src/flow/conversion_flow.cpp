@@ -1,0 +1,432 @@
+#include "flow/conversion_flow.h"
+
+#include "base/atomic_file.h"
+#include "base/text.h"
+#include "import/csv_importer.h"
+#include "import/xlsx_importer.h"
+#include "mapping/row_mapper.h"
+#include "qfx/qfx_writer.h"
+#include "qfx/windows1252.h"
+#include "store/profile_matcher.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace tv::flow {
+
+using mapping::MappingProfile;
+
+namespace {
+
+const FieldSet everyField{FlowField::sheetGrids,     FlowField::selectedSheetIndex, FlowField::headerRowIndex,
+                          FlowField::profiles,       FlowField::selectedProfile,    FlowField::mappedRows,
+                          FlowField::excludedRowIDs, FlowField::errorMessage,       FlowField::profileNotice,
+                          FlowField::sourceURL,      FlowField::appState};
+
+std::string lowercaseASCII(std::string text) {
+    for (char &c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+Result<std::vector<import::SheetGrid>, std::string> importFile(const std::filesystem::path &file) {
+    std::string extension = file.extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    if (lowercaseASCII(extension) == "csv") {
+        auto grids = import::CSVImporter::importGrids(file);
+        if (!grids) return unexpected(std::string(import::description(grids.error())));
+        return std::move(*grids);
+    }
+    auto grids = import::XLSXImporter::importGrids(file);
+    if (!grids) return unexpected(grids.error().description());
+    return std::move(*grids);
+}
+
+} // namespace
+
+ConversionFlowViewModel::ConversionFlowViewModel(store::ProfileStore profileStore,
+                                                 store::AppStateStore appStateStore,
+                                                 const store::SettingsStore &settingsStore,
+                                                 FlowServices services)
+    : profileStore_(std::move(profileStore)), appStateStore_(std::move(appStateStore)),
+      services_(std::move(services)) {
+    if (services_.clock == nullptr) {
+        ownedClock_ = std::make_unique<base::SystemClock>();
+        services_.clock = ownedClock_.get();
+    }
+    std::vector<MappingProfile> loaded = profileStore_.load();
+    // Settings of older versions fill in every profile whose account settings are all defaults.
+    if (const auto legacy = settingsStore.load()) {
+        bool changed = false;
+        for (auto &profile : loaded) {
+            if (profile.accountSettings == mapping::AccountSettings{} && *legacy != profile.accountSettings) {
+                profile.accountSettings = *legacy;
+                changed = true;
+            }
+        }
+        profiles_ = std::move(loaded);
+        if (changed) saveProfiles();
+    } else {
+        profiles_ = std::move(loaded);
+    }
+    appState_ = appStateStore_.load();
+    if (appState_.lastProfileID) {
+        if (const auto *saved = savedProfile(*appState_.lastProfileID)) selectedProfile_ = *saved;
+    }
+    FieldSet ignored;
+    afterSelectedProfileChange(ignored);
+}
+
+ConversionFlowViewModel::ConversionFlowViewModel(const std::filesystem::path &supportFolder,
+                                                 FlowServices services)
+    : ConversionFlowViewModel(store::ProfileStore(supportFolder), store::AppStateStore(supportFolder),
+                              store::SettingsStore(supportFolder), std::move(services)) {}
+
+void ConversionFlowViewModel::notify(const FieldSet &changed) {
+    if (observer_ && !changed.empty()) observer_(changed);
+}
+
+void ConversionFlowViewModel::saveAppState() {
+    if (services_.persistState) (void)appStateStore_.save(appState_);
+}
+
+void ConversionFlowViewModel::saveProfiles() {
+    if (services_.persistState) (void)profileStore_.save(profiles_);
+}
+
+const MappingProfile *ConversionFlowViewModel::savedProfile(const base::Uuid &id) const {
+    const auto it = std::find_if(profiles_.begin(), profiles_.end(), [&](const auto &p) { return p.id == id; });
+    return it == profiles_.end() ? nullptr : &*it;
+}
+
+// ---- derived values
+
+const import::SheetGrid *ConversionFlowViewModel::currentGrid() const {
+    return selectedSheetIndex_ < sheetGrids_.size() ? &sheetGrids_[selectedSheetIndex_] : nullptr;
+}
+
+import::RowView ConversionFlowViewModel::headerRow() const {
+    const auto *grid = currentGrid();
+    if (grid == nullptr || headerRowIndex_ >= grid->rowCount()) return {};
+    return grid->row(headerRowIndex_);
+}
+
+import::RowRange ConversionFlowViewModel::dataRows() const {
+    const auto *grid = currentGrid();
+    if (grid == nullptr || headerRowIndex_ >= grid->rowCount()) return {};
+    return grid->rowsFrom(headerRowIndex_ + 1);
+}
+
+import::RowRange ConversionFlowViewModel::currentGridRows() const {
+    const auto *grid = currentGrid();
+    return grid == nullptr ? import::RowRange{} : grid->allRows();
+}
+
+std::optional<std::filesystem::path> ConversionFlowViewModel::lastOpenedFolderURL() const {
+    if (!appState_.lastOpenedFolderPath) return std::nullopt;
+    return std::filesystem::path(*appState_.lastOpenedFolderPath);
+}
+
+bool ConversionFlowViewModel::hasUnsavedProfileChanges() const {
+    if (!selectedProfile_) return false;
+    if (const auto *saved = savedProfile(selectedProfile_->id)) return !(*selectedProfile_ == *saved);
+    MappingProfile blank;
+    blank.id = selectedProfile_->id;
+    blank.name = selectedProfile_->name;
+    return !(*selectedProfile_ == blank);
+}
+
+mapping::RowDiagnostics::Statuses ConversionFlowViewModel::rowStatuses() const {
+    return mapping::RowDiagnostics::statuses(mappedRows_, excludedRowIDs_);
+}
+
+mapping::RowDiagnostics::Summary ConversionFlowViewModel::rowSummary() const {
+    return mapping::RowDiagnostics::summary(mappedRows_, excludedRowIDs_);
+}
+
+// ---- loading and mapping
+
+void ConversionFlowViewModel::openFile(const std::filesystem::path &requested) {
+    std::error_code ec;
+    std::filesystem::path file = std::filesystem::absolute(requested, ec);
+    if (ec) file = requested;
+    file = file.lexically_normal();
+
+    FieldSet changed = everyField;
+    sourceURL_ = file;
+    appState_.lastOpenedFolderPath = file.parent_path().string();
+    appState_.lastOpenedFilePath = file.string();
+    saveAppState();
+
+    auto grids = importFile(file);
+    if (!grids) {
+        sheetGrids_.clear();
+        selectedSheetIndex_ = 0;
+        headerRowIndex_ = 0;
+        mappedRows_.clear();
+        excludedRowIDs_.clear();
+        recordExclusions(changed);
+        errorMessage_ = "Could not read file: " + grids.error();
+        notify(changed);
+        return;
+    }
+    sheetGrids_ = std::move(*grids);
+    selectedSheetIndex_ = 0;
+    const import::RowRange firstRows = sheetGrids_.empty() ? import::RowRange{} : sheetGrids_.front().allRows();
+    selectProfileForFile(firstRows, changed);
+    headerRowIndex_ = initialHeaderRow(firstRows);
+    errorMessage_.reset();
+
+    if (appState_.lastExcludedFilePath && *appState_.lastExcludedFilePath == file.string()) {
+        const std::unordered_set<int> remembered(appState_.lastExcludedRowIndices.begin(),
+                                                 appState_.lastExcludedRowIndices.end());
+        recompute(changed);
+        for (const auto &row : mappedRows_)
+            if (remembered.count(static_cast<int>(row.sourceRowIndex)) != 0) excludedRowIDs_.insert(row.id);
+        recordExclusions(changed);
+    } else {
+        recompute(changed);
+    }
+    notify(changed);
+}
+
+void ConversionFlowViewModel::selectProfileForFile(import::RowRange rows, FieldSet &changed) {
+    profileNotice_.reset();
+    changed.add(FlowField::profileNotice);
+    // The working copy is never replaced while it has unsaved edits.
+    if (hasUnsavedProfileChanges()) return;
+    auto detected = store::ProfileMatcher::detectProfile(rows, profiles_, services_.locale);
+    if (!detected) return;
+    if (selectedProfile_ && selectedProfile_->id == detected->id) return;
+    const auto matched = store::ProfileMatcher::matchedIdentifiers(*detected, rows, services_.locale);
+    if (matched.empty()) return;
+    const std::string name = detected->name;
+    selectedProfile_ = std::move(*detected);
+    changed.add(FlowField::selectedProfile);
+    afterSelectedProfileChange(changed);
+    profileNotice_ = "Profile set to \u201C" + name + "\u201D: this file contains " +
+                     store::ProfileMatcher::maskedIdentifier(matched.front()) + ".";
+}
+
+std::size_t ConversionFlowViewModel::initialHeaderRow(import::RowRange rows) const {
+    const std::size_t detected = detectHeaderRow(rows);
+    if (!selectedProfile_) return detected;
+    const auto it = appState_.headerRowOverrides.find(selectedProfile_->id.toString());
+    if (it == appState_.headerRowOverrides.end()) return detected;
+    // Overrides are per profile, not per file: used wherever the file has that many rows.
+    if (it->second >= 0 && static_cast<std::size_t>(it->second) < rows.size())
+        return static_cast<std::size_t>(it->second);
+    return detected;
+}
+
+void ConversionFlowViewModel::setHeaderRowIndex(std::size_t index) {
+    FieldSet changed;
+    const bool valueChanged = index != headerRowIndex_;
+    headerRowIndex_ = index;
+    changed.add(FlowField::headerRowIndex);
+    if (selectedProfile_) {
+        appState_.headerRowOverrides[selectedProfile_->id.toString()] = static_cast<int>(index);
+        saveAppState();
+        changed.add(FlowField::appState);
+    }
+    if (valueChanged) recompute(changed);
+    notify(changed);
+}
+
+void ConversionFlowViewModel::recomputeMappedRows() {
+    FieldSet changed;
+    recompute(changed);
+    notify(changed);
+}
+
+void ConversionFlowViewModel::recompute(FieldSet &changed) {
+    changed.add(FlowField::mappedRows);
+    if (!selectedProfile_) {
+        mappedRows_.clear();
+    } else {
+        mappedRows_ = mapping::mapRows(headerRow(), dataRows(), *selectedProfile_,
+                                       selectedProfile_->accountSettings.currency,
+                                       mapping::MappingContext::from(clock()));
+    }
+    // Row ids are new after every mapping: the exclusions cannot survive it.
+    excludedRowIDs_.clear();
+    recordExclusions(changed);
+}
+
+void ConversionFlowViewModel::setSelectedProfile(std::optional<MappingProfile> profile) {
+    FieldSet changed;
+    changeSelectedProfile(std::move(profile), changed);
+    notify(changed);
+}
+
+void ConversionFlowViewModel::changeSelectedProfile(std::optional<MappingProfile> profile, FieldSet &changed) {
+    if (profile == selectedProfile_) return;
+    selectedProfile_ = std::move(profile);
+    changed.add(FlowField::selectedProfile);
+    afterSelectedProfileChange(changed);
+    recompute(changed);
+}
+
+void ConversionFlowViewModel::afterSelectedProfileChange(FieldSet &changed) {
+    if (!selectedProfile_ || savedProfile(selectedProfile_->id) == nullptr) return;
+    if (appState_.lastProfileID == selectedProfile_->id) return;
+    appState_.lastProfileID = selectedProfile_->id;
+    saveAppState();
+    changed.add(FlowField::appState);
+}
+
+// ---- exclusions
+
+void ConversionFlowViewModel::setExcludedRowIDs(ExcludedIDs ids) {
+    FieldSet changed{FlowField::excludedRowIDs};
+    excludedRowIDs_ = std::move(ids);
+    recordExclusions(changed);
+    notify(changed);
+}
+
+void ConversionFlowViewModel::rememberExclusions() {
+    FieldSet changed;
+    recordExclusions(changed);
+    notify(changed);
+}
+
+void ConversionFlowViewModel::recordExclusions(FieldSet &changed) {
+    changed.add(FlowField::excludedRowIDs);
+    if (!sourceURL_) return;
+    std::vector<int> indices;
+    if (!excludedRowIDs_.empty()) {
+        for (const auto &row : mappedRows_)
+            if (excludedRowIDs_.count(row.id) != 0) indices.push_back(static_cast<int>(row.sourceRowIndex));
+    }
+    appState_.lastExcludedFilePath = sourceURL_->string();
+    appState_.lastExcludedRowIndices = std::move(indices);
+    saveAppState();
+    changed.add(FlowField::appState);
+}
+
+// ---- profiles
+
+bool ConversionFlowViewModel::selectProfile(std::optional<base::Uuid> id) {
+    const std::optional<base::Uuid> current =
+        selectedProfile_ ? std::optional<base::Uuid>(selectedProfile_->id) : std::nullopt;
+    if (id == current) return true;
+    if (hasUnsavedProfileChanges() &&
+        (services_.questions == nullptr || !services_.questions->confirmDiscardingChanges()))
+        return false;
+    std::optional<MappingProfile> next;
+    if (id) {
+        if (const auto *saved = savedProfile(*id)) next = *saved;
+    }
+    FieldSet changed;
+    changeSelectedProfile(std::move(next), changed);
+    notify(changed);
+    return true;
+}
+
+void ConversionFlowViewModel::discardProfileChanges() {
+    if (!selectedProfile_) return;
+    std::optional<MappingProfile> saved;
+    if (const auto *p = savedProfile(selectedProfile_->id)) saved = *p;
+    FieldSet changed;
+    changeSelectedProfile(std::move(saved), changed);
+    notify(changed);
+}
+
+void ConversionFlowViewModel::saveProfile(const MappingProfile &profile) {
+    FieldSet changed{FlowField::profiles};
+    const auto it = std::find_if(profiles_.begin(), profiles_.end(), [&](const auto &p) { return p.id == profile.id; });
+    if (it != profiles_.end())
+        *it = profile;
+    else
+        profiles_.push_back(profile);
+    saveProfiles();
+    if (selectedProfile_ == profile) {
+        // Same value: no remap, but a newly saved profile still becomes the remembered one.
+        afterSelectedProfileChange(changed);
+    } else {
+        changeSelectedProfile(profile, changed);
+    }
+    notify(changed);
+}
+
+void ConversionFlowViewModel::saveRenameRules(const std::vector<mapping::RenameRule> &rules) {
+    if (!selectedProfile_) return;
+    const auto it = std::find_if(profiles_.begin(), profiles_.end(),
+                                 [&](const auto &p) { return p.id == selectedProfile_->id; });
+    if (it == profiles_.end()) return;
+    it->renameRules = rules;
+    saveProfiles();
+    notify(FieldSet{FlowField::profiles});
+}
+
+void ConversionFlowViewModel::deleteProfile(const MappingProfile &profile) {
+    const base::Uuid id = profile.id;
+    FieldSet changed{FlowField::profiles, FlowField::appState};
+    std::erase_if(profiles_, [&](const auto &p) { return p.id == id; });
+    saveProfiles();
+    appState_.headerRowOverrides.erase(id.toString());
+    if (appState_.lastProfileID == id) appState_.lastProfileID.reset();
+    saveAppState();
+    if (selectedProfile_ && selectedProfile_->id == id) changeSelectedProfile(std::nullopt, changed);
+    notify(changed);
+}
+
+// ---- export
+
+std::vector<mapping::Transaction> ConversionFlowViewModel::exportableTransactions() const {
+    std::vector<mapping::Transaction> out;
+    out.reserve(mappedRows_.size());
+    for (const auto &row : mappedRows_) {
+        if (!excludedRowIDs_.empty() && excludedRowIDs_.count(row.id) != 0) continue;
+        if (const auto *t = row.transaction()) out.push_back(*t);
+    }
+    return out;
+}
+
+bool ConversionFlowViewModel::canExport() const {
+    if (mappedRows_.empty()) return false;
+    bool anyIncluded = false;
+    for (const auto &row : mappedRows_) {
+        if (!excludedRowIDs_.empty() && excludedRowIDs_.count(row.id) != 0) continue;
+        if (row.error() != nullptr) return false;
+        anyIncluded = true;
+    }
+    return anyIncluded;
+}
+
+qfx::ExportCheck ConversionFlowViewModel::makeExportCheck() const {
+    const auto transactions = exportableTransactions();
+    return qfx::ExportCheck::make(transactions, selectedProfile_ ? &*selectedProfile_ : nullptr,
+                                  currentGridRows(), profiles_, services_.locale);
+}
+
+std::string ConversionFlowViewModel::defaultExportFileName() const {
+    if (!sourceURL_) return "transactions.qfx";
+    return sourceURL_->stem().string() + ".qfx";
+}
+
+Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesystem::path &file) {
+    const mapping::AccountSettings settings =
+        selectedProfile_ ? selectedProfile_->accountSettings : mapping::AccountSettings{};
+    const auto transactions = exportableTransactions();
+    const std::string document = qfx::QFXWriter::makeDocument(settings, transactions, clock());
+    auto encoded = qfx::encodeWindows1252(document);
+    if (!encoded) return unexpected(encoded.error().description());
+    return base::writeFileAtomically(file, *encoded);
+}
+
+ConversionFlowViewModel::ExportOutcome ConversionFlowViewModel::exportConfirmed() {
+    if (services_.questions == nullptr) return ExportOutcome::cancelled;
+    const auto destination = services_.questions->chooseExportDestination(defaultExportFileName());
+    if (!destination) return ExportOutcome::cancelled;
+    if (auto written = exportQFX(destination->path); !written) {
+        errorMessage_ = "Could not export file: " + written.error();
+        notify(FieldSet{FlowField::errorMessage});
+        return ExportOutcome::failed;
+    }
+    if (destination->openImmediately && services_.desktop != nullptr)
+        (void)services_.desktop->openInRegisteredApplication(destination->path);
+    return ExportOutcome::exported;
+}
+
+} // namespace tv::flow
