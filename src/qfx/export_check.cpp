@@ -1,0 +1,202 @@
+#include "qfx/export_check.h"
+
+#include <unicode/datefmt.h>
+#include <unicode/gregocal.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+
+#include <algorithm>
+#include <memory>
+#include <type_traits>
+
+namespace tv::qfx {
+
+namespace {
+
+using mapping::AccountSettings;
+using mapping::MappingProfile;
+using mapping::Transaction;
+using store::ProfileMatcher::maskedIdentifier;
+
+constexpr std::string_view kNoProfileName = "(none)";
+constexpr std::string_view kNoDates = "\u2014";         // em dash
+constexpr std::string_view kRangeSeparator = " \u2013 "; // en dash between spaces
+constexpr std::string_view kOpenQuote = "\u201C";
+constexpr std::string_view kCloseQuote = "\u201D";
+
+std::string inQuotes(std::string_view text) {
+    std::string out(kOpenQuote);
+    out += text;
+    out += kCloseQuote;
+    return out;
+}
+
+// A date formatter in the locale's medium style that shows calendar days as they are: the
+// instant is midnight UTC, so the zone is UTC; and ICU's Gregorian calendar would switch to
+// Julian dates before 1582, so the switch is moved before any representable date.
+std::unique_ptr<icu::DateFormat> mediumDateFormat(std::string_view locale) {
+    const icu::Locale icuLocale(std::string(locale).c_str());
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icuLocale));
+    if (!format) return nullptr;
+    std::unique_ptr<icu::Calendar> calendar(format->getCalendar()->clone());
+    if (auto *gregorian = dynamic_cast<icu::GregorianCalendar *>(calendar.get())) {
+        UErrorCode status = U_ZERO_ERROR;
+        gregorian->setGregorianChange(-1.8e17, status); // below ICU's earliest millisecond
+    }
+    format->adoptCalendar(calendar.release());
+    format->setTimeZone(*icu::TimeZone::getGMT());
+    return format;
+}
+
+std::string formatDay(icu::DateFormat &format, mapping::Day day) {
+    const UDate millis = static_cast<UDate>(day.time_since_epoch().count()) * 86400000.0;
+    icu::UnicodeString text;
+    format.format(millis, text);
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+std::string dateRangeText(std::span<const Transaction> transactions, std::string_view locale) {
+    if (transactions.empty()) return std::string(kNoDates);
+    const auto [earliest, latest] = std::minmax_element(
+        transactions.begin(), transactions.end(),
+        [](const Transaction &a, const Transaction &b) { return a.date < b.date; });
+    const std::unique_ptr<icu::DateFormat> format = mediumDateFormat(locale);
+    if (!format) return std::string(kNoDates);
+    std::string out = formatDay(*format, earliest->date);
+    out += kRangeSeparator;
+    out += formatDay(*format, latest->date);
+    return out;
+}
+
+template <class Rows>
+ExportCheck makeCheck(std::span<const Transaction> transactions, const MappingProfile *profile,
+                      const Rows &sheetRows, const std::vector<MappingProfile> &profiles,
+                      std::string_view locale) {
+    const AccountSettings settings = profile ? profile->accountSettings : AccountSettings{};
+    ExportCheck check;
+    check.id = base::Uuid::random();
+    check.profileName = profile ? profile->name : std::string(kNoProfileName);
+    check.accountSummary = accountSummary(settings);
+    check.dateRange = dateRangeText(transactions, locale);
+    check.transactionCount = transactions.size();
+    for (const Transaction &transaction : transactions) check.netTotal += transaction.amount;
+    check.currency = settings.currency;
+    check.verdict = store::ProfileMatcher::verdict(sheetRows, profile, profiles, locale);
+    return check;
+}
+
+template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
+
+bool isConfirmed(const ExportCheck &check) {
+    return std::holds_alternative<store::VerdictConfirmed>(check.verdict);
+}
+
+} // namespace
+
+std::string accountSummary(const AccountSettings &settings) {
+    std::string out(mapping::toCode(settings.accountType));
+    out += ' ';
+    out += maskedIdentifier(settings.accountID);
+    return out;
+}
+
+std::string mediumDate(mapping::Day day, std::string_view locale) {
+    const std::unique_ptr<icu::DateFormat> format = mediumDateFormat(locale);
+    return format ? formatDay(*format, day) : std::string();
+}
+
+ExportCheck ExportCheck::make(std::span<const Transaction> transactions,
+                              const MappingProfile *profile, import::RowRange sheetRows,
+                              const std::vector<MappingProfile> &profiles,
+                              std::string_view locale) {
+    return makeCheck(transactions, profile, sheetRows, profiles, locale);
+}
+
+ExportCheck ExportCheck::make(std::span<const Transaction> transactions,
+                              const MappingProfile *profile,
+                              const store::ProfileMatcher::Rows &sheetRows,
+                              const std::vector<MappingProfile> &profiles,
+                              std::string_view locale) {
+    return makeCheck(transactions, profile, sheetRows, profiles, locale);
+}
+
+namespace ExportConfirmation {
+
+std::string netTotalText(const ExportCheck &check) {
+    return check.netTotal.toPlainString() + " " + check.currency;
+}
+
+std::vector<SummaryRow> summaryRows(const ExportCheck &check) {
+    return {
+        {"Mapping profile", check.profileName},
+        {"Account", check.accountSummary},
+        {"Dates", check.dateRange},
+        {"Transactions", std::to_string(check.transactionCount)},
+        {"Net total", netTotalText(check)},
+    };
+}
+
+VerdictLine verdictLine(const ExportCheck &check) {
+    const std::string &profileName = check.profileName;
+    return std::visit(
+        Overloaded{
+            [](const store::VerdictConfirmed &v) {
+                return VerdictLine{"checkmark.circle.fill", "green",
+                                   "File contains " + maskedIdentifier(v.identifier) +
+                                       ", which belongs to this profile."};
+            },
+            [&](const store::VerdictConflict &v) {
+                return VerdictLine{"exclamationmark.triangle.fill", "red",
+                                   "This file contains " + maskedIdentifier(v.identifier) +
+                                       ", which belongs to profile " + inQuotes(v.otherProfileName) +
+                                       ", not " + inQuotes(profileName) +
+                                       ". You may have picked the wrong profile."};
+            },
+            [&](const store::VerdictMissing &v) {
+                std::string list;
+                for (const std::string &identifier : v.identifiers) {
+                    if (!list.empty()) list += ", ";
+                    list += maskedIdentifier(identifier);
+                }
+                return VerdictLine{"exclamationmark.triangle.fill", "orange",
+                                   "This file doesn't contain any of " + inQuotes(profileName) +
+                                       "'s account identifiers (" + list +
+                                       "). That's expected only if the period has no "
+                                       "transactions carrying them; otherwise you may have the "
+                                       "wrong profile."};
+            },
+            [&](const store::VerdictUnverified &) {
+                return VerdictLine{"questionmark.circle", "orange",
+                                   inQuotes(profileName) +
+                                       " has no account identifiers, so this file can't be "
+                                       "checked automatically. Add some on the Mapping tab to "
+                                       "enable this."};
+            },
+        },
+        check.verdict);
+}
+
+std::optional<std::string> acknowledgementLabel(const ExportCheck &check) {
+    if (isConfirmed(check)) return std::nullopt;
+    if (std::holds_alternative<store::VerdictConflict>(check.verdict)) {
+        return "Export anyway: " + inQuotes(check.profileName) + " is correct";
+    }
+    return "I've checked that " + inQuotes(check.profileName) + " is the right account";
+}
+
+std::string confirmButtonTitle(const ExportCheck &check) {
+    return std::holds_alternative<store::VerdictConflict>(check.verdict) ? "Export anyway\u2026"
+                                                                         : "Choose location\u2026";
+}
+
+bool isConfirmEnabled(const ExportCheck &check, bool acknowledged) {
+    return isConfirmed(check) || acknowledged;
+}
+
+} // namespace ExportConfirmation
+
+} // namespace tv::qfx

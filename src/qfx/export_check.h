@@ -1,0 +1,96 @@
+// The summary the user confirms before a QFX file is written: which profile and account, which
+// dates, how many transactions, the net total, and whether the file's account identifiers agree
+// with the chosen profile. Every text the confirmation sheet shows comes from the functions here,
+// so the desktop application and the command-line tool say the same words.
+#pragma once
+
+#include "base/decimal.h"
+#include "base/uuid.h"
+#include "import/sheet_grid.h"
+#include "mapping/mapping_profile.h"
+#include "mapping/transaction.h"
+#include "store/profile_matcher.h"
+#include "store/verdict.h"
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tv::qfx {
+
+struct ExportCheck {
+    base::Uuid id;              // fresh per check: each presentation has its own identity
+    std::string profileName;    // "(none)" without a chosen profile
+    std::string accountSummary; // "CHECKING …6789", "SAVINGS 1234", "CHECKING "
+    std::string dateRange;      // "Jan 5, 2024 – Feb 10, 2024", or "—" without transactions
+    std::size_t transactionCount = 0;
+    base::Decimal netTotal;
+    std::string currency;
+    store::Verdict verdict;
+
+    // `profile` may be null (no chosen profile: default account settings). `sheetRows` are all
+    // rows of the selected sheet (empty when none is). `locale` is the user's ICU or BCP 47 locale
+    // id ("en_US", "de-DE"): the dates take its medium style, and the identifier search its case
+    // rules. Dates are the transactions' calendar days (midnight UTC), shown as those days.
+    static ExportCheck make(std::span<const mapping::Transaction> transactions,
+                            const mapping::MappingProfile *profile, import::RowRange sheetRows,
+                            const std::vector<mapping::MappingProfile> &profiles,
+                            std::string_view locale);
+    static ExportCheck make(std::span<const mapping::Transaction> transactions,
+                            const mapping::MappingProfile *profile,
+                            const store::ProfileMatcher::Rows &sheetRows,
+                            const std::vector<mapping::MappingProfile> &profiles,
+                            std::string_view locale);
+
+    friend bool operator==(const ExportCheck &, const ExportCheck &) = default;
+};
+
+// "CHECKING …6789": the account type code, a space, the masked account id.
+std::string accountSummary(const mapping::AccountSettings &settings);
+
+// A calendar day in the locale's medium date style ("Jan 5, 2024", "05.01.2024"), proleptic
+// Gregorian (or the locale's own calendar), never shifted by a time zone.
+std::string mediumDate(mapping::Day day, std::string_view locale);
+
+// Texts and rules of the confirmation sheet.
+namespace ExportConfirmation {
+
+inline constexpr std::string_view title = "Confirm account before export";
+inline constexpr std::string_view cancelTitle = "Cancel";
+
+struct SummaryRow {
+    std::string label;
+    std::string value;
+    friend bool operator==(const SummaryRow &, const SummaryRow &) = default;
+};
+
+// "Mapping profile", "Account", "Dates", "Transactions", "Net total", in that order.
+std::vector<SummaryRow> summaryRows(const ExportCheck &check);
+
+// "-1234.5 USD": the plain decimal text of the total, a space, the currency.
+std::string netTotalText(const ExportCheck &check);
+
+struct VerdictLine {
+    std::string iconName;   // SF Symbols name, e.g. "checkmark.circle.fill"
+    std::string colourName; // "green", "red" or "orange"
+    std::string text;
+    friend bool operator==(const VerdictLine &, const VerdictLine &) = default;
+};
+
+VerdictLine verdictLine(const ExportCheck &check);
+
+// The checkbox the user must tick before exporting; nothing for a confirmed verdict.
+std::optional<std::string> acknowledgementLabel(const ExportCheck &check);
+
+// "Export anyway…" for a conflict, "Choose location…" otherwise.
+std::string confirmButtonTitle(const ExportCheck &check);
+
+// Always for a confirmed verdict; otherwise only once acknowledged.
+bool isConfirmEnabled(const ExportCheck &check, bool acknowledged);
+
+} // namespace ExportConfirmation
+
+} // namespace tv::qfx

@@ -1,0 +1,64 @@
+// The QFX document: an OFX 1.02 SGML bank statement as personal-finance applications import it
+// from a bank's download. Building it is a pure function of the account settings, the
+// transactions and the current time; it performs no I/O and cannot fail. Converting the text to
+// the stored code page is a separate step (windows1252.h), the only one that can fail.
+//
+// Transaction identifiers (FITIDs) hash the day, amount and the texts before rename rules, with
+// an occurrence number for repeats, so the same file always yields the same FITIDs and editing
+// rename rules never changes them.
+#pragma once
+
+#include "base/clock.h"
+#include "base/decimal.h"
+#include "mapping/mapping_profile.h"
+#include "mapping/transaction.h"
+
+#include <chrono>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tv::qfx {
+
+class QFXWriter {
+public:
+    // Lines joined by single line feeds, no trailing line feed. The clock is read once.
+    static std::string makeDocument(const mapping::AccountSettings &settings,
+                                    std::span<const mapping::Transaction> transactions,
+                                    const base::Clock &clock);
+    static std::string makeDocument(const mapping::AccountSettings &settings,
+                                    std::span<const mapping::Transaction> transactions,
+                                    std::chrono::system_clock::time_point now);
+
+    // "yyyyMMddHHmmss" in UTC, proleptic Gregorian. The year is the year of the era, at least
+    // four digits (more for years past 9999), as the date pattern letter "y" writes it. Takes
+    // days (Day) as they are; finer instants are floored to the second by the caller.
+    static std::string formatDateTime(std::chrono::sys_seconds instant);
+
+    // Exactly two decimals, half to even, "-" for negatives, no grouping: 12.50, -1234.57, 0.00.
+    // Zero in any written form is 0.00; a negative amount that rounds to zero keeps its sign
+    // (-0.001 gives -0.00), as the decimal number format writes it.
+    static std::string formatAmount(const base::Decimal &amount);
+
+    // One 20-character identifier per transaction, in input order; occurrences count from 0 in
+    // every call.
+    static std::vector<std::string> makeFITIDs(std::span<const mapping::Transaction> transactions);
+
+    // "&" -> "&amp;", then "<" -> "&lt;", then ">" -> "&gt;"; nothing else changes.
+    static std::string escape(std::string_view text);
+};
+
+namespace detail {
+
+// The amount text computed by ICU's decimal number formatter from the exact value (never through
+// a binary double). formatAmount takes a faster route for ordinary amounts; tests hold the two
+// to identical results.
+std::string formatAmountWithICU(const base::Decimal &amount);
+
+// The two-decimal rounding done on the digits of a plain decimal text ("-1234.567").
+std::string formatPlainAmount(std::string_view plain);
+
+} // namespace detail
+
+} // namespace tv::qfx

@@ -1,0 +1,36 @@
+// The stored form of a QFX document: Windows-1252 bytes. The document text is UTF-8 and may hold
+// any character a bank export held; the conversion stops at the first one code page 1252 has no
+// byte for, so that nothing half-converted (or silently substituted) is ever written.
+#pragma once
+
+#include "base/result.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tv::qfx {
+
+struct Windows1252Error {
+    enum class Kind {
+        unmappableCharacter, // a character code page 1252 has no byte for
+        invalidUtf8,         // the text itself is not well-formed UTF-8
+        converterMissing,    // ICU's data lacks the code page (a broken installation)
+    };
+    Kind kind = Kind::unmappableCharacter;
+    // The offending code point, or the first byte of an ill-formed UTF-8 sequence.
+    char32_t codePoint = 0;
+    std::size_t byteOffset = 0; // in the UTF-8 input, zero-based
+    std::size_t line = 1;       // one-based; lines end at line feeds
+    std::size_t column = 1;     // one-based, in code points
+
+    // "The character “😀” (U+1F600) on line 57, column 7 cannot be written in Windows-1252."
+    std::string description() const;
+
+    friend bool operator==(const Windows1252Error &, const Windows1252Error &) = default;
+};
+
+// Byte for byte Windows-1252, or the first character without a Windows-1252 form.
+[[nodiscard]] Result<std::string, Windows1252Error> encodeWindows1252(std::string_view utf8);
+
+} // namespace tv::qfx

@@ -1,0 +1,344 @@
+#include "qfx/qfx_writer.h"
+
+#include "qfx/windows1252.h"
+#include "qfx_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+
+namespace tv::qfx {
+namespace {
+
+using namespace tv::qfx::test;
+using mapping::AccountSettings;
+using mapping::AccountType;
+using mapping::Transaction;
+using std::chrono::sys_seconds;
+
+// Line positions of a document with n transactions, one-based as in the layout table.
+std::size_t documentLineCount(std::size_t transactions) { return 50 + 8 * transactions; }
+
+TEST(QFXWriter, MakeDocument_Statement_MatchesGoldenFile) {
+    const Statement s = goldenStatement();
+    const std::string expected = readFile(COLVARO_FIXTURES "/qfx/statement.qfx");
+    EXPECT_EQ(QFXWriter::makeDocument(s.settings, s.transactions, s.now), expected);
+}
+
+TEST(QFXWriter, MakeDocument_Clock_IsReadOnceForServerTime) {
+    struct CountingClock : base::Clock {
+        mutable int reads = 0;
+        std::chrono::system_clock::time_point now() const override {
+            ++reads;
+            return at(2031, 12, 31, 23, 59, 59) + std::chrono::milliseconds(999);
+        }
+    } clock;
+    // The server time drops fractions of a second.
+    const std::string doc = QFXWriter::makeDocument(AccountSettings{}, {}, clock);
+    EXPECT_EQ(clock.reads, 1);
+    const auto lines = splitLines(doc);
+    EXPECT_EQ(lines[18], "<DTSERVER>20311231235959");
+}
+
+TEST(QFXWriter, MakeDocument_ServerTime_FlooredToTheSecondBeforeTheEpochToo) {
+    const base::FixedClock clock(std::chrono::system_clock::time_point{} -
+                                 std::chrono::milliseconds(1));
+    EXPECT_EQ(splitLines(QFXWriter::makeDocument(AccountSettings{}, {}, clock))[18],
+              "<DTSERVER>19691231235959");
+}
+
+TEST(QFXWriter, MakeDocument_SystemClock_HonoursSourceDateEpoch) {
+    ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+    const base::SystemClock clock;
+    ::unsetenv("SOURCE_DATE_EPOCH");
+    EXPECT_EQ(splitLines(QFXWriter::makeDocument(AccountSettings{}, {}, clock))[18],
+              "<DTSERVER>20231114221320");
+}
+
+TEST(QFXWriter, MakeFITIDs_WorkedExample_AndRepeatGetsOccurrenceOne) {
+    const Transaction coffee = txn(day(2024, 3, 5), "-4.5", "Coffee", "Latte");
+    const Transaction other = txn(day(2024, 3, 5), "-4.5", "Coffee", "Cappuccino");
+    const auto fitids = QFXWriter::makeFITIDs(std::vector{coffee, other, coffee});
+    ASSERT_EQ(fitids.size(), 3u);
+    EXPECT_EQ(fitids[0], "BA6DF6FF0487D8B86F4E");
+    EXPECT_EQ(fitids[2], "7F150617A1B094C0565F") << "not adjacent, still occurrence 1";
+    EXPECT_EQ(fitids[1].size(), 20u);
+    EXPECT_NE(fitids[1], fitids[0]);
+    // A fresh occurrence table per call: the same list gives the same identifiers.
+    EXPECT_EQ(QFXWriter::makeFITIDs(std::vector{coffee, other, coffee}), fitids);
+}
+
+TEST(QFXWriter, MakeFITIDs_HashOnlyPreRenameTextsDayAndAmountValue) {
+    Transaction a = txn(day(2024, 3, 5), "-4.50", "Coffee", "Latte");
+    a.payee = "Renamed";
+    Transaction b = txn(day(2024, 3, 5), "-45e-1", "Coffee", "Latte");
+    b.memo = "Renamed memo";
+    const auto fitids = QFXWriter::makeFITIDs(std::vector{a, b});
+    // -4.50 and -45e-1 are both -4.5 in the key; renamed texts play no part.
+    EXPECT_EQ(fitids[0], "BA6DF6FF0487D8B86F4E");
+    EXPECT_EQ(fitids[1], "7F150617A1B094C0565F");
+}
+
+TEST(QFXWriter, FormatDateTime_Cases) {
+    struct Case {
+        sys_seconds instant;
+        std::string expected;
+    };
+    using std::chrono::hours;
+    using std::chrono::minutes;
+    using std::chrono::seconds;
+    const Case cases[] = {
+        {sys_seconds{}, "19700101000000"},
+        {day(2024, 3, 5), "20240305000000"},
+        {day(2024, 2, 29) + hours(23) + minutes(59) + seconds(59), "20240229235959"},
+        {sys_seconds{} - seconds(1), "19691231235959"},
+        {day(1900, 3, 1), "19000301000000"},
+        {day(2000, 2, 29), "20000229000000"},
+        // Proleptic Gregorian: no Julian dates before October 1582.
+        {day(1582, 10, 4), "15821004000000"},
+        {day(1200, 6, 15), "12000615000000"},
+        {day(1, 1, 1), "00010101000000"},
+        // Year of the era, as the pattern letter "y" writes it: 1 BC is year 1.
+        {day(0, 12, 31), "00011231000000"},
+        {day(-99, 7, 4), "01000704000000"},
+        {day(9999, 12, 31) + hours(23), "99991231230000"},
+        {day(10000, 1, 1), "100000101000000"},
+        {mapping::Day(std::chrono::days(2'000'000'000)), "54777840106000000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(QFXWriter::formatDateTime(c.instant), c.expected);
+    }
+}
+
+TEST(QFXWriter, FormatDateTime_AgreesWithChronoCalendarOverItsRange) {
+    std::mt19937 random(42);
+    std::uniform_int_distribution<int> days(-11'000'000, 11'000'000); // about +-30,000 years
+    for (int i = 0; i < 200'000; ++i) {
+        const mapping::Day d{std::chrono::days(days(random))};
+        const std::chrono::year_month_day ymd(d);
+        const int y = static_cast<int>(ymd.year());
+        const int yearOfEra = y > 0 ? y : 1 - y;
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%04d%02u%02u000000", yearOfEra,
+                      static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+        ASSERT_EQ(QFXWriter::formatDateTime(d), expected);
+    }
+}
+
+TEST(QFXWriter, FormatAmount_Cases) {
+    struct Case {
+        std::string_view amount;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"12.5", "12.50"},
+        {"-1234.567", "-1234.57"},
+        {"0", "0.00"},
+        {"-0", "0.00"},
+        {"0.00", "0.00"},
+        {"-0.000", "0.00"},
+        {"-0.5", "-0.50"},
+        {"1000000", "1000000.00"},
+        {"1e6", "1000000.00"},
+        {"0.125", "0.12"},  // half to even: down to the even digit
+        {"0.135", "0.14"},  // half to even: up to the even digit
+        {"0.1250001", "0.13"},
+        {"-2.675", "-2.68"},
+        {"9.995", "10.00"},
+        {"-99.999", "-100.00"},
+        {"0.004", "0.00"},
+        {"-0.004", "-0.00"}, // a negative amount rounding to zero keeps its sign
+        {"007.5", "7.50"},
+        {"1234567890123456789012345678901234567890", "1234567890123456789012345678901234567890.00"},
+        {"-9999999999999999999999999999999999999999.995",
+         "-10000000000000000000000000000000000000000.00"},
+        {"1e-999999999", "0.00"},
+        {"-1e-999999999", "-0.00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.amount);
+        EXPECT_EQ(QFXWriter::formatAmount(dec(c.amount)), c.expected);
+    }
+    const std::string huge = QFXWriter::formatAmount(dec("1e5000"));
+    EXPECT_EQ(huge.size(), 5004u);
+    EXPECT_EQ(huge.substr(0, 3), "100");
+    EXPECT_EQ(huge.substr(huge.size() - 3), ".00");
+}
+
+TEST(QFXWriter, FormatAmount_DigitRoundingAgreesWithICU) {
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<int> exponents(-24, 6);
+    std::uniform_int_distribution<int> shapes(0, 5);
+    std::uniform_int_distribution<int> digit(0, 9);
+    for (int i = 0; i < 100'000; ++i) {
+        std::string coefficient;
+        switch (shapes(random)) {
+        case 0: coefficient = std::to_string(random() % 1000); break;                // cents
+        case 1: coefficient = std::to_string(random() % 100000) + "5"; break;         // halves
+        case 2: coefficient = std::to_string(random() >> 1); break;
+        case 3: coefficient = std::to_string(random() % 100) + "50000"; break;       // exact ties
+        default: {
+            const int length = 1 + static_cast<int>(random() % 45); // beyond 64 bits
+            for (int k = 0; k < length; ++k) coefficient += static_cast<char>('0' + digit(random));
+        }
+        }
+        if (random() % 2) coefficient.insert(0, "-");
+        const std::string text = coefficient + "e" + std::to_string(exponents(random));
+        const base::Decimal value = dec(text);
+        ASSERT_EQ(QFXWriter::formatAmount(value), detail::formatAmountWithICU(value)) << text;
+        ASSERT_EQ(detail::formatPlainAmount(value.toPlainString()),
+                  detail::formatAmountWithICU(value))
+            << text;
+    }
+}
+
+TEST(QFXWriter, Escape_ReplacesAmpersandThenAngleBracketsOnly) {
+    struct Case {
+        std::string_view text;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"A&B <Co>", "A&amp;B &lt;Co&gt;"},
+        {"&amp;", "&amp;amp;"},
+        {"&lt;", "&amp;lt;"},
+        {"<<>>", "&lt;&lt;&gt;&gt;"},
+        {"", ""},
+        {"  padded\t\"quoted\" 'x' \xC3\xA9\n", "  padded\t\"quoted\" 'x' \xC3\xA9\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(QFXWriter::escape(c.text), c.expected);
+    }
+}
+
+TEST(QFXWriter, MakeDocument_NoTransactions_HasEmptyListAndServerTimeEverywhere) {
+    const auto now = at(2024, 6, 30, 8, 15, 0);
+    const auto lines = splitLines(QFXWriter::makeDocument(AccountSettings{}, {}, now));
+    ASSERT_EQ(lines.size(), documentLineCount(0));
+    EXPECT_EQ(lines[9], "");
+    EXPECT_EQ(lines[18], "<DTSERVER>20240630081500");
+    EXPECT_EQ(lines[32], "<CURDEF>USD");
+    EXPECT_EQ(lines[34], "<BANKID>");
+    EXPECT_EQ(lines[35], "<ACCTID>");
+    EXPECT_EQ(lines[36], "<ACCTTYPE>CHECKING");
+    EXPECT_EQ(lines[38], "<BANKTRANLIST>");
+    EXPECT_EQ(lines[39], "<DTSTART>20240630081500");
+    EXPECT_EQ(lines[40], "<DTEND>20240630081500");
+    EXPECT_EQ(lines[41], "</BANKTRANLIST>");
+    EXPECT_EQ(lines[44], "<DTASOF>20240630081500");
+    EXPECT_EQ(lines.back(), "</OFX>");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), ""), 1);
+}
+
+TEST(QFXWriter, MakeDocument_SortsStablyByDate_KeepingFITIDsWithTheirTransactions) {
+    const std::vector<Transaction> input = {
+        txn(day(2024, 5, 3), "-1", "third"),  txn(day(2024, 5, 1), "-2", "first a"),
+        txn(day(2024, 5, 2), "-3", "second"), txn(day(2024, 5, 1), "-4", "first b"),
+        txn(day(2024, 5, 1), "-5", "first c"),
+    };
+    const auto fitids = QFXWriter::makeFITIDs(input);
+    const auto lines = splitLines(QFXWriter::makeDocument(AccountSettings{}, input, {}));
+    ASSERT_EQ(lines.size(), documentLineCount(input.size()));
+    const std::size_t order[] = {1, 3, 4, 2, 0};
+    for (std::size_t k = 0; k < input.size(); ++k) {
+        const std::size_t first = 41 + 8 * k;
+        SCOPED_TRACE(input[order[k]].payee);
+        EXPECT_EQ(lines[first + 4], "<FITID>" + fitids[order[k]]);
+        EXPECT_EQ(lines[first + 5], "<NAME>" + input[order[k]].payee);
+    }
+    EXPECT_EQ(lines[39], "<DTSTART>20240501000000");
+    EXPECT_EQ(lines[40], "<DTEND>20240503000000");
+    EXPECT_EQ(lines[lines.size() - 6], "<DTASOF>20240503000000");
+}
+
+TEST(QFXWriter, MakeDocument_AccountTypes_AllInsideTheBankAccountBlock) {
+    const std::pair<AccountType, std::string_view> cases[] = {
+        {AccountType::checking, "CHECKING"},
+        {AccountType::savings, "SAVINGS"},
+        {AccountType::moneyMarket, "MONEYMRKT"},
+        {AccountType::creditLine, "CREDITLINE"},
+    };
+    for (const auto &[type, code] : cases) {
+        AccountSettings settings;
+        settings.accountType = type;
+        const auto lines = splitLines(QFXWriter::makeDocument(settings, {}, {}));
+        EXPECT_EQ(lines[33], "<BANKACCTFROM>");
+        EXPECT_EQ(lines[36], "<ACCTTYPE>" + std::string(code));
+        EXPECT_EQ(lines[37], "</BANKACCTFROM>");
+    }
+}
+
+TEST(QFXWriter, MakeDocument_TypeAndAmountLines) {
+    const std::vector<Transaction> input = {
+        txn(day(2024, 1, 1), "0", "zero"),         txn(day(2024, 1, 2), "-0.00", "minus zero"),
+        txn(day(2024, 1, 3), "-0.5", "half"),      txn(day(2024, 1, 4), "1000000", "million"),
+        txn(day(2024, 1, 5), "-0.001", "dust"),
+    };
+    const auto lines = splitLines(QFXWriter::makeDocument(AccountSettings{}, input, {}));
+    const std::pair<std::string_view, std::string_view> expected[] = {
+        {"CREDIT", "0.00"}, {"CREDIT", "0.00"}, {"DEBIT", "-0.50"},
+        {"CREDIT", "1000000.00"}, {"DEBIT", "-0.00"},
+    };
+    for (std::size_t k = 0; k < input.size(); ++k) {
+        SCOPED_TRACE(input[k].payee);
+        EXPECT_EQ(lines[42 + 8 * k], "<TRNTYPE>" + std::string(expected[k].first));
+        EXPECT_EQ(lines[44 + 8 * k], "<TRNAMT>" + std::string(expected[k].second));
+    }
+}
+
+TEST(QFXWriter, MakeDocument_HostileTexts_WrittenAsTheyAreApartFromEscaping) {
+    AccountSettings settings;
+    settings.bankID = "<BANK>";
+    settings.accountID = "A&B 12";
+    settings.currency = "EUR";
+    const std::string forty(40, '9');
+    std::vector<Transaction> input = {
+        txn(day(2024, 1, 2), forty, "Tab\there \x01\x7F end", "line one\nline two\r\n"),
+        txn(day(1, 1, 1), "-" + forty + ".995", "&amp; <b>bold</b>", "emoji \xF0\x9F\x98\x80"),
+        txn(mapping::Day(std::chrono::days(1'000'000'000)), "1e-30", "", ""),
+    };
+    const std::string doc = QFXWriter::makeDocument(settings, input, {});
+    const auto lines = splitLines(doc);
+    // The two line feeds inside a memo add two lines.
+    ASSERT_EQ(lines.size(), documentLineCount(3) + 2);
+    EXPECT_EQ(lines[32], "<CURDEF>EUR");
+    EXPECT_EQ(lines[34], "<BANKID><BANK>");
+    EXPECT_EQ(lines[35], "<ACCTID>A&B 12");
+    // Sorted: year 1, 2024, year 2739877.
+    EXPECT_EQ(lines[39], "<DTSTART>00010101000000");
+    EXPECT_EQ(lines[40], "<DTEND>27398770103000000");
+    EXPECT_EQ(lines[42], "<TRNTYPE>DEBIT");
+    EXPECT_EQ(lines[44], "<TRNAMT>-1" + std::string(40, '0') + ".00");
+    EXPECT_EQ(lines[46], "<NAME>&amp;amp; &lt;b&gt;bold&lt;/b&gt;");
+    EXPECT_EQ(lines[47], "<MEMO>emoji \xF0\x9F\x98\x80");
+    EXPECT_EQ(lines[52], "<TRNAMT>" + forty + ".00");
+    EXPECT_EQ(lines[54], "<NAME>Tab\there \x01\x7F end");
+    EXPECT_EQ(lines[55], "<MEMO>line one");
+    EXPECT_EQ(lines[56], "line two\r");
+    EXPECT_EQ(lines[57], "");
+    EXPECT_EQ(lines[58], "</STMTTRN>");
+    EXPECT_EQ(lines[62], "<TRNAMT>0.00");
+    EXPECT_EQ(lines[64], "<NAME>");
+    EXPECT_EQ(lines[65], "<MEMO>");
+    EXPECT_NE(doc.back(), '\n');
+
+    // Building succeeded; storing refuses the emoji and says where it is.
+    const auto stored = encodeWindows1252(doc);
+    ASSERT_FALSE(stored.has_value());
+    EXPECT_EQ(stored.error().codePoint, U'\U0001F600');
+    EXPECT_EQ(stored.error().line, 48u);
+    EXPECT_EQ(stored.error().column, 13u);
+}
+
+TEST(QFXWriter, MakeDocument_GoldenStatement_StoresAsWindows1252) {
+    const Statement s = goldenStatement();
+    const auto stored = encodeWindows1252(QFXWriter::makeDocument(s.settings, s.transactions, s.now));
+    ASSERT_TRUE(stored.has_value()) << stored.error().description();
+    EXPECT_NE(stored->find("<NAME>Caf\xE9 M\xFCller\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace tv::qfx

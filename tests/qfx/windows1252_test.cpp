@@ -1,0 +1,166 @@
+#include "qfx/windows1252.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tv::qfx {
+namespace {
+
+std::string utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// Code page 1252 bytes 0x80-0x9F (0 where the code page assigns nothing).
+constexpr char32_t kHighControls[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+TEST(Windows1252, EveryAssignedByte_EncodesFromItsCharacter) {
+    std::string text;
+    std::string expected;
+    for (unsigned b = 0; b < 256; ++b) {
+        char32_t c = b;
+        if (b >= 0x80 && b < 0xA0) c = kHighControls[b - 0x80];
+        if (c == 0) continue;
+        text += utf8(c);
+        expected += static_cast<char>(b);
+    }
+    const auto encoded = encodeWindows1252(text);
+    ASSERT_TRUE(encoded.has_value()) << encoded.error().description();
+    EXPECT_EQ(*encoded, expected);
+    EXPECT_EQ(encodeWindows1252("").value(), "");
+}
+
+TEST(Windows1252, FirstUnmappableCharacter_FailsWithItsPosition) {
+    struct Case {
+        std::string text;
+        char32_t codePoint;
+        std::size_t byteOffset;
+        std::size_t line;
+        std::size_t column;
+    };
+    const Case cases[] = {
+        {"<NAME>Caf\xC3\xA9 \xF0\x9F\x98\x80", U'\U0001F600', 12, 1, 12},
+        {"a\nb\n\xE2\x82\xAC\xEF\xBC\xA1 \xF0\x9F\x98\x80", U'\uFF21', 7, 3, 2}, // fullwidth A
+        {"x\xC4\x80", U'\u0100', 1, 1, 2},                   // Latin A with macron
+        {"\xE4\xB8\xAD", U'\u4E2D', 0, 1, 1},                // CJK
+        {"line\xE2\x80\xA8", U'\u2028', 4, 1, 5},            // line separator
+        {"e\xCC\x81", U'\u0301', 1, 1, 2},                   // combining acute, no precomposing
+        // Invisible characters ICU's own stop callback would drop without a word.
+        {"zero\xE2\x80\x8Bwidth", U'\u200B', 4, 1, 5},
+        {"\xEF\xBB\xBF" "bom", U'\uFEFF', 0, 1, 1},
+        {"\xE2\x9D\xA4\xEF\xB8\x8F", U'\u2764', 0, 1, 1},
+        {"\xC2\xA9\xEF\xB8\x8F", U'\uFE0F', 2, 1, 2},     // variation selector after ©
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto encoded = encodeWindows1252(c.text);
+        ASSERT_FALSE(encoded.has_value());
+        EXPECT_EQ(encoded.error().kind, Windows1252Error::Kind::unmappableCharacter);
+        EXPECT_EQ(encoded.error().codePoint, c.codePoint);
+        EXPECT_EQ(encoded.error().byteOffset, c.byteOffset);
+        EXPECT_EQ(encoded.error().line, c.line);
+        EXPECT_EQ(encoded.error().column, c.column);
+    }
+}
+
+TEST(Windows1252, InvalidUtf8_FailsAtTheBadByte) {
+    struct Case {
+        std::string text;
+        unsigned byte;
+        std::size_t byteOffset;
+    };
+    const Case cases[] = {
+        {"ok\xFF", 0xFF, 2},
+        {"\xC3(", 0xC3, 0},              // truncated sequence
+        {"ab\xED\xA0\x80", 0xED, 2},     // encoded surrogate
+        {"\xC0\xAF", 0xC0, 0},           // overlong
+        {"\xC3\xA9\x80", 0x80, 2},       // stray continuation byte
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.byteOffset);
+        const auto encoded = encodeWindows1252(c.text);
+        ASSERT_FALSE(encoded.has_value());
+        EXPECT_EQ(encoded.error().kind, Windows1252Error::Kind::invalidUtf8);
+        EXPECT_EQ(encoded.error().codePoint, c.byte);
+        EXPECT_EQ(encoded.error().byteOffset, c.byteOffset);
+    }
+}
+
+TEST(Windows1252, Description_NamesCharacterAndPosition) {
+    const auto emoji = encodeWindows1252("ok\nab\xF0\x9F\x98\x80");
+    ASSERT_FALSE(emoji.has_value());
+    EXPECT_EQ(emoji.error().description(),
+              "The character \xE2\x80\x9C\xF0\x9F\x98\x80\xE2\x80\x9D (U+1F600) on line 2, "
+              "column 3 cannot be written in Windows-1252.");
+
+    // An invisible character is named by number only.
+    const auto joiner = encodeWindows1252("a\xE2\x80\x8D");
+    ASSERT_FALSE(joiner.has_value());
+    EXPECT_EQ(joiner.error().description(),
+              "The character (U+200D) on line 1, column 2 cannot be written in Windows-1252.");
+
+    const auto invalid = encodeWindows1252("\n\n  \xFE");
+    ASSERT_FALSE(invalid.has_value());
+    EXPECT_EQ(invalid.error().description(),
+              "The text holds an invalid UTF-8 byte 0xFE on line 3, column 3 and cannot be "
+              "written in Windows-1252.");
+}
+
+TEST(Windows1252, LongText_ConvertsAcrossSlicesAndLocatesLateFailures) {
+    // Two- and three-byte characters at every alignment straddle the converter's slice edges.
+    std::string text;
+    std::string expected;
+    std::size_t lines = 1;
+    for (int i = 0; text.size() < 300'000; ++i) {
+        switch (i % 5) {
+        case 0: text += "\xC3\xA9"; expected += '\xE9'; break;
+        case 1: text += "\xE2\x82\xAC"; expected += '\x80'; break;
+        case 2: text += "x"; expected += 'x'; break;
+        case 3: text += "\xE2\x80\x94"; expected += '\x97'; break;
+        default:
+            if (i % 1000 == 4) {
+                text += '\n';
+                expected += '\n';
+                ++lines;
+            }
+        }
+    }
+    const auto encoded = encodeWindows1252(text);
+    ASSERT_TRUE(encoded.has_value()) << encoded.error().description();
+    EXPECT_EQ(*encoded, expected);
+
+    const std::string withEmoji = text + "ab\xF0\x9F\x98\x80";
+    const auto failed = encodeWindows1252(withEmoji);
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error().byteOffset, text.size() + 2);
+    EXPECT_EQ(failed.error().line, lines);
+
+    const std::string withBadByte = text + "ab\xFF";
+    const auto bad = encodeWindows1252(withBadByte);
+    ASSERT_FALSE(bad.has_value());
+    EXPECT_EQ(bad.error().kind, Windows1252Error::Kind::invalidUtf8);
+    EXPECT_EQ(bad.error().byteOffset, text.size() + 2);
+}
+
+} // namespace
+} // namespace tv::qfx
