@@ -88,6 +88,19 @@ void BM_RemapAndStatuses(benchmark::State &state) {
 }
 BENCHMARK(BM_RemapAndStatuses)->Unit(benchmark::kMillisecond);
 
+void BM_RemapAndStatusesTwoThreads(benchmark::State &state) {
+    const Fixture &f = fixture();
+    MappingContext context{2026};
+    context.threads = 2;
+    for (auto _ : state) {
+        const auto mapped = mapRows(f.header, f.rows, f.profile, "USD", context);
+        const auto statuses = RowDiagnostics::statuses(mapped, {});
+        benchmark::DoNotOptimize(statuses);
+    }
+    perRow(state, f.rows.size());
+}
+BENCHMARK(BM_RemapAndStatusesTwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_RemapOnly(benchmark::State &state) {
     const Fixture &f = fixture();
     for (auto _ : state) {

@@ -11,12 +11,15 @@
 #include "mapping/mapping_profile.h"
 #include "mapping/transaction.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,6 +31,9 @@ using import::RowView;
 // digits in the 100 years starting 80 years before it.
 struct MappingContext {
     int currentYear = 2000;
+    // Threads for mapRows on large inputs. Rows map independently, so the output is the same for
+    // any count; 1 keeps all work on the calling thread.
+    unsigned threads = 1;
 
     static MappingContext at(std::chrono::system_clock::time_point now);
     static MappingContext from(const base::Clock &clock) { return at(clock.now()); }
@@ -76,6 +82,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+inline constexpr std::size_t minRowsPerThread = 10'000;
+
 // Rows is any indexable sequence whose elements convert to RowView (RowRange,
 // std::vector<RowView>, std::vector<RowBuffer>). Output in data-row order; blank rows leave gaps
 // in sourceRowIndex. Every call gives every row a fresh id.
@@ -83,10 +91,31 @@ template <class Rows>
 std::vector<MappedRow> mapRows(RowView headerRow, const Rows &dataRows,
                                const MappingProfile &profile, std::string_view accountCurrency,
                                const MappingContext &context = MappingContext::current()) {
-    RowMapper mapper(headerRow, profile, accountCurrency, context);
+    const std::size_t count = dataRows.size();
+    auto mapRange = [&](std::size_t first, std::size_t last, std::vector<MappedRow> &out) {
+        // Each thread prepares its own matchers: ICU matchers cannot be shared.
+        RowMapper mapper(headerRow, profile, accountCurrency, context);
+        out.reserve(last - first);
+        for (std::size_t i = first; i < last; ++i) mapper.mapRow(dataRows[i], i, out);
+    };
+    const std::size_t threads =
+        count < minRowsPerThread * 2 ? 1 : std::min<std::size_t>(context.threads, count / minRowsPerThread);
     std::vector<MappedRow> out;
-    out.reserve(dataRows.size());
-    for (std::size_t i = 0; i < dataRows.size(); ++i) mapper.mapRow(dataRows[i], i, out);
+    if (threads <= 1) {
+        mapRange(0, count, out);
+        return out;
+    }
+    std::vector<std::vector<MappedRow>> parts(threads);
+    {
+        std::vector<std::jthread> workers;
+        for (std::size_t t = 1; t < threads; ++t)
+            workers.emplace_back([&, t] { mapRange(count * t / threads, count * (t + 1) / threads, parts[t]); });
+        mapRange(0, count / threads, parts[0]);
+    }
+    out = std::move(parts[0]);
+    out.reserve(count);
+    for (std::size_t t = 1; t < threads; ++t)
+        std::move(parts[t].begin(), parts[t].end(), std::back_inserter(out));
     return out;
 }
 

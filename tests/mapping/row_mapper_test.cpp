@@ -288,6 +288,28 @@ TEST(RowMapper, EveryRunGivesFreshIds_SameOutcomes) {
     EXPECT_EQ(ids.size(), 6u);
 }
 
+TEST(RowMapper, TwoThreads_SameOutputAsOne) {
+    std::vector<RowBuffer> rows;
+    for (int i = 0; i < 25'001; ++i) {
+        const std::string n = std::to_string(i);
+        if (i % 7 == 0) rows.push_back(RowBuffer{" ", ""});
+        else if (i % 5 == 0) rows.push_back(RowBuffer{"bad " + n, "1"});
+        else rows.push_back(RowBuffer{"1/" + std::to_string(1 + i % 28) + "/2024", n + ".5", "P" + n});
+    }
+    MappingContext two = kContext;
+    two.threads = 2;
+    const auto single = mapRows(kHeader, rows, basicProfile(), "USD", kContext);
+    const auto parallel = mapRows(kHeader, rows, basicProfile(), "USD", two);
+    ASSERT_EQ(single.size(), parallel.size());
+    std::set<base::Uuid> ids;
+    for (std::size_t i = 0; i < single.size(); ++i) {
+        ASSERT_EQ(single[i].sourceRowIndex, parallel[i].sourceRowIndex);
+        ASSERT_EQ(single[i].outcome, parallel[i].outcome);
+        ids.insert(parallel[i].id);
+    }
+    EXPECT_EQ(ids.size(), parallel.size());
+}
+
 TEST(RowMapper, ContextFromClock_PlacesTwoDigitYears) {
     using namespace std::chrono;
     const base::FixedClock clock(sys_days{year{2090} / 1 / 1});
