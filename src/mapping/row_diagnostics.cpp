@@ -24,44 +24,57 @@ std::size_t tableSizeFor(std::size_t count) {
     return size;
 }
 
-// Duplicate keys with their first row number. Keys live back to back in one arena and the table
-// holds offsets: no allocation per key, and a key seen before is simply cut off the arena again.
-// Sized for the expected number of keys at a load of at most one half; it never grows.
+// Duplicate keys with their first row number. All keys are built first, back to back in one
+// arena (no allocation per key); the lookups then run in a second pass that prefetches the table
+// slot of a key a few rows ahead, since at 100,000 rows nearly every probe misses the cache.
+// Sized for the number of keys at a load of at most one half; it never grows.
 class KeyTable {
 public:
-    explicit KeyTable(std::size_t expected) : slots_(tableSizeFor(expected)) {}
+    explicit KeyTable(std::size_t expected) : slots_(tableSizeFor(expected)) {
+        keys_.reserve(expected);
+    }
 
-    // Appends a key with appendKey, then: the first row number when the key is known, otherwise
-    // remembers it with rowNumber and gives nothing.
-    std::optional<std::size_t> findOrInsert(const Transaction &t, std::size_t rowNumber) {
+    void add(const Transaction &t) {
         const std::size_t start = arena_.size();
         appendKey(t, arena_);
         const std::string_view key(arena_.data() + start, arena_.size() - start);
-        const std::size_t hash = std::hash<std::string_view>{}(key);
+        keys_.push_back(Key{std::hash<std::string_view>{}(key), start, key.size()});
+    }
+
+    // Keys in the order added: the first row number of key k's text when an earlier key had it,
+    // otherwise nothing, and key k is remembered with rowNumber.
+    std::optional<std::size_t> resolve(std::size_t k, std::size_t rowNumber) {
+        constexpr std::size_t ahead = 8;
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        if (k + ahead < keys_.size()) __builtin_prefetch(&slots_[keys_[k + ahead].hash & mask]);
+        const Key &key = keys_[k];
+        for (std::size_t i = key.hash & mask;; i = (i + 1) & mask) {
             Slot &slot = slots_[i];
             if (slot.rowNumber == 0) {
-                slot = Slot{hash, start, key.size(), rowNumber};
+                slot = Slot{key.hash, k, rowNumber};
                 return std::nullopt;
             }
-            if (slot.hash == hash && slot.length == key.size() &&
-                std::memcmp(arena_.data() + slot.offset, key.data(), key.size()) == 0) {
-                arena_.resize(start);
+            const Key &other = keys_[slot.key];
+            if (slot.hash == key.hash && other.length == key.length &&
+                std::memcmp(arena_.data() + other.offset, arena_.data() + key.offset, key.length) == 0)
                 return slot.rowNumber;
-            }
         }
     }
 
 private:
-    struct Slot {
+    struct Key {
         std::size_t hash = 0;
         std::size_t offset = 0;
         std::size_t length = 0;
+    };
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t key = 0;
         std::size_t rowNumber = 0; // 0: free (row numbers start at 1)
     };
 
     std::string arena_;
+    std::vector<Key> keys_;
     std::vector<Slot> slots_;
 };
 
@@ -137,12 +150,15 @@ RowDiagnostics::Statuses RowDiagnostics::statuses(std::span<const MappedRow> map
     Statuses result;
     result.reserve(mappedRows.size());
     KeyTable keys(mappedRows.size());
+    for (const MappedRow &row : mappedRows)
+        if (const Transaction *t = row.transaction()) keys.add(*t);
+    std::size_t k = 0;
     for (const MappedRow &row : mappedRows) {
         RowStatus status;
         if (const RowError *error = row.error()) {
             status.disposition = RowStatus::Error{error->message};
         } else {
-            status.duplicateOfRow = keys.findOrInsert(*row.transaction(), row.sourceRowIndex + 1);
+            status.duplicateOfRow = keys.resolve(k++, row.sourceRowIndex + 1);
             if (!excludedRowIDs.empty() && excludedRowIDs.contains(row.id))
                 status.disposition = RowStatus::ExcludedByUser{};
             else
