@@ -248,6 +248,10 @@ Result<void, PartError> Package::parse(std::string_view part, PartRole role, Xml
             role, part, std::string("cannot be read: ") + zip_strerror(zip_.get()))});
     const std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> closer(file, &zip_fclose);
 
+    // The declared size only catches a lying header early; the limits count what really inflates.
+    zip_stat_t st;
+    const bool sizeKnown =
+        zip_stat_index(zip_.get(), *index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) != 0;
     const XML_Parser parser = reader.parser();
     std::uint64_t inflated = 0;
     for (;;) {
@@ -260,6 +264,11 @@ Result<void, PartError> Package::parse(std::string_view part, PartRole role, Xml
                 role, part, std::string("is damaged: ") + zip_file_strerror(file))});
         inflated += static_cast<std::uint64_t>(n);
         inflatedTotal_ += static_cast<std::uint64_t>(n);
+        if (sizeKnown && inflated > st.size)
+            return unexpected(PartError{partMessage(
+                role, part,
+                "is damaged: it inflates to more than the " + std::to_string(st.size) +
+                    " bytes its ZIP entry declares")});
         if (inflated > limits_.partBytes)
             return unexpected(PartError{partMessage(
                 role, part,

@@ -139,6 +139,9 @@ TEST(XLSXImporterTest, ImportGrids_BadInput_FailsWithClearDescription) {
          "The worksheet xl/worksheets/sheet1.xml cannot be read: it declares a document type"},
         {"doctype_in_shared_strings.xlsx", Kind::partNotReadable,
          "The shared-string table xl/sharedStrings.xml cannot be read: it declares a document type"},
+        {"size_header_lies.xlsx", Kind::partNotReadable,
+         "The worksheet xl/worksheets/sheet1.xml is damaged: it inflates to more than the 100 "
+         "bytes its ZIP entry declares."},
         {"column_beyond_xfd.xlsx", Kind::partNotReadable,
          "the cell XFE1 lies beyond the last column, XFD"},
         {"row_beyond_limit.xlsx", Kind::partNotReadable,
