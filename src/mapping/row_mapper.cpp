@@ -106,6 +106,7 @@ struct RowMapper::Impl {
     PreparedTransforms memoTransforms;
     PreparedRenameRules renameRules;
     bool hasRenameRules = false;
+    std::string scratch;
 
     Impl(RowView headerRow, const MappingProfile &profile, std::string_view currency,
          const MappingContext &context)
@@ -141,7 +142,13 @@ struct RowMapper::Impl {
                    PreparedTransforms &transforms, QFXField field, RowView row, std::string &out,
                    const std::string *&message) {
         switch (compiled.index()) {
-        case 2: prepared.renderInto(row, transforms, out); return true;
+        case 2:
+            // Rendered into a buffer kept across rows, then copied once at its final size: a
+            // text grown piece by piece would reallocate several times per row.
+            scratch.clear();
+            prepared.renderInto(row, transforms, scratch);
+            out.assign(scratch);
+            return true;
         case 1: message = &std::get<InvalidTemplate>(compiled).message; return false;
         default:
             if (auto cell = cellText(field, columns, row)) out.assign(*cell);
