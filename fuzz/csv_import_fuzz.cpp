@@ -1,0 +1,71 @@
+// CSV import from raw bytes: decode, choose the delimiter, split. Checks as it goes that splitting
+// never invents text (the cells together are never longer than the text split) and that a grid
+// written back as CSV (every cell quoted) reads back as the same rows.
+// Links: tv_import
+#include "import/csv_importer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+
+using namespace tv::import;
+
+namespace {
+
+void check(bool ok, const char *what) {
+    if (!ok) {
+        std::fprintf(stderr, "invariant broken: %s\n", what);
+        std::abort();
+    }
+}
+
+std::size_t textBytes(const SheetGrid &grid) {
+    std::size_t total = 0;
+    for (std::size_t r = 0; r < grid.rowCount(); ++r)
+        for (std::string_view cell : grid.row(r)) total += cell.size();
+    return total;
+}
+
+std::string writeCsv(const SheetGrid &grid, char delimiter) {
+    std::string out;
+    for (std::size_t r = 0; r < grid.rowCount(); ++r) {
+        const RowView row = grid.row(r);
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            if (c > 0) out += delimiter;
+            out += '"';
+            for (char ch : row[c]) {
+                if (ch == '"') out += '"';
+                out += ch;
+            }
+            out += '"';
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+void splitAndCheck(const std::string &text, char delimiter) {
+    const SheetGrid grid = CSVImporter::parseRows(text, delimiter, "fuzz");
+    check(textBytes(grid) <= text.size(), "cells longer than the text they came from");
+    check(grid.rowCount() <= text.size() + 1, "more rows than line breaks");
+    const SheetGrid again = CSVImporter::parseRows(writeCsv(grid, delimiter), delimiter, "fuzz");
+    check(again.rowCount() == grid.rowCount(), "rows lost when written back and read again");
+    check(again == grid, "cells changed when written back and read again");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    std::string bytes(reinterpret_cast<const char *>(data), size);
+    auto text = CSVImporter::decodeText(bytes);
+    if (!text) return 0;
+    check(text->size() <= size * 3, "decoded text more than three times the bytes");
+    const char delimiter = CSVImporter::detectDelimiter(*text);
+    check(delimiter == ',' || delimiter == ';' || delimiter == '\t', "unknown delimiter");
+    splitAndCheck(*text, delimiter);
+    // The raw bytes too, with another delimiter: splitting must hold up on any bytes.
+    splitAndCheck(bytes, delimiter == ',' ? ';' : ',');
+    return 0;
+}
