@@ -4,7 +4,9 @@
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
 
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace tv::mapping {
@@ -34,9 +36,60 @@ std::unique_ptr<icu::RegexPattern> compilePattern(std::string_view pattern, bool
     return compiled;
 }
 
+// Characters that stand for themselves wherever they appear outside a class and a "(?" group.
+bool isPlainLiteral(char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    return std::string_view(" -_,:;/'\"=<>!@%&~`").find(c) != std::string_view::npos;
+}
+
+// For a pattern "^" + plain characters + anything without alternation, those characters: every
+// match starts at the beginning of the text with them. Lets a text that does not start with them
+// be rejected without running the matcher ("^POS\s+" against a cell starting "AMAZON").
+// Empty when the pattern has no such prefix. Any "|" disables it, wherever it stands.
+std::string anchoredLiteral(std::string_view pattern) {
+    if (pattern.empty() || pattern[0] != '^' || pattern.find('|') != std::string_view::npos) return {};
+    std::size_t end = 1;
+    while (end < pattern.size() && isPlainLiteral(pattern[end])) ++end;
+    std::string literal(pattern.substr(1, end - 1));
+    // A quantifier makes the last character optional or repeatable.
+    if (!literal.empty() && end < pattern.size() &&
+        std::string_view("?*+{").find(pattern[end]) != std::string_view::npos)
+        literal.pop_back();
+    return literal;
+}
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// False when the text cannot start with the (ASCII) literal, so the pattern cannot match; true
+// when it might. Case-insensitively an ASCII letter also matches non-ASCII letters (the Kelvin
+// sign folds to "k", "ß" to "ss"), so non-ASCII text at the start is left to the matcher.
+bool mayStartWith(std::string_view text, std::string_view literal, bool caseInsensitive) {
+    if (!caseInsensitive) return text.starts_with(literal);
+    for (std::size_t i = 0; i < literal.size(); ++i) {
+        if (i == text.size()) return false;
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return true;
+        if (asciiLower(text[i]) != asciiLower(literal[i])) return false;
+    }
+    return true;
+}
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// Bank exports repeat the same cell texts (one merchant, one transfer text), so results are
+// remembered per text during one run. Bounded: long texts are not remembered, and the memo is
+// emptied when full.
+constexpr std::size_t memoMaxTextBytes = 128;
+constexpr std::size_t memoMaxEntries = 1 << 16;
+
 } // namespace
 
 struct CompiledRegex::Impl {
+    bool caseInsensitive = false;
+    std::string literalPrefix;
+    std::unordered_map<std::string, std::optional<RegexMatch>, TextHash, std::equal_to<>> memo;
     std::unique_ptr<icu::RegexPattern> pattern;
     std::unique_ptr<icu::RegexMatcher> matcher;
     // ASCII text is widened into this reused buffer: ICU matches UTF-16 held in one chunk much
@@ -63,6 +116,8 @@ std::optional<CompiledRegex> CompiledRegex::compile(std::string_view pattern, bo
     auto impl = std::make_unique<Impl>();
     impl->pattern = compilePattern(pattern, caseInsensitive);
     if (!impl->pattern) return std::nullopt;
+    impl->caseInsensitive = caseInsensitive;
+    impl->literalPrefix = anchoredLiteral(pattern);
     UErrorCode status = U_ZERO_ERROR;
     impl->matcher.reset(impl->pattern->matcher(status));
     if (U_FAILURE(status) || !impl->matcher) return std::nullopt;
@@ -74,7 +129,18 @@ std::optional<CompiledRegex> CompiledRegex::compile(std::string_view pattern, bo
 std::optional<RegexMatch> CompiledRegex::find(std::string_view text) {
     Impl &d = *impl_;
     if (d.timeouts >= regexTimeoutsBeforeGivingUp) return std::nullopt;
+    if (!d.literalPrefix.empty() && !mayStartWith(text, d.literalPrefix, d.caseInsensitive))
+        return std::nullopt;
+    if (text.size() > memoMaxTextBytes) return match(text);
+    if (const auto known = d.memo.find(text); known != d.memo.end()) return known->second;
+    const auto result = match(text);
+    if (d.memo.size() >= memoMaxEntries) d.memo.clear();
+    d.memo.emplace(std::string(text), result);
+    return result;
+}
 
+std::optional<RegexMatch> CompiledRegex::match(std::string_view text) {
+    Impl &d = *impl_;
     // ICU indexes are 32-bit for UTF-16 strings; a cell this long is not searched at all.
     if (text.size() > 0x3fffffffU) return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;

@@ -17,8 +17,8 @@ namespace tv::mapping {
 inline constexpr std::int32_t regexTimeLimit = 10;
 
 // Once a pattern has run out of budget this many times, it is treated as not matching for the
-// rest of that CompiledRegex's life (one mapping run): a runaway pattern then costs a few
-// milliseconds per run instead of its budget on every row.
+// rest of that CompiledRegex's life (one mapping run): a runaway pattern then costs a bounded
+// time per run instead of its budget on every row.
 inline constexpr int regexTimeoutsBeforeGivingUp = 4;
 
 // Byte offsets of a match within the UTF-8 text searched.
@@ -29,7 +29,8 @@ struct RegexMatch {
 };
 
 // A compiled pattern with its own reusable matcher. Not shareable between threads; copying is not
-// allowed (the matcher carries state), moving is.
+// allowed (the matcher carries state), moving is. Results are remembered per text for the
+// object's life (bounded), so keep one per mapping run.
 class CompiledRegex {
 public:
     // Default ICU options (case-sensitive, "." stops at line breaks, "^"/"$" anchor at the ends of
@@ -51,6 +52,7 @@ public:
 private:
     struct Impl;
     explicit CompiledRegex(std::unique_ptr<Impl> impl);
+    std::optional<RegexMatch> match(std::string_view text);
     std::unique_ptr<Impl> impl_;
 };
 

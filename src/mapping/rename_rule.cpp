@@ -3,6 +3,7 @@
 #include "base/text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace tv::mapping {
@@ -17,16 +18,24 @@ bool isAscii(std::string_view text) {
     return any < 0x80;
 }
 
-// Unicode full case folding; for ASCII text that is exactly ASCII lower-casing, done in place
-// without a round trip through UTF-16.
-void foldInto(std::string_view text, std::string &out) {
-    if (isAscii(text)) {
-        out.assign(text);
-        for (char &c : out)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    } else {
-        out = base::foldCase(text);
-    }
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// Unicode full case folding of ASCII text is ASCII lower-casing, so ASCII cells are compared in
+// place against the folded needle; other cells are folded through ICU.
+bool equalsFoldedAscii(std::string_view text, std::string_view folded) {
+    if (text.size() != folded.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (asciiLower(text[i]) != folded[i]) return false;
+    return true;
+}
+
+std::size_t findFoldedAscii(std::string_view text, std::string_view folded) {
+    if (folded.empty()) return 0;
+    if (folded.size() > text.size()) return std::string_view::npos;
+    for (std::size_t i = 0; i + folded.size() <= text.size(); ++i)
+        if (asciiLower(text[i]) == folded[0] && equalsFoldedAscii(text.substr(i, folded.size()), folded))
+            return i;
+    return std::string_view::npos;
 }
 
 // A condition with its value trimmed, folded, compiled or parsed once.
@@ -70,7 +79,7 @@ struct PreparedCondition {
         case RenameOperator::equals: {
             const std::string_view value = base::trim(condition.value);
             never = value.empty();
-            foldInto(value, needle);
+            needle = base::foldCase(value);
             break;
         }
         }
@@ -89,16 +98,24 @@ struct PreparedCondition {
         case RenameOperator::regex:
             return regex->search(cell);
         case RenameOperator::contains:
-            foldInto(cell, scratch);
-            return scratch.find(needle) != std::string::npos;
         case RenameOperator::startsWith:
-            foldInto(cell, scratch);
-            return std::string_view(scratch).starts_with(needle);
         case RenameOperator::equals:
-            foldInto(cell, scratch);
-            return scratch == needle;
+            break;
         }
-        return false;
+        std::string_view folded = cell;
+        if (!isAscii(cell)) {
+            scratch = base::foldCase(cell);
+            folded = scratch;
+        } else if (op == RenameOperator::contains) {
+            return findFoldedAscii(cell, needle) != std::string_view::npos;
+        } else if (op == RenameOperator::startsWith) {
+            return cell.size() >= needle.size() && equalsFoldedAscii(cell.substr(0, needle.size()), needle);
+        } else {
+            return equalsFoldedAscii(cell, needle);
+        }
+        if (op == RenameOperator::contains) return folded.find(needle) != std::string_view::npos;
+        if (op == RenameOperator::startsWith) return folded.starts_with(needle);
+        return folded == needle;
     }
 };
 
@@ -134,15 +151,10 @@ std::optional<base::Decimal> parseAmount(std::string_view text) {
     // The whole trimmed text must read as ^[+-]?([0-9]{1,3}(,[0-9]{3})+|[0-9]+)(\.[0-9]+)?$ .
     // ASCII digits only: no decimal reader here accepts other scripts' digits.
     const std::string_view t = base::trim(text);
-    std::string plain;
-    plain.reserve(t.size());
     std::size_t i = 0;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
-        if (t[i] == '-') plain.push_back('-');
-        ++i;
-    }
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
     const std::size_t runStart = i;
-    while (i < t.size() && isDigit(t[i])) plain.push_back(t[i++]);
+    while (i < t.size() && isDigit(t[i])) ++i;
     const std::size_t run = i - runStart;
     if (run == 0) return std::nullopt;
     if (i < t.size() && t[i] == ',') {
@@ -150,18 +162,35 @@ std::optional<base::Decimal> parseAmount(std::string_view text) {
         while (i < t.size() && t[i] == ',') {
             if (t.size() - i < 4 || !isDigit(t[i + 1]) || !isDigit(t[i + 2]) || !isDigit(t[i + 3]))
                 return std::nullopt;
-            plain.append(t.substr(i + 1, 3));
             i += 4;
         }
         if (i < t.size() && isDigit(t[i])) return std::nullopt; // a group of more than three
     }
     if (i < t.size() && t[i] == '.') {
-        plain.push_back('.');
         const std::size_t fractionStart = ++i;
-        while (i < t.size() && isDigit(t[i])) plain.push_back(t[i++]);
+        while (i < t.size() && isDigit(t[i])) ++i;
         if (i == fractionStart) return std::nullopt;
     }
     if (i != t.size()) return std::nullopt;
+    // Up to 18 significant digits fit an int64 coefficient: build the number directly.
+    if (t.size() <= 40) {
+        std::int64_t coefficient = 0;
+        std::int32_t exponent = 0;
+        int digits = 0;
+        bool fraction = false;
+        for (const char c : t) {
+            if (c == '.') fraction = true;
+            if (!isDigit(c)) continue;
+            coefficient = coefficient * 10 + (c - '0');
+            if (fraction) --exponent;
+            if (coefficient != 0 && ++digits > 18) break;
+        }
+        if (digits <= 18) return base::Decimal(t[0] == '-' ? -coefficient : coefficient, exponent);
+    }
+    std::string plain;
+    plain.reserve(t.size());
+    for (const char c : t)
+        if (c != ',' && c != '+') plain.push_back(c);
     return base::Decimal::parse(plain);
 }
 

@@ -197,11 +197,51 @@ TEST(CompiledRegex, FindsByteOffsets) {
     EXPECT_TRUE(regexCompiles("(?<=x)y"));
 }
 
+// Patterns anchored by a literal start are answered without the matcher when the text cannot
+// start that way; these cases hold that shortcut to the matcher's own answers.
+TEST(CompiledRegex, AnchoredLiteralStart) {
+    const struct {
+        std::string pattern;
+        bool caseInsensitive;
+        std::string text;
+        std::optional<RegexMatch> match;
+    } cases[] = {
+        {"^POS\\s+", false, "POS  X", RegexMatch{0, 5}},
+        {"^POS\\s+", false, "AMAZON", std::nullopt},
+        {"^POS\\s+", false, "PO", std::nullopt},
+        {"^POS\\s+", false, "", std::nullopt},
+        {"^POS\\s+", false, "pos x", std::nullopt},
+        {"^ab+c", false, "abbbc", RegexMatch{0, 5}},
+        {"^ab?c", false, "ac", RegexMatch{0, 2}},
+        {"^ab*", false, "a", RegexMatch{0, 1}},
+        {"^ab{0,2}c", false, "ac", RegexMatch{0, 2}},
+        {"^a|b", false, "xb", RegexMatch{1, 2}},
+        {"^a-b c", false, "a-b c!", RegexMatch{0, 5}},
+        {"^pos ", true, "POS x", RegexMatch{0, 4}},
+        {"^pos ", true, "PAS x", std::nullopt},
+        {"^pos ", true, "po", std::nullopt},
+        {"^kelvin", true, "\u212AELVIN", RegexMatch{0, 8}}, // Kelvin sign, three bytes
+        {"^ab", false, "\u00E4b", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pattern + " / " + c.text);
+        auto regex = CompiledRegex::compile(c.pattern, c.caseInsensitive);
+        ASSERT_TRUE(regex);
+        EXPECT_EQ(regex->find(c.text), c.match);
+        EXPECT_EQ(regex->find(c.text), c.match); // again, from memory
+    }
+}
+
 TEST(CompiledRegex, RunawayPatternStopsWithinBudgetAndIsThenGivenUp) {
     auto regex = CompiledRegex::compile(catastrophicPattern);
     ASSERT_TRUE(regex);
     EXPECT_EQ(regex->find("aaa"), (RegexMatch{0, 3}));
-    for (int i = 0; i < regexTimeoutsBeforeGivingUp; ++i) EXPECT_FALSE(regex->search(catastrophicText));
+    // A text already tried is answered from memory: it costs its budget once.
+    EXPECT_FALSE(regex->search(catastrophicText));
+    EXPECT_FALSE(regex->search(catastrophicText));
+    EXPECT_EQ(regex->timeouts(), 1);
+    for (int i = 1; i < regexTimeoutsBeforeGivingUp; ++i)
+        EXPECT_FALSE(regex->search(std::string(64 + i, 'a') + "!"));
     EXPECT_EQ(regex->timeouts(), regexTimeoutsBeforeGivingUp);
     // Having run away repeatedly within this run, the pattern no longer matches anything.
     EXPECT_FALSE(regex->search("aaa"));
