@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
-#include <unordered_map>
 
 namespace tv::qfx {
 
@@ -102,20 +102,14 @@ const icu::number::LocalizedNumberFormatter &amountFormatter() {
 
 void appendEscaped(std::string &out, std::string_view text) {
     std::size_t start = 0;
-    for (;;) {
-        const std::size_t special = text.find_first_of("&<>", start);
-        if (special == std::string_view::npos) {
-            out.append(text.substr(start));
-            return;
-        }
-        out.append(text.substr(start, special - start));
-        switch (text[special]) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        default: out += "&gt;"; break;
-        }
-        start = special + 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '&' && c != '<' && c != '>') continue;
+        out.append(text.substr(start, i - start));
+        out += c == '&' ? "&amp;" : (c == '<' ? "&lt;" : "&gt;");
+        start = i + 1;
     }
+    out.append(text.substr(start));
 }
 
 struct EvpContextDeleter {
@@ -128,27 +122,89 @@ const EVP_MD *sha256() {
     return md;
 }
 
-// Assigns FITIDs in input order: SHA-256 of "day|amount|originalPayee|originalMemo|n", where n
-// counts earlier transactions with the same base text; the first 10 digest bytes in upper-case
-// hexadecimal.
-class FitidMaker {
+// Counts repeats of base texts. Equal base texts share their day, and a stable sort by date keeps
+// input order within a day, so walking the transactions day by day in stable date order gives
+// every key the occurrence number a walk in input order would, while the table holds one day's
+// keys only: it stays in cache, and its keys live in one arena instead of a million allocations.
+class DayOccurrences {
 public:
-    using Fitid = std::array<char, 20>;
-
-    explicit FitidMaker(std::size_t expected) : context_(EVP_MD_CTX_new()) {
-        occurrences_.reserve(expected);
+    // How many times the key was added since the last clear(); then adds it once more.
+    std::uint64_t countAndAdd(std::string_view key) {
+        const std::uint64_t hash = std::hash<std::string_view>{}(key);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot &slot = slots_[i];
+            if (slot.count == 0) {
+                slot = Slot{hash, arena_.size(), key.size(), 1};
+                arena_.append(key);
+                used_.push_back(i);
+                if (used_.size() * 2 > slots_.size()) grow();
+                return 0;
+            }
+            if (slot.hash == hash && slot.length == key.size() &&
+                arena_.compare(slot.offset, slot.length, key) == 0) {
+                return slot.count++;
+            }
+        }
     }
 
+    void clear() {
+        for (const std::size_t i : used_) slots_[i].count = 0;
+        used_.clear();
+        arena_.clear();
+    }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::size_t offset = 0;
+        std::size_t length = 0;
+        std::uint64_t count = 0; // 0: empty
+    };
+
+    void grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t &index : used_) {
+            const Slot &slot = old[index];
+            std::size_t i = slot.hash & mask;
+            while (slots_[i].count != 0) i = (i + 1) & mask;
+            slots_[i] = slot;
+            index = i;
+        }
+    }
+
+    std::vector<Slot> slots_ = std::vector<Slot>(64);
+    std::vector<std::size_t> used_;
+    std::string arena_;
+};
+
+using Fitid = std::array<char, 20>;
+
+// FITIDs: SHA-256 of "day|amount|originalPayee|originalMemo|n", where n counts earlier
+// transactions with the same base text; the first 10 digest bytes in upper-case hexadecimal.
+class FitidMaker {
+public:
+    FitidMaker() : context_(EVP_MD_CTX_new()) {}
+
+    // Transactions must come in stable date order.
     Fitid next(const Transaction &transaction, std::string_view plainAmount) {
+        if (transaction.date != currentDay_) {
+            occurrences_.clear();
+            currentDay_ = transaction.date;
+        }
         DateTimeBuffer buffer;
-        key_.assign(dayText(buffer, transaction.date));
+        const std::string_view day = dayText(buffer, transaction.date);
+        key_.assign(day);
         key_ += '|';
         key_ += plainAmount;
         key_ += '|';
         key_ += transaction.originalPayee;
         key_ += '|';
         key_ += transaction.originalMemo;
-        const std::uint64_t occurrence = occurrences_.try_emplace(key_, 0).first->second++;
+        const std::uint64_t occurrence =
+            occurrences_.countAndAdd(std::string_view(key_).substr(day.size() + 1));
         key_ += '|';
         std::array<char, 24> digits;
         const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), occurrence);
@@ -176,9 +232,38 @@ private:
     }
 
     std::unique_ptr<EVP_MD_CTX, EvpContextDeleter> context_;
-    std::unordered_map<std::string, std::uint64_t> occurrences_;
+    DayOccurrences occurrences_;
+    std::optional<mapping::Day> currentDay_;
     std::string key_;
 };
+
+// Indices of the transactions sorted by date, equal dates in input order.
+std::vector<std::uint32_t> stableDateOrder(std::span<const Transaction> transactions) {
+    std::vector<std::uint32_t> order(transactions.size());
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
+    const auto byDate = [&](std::uint32_t a, std::uint32_t b) {
+        return transactions[a].date < transactions[b].date;
+    };
+    // Statements usually arrive in date order already; checking costs one pass.
+    if (std::is_sorted(order.begin(), order.end(), byDate)) return order;
+
+    // Sorting (day, index) pairs packed into one integer keeps the sort out of the transactions'
+    // memory; the index as the low half makes it stable. Days beyond 32 bits take the slow way.
+    constexpr std::int64_t bias = std::int64_t{1} << 31;
+    std::vector<std::uint64_t> keys;
+    keys.reserve(transactions.size());
+    for (std::uint32_t i = 0; i < transactions.size(); ++i) {
+        const std::int64_t d = transactions[i].date.time_since_epoch().count();
+        if (d < -bias || d >= bias) {
+            std::stable_sort(order.begin(), order.end(), byDate);
+            return order;
+        }
+        keys.push_back(static_cast<std::uint64_t>(d + bias) << 32 | i);
+    }
+    std::sort(keys.begin(), keys.end());
+    for (std::size_t k = 0; k < keys.size(); ++k) order[k] = static_cast<std::uint32_t>(keys[k]);
+    return order;
+}
 
 std::string_view typeText(const base::Decimal &amount) {
     return amount.sign() < 0 ? "DEBIT" : "CREDIT";
@@ -279,12 +364,12 @@ std::string QFXWriter::escape(std::string_view text) {
 }
 
 std::vector<std::string> QFXWriter::makeFITIDs(std::span<const Transaction> transactions) {
-    FitidMaker maker(transactions.size());
-    std::vector<std::string> fitids;
-    fitids.reserve(transactions.size());
-    for (const Transaction &transaction : transactions) {
-        const FitidMaker::Fitid fitid = maker.next(transaction, transaction.amount.toPlainString());
-        fitids.emplace_back(fitid.data(), fitid.size());
+    FitidMaker maker;
+    std::vector<std::string> fitids(transactions.size());
+    for (const std::uint32_t index : stableDateOrder(transactions)) {
+        const Transaction &transaction = transactions[index];
+        const Fitid fitid = maker.next(transaction, transaction.amount.toPlainString());
+        fitids[index].assign(fitid.data(), fitid.size());
     }
     return fitids;
 }
@@ -299,30 +384,12 @@ std::string QFXWriter::makeDocument(const AccountSettings &settings,
                                     std::span<const Transaction> transactions,
                                     std::chrono::system_clock::time_point now) {
     const std::size_t count = transactions.size();
+    const std::vector<std::uint32_t> order = stableDateOrder(transactions);
 
-    // FITIDs in input order, before sorting; the amount texts come from the same plain text.
-    FitidMaker maker(count);
-    std::vector<FitidMaker::Fitid> fitids;
-    std::vector<std::string> amounts;
-    fitids.reserve(count);
-    amounts.reserve(count);
-    std::size_t estimate = 1024;
+    std::size_t estimate = 1024 + settings.bankID.size() + settings.accountID.size() +
+                           settings.currency.size();
     for (const Transaction &transaction : transactions) {
-        const std::string plain = transaction.amount.toPlainString();
-        fitids.push_back(maker.next(transaction, plain));
-        amounts.push_back(transaction.amount.isZero() ? std::string("0.00")
-                                                      : detail::formatPlainAmount(plain));
-        estimate += 160 + amounts.back().size() + transaction.payee.size() + transaction.memo.size();
-    }
-
-    std::vector<std::uint32_t> order(count);
-    std::iota(order.begin(), order.end(), std::uint32_t{0});
-    const auto byDate = [&](std::uint32_t a, std::uint32_t b) {
-        return transactions[a].date < transactions[b].date;
-    };
-    // Statements usually arrive in date order already; checking costs one pass.
-    if (!std::is_sorted(order.begin(), order.end(), byDate)) {
-        std::stable_sort(order.begin(), order.end(), byDate);
+        estimate += 180 + transaction.payee.size() + transaction.memo.size();
     }
 
     DateTimeBuffer serverBuffer;
@@ -336,8 +403,7 @@ std::string QFXWriter::makeDocument(const AccountSettings &settings,
         count == 0 ? server : dateTimeText(endBuffer, transactions[order.back()].date);
 
     std::string doc;
-    doc.reserve(estimate + settings.bankID.size() + settings.accountID.size() +
-                settings.currency.size());
+    doc.reserve(estimate);
     const auto line = [&doc](std::string_view tag, std::string_view value = {}) {
         doc += tag;
         doc += value;
@@ -385,14 +451,20 @@ std::string QFXWriter::makeDocument(const AccountSettings &settings,
     line("<BANKTRANLIST>");
     line("<DTSTART>", start);
     line("<DTEND>", end);
+    // One walk in date order: FITIDs (which need that order, see DayOccurrences), amount texts
+    // from the same plain text, and the lines.
+    FitidMaker maker;
     for (const std::uint32_t index : order) {
         const Transaction &transaction = transactions[index];
+        const std::string plain = transaction.amount.toPlainString();
+        const Fitid fitid = maker.next(transaction, plain);
         DateTimeBuffer posted;
         line("<STMTTRN>");
         line("<TRNTYPE>", typeText(transaction.amount));
         line("<DTPOSTED>", dateTimeText(posted, transaction.date));
-        line("<TRNAMT>", amounts[index]);
-        line("<FITID>", std::string_view(fitids[index].data(), fitids[index].size()));
+        line("<TRNAMT>", transaction.amount.isZero() ? std::string("0.00")
+                                                     : detail::formatPlainAmount(plain));
+        line("<FITID>", std::string_view(fitid.data(), fitid.size()));
         doc += "<NAME>";
         appendEscaped(doc, transaction.payee);
         doc += '\n';

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <map>
 #include <cstdlib>
 #include <random>
 
@@ -79,6 +84,52 @@ TEST(QFXWriter, MakeFITIDs_HashOnlyPreRenameTextsDayAndAmountValue) {
     // -4.50 and -45e-1 are both -4.5 in the key; renamed texts play no part.
     EXPECT_EQ(fitids[0], "BA6DF6FF0487D8B86F4E");
     EXPECT_EQ(fitids[1], "7F150617A1B094C0565F");
+}
+
+TEST(QFXWriter, MakeFITIDs_RepeatsInUnsortedInput_NumberedInInputOrder) {
+    const Transaction coffee = txn(day(2024, 3, 5), "-4.5", "Coffee", "Latte");
+    const std::vector<Transaction> input = {
+        txn(day(2024, 3, 9), "-4.5", "Coffee", "Latte"), coffee,
+        txn(day(2024, 1, 1), "-4.5", "Coffee", "Latte"), coffee,
+    };
+    const auto fitids = QFXWriter::makeFITIDs(input);
+    EXPECT_EQ(fitids[1], "BA6DF6FF0487D8B86F4E");
+    EXPECT_EQ(fitids[3], "7F150617A1B094C0565F");
+}
+
+// The plain rule, walked in input order with one table for the whole list.
+std::vector<std::string> referenceFITIDs(const std::vector<Transaction> &transactions) {
+    std::map<std::string, int> seen;
+    std::vector<std::string> out;
+    for (const Transaction &t : transactions) {
+        const std::chrono::year_month_day ymd(t.date);
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d%02u%02u", static_cast<int>(ymd.year()),
+                      static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+        const std::string base = std::string(date) + "|" + t.amount.toPlainString() + "|" +
+                                 t.originalPayee + "|" + t.originalMemo;
+        const std::string key = base + "|" + std::to_string(seen[base]++);
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_Digest(key.data(), key.size(), digest, &length, EVP_sha256(), nullptr);
+        char hex[41];
+        for (int i = 0; i < 10; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+        std::string fitid(hex, 20);
+        for (char &c : fitid) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        out.push_back(fitid);
+    }
+    return out;
+}
+
+TEST(QFXWriter, MakeFITIDs_AgreeWithInputOrderReferenceOnShuffledRepeats) {
+    std::mt19937 random(11);
+    std::vector<Transaction> input;
+    for (int i = 0; i < 3000; ++i) {
+        const auto d = day(2024, 1 + random() % 3, 1 + random() % 3);
+        input.push_back(txn(d, std::to_string(random() % 4) + ".5", "P" + std::to_string(random() % 3),
+                            random() % 2 ? "" : "m"));
+    }
+    EXPECT_EQ(QFXWriter::makeFITIDs(input), referenceFITIDs(input));
 }
 
 TEST(QFXWriter, FormatDateTime_Cases) {
@@ -252,6 +303,16 @@ TEST(QFXWriter, MakeDocument_SortsStablyByDate_KeepingFITIDsWithTheirTransaction
     EXPECT_EQ(lines[39], "<DTSTART>20240501000000");
     EXPECT_EQ(lines[40], "<DTEND>20240503000000");
     EXPECT_EQ(lines[lines.size() - 6], "<DTASOF>20240503000000");
+}
+
+TEST(QFXWriter, MakeDocument_DaysBeyond32Bits_StillSortStably) {
+    const mapping::Day far{std::chrono::days(std::int64_t{1} << 40)};
+    const mapping::Day before{std::chrono::days(-(std::int64_t{1} << 40))};
+    const std::vector<Transaction> input = {txn(far, "1", "far a"), txn(day(2024, 1, 1), "1", "now"),
+                                            txn(before, "1", "before"), txn(far, "1", "far b")};
+    const auto lines = splitLines(QFXWriter::makeDocument(AccountSettings{}, input, {}));
+    const std::string_view expected[] = {"before", "now", "far a", "far b"};
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(lines[46 + 8 * k], "<NAME>" + std::string(expected[k]));
 }
 
 TEST(QFXWriter, MakeDocument_AccountTypes_AllInsideTheBankAccountBlock) {

@@ -1,0 +1,121 @@
+// QFX writing for a million transactions: the whole document (FITIDs, sort, formatting), its
+// parts, and the conversion to the stored Windows-1252 form. Target: the document in under 1.5 s.
+#include "qfx/qfx_writer.h"
+#include "qfx/windows1252.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tv::mapping::Transaction;
+
+// Card-statement-like rows: a year of days, mostly in date order, cents amounts, payees with a
+// store number, a few repeats (same day, amount and texts) and a few characters to escape.
+std::vector<Transaction> makeTransactions(std::size_t count) {
+    static const char *const merchants[] = {
+        "AMAZON MKTPLACE PMTS", "STARBUCKS STORE",  "SHELL OIL",        "WHOLE FOODS MARKET",
+        "UBER TRIP",            "NETFLIX.COM",      "TRADER JOE'S",     "H&M <ONLINE>",
+        "CAF\xC3\x89 DE PARIS", "COSTCO WHSE",      "APPLE.COM/BILL",   "SQ *FARMERS MARKET",
+    };
+    std::mt19937_64 random(2024);
+    std::vector<Transaction> out;
+    out.reserve(count);
+    const auto firstDay = std::chrono::sys_days(std::chrono::year(2024) / 1 / 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        Transaction t;
+        // Mostly ascending, with an occasional late posting out of order.
+        const auto dayOffset = static_cast<int>(i * 365 / count) - (random() % 50 == 0 ? 3 : 0);
+        t.date = firstDay + std::chrono::days(dayOffset);
+        const auto cents = static_cast<std::int64_t>(random() % 50000) - 45000;
+        t.amount = tv::base::Decimal(cents, -2);
+        const char *merchant = merchants[random() % std::size(merchants)];
+        t.originalPayee = std::string(merchant) + " #" + std::to_string(random() % 9000 + 1000);
+        t.originalMemo = random() % 3 == 0 ? "" : "POS PURCHASE CARD 1234 " + std::to_string(i % 97);
+        t.payee = t.originalPayee;
+        t.memo = t.originalMemo;
+        if (i % 500 == 1) {
+            Transaction repeat = out.back();
+            out.push_back(std::move(repeat));
+            continue;
+        }
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+const std::vector<Transaction> &million() {
+    static const std::vector<Transaction> transactions = makeTransactions(1'000'000);
+    return transactions;
+}
+
+tv::mapping::AccountSettings settings() {
+    tv::mapping::AccountSettings s;
+    s.bankID = "121000248";
+    s.accountID = "4111111111111111";
+    s.accountType = tv::mapping::AccountType::creditLine;
+    return s;
+}
+
+void BM_MakeDocument(benchmark::State &state) {
+    const auto &transactions = million();
+    const auto now = std::chrono::system_clock::time_point{} + std::chrono::hours(475'000);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string doc = tv::qfx::QFXWriter::makeDocument(settings(), transactions, now);
+        bytes = doc.size();
+        benchmark::DoNotOptimize(doc.data());
+    }
+    state.counters["transactions"] = static_cast<double>(transactions.size());
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_MakeDocument)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_MakeFITIDs(benchmark::State &state) {
+    const auto &transactions = million();
+    for (auto _ : state) {
+        auto fitids = tv::qfx::QFXWriter::makeFITIDs(transactions);
+        benchmark::DoNotOptimize(fitids.data());
+    }
+}
+BENCHMARK(BM_MakeFITIDs)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FormatAmount(benchmark::State &state) {
+    const auto &transactions = million();
+    for (auto _ : state) {
+        for (const Transaction &t : transactions) {
+            auto text = tv::qfx::QFXWriter::formatAmount(t.amount);
+            benchmark::DoNotOptimize(text.data());
+        }
+    }
+}
+BENCHMARK(BM_FormatAmount)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same amounts through ICU's number formatter, for comparison with the digit path.
+void BM_FormatAmountWithICU(benchmark::State &state) {
+    const auto &transactions = million();
+    for (auto _ : state) {
+        for (const Transaction &t : transactions) {
+            auto text = tv::qfx::detail::formatAmountWithICU(t.amount);
+            benchmark::DoNotOptimize(text.data());
+        }
+    }
+}
+BENCHMARK(BM_FormatAmountWithICU)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_EncodeWindows1252(benchmark::State &state) {
+    const std::string doc = tv::qfx::QFXWriter::makeDocument(settings(), million(), {});
+    for (auto _ : state) {
+        auto stored = tv::qfx::encodeWindows1252(doc);
+        benchmark::DoNotOptimize(stored);
+    }
+    state.counters["MB"] = static_cast<double>(doc.size()) / 1e6;
+}
+BENCHMARK(BM_EncodeWindows1252)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
