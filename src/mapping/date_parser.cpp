@@ -189,13 +189,18 @@ DateParser::Verdict DateParser::parseFast(std::string_view text, Day &out) const
 }
 
 std::optional<Day> DateParser::parse(std::string_view text) const {
+    // ICU reads years up to 144683, but a posting date past 9999 is a typo, and DTPOSTED has room
+    // for four year digits only: such a row is an error rather than a date in the year 20245.
+    static constexpr Day lastDay = std::chrono::sys_days(std::chrono::year(9999) / 12 / 31);
     Day day;
     switch (parseFast(text, day)) {
-    case Verdict::parsed: return day;
+    case Verdict::parsed: return day <= lastDay ? std::optional<Day>(day) : std::nullopt;
     case Verdict::failed: return std::nullopt;
     case Verdict::undecided: break;
     }
-    return icu_.parse(text);
+    const auto parsed = icu_.parse(text);
+    if (parsed && *parsed > lastDay) return std::nullopt;
+    return parsed;
 }
 
 } // namespace tv::mapping

@@ -90,11 +90,25 @@ const DateCase kCases[] = {
 TEST(DateParser, TableOfCases_BothParsersAgreeWithExpected) {
     const IcuDateParser icu(kCurrentYear);
     const DateParser fast(kCurrentYear);
+    const Day lastDay = *ymd(9999, 12, 31);
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(icu.parse(c.text), c.expected);
-        EXPECT_EQ(fast.parse(c.text), c.expected);
+        // The mapper's parser refuses years past 9999 (see below); ICU alone reads them.
+        const bool pastLastYear = c.expected && *c.expected > lastDay;
+        EXPECT_EQ(fast.parse(c.text), pastLastYear ? std::nullopt : c.expected);
     }
+}
+
+// Regression: "1/5/20245" was read as a date in the year 20245, and its DTPOSTED would have had
+// nine digits; past 32767 the calendar arithmetic wrapped to another date altogether.
+TEST(DateParser, YearPast9999_IsNotADate) {
+    const DateParser parser(kCurrentYear);
+    EXPECT_EQ(parser.parse("12/31/9999"), ymd(9999, 12, 31));
+    EXPECT_EQ(parser.parse("1/1/10000"), std::nullopt);
+    EXPECT_EQ(parser.parse("1/5/20245"), std::nullopt);
+    EXPECT_EQ(parser.parse("1/5/40000"), std::nullopt);
+    EXPECT_EQ(parser.parse("1/5/1e5"), std::nullopt); // through ICU
 }
 
 TEST(DateParser, CommonForms_DecidedWithoutIcu) {
@@ -160,7 +174,8 @@ TEST(DateParser, RandomTexts_FastParserMatchesIcu) {
         Day scratch;
         for (int n = 0; n < 100'000; ++n) {
             const std::string text = randomText(rng);
-            const auto expected = icu.parse(text);
+            auto expected = icu.parse(text);
+            if (expected && *expected > *ymd(9999, 12, 31)) expected.reset();
             ASSERT_EQ(fast.parse(text), expected) << "text: [" << text << "] year " << year;
             accepted += expected.has_value();
             decidedFast += fast.parseFast(text, scratch) != DateParser::Verdict::undecided;
