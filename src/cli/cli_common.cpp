@@ -1,0 +1,261 @@
+#include "cli/cli_common.h"
+
+#include "base/atomic_file.h"
+#include "base/text.h"
+#include "flow/preview_summary.h"
+#include "mapping/profile_json.h"
+#include "store/support_folder.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/types.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <unordered_set>
+
+extern char **environ;
+
+namespace tv::cli {
+
+namespace {
+
+std::optional<std::size_t> parseNumber(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::size_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::string_view trimASCII(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// More than any preview can show: a range like 1-999999999999 must not fill memory.
+constexpr std::size_t maxListedRows = 10'000'000;
+
+} // namespace
+
+std::string userLocale() {
+    for (const char *name : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const char *value = std::getenv(name);
+        if (value == nullptr || *value == '\0') continue;
+        std::string locale(value);
+        locale = locale.substr(0, locale.find_first_of(".@"));
+        if (locale.empty() || locale == "C" || locale == "POSIX") return "en_US_POSIX";
+        return locale;
+    }
+    return "en_US_POSIX";
+}
+
+bool XdgDesktop::openInRegisteredApplication(const std::filesystem::path &file) {
+    // An absolute path, so a file name starting with "-" is never taken for an option.
+    std::error_code ec;
+    const std::string path = std::filesystem::absolute(file, ec).string();
+    if (ec) return false;
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return false;
+    // The opener may outlive us: it must not hold our output pipes open.
+    for (int fd : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    std::string program = "xdg-open";
+    std::vector<char *> argv{program.data(), const_cast<char *>(path.c_str()), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0;
+}
+
+FlowSession::FlowSession() : supportFolder(store::defaultSupportFolder()) {
+    flow::FlowServices services;
+    services.questions = &questions;
+    services.desktop = &desktop;
+    services.clock = &clock;
+    services.locale = userLocale();
+    services.persistState = false;
+    // Without a home folder there is nothing saved to read: a folder that cannot exist gives no
+    // profiles and the default state.
+    flow = std::make_unique<flow::ConversionFlowViewModel>(
+        supportFolder.value_or(std::filesystem::path("/nonexistent/colvaro")), services);
+}
+
+void OpenOptions::addTo(CLI::App &command, bool withProfilePositional) {
+    (void)withProfilePositional;
+    command.add_option("FILE", file, "The bank export: a .csv file, or a workbook (.xlsx)")->required();
+    auto *name = command.add_option("--profile", profileName,
+                                    "Use the saved profile with this name (letter case ignored)");
+    auto *fromFile = command.add_option("--profile-file", profileFile,
+                                        "Use the profile in this JSON file (one profile in the stored form) "
+                                        "as an unsaved working profile");
+    name->excludes(fromFile);
+    fromFile->excludes(name);
+    command.add_option("--header-row", headerRow,
+                       "Use this row as the header row: zero-based, the preview's headerRowIndex");
+    command.add_option("--exclude", excludeList,
+                       "Exclude these rows from the export: row numbers as the preview shows them "
+                       "(sourceRow + 1), comma-separated, or ranges: 3,7-9");
+}
+
+const mapping::MappingProfile *findProfileByName(const std::vector<mapping::MappingProfile> &profiles,
+                                                 std::string_view name) {
+    for (const auto &profile : profiles)
+        if (profile.name == name) return &profile;
+    for (const auto &profile : profiles)
+        if (base::equalsIgnoringCase(profile.name, name)) return &profile;
+    return nullptr;
+}
+
+mapping::MappingProfile readProfileFile(const std::filesystem::path &file) {
+    auto text = base::readWholeFile(file);
+    if (!text) throw CommandError{exitFileError, "Could not read file: " + text.error()};
+    const auto json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    if (json.is_discarded())
+        throw CommandError{exitFileError, "Could not read file: " + file.string() + " is not JSON"};
+    auto profile = mapping::decodeProfile(json);
+    if (!profile)
+        throw CommandError{exitFileError, "Could not read file: " + file.string() +
+                                              " is not a mapping profile (" + profile.error().reason + ")"};
+    return std::move(*profile);
+}
+
+std::optional<std::set<std::size_t>> parseRowList(std::string_view list) {
+    std::set<std::size_t> rows;
+    while (true) {
+        const std::size_t comma = list.find(',');
+        const std::string_view item = trimASCII(list.substr(0, comma));
+        const std::size_t dash = item.find('-');
+        const auto first = parseNumber(trimASCII(item.substr(0, dash)));
+        const auto last = dash == std::string_view::npos ? first : parseNumber(trimASCII(item.substr(dash + 1)));
+        if (!first || !last || *first == 0 || *last < *first) return std::nullopt;
+        if (*last - *first >= maxListedRows || rows.size() + (*last - *first) >= maxListedRows) return std::nullopt;
+        for (std::size_t row = *first; row <= *last; ++row) rows.insert(row);
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    return rows;
+}
+
+void openWithOptions(FlowSession &session, const OpenOptions &options) {
+    auto &flow = *session.flow;
+    std::optional<std::set<std::size_t>> excluded;
+    if (!options.excludeList.empty()) {
+        excluded = parseRowList(options.excludeList);
+        if (!excluded)
+            throw CommandError{exitUsage, "--exclude: \"" + options.excludeList +
+                                              "\" is not a list of row numbers and ranges (3,7-9)"};
+    }
+
+    // The chosen profile is picked before opening, so its header-row choice applies, and picked
+    // again if the open switched to a profile whose identifiers the file holds (the notice
+    // stays, as in the window).
+    std::optional<mapping::MappingProfile> explicitProfile;
+    if (!options.profileFile.empty()) {
+        explicitProfile = readProfileFile(options.profileFile);
+    } else if (!options.profileName.empty()) {
+        const auto *saved = findProfileByName(flow.profiles(), options.profileName);
+        if (saved == nullptr)
+            throw CommandError{exitUsage, "No saved profile is named \u201C" + options.profileName + "\u201D."};
+        explicitProfile = *saved;
+    }
+    const auto choose = [&] {
+        if (!options.profileFile.empty())
+            flow.setSelectedProfile(explicitProfile);
+        else
+            (void)flow.selectProfile(explicitProfile->id);
+    };
+    if (explicitProfile) choose();
+
+    flow.openFile(options.file);
+    if (flow.errorMessage()) throw CommandError{exitFileError, *flow.errorMessage()};
+
+    if (explicitProfile && !(flow.selectedProfile() && flow.selectedProfile()->id == explicitProfile->id))
+        choose();
+
+    if (options.headerRow) {
+        const std::size_t rows = flow.currentGridRows().size();
+        if (*options.headerRow != 0 && *options.headerRow >= rows)
+            throw CommandError{exitUsage, "--header-row " + std::to_string(*options.headerRow) +
+                                              ": the sheet has " + std::to_string(rows) +
+                                              " rows, numbered from 0"};
+        flow.setHeaderRowIndex(*options.headerRow);
+    }
+
+    if (excluded) {
+        flow::ConversionFlowViewModel::ExcludedIDs ids;
+        std::set<std::size_t> found;
+        for (const auto &row : flow.mappedRows()) {
+            if (excluded->count(flow::previewRowNumber(row)) != 0) {
+                ids.insert(row.id);
+                found.insert(flow::previewRowNumber(row));
+            }
+        }
+        for (const std::size_t number : *excluded) {
+            if (found.count(number) == 0)
+                throw CommandError{exitUsage, "--exclude: the preview has no row " + std::to_string(number)};
+        }
+        flow.setExcludedRowIDs(std::move(ids));
+    }
+}
+
+// ---- output
+
+Output::Output() { buffer_.reserve(1 << 20); }
+
+Output::~Output() {
+    if (!buffer_.empty()) (void)std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
+}
+
+void Output::flushIfFull() {
+    if (buffer_.size() < (1 << 20)) return;
+    if (std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size()) failed_ = true;
+    buffer_.clear();
+}
+
+Output &Output::raw(std::string_view text) {
+    buffer_.append(text);
+    flushIfFull();
+    return *this;
+}
+
+Output &Output::jsonString(std::string_view text) {
+    // Most cells are plain printable ASCII and need no escaping; the rest go through the JSON
+    // library, which also replaces invalid UTF-8 instead of failing.
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\';
+    });
+    if (plain) {
+        buffer_.push_back('"');
+        buffer_.append(text);
+        buffer_.push_back('"');
+    } else {
+        buffer_.append(nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    }
+    flushIfFull();
+    return *this;
+}
+
+Output &Output::jsonOptionalString(const std::optional<std::string> &text) {
+    return text ? jsonString(*text) : raw("null");
+}
+
+Output &Output::number(std::size_t value) {
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    return raw(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+}
+
+void Output::finish() {
+    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size())
+        failed_ = true;
+    buffer_.clear();
+    if (std::fflush(stdout) != 0) failed_ = true;
+    if (failed_) throw CommandError{exitFileError, "Could not write the output"};
+}
+
+} // namespace tv::cli

@@ -1,0 +1,129 @@
+// What the commands of colvaro-cli share: exit codes, the flow's services for a terminal, the
+// options that choose a profile, the header row and exclusions, and a buffered JSON writer.
+#pragma once
+
+#include "base/clock.h"
+#include "flow/conversion_flow.h"
+#include "flow/services.h"
+#include "mapping/mapping_profile.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tv::cli {
+
+enum ExitCode : int {
+    exitSuccess = 0,
+    exitFileError = 1,   // the input could not be read, or the output not written
+    exitUsage = 2,       // bad options, unknown profile, row numbers not in the preview
+    exitRefused = 3,     // export refused: error rows, or an unconfirmed account without --yes
+};
+
+// A failure that ends the command with an exit code and a message on stderr.
+struct CommandError {
+    int exitCode;
+    std::string message;
+};
+
+// ICU locale id from LC_ALL, LC_TIME or LANG (the first one set), without its encoding and
+// modifier ("de_DE.UTF-8@euro" -> "de_DE"); "C", "POSIX" or none -> "en_US_POSIX".
+std::string userLocale();
+
+// Answers for a terminal: edits may always be dropped (nothing is ever saved), and the save panel
+// is the -o path.
+class TerminalQuestions final : public flow::FlowQuestions {
+public:
+    bool confirmDiscardingChanges() override { return true; }
+    std::optional<flow::ExportDestination> chooseExportDestination(const std::string &) override {
+        return destination;
+    }
+    std::optional<flow::ExportDestination> destination;
+};
+
+// Opens files with xdg-open, started directly (no shell) with the path as one argument.
+class XdgDesktop final : public flow::DesktopServices {
+public:
+    bool openInRegisteredApplication(const std::filesystem::path &file) override;
+};
+
+// One flow on the user's data folder, read-only, with one clock for every reading of the time.
+struct FlowSession {
+    FlowSession();
+    base::SystemClock clock; // honours SOURCE_DATE_EPOCH
+    TerminalQuestions questions;
+    XdgDesktop desktop;
+    std::optional<std::filesystem::path> supportFolder;
+    std::unique_ptr<flow::ConversionFlowViewModel> flow;
+};
+
+// --profile NAME | --profile-file FILE.json, --header-row N, --exclude LIST.
+struct OpenOptions {
+    std::string file;
+    std::string profileName;
+    std::string profileFile;
+    std::optional<std::size_t> headerRow;
+    std::string excludeList;
+
+    void addTo(CLI::App &command, bool withProfilePositional = true);
+};
+
+// Opens the file in the flow as the window would, then applies the options (see the commands'
+// help for the order). Throws CommandError.
+void openWithOptions(FlowSession &session, const OpenOptions &options);
+
+// The saved profile with that name: an exact match first, otherwise the first whose name is equal
+// ignoring case. Null when none.
+const mapping::MappingProfile *findProfileByName(const std::vector<mapping::MappingProfile> &profiles,
+                                                 std::string_view name);
+
+// A profile in its stored JSON form, from a file. Throws CommandError (exit 1).
+mapping::MappingProfile readProfileFile(const std::filesystem::path &file);
+
+// "3,7-9" -> {3, 7, 8, 9}. Nothing on malformed text (including 0 and reversed ranges).
+std::optional<std::set<std::size_t>> parseRowList(std::string_view list);
+
+// Buffered writing to stdout for large outputs; JSON strings through nlohmann (invalid UTF-8 is
+// replaced, not thrown on).
+class Output {
+public:
+    Output();
+    ~Output();
+    Output(const Output &) = delete;
+    Output &operator=(const Output &) = delete;
+
+    Output &raw(std::string_view text);
+    Output &jsonString(std::string_view text);
+    Output &jsonOptionalString(const std::optional<std::string> &text);
+    Output &number(std::size_t value);
+    // Flushes; throws CommandError (exit 1) if stdout could not be written.
+    void finish();
+
+private:
+    void flushIfFull();
+    std::string buffer_;
+    bool failed_ = false;
+};
+
+} // namespace tv::cli
+
+namespace tv::cli {
+
+// Each command adds its subcommand; when it is the one given, `run` is set to carry it out.
+// A runner returns the exit code or throws CommandError.
+using Runner = std::function<int()>;
+void addGridCommand(CLI::App &app, Runner &run);
+void addPreviewCommand(CLI::App &app, Runner &run);
+void addConvertCommand(CLI::App &app, Runner &run);
+void addProfilesCommand(CLI::App &app, Runner &run);
+
+} // namespace tv::cli

@@ -1,0 +1,108 @@
+// `convert FILE -o OUT.qfx`: the window's export from a terminal. The export check is printed as
+// the confirmation sheet shows it; --yes stands for its acknowledgement checkbox.
+#include "cli/cli_common.h"
+
+#include "flow/preview_summary.h"
+#include "qfx/export_check.h"
+
+#include <iostream>
+#include <memory>
+
+namespace tv::cli {
+
+namespace {
+
+struct ConvertOptions {
+    OpenOptions open;
+    std::string output;
+    bool yes = false;
+    bool openAfterwards = false;
+};
+
+// Error rows still included are what keeps the Export button disabled: name them.
+std::string refusalWithoutExport(const flow::ConversionFlowViewModel &flow) {
+    if (flow.mappedRows().empty()) {
+        if (!flow.selectedProfile())
+            return "Nothing to export: no profile is selected (choose one with --profile or --profile-file).";
+        return "Nothing to export: the sheet has no data rows below the header row.";
+    }
+    constexpr std::size_t listed = 20;
+    std::vector<const mapping::MappedRow *> errors;
+    for (const auto &row : flow.mappedRows())
+        if (row.error() != nullptr && flow.excludedRowIDs().count(row.id) == 0) errors.push_back(&row);
+    if (errors.empty()) return "Nothing to export: every row is excluded.";
+
+    std::string message = "Cannot export: " + std::to_string(errors.size()) +
+                          (errors.size() == 1 ? " row has an error" : " rows have errors") +
+                          " and " + (errors.size() == 1 ? "is" : "are") + " not excluded:";
+    std::string numbers;
+    for (std::size_t i = 0; i < errors.size() && i < listed; ++i) {
+        const std::string number = std::to_string(flow::previewRowNumber(*errors[i]));
+        message += "\nRow " + number + ": " + errors[i]->error()->message;
+        numbers += (i == 0 ? "" : ",") + number;
+    }
+    if (errors.size() > listed) {
+        message += "\n… and " + std::to_string(errors.size() - listed) + " more.";
+        message += "\nFix the mapping, or exclude the error rows with --exclude.";
+    } else {
+        message += "\nFix the mapping, or exclude " + std::string(errors.size() == 1 ? "it" : "them") +
+                   " with --exclude " + numbers + ".";
+    }
+    return message;
+}
+
+int convert(const ConvertOptions &options) {
+    FlowSession session;
+    auto &flow = *session.flow;
+    openWithOptions(session, options.open);
+    if (!flow.canExport()) throw CommandError{exitRefused, refusalWithoutExport(flow)};
+
+    const qfx::ExportCheck check = flow.makeExportCheck();
+    for (const auto &row : qfx::ExportConfirmation::summaryRows(check))
+        std::cout << row.label << ": " << row.value << '\n';
+    std::cout << qfx::ExportConfirmation::verdictLine(check).text << '\n';
+    std::cout.flush();
+
+    if (!qfx::ExportConfirmation::isConfirmEnabled(check, options.yes)) {
+        const auto label = qfx::ExportConfirmation::acknowledgementLabel(check);
+        throw CommandError{exitRefused, "Export refused: the account is not confirmed. If \u201C" +
+                                            label.value_or("") + "\u201D, run again with --yes."};
+    }
+
+    session.questions.destination = flow::ExportDestination{options.output, options.openAfterwards};
+    switch (flow.exportConfirmed()) {
+    case flow::ConversionFlowViewModel::ExportOutcome::exported:
+        std::cout << "Exported " << check.transactionCount
+                  << (check.transactionCount == 1 ? " transaction to " : " transactions to ") << options.output
+                  << '\n';
+        return exitSuccess;
+    case flow::ConversionFlowViewModel::ExportOutcome::failed:
+        throw CommandError{exitFileError, flow.errorMessage().value_or("Could not export file: ")};
+    case flow::ConversionFlowViewModel::ExportOutcome::cancelled:
+        break;
+    }
+    throw CommandError{exitFileError, "Could not export file: no destination"};
+}
+
+} // namespace
+
+void addConvertCommand(CLI::App &app, Runner &run) {
+    auto options = std::make_shared<ConvertOptions>();
+    auto *command = app.add_subcommand(
+        "convert",
+        "Open the file as `preview` does, show the export check (profile, account, dates, "
+        "transactions, net total, and whether the file's account identifiers confirm the "
+        "profile), then write the QFX file (Windows-1252, replaced atomically).\n"
+        "Refused with exit code 3 while rows with errors are not excluded (they are named), when "
+        "nothing is left to export, and when the account is not confirmed unless --yes is given.");
+    options->open.addTo(*command);
+    command->add_option("-o,--output", options->output, "The QFX file to write")->required();
+    command->add_flag("-y,--yes", options->yes,
+                      "Export although the file's identifiers do not confirm the profile "
+                      "(the window's acknowledgement checkbox)");
+    command->add_flag("--open", options->openAfterwards,
+                      "Open the written file in the application registered for it");
+    command->callback([&run, options] { run = [options] { return convert(*options); }; });
+}
+
+} // namespace tv::cli

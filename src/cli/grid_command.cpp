@@ -1,0 +1,45 @@
+// `grid FILE`: the file's sheets exactly as read, as JSON. Rows are written one by one (one per
+// line) so a million-row file never becomes one giant JSON value in memory.
+#include "cli/cli_common.h"
+
+#include <memory>
+
+namespace tv::cli {
+
+void addGridCommand(CLI::App &app, Runner &run) {
+    auto file = std::make_shared<std::string>();
+    auto *command = app.add_subcommand(
+        "grid", "Print the file's sheets as JSON: {\"sheets\":[{\"name\":…,\"rows\":[[cell,…],…]}]}, "
+                "one row per line; a row without cells is [].");
+    command->add_option("FILE", *file, "The bank export: a .csv file, or a workbook (.xlsx)")->required();
+    command->callback([&run, file] {
+        run = [file]() -> int {
+            FlowSession session;
+            session.flow->openFile(*file);
+            if (session.flow->errorMessage()) throw CommandError{exitFileError, *session.flow->errorMessage()};
+            Output out;
+            out.raw("{\"sheets\":[");
+            bool firstSheet = true;
+            for (const auto &grid : session.flow->sheetGrids()) {
+                if (!firstSheet) out.raw(",");
+                firstSheet = false;
+                out.raw("{\"name\":").jsonString(grid.sheetName()).raw(",\"rows\":[\n");
+                for (std::size_t r = 0; r < grid.rowCount(); ++r) {
+                    const auto row = grid.row(r);
+                    out.raw("[");
+                    for (std::size_t c = 0; c < row.size(); ++c) {
+                        if (c > 0) out.raw(",");
+                        out.jsonString(row[c]);
+                    }
+                    out.raw(r + 1 < grid.rowCount() ? "],\n" : "]\n");
+                }
+                out.raw("]}");
+            }
+            out.raw("]}\n");
+            out.finish();
+            return exitSuccess;
+        };
+    });
+}
+
+} // namespace tv::cli

@@ -1,0 +1,123 @@
+// `preview FILE`: what the window's preview shows, as JSON: the header row, the profile and its
+// notice, every mapped row with its status, the counts and the summary line.
+#include "cli/cli_common.h"
+
+#include "flow/preview_summary.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <variant>
+
+namespace tv::cli {
+
+namespace {
+
+std::string isoDay(mapping::Day day) {
+    const std::chrono::year_month_day ymd{day};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+    return text;
+}
+
+const char *dispositionCode(const mapping::RowDiagnostics::RowStatus::Disposition &disposition) {
+    using Status = mapping::RowDiagnostics::RowStatus;
+    if (std::holds_alternative<Status::Included>(disposition)) return "included";
+    if (std::holds_alternative<Status::ExcludedByUser>(disposition)) return "excludedByUser";
+    return "error";
+}
+
+void writePreview(const flow::ConversionFlowViewModel &flow, Output &out) {
+    const auto *grid = flow.currentGrid();
+    out.raw("{\"sheet\":");
+    if (grid != nullptr)
+        out.jsonString(grid->sheetName());
+    else
+        out.raw("null");
+    out.raw(",\"headerRowIndex\":").number(flow.headerRowIndex());
+    out.raw(",\"profile\":");
+    if (flow.selectedProfile())
+        out.jsonString(flow.selectedProfile()->name);
+    else
+        out.raw("null");
+    out.raw(",\"profileNotice\":").jsonOptionalString(flow.profileNotice());
+    out.raw(",\"rows\":[\n");
+
+    const auto statuses = flow.rowStatuses();
+    const auto &rows = flow.mappedRows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto &row = rows[i];
+        const auto *status = statuses.find(row.id);
+        out.raw("{\"sourceRow\":").number(row.sourceRowIndex);
+        out.raw(",\"status\":");
+        if (status != nullptr)
+            out.jsonString(status->text());
+        else
+            out.raw("null");
+        out.raw(",\"disposition\":");
+        if (status != nullptr)
+            out.raw("\"").raw(dispositionCode(status->disposition)).raw("\"");
+        else
+            out.raw("null");
+        out.raw(",\"duplicateOfRow\":");
+        if (status != nullptr && status->duplicateOfRow)
+            out.number(*status->duplicateOfRow);
+        else
+            out.raw("null");
+        if (const auto *t = row.transaction()) {
+            out.raw(",\"date\":\"").raw(isoDay(t->date)).raw("\"");
+            out.raw(",\"amount\":\"").raw(t->amount.toPlainString()).raw("\"");
+            out.raw(",\"payee\":").jsonString(t->payee);
+            out.raw(",\"memo\":").jsonString(t->memo);
+            out.raw(",\"error\":null}");
+        } else {
+            out.raw(",\"date\":null,\"amount\":null,\"payee\":null,\"memo\":null,\"error\":");
+            out.jsonString(row.error()->message).raw("}");
+        }
+        out.raw(i + 1 < rows.size() ? ",\n" : "\n");
+    }
+
+    const auto summary = mapping::RowDiagnostics::summary(statuses);
+    out.raw("],\"summary\":{\"total\":").number(summary.total);
+    out.raw(",\"included\":").number(summary.included);
+    out.raw(",\"excluded\":").number(summary.excluded);
+    out.raw(",\"errors\":").number(summary.errors);
+    out.raw(",\"duplicates\":").number(summary.duplicates);
+    out.raw("},\"summaryLine\":").jsonString(flow::previewSummaryLine(summary)).raw("}\n");
+}
+
+} // namespace
+
+void addPreviewCommand(CLI::App &app, Runner &run) {
+    auto options = std::make_shared<OpenOptions>();
+    auto *command = app.add_subcommand(
+        "preview",
+        "Open the file as the window does and print its preview as JSON: sheet, headerRowIndex "
+        "(zero-based), profile, profileNotice, rows, summary and summaryLine (the line above the "
+        "window's preview).\n"
+        "Each row: sourceRow is the row's zero-based position among the data rows (the rows after "
+        "the header row); the preview shows it as row sourceRow + 1, the number --exclude takes "
+        "and duplicateOfRow gives. An error row has date, amount, payee and memo null and its "
+        "message in error.\n"
+        "Order: --profile/--profile-file is chosen, the file is opened (header row detected, or "
+        "the one remembered for the profile; remembered exclusions restored; a file holding "
+        "another profile's identifiers switches to it with a notice, after which the chosen "
+        "profile is taken again), then --header-row is applied (it remaps, dropping remembered "
+        "exclusions), then --exclude replaces the exclusions.\n"
+        "Without --profile or --profile-file, the profile used last and the automatic selection "
+        "apply, as in the window.");
+    options->addTo(*command);
+    command->callback([&run, options] {
+        run = [options]() -> int {
+            FlowSession session;
+            openWithOptions(session, *options);
+            Output out;
+            writePreview(*session.flow, out);
+            out.finish();
+            return exitSuccess;
+        };
+    });
+}
+
+} // namespace tv::cli
