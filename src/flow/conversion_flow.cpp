@@ -18,11 +18,6 @@ using mapping::MappingProfile;
 
 namespace {
 
-const FieldSet everyField{FlowField::sheetGrids,     FlowField::selectedSheetIndex, FlowField::headerRowIndex,
-                          FlowField::profiles,       FlowField::selectedProfile,    FlowField::mappedRows,
-                          FlowField::excludedRowIDs, FlowField::errorMessage,       FlowField::profileNotice,
-                          FlowField::sourceURL,      FlowField::appState};
-
 std::string lowercaseASCII(std::string text) {
     for (char &c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -40,6 +35,12 @@ Result<std::vector<import::SheetGrid>, std::string> importFile(const std::filesy
     auto grids = import::XLSXImporter::importGrids(file);
     if (!grids) return unexpected(grids.error().description());
     return std::move(*grids);
+}
+
+// The copy kept of an undecodable profile file is named after the flow's clock too.
+store::ProfileStore profileStoreOn(const std::filesystem::path &folder, const base::Clock *clock) {
+    if (clock == nullptr) return store::ProfileStore(folder);
+    return store::ProfileStore(folder, [clock] { return clock->now(); });
 }
 
 } // namespace
@@ -79,8 +80,8 @@ ConversionFlowViewModel::ConversionFlowViewModel(store::ProfileStore profileStor
 
 ConversionFlowViewModel::ConversionFlowViewModel(const std::filesystem::path &supportFolder,
                                                  FlowServices services)
-    : ConversionFlowViewModel(store::ProfileStore(supportFolder), store::AppStateStore(supportFolder),
-                              store::SettingsStore(supportFolder), std::move(services)) {}
+    : ConversionFlowViewModel(profileStoreOn(supportFolder, services.clock), store::AppStateStore(supportFolder),
+                              store::SettingsStore(supportFolder), services) {}
 
 void ConversionFlowViewModel::notify(const FieldSet &changed) {
     if (observer_ && !changed.empty()) observer_(changed);
@@ -152,7 +153,11 @@ void ConversionFlowViewModel::openFile(const std::filesystem::path &requested) {
     if (ec) file = requested;
     file = file.lexically_normal();
 
-    FieldSet changed = everyField;
+    // What every open changes; the profile fields only when the open switches the profile, the
+    // notice only when the import succeeds.
+    FieldSet changed{FlowField::sourceURL,  FlowField::appState,       FlowField::sheetGrids,
+                     FlowField::selectedSheetIndex, FlowField::headerRowIndex, FlowField::mappedRows,
+                     FlowField::excludedRowIDs, FlowField::errorMessage};
     sourceURL_ = file;
     appState_.lastOpenedFolderPath = file.parent_path().string();
     appState_.lastOpenedFilePath = file.string();

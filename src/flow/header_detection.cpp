@@ -4,8 +4,10 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstdlib>
+#include <string>
 #include <locale.h>
 
 namespace tv::flow {
@@ -40,8 +42,10 @@ bool hasLetter(std::string_view text) {
     return false;
 }
 
+// Cheapest test first; characters are only counted when the bytes could exceed 40 of them.
 bool isLabelLike(std::string_view trimmed) {
-    return !isNumber(trimmed) && base::characterCount(trimmed) <= 40 && hasLetter(trimmed);
+    if (!hasLetter(trimmed) || isNumber(trimmed)) return false;
+    return trimmed.size() <= 40 || base::characterCount(trimmed) <= 40;
 }
 
 } // namespace

@@ -1,0 +1,215 @@
+// The export sequence after the user confirmed the summary: the save panel, the Windows-1252
+// file written atomically, the message on failure, opening the file when asked. The written file
+// is read back by an independent OFX reader (libofx's ofxdump), whose dates show midnight UTC
+// shifted by a fixed amount, so dates are compared by day.
+#include "flow_test_support.h"
+
+#include "qfx/windows1252.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <sstream>
+
+namespace tv::flow::test {
+namespace {
+
+using ::testing::_;
+using ::testing::Return;
+
+constexpr const char *kOfxdump = "/usr/bin/ofxdump";
+
+struct DumpedTransaction {
+    std::string date; // "Jan 5 2024"
+    std::string amount;
+    std::string name;
+};
+
+struct Dump {
+    int exitCode = -1;
+    std::string output;
+    std::string messages;
+    std::string accountNumber;
+    std::string bankID;
+    std::vector<DumpedTransaction> transactions;
+};
+
+std::string valueAfter(const std::string &line, std::string_view label) {
+    const std::size_t at = line.find(label);
+    return at == std::string::npos ? std::string() : line.substr(at + label.size());
+}
+
+// "Fri Jan  5 10:59:00 2024 UTC" -> "Jan 5 2024"
+std::string dayOf(const std::string &shown) {
+    std::istringstream in(shown);
+    std::string weekday, month, dayNumber, time, year;
+    in >> weekday >> month >> dayNumber >> time >> year;
+    return month + " " + dayNumber + " " + year;
+}
+
+Dump runOfxdump(const fs::path &file, const fs::path &errors) {
+    Dump dump;
+    const std::string command = std::string(kOfxdump) + " '" + file.string() + "' 2>'" + errors.string() + "'";
+    FILE *pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return dump;
+    std::array<char, 4096> buffer;
+    std::size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) dump.output.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    dump.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    dump.messages = readFile(errors);
+
+    std::istringstream lines(dump.output);
+    std::string line;
+    DumpedTransaction *current = nullptr;
+    while (std::getline(lines, line)) {
+        if (line.rfind("ofx_proc_transaction()", 0) == 0) {
+            dump.transactions.emplace_back();
+            current = &dump.transactions.back();
+        } else if (line.rfind("ofx_proc", 0) == 0) {
+            current = nullptr;
+        }
+        if (line.find("    Account #: ") == 0) dump.accountNumber = valueAfter(line, "Account #: ");
+        if (line.find("    Bank ID: ") == 0) dump.bankID = valueAfter(line, "Bank ID: ");
+        if (!current) continue;
+        if (line.find("    Date posted: ") == 0) current->date = dayOf(valueAfter(line, "Date posted: "));
+        if (line.find("    Total money amount: ") == 0) current->amount = valueAfter(line, "Total money amount: ");
+        if (line.find("    Name of payee or transaction description: ") == 0)
+            current->name = valueAfter(line, "description: ");
+    }
+    return dump;
+}
+
+bool hasProblemLines(const std::string &text) {
+    return text.find("ERROR") != std::string::npos || text.find("WARNING") != std::string::npos;
+}
+
+class ExportTest : public FlowTest {
+protected:
+    std::optional<ExportDestination> destination(const fs::path &path, bool openImmediately) {
+        return ExportDestination{path, openImmediately};
+    }
+};
+
+TEST_F(ExportTest, FullExport_WritesWindows1252ThatOfxdumpReadsBack) {
+    if (!fs::exists(kOfxdump)) GTEST_SKIP() << "ofxdump is not installed";
+    auto &f = makeFlowWith(checking);
+    f.openFile(fixture("checking.csv"));
+    f.setExcludedRowIDs({rowAt(3).id}); // the error row
+    ASSERT_TRUE(f.canExport());
+
+    const fs::path out = work.path() / "checking.qfx";
+    EXPECT_CALL(questions, chooseExportDestination("checking.qfx")).WillOnce(Return(destination(out, true)));
+    EXPECT_CALL(desktop, openInRegisteredApplication(out)).WillOnce(Return(false)); // the result is ignored
+    EXPECT_EQ(f.exportConfirmed(), ConversionFlowViewModel::ExportOutcome::exported);
+    EXPECT_FALSE(f.errorMessage());
+
+    const std::string bytes = readFile(out);
+    EXPECT_NE(bytes.find("Caf\xE9 \xC9t\xE9"), std::string::npos) << "stored in Windows-1252";
+    EXPECT_EQ(bytes.find("\xC3\xA9"), std::string::npos) << "no UTF-8 left";
+    EXPECT_NE(bytes.find("<DTSERVER>20240615120000"), std::string::npos) << "the injected clock";
+
+    const Dump dump = runOfxdump(out, work.path() / "ofxdump.err");
+    EXPECT_EQ(dump.exitCode, 0) << dump.messages;
+    EXPECT_FALSE(hasProblemLines(dump.messages)) << dump.messages;
+    EXPECT_FALSE(hasProblemLines(dump.output)) << dump.output;
+    EXPECT_EQ(dump.accountNumber, "000123456789");
+    EXPECT_EQ(dump.bankID, "121000248");
+    // The document lists transactions by date; these are already in date order.
+    struct Expected {
+        const char *day;
+        const char *amount;
+        const char *name;
+    };
+    const Expected expected[] = {
+        {"Jan 5 2024", "-4.50", "COFFEE SHOP"},
+        {"Jan 6 2024", "1250.00", "PAYROLL ACME"},
+        {"Jan 7 2024", "-82.10", "POS PURCHASE CARD 4111111111111111 GROCER"},
+        {"Jan 9 2024", "-12.00", "Caf\u00E9 \u00C9t\u00E9"}, // ofxdump prints UTF-8
+        {"Jan 9 2024", "-12.00", "Caf\u00E9 \u00C9t\u00E9"},
+    };
+    ASSERT_EQ(dump.transactions.size(), std::size(expected)) << dump.output;
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(dump.transactions[i].date, expected[i].day);
+        EXPECT_EQ(dump.transactions[i].amount, expected[i].amount);
+        EXPECT_EQ(dump.transactions[i].name, expected[i].name);
+    }
+}
+
+TEST_F(ExportTest, ExportWithoutOpenImmediately_OpensNothing) {
+    auto &f = makeFlowWith(checking);
+    f.openFile(fixture("statement.xlsx"));
+    const fs::path out = work.path() / "statement.qfx";
+    EXPECT_CALL(questions, chooseExportDestination("statement.qfx")).WillOnce(Return(destination(out, false)));
+    EXPECT_EQ(f.exportConfirmed(), ConversionFlowViewModel::ExportOutcome::exported);
+    EXPECT_TRUE(fs::exists(out));
+}
+
+TEST_F(ExportTest, CancelledSavePanel_WritesNothing) {
+    auto &f = makeFlowWith(checking);
+    f.openFile(fixture("statement.xlsx"));
+    heard.clear();
+    EXPECT_CALL(questions, chooseExportDestination(_)).WillOnce(Return(std::nullopt));
+    EXPECT_EQ(f.exportConfirmed(), ConversionFlowViewModel::ExportOutcome::cancelled);
+    EXPECT_TRUE(fs::is_empty(work.path()));
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(ExportTest, AnEmojiFailsTheExportAndLeavesTheOldFile) {
+    auto &f = makeFlowWith(checking);
+    f.openFile(fixture("emoji.csv"));
+    ASSERT_TRUE(f.canExport());
+    const fs::path out = work.path() / "emoji.qfx";
+    writeFile(out, "the previous export");
+
+    EXPECT_CALL(questions, chooseExportDestination("emoji.qfx")).WillOnce(Return(destination(out, true)));
+    // The desktop must not be asked to open anything.
+    heard.clear();
+    EXPECT_EQ(f.exportConfirmed(), ConversionFlowViewModel::ExportOutcome::failed);
+    ASSERT_TRUE(f.errorMessage());
+    EXPECT_EQ(f.errorMessage()->rfind("Could not export file: ", 0), 0u) << *f.errorMessage();
+    EXPECT_NE(f.errorMessage()->find("U+1F600"), std::string::npos) << *f.errorMessage();
+    EXPECT_EQ(heard, std::vector<FieldSet>{FieldSet{FlowField::errorMessage}});
+    EXPECT_EQ(readFile(out), "the previous export");
+    EXPECT_EQ(std::distance(fs::directory_iterator(work.path()), fs::directory_iterator()), 1)
+        << "no temporary file is left behind";
+
+    // exportQFX itself passes the failure on unchanged.
+    const auto direct = f.exportQFX(out);
+    ASSERT_FALSE(direct.has_value());
+    EXPECT_EQ("Could not export file: " + direct.error(), *f.errorMessage());
+}
+
+TEST_F(ExportTest, FileSystemFailure_IsReportedAndASuccessKeepsTheEarlierMessage) {
+    auto &f = makeFlowWith(checking);
+    f.openFile(fixture("statement.xlsx"));
+    const fs::path nowhere = work.path() / "no such folder" / "statement.qfx";
+    EXPECT_CALL(questions, chooseExportDestination(_))
+        .WillOnce(Return(destination(nowhere, false)))
+        .WillOnce(Return(destination(work.path() / "statement.qfx", false)));
+    EXPECT_EQ(f.exportConfirmed(), ConversionFlowViewModel::ExportOutcome::failed);
+    const std::string message = f.errorMessage().value_or("");
+    EXPECT_EQ(message.rfind("Could not export file: ", 0), 0u) << message;
+    EXPECT_GT(message.size(), std::string("Could not export file: ").size());
+
+    EXPECT_EQ(f.exportConfirmed(), ConversionFlowViewModel::ExportOutcome::exported);
+    EXPECT_EQ(f.errorMessage(), message) << "a successful export does not clear the message";
+}
+
+TEST_F(ExportTest, NoProfile_ExportsWithDefaultAccountSettings) {
+    auto &f = makeFlow();
+    ASSERT_FALSE(f.selectedProfile());
+    const fs::path out = work.path() / "empty.qfx";
+    ASSERT_TRUE(f.exportQFX(out).has_value());
+    const std::string bytes = readFile(out);
+    EXPECT_NE(bytes.find("<ACCTTYPE>CHECKING"), std::string::npos);
+    EXPECT_NE(bytes.find("<CURDEF>USD"), std::string::npos);
+    EXPECT_EQ(bytes.find("<STMTTRN>"), std::string::npos);
+}
+
+} // namespace
+} // namespace tv::flow::test
