@@ -1,0 +1,423 @@
+// colvaro-cli end to end: the built binary on fixtures, with its own data folder
+// (XDG_DATA_HOME), a fixed time (SOURCE_DATE_EPOCH) and an English (United States) locale.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using nlohmann::json;
+
+const fs::path fixtures = fs::path(COLVARO_FIXTURES) / "cli";
+
+std::string readFile(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const fs::path &path, const std::string &text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = fs::path(COLVARO_BINARY_DIR) / "tests_cli_tmp" / info->name();
+        fs::remove_all(root);
+        fs::create_directories(root / "home");
+        fs::create_directories(root / "data");
+        dataFolder = root / "data" / "Tallyvane";
+    }
+
+    // Runs the binary directly (no shell) with the test's environment.
+    Outcome run(const std::vector<std::string> &args, const std::string &program = COLVARO_CLI) {
+        std::map<std::string, std::string> env;
+        for (char **e = environ; *e != nullptr; ++e) {
+            std::string entry(*e);
+            const auto eq = entry.find('=');
+            env[entry.substr(0, eq)] = eq == std::string::npos ? "" : entry.substr(eq + 1);
+        }
+        env.erase("LC_ALL");
+        env.erase("LC_TIME");
+        env["LANG"] = "en_US.UTF-8";
+        env["HOME"] = (root / "home").string();
+        env["XDG_DATA_HOME"] = (root / "data").string();
+        env["SOURCE_DATE_EPOCH"] = "1712000000"; // 2024-04-01 19:33:20 UTC
+        env["PATH"] = (root / "bin").string() + ":" + env["PATH"];
+        for (const auto &[k, v] : extraEnv) env[k] = v;
+        std::vector<std::string> envText;
+        for (const auto &[k, v] : env) envText.push_back(k + "=" + v);
+        std::vector<char *> envp;
+        for (auto &e : envText) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> argText{program};
+        argText.insert(argText.end(), args.begin(), args.end());
+        std::vector<char *> argv;
+        for (auto &a : argText) argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        const fs::path outPath = root / "stdout", errPath = root / "stderr";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            ::chdir(root.c_str());
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        Outcome result;
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = readFile(outPath);
+        result.err = readFile(errPath);
+        return result;
+    }
+
+    std::string fixture(const std::string &name) const { return (fixtures / name).string(); }
+
+    void importProfile(const std::string &name) {
+        const Outcome r = run({"profiles", "import", fixture(name)});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+
+    // Every file under the data folder with its bytes: what the read-only commands must not touch.
+    std::map<std::string, std::string> dataSnapshot() const {
+        std::map<std::string, std::string> files;
+        if (!fs::exists(root / "data")) return files;
+        for (const auto &entry : fs::recursive_directory_iterator(root / "data"))
+            files[entry.path().string()] = entry.is_regular_file() ? readFile(entry.path()) : "<dir>";
+        return files;
+    }
+
+    fs::path root;
+    fs::path dataFolder;
+    std::map<std::string, std::string> extraEnv;
+};
+
+// ---- grid
+
+TEST_F(CliTest, GridPrintsEveryRowAsReadOnePerLine) {
+    Outcome r = run({"grid", fixture("checking_statement.csv")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, readFile(fixtures / "checking_statement.grid.json"));
+
+    r = run({"grid", fixture("grid_cells.csv")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, readFile(fixtures / "grid_cells.grid.json"));
+    EXPECT_TRUE(json::accept(r.out));
+}
+
+TEST_F(CliTest, GridOfAWorkbookListsEverySheet) {
+    const Outcome r = run({"grid", (fs::path(COLVARO_FIXTURES) / "xlsx" / "openpyxl.xlsx").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const json grid = json::parse(r.out);
+    std::vector<std::string> names;
+    for (const auto &sheet : grid["sheets"]) names.push_back(sheet["name"]);
+    EXPECT_THAT(names, ::testing::ElementsAre("Transactions", "Sparse", "Offset", "Empty"));
+    EXPECT_EQ(grid["sheets"][0]["rows"][1][1], "Café Rouge");
+    EXPECT_EQ(grid["sheets"][3]["rows"], json::array());
+}
+
+TEST_F(CliTest, UnreadableFileExitsOneWithTheFlowsMessage) {
+    for (const std::string command : {"grid", "preview"}) {
+        const Outcome r = run({command, (root / "missing.csv").string()});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_THAT(r.err, ::testing::StartsWith("Could not read file: "));
+        EXPECT_THAT(r.out, IsEmpty());
+    }
+    const Outcome r = run({"grid", (fs::path(COLVARO_FIXTURES) / "xlsx" / "not_a_zip.xlsx").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, ::testing::StartsWith("Could not read file: "));
+}
+
+// ---- preview
+
+TEST_F(CliTest, PreviewWithAProfileFileMatchesTheWindowsPreview) {
+    const Outcome r = run({"preview", fixture("checking_statement.csv"), "--profile-file", fixture("checking_profile.json")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, readFile(fixtures / "checking_statement.preview.json"));
+}
+
+TEST_F(CliTest, ExcludeTakesThePreviewsRowNumbers) {
+    // Row 2 is the first Café Luna (sourceRow 1), row 6 the error row (sourceRow 5).
+    const Outcome r = run({"preview", fixture("checking_statement.csv"), "--profile-file",
+                       fixture("checking_profile.json"), "--exclude", "2,6"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const json preview = json::parse(r.out);
+    const json &rows = preview["rows"];
+    EXPECT_EQ(rows[1]["sourceRow"], 1);
+    EXPECT_EQ(rows[1]["status"], "Excluded by you");
+    EXPECT_EQ(rows[1]["disposition"], "excludedByUser");
+    // Excluding the first occurrence does not change which row is the duplicate.
+    EXPECT_EQ(rows[3]["status"], "Included – duplicate of row 2");
+    // An excluded error row stays an error.
+    EXPECT_EQ(rows[4]["disposition"], "error");
+    EXPECT_EQ(preview["summary"], json::parse(R"({"total":6,"included":4,"excluded":1,"errors":1,"duplicates":1})"));
+    EXPECT_EQ(preview["summaryLine"],
+              "6 rows · 4 will be exported · 1 excluded by you · 1 with errors (not exported) · 1 duplicate of an earlier row");
+
+    // Ranges; a number the preview does not show (row 3 is the blank line) is a usage error.
+    EXPECT_EQ(run({"preview", fixture("checking_statement.csv"), "--profile-file", fixture("checking_profile.json"),
+                   "--exclude", "1-2,7"}).exitCode, 0);
+    for (const std::string list : {"3", "0", "2-1", "x", "2,,6", "99"}) {
+        const Outcome bad = run({"preview", fixture("checking_statement.csv"), "--profile-file",
+                             fixture("checking_profile.json"), "--exclude", list});
+        EXPECT_EQ(bad.exitCode, 2) << list;
+        EXPECT_THAT(bad.err, HasSubstr("--exclude")) << list;
+    }
+}
+
+TEST_F(CliTest, HeaderRowOverridesDetection) {
+    Outcome r = run({"preview", fixture("checking_statement.csv"), "--profile-file", fixture("checking_profile.json"),
+                 "--header-row", "0"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    json preview = json::parse(r.out);
+    EXPECT_EQ(preview["headerRowIndex"], 0);
+    // The former header row is now a data row: its date cannot be read.
+    EXPECT_EQ(preview["rows"][0]["sourceRow"], 0);
+    EXPECT_EQ(preview["rows"][0]["error"], "Could not parse date 'Date'");
+    EXPECT_EQ(preview["rows"].size(), 7u);
+
+    r = run({"preview", fixture("checking_statement.csv"), "--header-row", "9"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_THAT(r.err, HasSubstr("--header-row"));
+}
+
+TEST_F(CliTest, SavedProfilesAreSelectedAsInTheWindow) {
+    importProfile("savings_profile.json");
+    importProfile("checking_profile.json");
+
+    // Nothing remembered: the file's identifier selects the checking profile, with the notice.
+    Outcome r = run({"preview", fixture("checking_statement.csv")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    json preview = json::parse(r.out);
+    EXPECT_EQ(preview["profile"], "Everyday Checking");
+    EXPECT_EQ(preview["profileNotice"], "Profile set to “Everyday Checking”: this file contains …6789.");
+
+    // A named profile (letter case ignored) wins over the automatic choice; the notice stays.
+    r = run({"preview", fixture("checking_statement.csv"), "--profile", "holiday SAVINGS"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    preview = json::parse(r.out);
+    EXPECT_EQ(preview["profile"], "Holiday Savings");
+    EXPECT_EQ(preview["rows"][0]["memo"], "ACME PAYROLL"); // no memo column: the payee
+
+    r = run({"preview", fixture("checking_statement.csv"), "--profile", "Nobody"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_THAT(r.err, HasSubstr("Nobody"));
+
+    // Without any profile there are no mapped rows.
+    fs::remove_all(dataFolder);
+    r = run({"preview", fixture("checking_statement.csv")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    preview = json::parse(r.out);
+    EXPECT_EQ(preview["profile"], nullptr);
+    EXPECT_EQ(preview["rows"], json::array());
+    EXPECT_EQ(preview["summaryLine"], "0 rows · 0 will be exported");
+}
+
+TEST_F(CliTest, RememberedStateIsReadButNeverWritten) {
+    importProfile("checking_profile.json");
+    const std::string file = fixture("checking_statement.csv");
+    // The window last excluded data rows 1 and 6 of this file, with this profile.
+    writeFile(dataFolder / "app_state.json",
+              json{{"lastProfileID", "6F1C2A8E-3B4D-4E5F-9A0B-1C2D3E4F5A6B"},
+                   {"lastExcludedFilePath", fs::absolute(file).lexically_normal().string()},
+                   {"lastExcludedRowIndices", {1, 6}},
+                   {"headerRowOverrides", json::object()}}
+                  .dump());
+    const auto before = dataSnapshot();
+
+    Outcome r = run({"preview", file});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const json preview = json::parse(r.out);
+    EXPECT_EQ(preview["profileNotice"], nullptr); // already the selected profile
+    EXPECT_EQ(preview["rows"][1]["disposition"], "excludedByUser");
+    EXPECT_EQ(preview["rows"][5]["disposition"], "excludedByUser");
+    EXPECT_EQ(preview["summary"]["excluded"], 2);
+
+    r = run({"convert", file, "--exclude", "6", "-o", (root / "out.qfx").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    r = run({"profiles", "list"});
+    EXPECT_EQ(dataSnapshot(), before);
+}
+
+// ---- convert
+
+TEST_F(CliTest, ConvertShowsTheCheckAndWritesTheStatement) {
+    importProfile("checking_profile.json");
+    const fs::path out = root / "statement.qfx";
+    const Outcome r = run({"convert", fixture("checking_statement.csv"), "--exclude", "6", "-o", out.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Mapping profile: Everyday Checking\n"
+                     "Account: CHECKING …6789\n"
+                     "Dates: Mar 1, 2024 – Mar 5, 2024\n"
+                     "Transactions: 5\n"
+                     "Net total: 1241.4 USD\n"
+                     "File contains …6789, which belongs to this profile.\n"
+                     "Exported 5 transactions to " + out.string() + "\n");
+    EXPECT_EQ(readFile(out), readFile(fixtures / "checking_statement.qfx"));
+
+    // libofx reads it back as a statement.
+    const Outcome dump = run({out.string()}, "/usr/bin/ofxdump");
+    EXPECT_EQ(dump.exitCode, 0) << dump.out << dump.err;
+    EXPECT_THAT(dump.out + dump.err, ::testing::Not(HasSubstr("LibOFX ERROR")));
+    EXPECT_THAT(dump.out, HasSubstr("000123456789"));
+}
+
+TEST_F(CliTest, ConvertRefusesWhileErrorRowsAreIncluded) {
+    const fs::path out = root / "statement.qfx";
+    const Outcome r = run({"convert", fixture("checking_statement.csv"), "--profile-file", fixture("checking_profile.json"),
+                       "-o", out.string(), "--yes"});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_THAT(r.err, HasSubstr("Row 6: Could not parse date '31/13/2024'"));
+    EXPECT_THAT(r.err, HasSubstr("--exclude 6"));
+    EXPECT_FALSE(fs::exists(out));
+
+    const Outcome none = run({"convert", fixture("checking_statement.csv"), "-o", out.string()});
+    EXPECT_EQ(none.exitCode, 3);
+    EXPECT_THAT(none.err, HasSubstr("no profile"));
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(CliTest, ConvertNeedsYesWhenTheAccountIsNotConfirmed) {
+    importProfile("checking_profile.json");
+    importProfile("savings_profile.json");
+    const fs::path out = root / "statement.qfx";
+    const std::vector<std::string> args{"convert", fixture("checking_statement.csv"), "--profile", "Holiday Savings",
+                                        "--exclude", "6", "-o", out.string()};
+    Outcome r = run(args);
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_THAT(r.out, HasSubstr("This file contains …6789, which belongs to profile “Everyday Checking”, not "
+                                 "“Holiday Savings”. You may have picked the wrong profile.\n"));
+    EXPECT_THAT(r.err, HasSubstr("Export anyway: “Holiday Savings” is correct"));
+    EXPECT_THAT(r.err, HasSubstr("--yes"));
+    EXPECT_FALSE(fs::exists(out));
+
+    auto withYes = args;
+    withYes.push_back("--yes");
+    r = run(withYes);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(readFile(out), HasSubstr("<ACCTTYPE>SAVINGS"));
+}
+
+TEST_F(CliTest, ConvertFailureToWriteExitsOne) {
+    const fs::path out = root / "no such folder" / "statement.qfx";
+    const Outcome r = run({"convert", fixture("checking_statement.csv"), "--profile-file", fixture("checking_profile.json"),
+                       "--exclude", "6", "-o", out.string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, ::testing::StartsWith("Could not export file: "));
+}
+
+TEST_F(CliTest, OpenHandsTheWrittenFileToXdgOpenAsOneArgument) {
+    // A stand-in xdg-open first on PATH records its arguments.
+    fs::create_directories(root / "bin");
+    const fs::path log = root / "opened";
+    writeFile(root / "bin" / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + log.string() + "'\n");
+    fs::permissions(root / "bin" / "xdg-open", fs::perms::owner_all);
+    const fs::path out = root / "it's $(here) ; x.qfx";
+    const Outcome r = run({"convert", fixture("checking_statement.csv"), "--profile-file", fixture("checking_profile.json"),
+                       "--exclude", "6", "-o", out.string(), "--yes", "--open"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (int i = 0; i < 100 && !fs::exists(log); ++i) ::usleep(20'000);
+    ::usleep(50'000);
+    EXPECT_EQ(readFile(log), "1\n" + out.string() + "\n");
+}
+
+// ---- profiles
+
+TEST_F(CliTest, ProfilesImportListShowExport) {
+    importProfile("checking_profile.json");
+    importProfile("savings_profile.json");
+    Outcome r = run({"profiles", "list"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Everyday Checking\tCHECKING …6789\t1 identifier\n"
+                     "Holiday Savings\tSAVINGS 4321\t1 identifier\n");
+
+    // show: indented; export: the stored form; both give back the saved profile.
+    const json saved = json::parse(readFile(fixtures / "savings_profile.json"));
+    r = run({"profiles", "show", "holiday savings"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    json shown = json::parse(r.out);
+    EXPECT_EQ(shown["id"], saved["id"]);
+    EXPECT_EQ(shown["fieldTemplates"], json::array()); // every member written
+    r = run({"profiles", "export", "Holiday Savings"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(json::parse(r.out), shown);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+
+    // Same id: updated in place (keeps its position).
+    json renamed = json::parse(readFile(fixtures / "checking_profile.json"));
+    renamed["name"] = "Main Checking";
+    writeFile(root / "renamed.json", renamed.dump());
+    r = run({"profiles", "import", (root / "renamed.json").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    r = run({"profiles", "list"});
+    EXPECT_THAT(r.out, ::testing::StartsWith("Main Checking\t"));
+
+    // A new id with a name taken by another profile is refused.
+    json clash = json::parse(readFile(fixtures / "savings_profile.json"));
+    clash["id"] = "11111111-2222-4333-8444-555555555555";
+    clash["name"] = "MAIN checking";
+    writeFile(root / "clash.json", clash.dump());
+    const auto before = dataSnapshot();
+    r = run({"profiles", "import", (root / "clash.json").string()});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_THAT(r.err, HasSubstr("Main Checking"));
+    EXPECT_EQ(dataSnapshot(), before);
+
+    writeFile(root / "broken.json", R"({"name":"x"})");
+    r = run({"profiles", "import", (root / "broken.json").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(run({"profiles", "show", "Nobody"}).exitCode, 2);
+}
+
+// ---- usage
+
+TEST_F(CliTest, UsageErrorsExitTwoAndHelpExitsZero) {
+    EXPECT_EQ(run({}).exitCode, 2);
+    EXPECT_EQ(run({"frobnicate"}).exitCode, 2);
+    EXPECT_EQ(run({"preview"}).exitCode, 2);
+    EXPECT_EQ(run({"convert", fixture("checking_statement.csv")}).exitCode, 2); // no -o
+    EXPECT_EQ(run({"preview", fixture("checking_statement.csv"), "--profile", "a", "--profile-file", "b"}).exitCode, 2);
+    EXPECT_EQ(run({"preview", fixture("checking_statement.csv"), "--header-row", "-1"}).exitCode, 2);
+    for (const auto &args : {std::vector<std::string>{"--help"}, {"grid", "--help"},
+                                                 {"preview", "--help"}, {"convert", "--help"},
+                                                 {"profiles", "--help"}, {"profiles", "import", "--help"}}) {
+        const Outcome r = run(args);
+        EXPECT_EQ(r.exitCode, 0) << args.front();
+        EXPECT_THAT(r.out, HasSubstr("Usage")) << args.front();
+    }
+}
+
+} // namespace
