@@ -159,6 +159,18 @@ void BM_StageMapRows(benchmark::State &state) {
 }
 BENCHMARK(BM_StageMapRows)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
+// The remap's parts: the mapping alone (above) and the statuses alone.
+void BM_StageStatuses(benchmark::State &state) {
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    auto flow = workspace().makeFlow();
+    flow->openFile(workspace().file(rows));
+    for (auto _ : state) {
+        auto statuses = flow->rowStatuses();
+        benchmark::DoNotOptimize(statuses.size());
+    }
+}
+BENCHMARK(BM_StageStatuses)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();
