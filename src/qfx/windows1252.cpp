@@ -7,6 +7,8 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -112,66 +114,123 @@ std::string Windows1252Error::description() const {
 }
 
 Result<std::string, Windows1252Error> encodeWindows1252(std::string_view utf8) {
+    std::string out(utf8);
+    if (auto converted = encodeWindows1252InPlace(out); !converted) return unexpected(converted.error());
+    return out;
+}
+
+Result<void, Windows1252Error> encodeWindows1252InPlace(std::string &text) {
     UErrorCode status = U_ZERO_ERROR;
     // The alias resolves to ibm-5348 with U_AMBIGUOUS_ALIAS_WARNING: only failures matter.
     std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open("windows-1252", &status));
     if (U_FAILURE(status)) {
         // ICU's data always has this table; without it nothing can be stored.
-        return unexpected(locate(utf8, 0, 0, Kind::converterMissing));
+        return unexpected(locate(text, 0, 0, Kind::converterMissing));
     }
     // No substitution character: the first unmappable character ends the conversion.
     ucnv_setFromUCallBack(converter.get(), stopOnEveryUnmappable, nullptr, nullptr, nullptr,
                           &status);
     ucnv_setFallback(converter.get(), false);
 
-    // One byte per code point: never more bytes than the UTF-8 input has.
-    std::string out(utf8.size(), '\0');
-    char *target = out.data();
-    char *const targetLimit = out.data() + out.size();
-    std::vector<UChar> units(kSliceBytes + 8);
-
+    // ASCII is the same byte in both encodings and makes up nearly all of a document: only the
+    // runs of non-ASCII bytes go through the converter. Converted text is written back at
+    // `written`, never past the read position `position`, so [0, written) always holds the
+    // characters before the read position, one byte each: errors are located from it.
+    char *const bytes = text.data();
+    const std::size_t size = text.size();
     std::size_t position = 0;
-    while (position < utf8.size()) {
-        std::size_t end = std::min(utf8.size(), position + kSliceBytes);
-        // Cut at a character boundary (at most three continuation bytes back).
-        for (int back = 0; back < 3 && end < utf8.size() && end > position + 1 &&
-                           isContinuationByte(utf8[end]);
-             ++back) {
-            --end;
-        }
-        const std::string_view slice = utf8.substr(position, end - position);
+    std::size_t written = 0;
+    std::vector<UChar> units;
+    std::string converted;
 
-        status = U_ZERO_ERROR;
-        int32_t unitCount = 0;
-        u_strFromUTF8(units.data(), static_cast<int32_t>(units.size()), &unitCount, slice.data(),
-                      static_cast<int32_t>(slice.size()), &status);
-        if (U_FAILURE(status)) return unexpected(firstInvalidUtf8(utf8, position));
+    const auto fail = [&](std::size_t charactersInSlice, std::size_t byteOffset, char32_t codePoint,
+                          Kind kind) {
+        const std::string_view before(bytes, written);
+        Windows1252Error error;
+        error.kind = kind;
+        error.codePoint = codePoint;
+        error.byteOffset = byteOffset;
+        error.line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+        const std::size_t newline = before.rfind('\n');
+        const std::size_t lineStart = newline == std::string_view::npos ? 0 : newline + 1;
+        error.column = 1 + (written - lineStart) + charactersInSlice;
+        return unexpected(error);
+    };
+    const auto characters = [](std::string_view utf8) {
+        return static_cast<std::size_t>(
+            std::count_if(utf8.begin(), utf8.end(), [](char c) { return !isContinuationByte(c); }));
+    };
 
-        const UChar *source = units.data();
-        const UChar *const sourceLimit = units.data() + unitCount;
-        status = U_ZERO_ERROR;
-        ucnv_fromUnicode(converter.get(), &target, targetLimit, &source, sourceLimit, nullptr,
-                         end == utf8.size(), &status);
-        if (U_FAILURE(status)) {
-            UChar invalid[4];
-            int8_t invalidLength = 4;
-            UErrorCode ignored = U_ZERO_ERROR;
-            ucnv_getInvalidUChars(converter.get(), invalid, &invalidLength, &ignored);
-            if (U_FAILURE(ignored)) invalidLength = 0;
-            UChar32 codePoint = 0;
-            if (invalidLength > 0) {
-                int32_t i = 0;
-                U16_NEXT(invalid, i, invalidLength, codePoint);
-            }
-            const auto unitIndex =
-                static_cast<std::size_t>(source - units.data()) - static_cast<std::size_t>(invalidLength);
-            return unexpected(locate(utf8, position + utf8OffsetOfUnit(slice, unitIndex),
-                                     static_cast<char32_t>(codePoint), Kind::unmappableCharacter));
+    while (position < size) {
+        // The ASCII run, eight bytes at a time.
+        std::size_t end = position;
+        while (end + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + end, 8);
+            if ((word & 0x8080808080808080ULL) != 0) break;
+            end += 8;
         }
+        while (end < size && static_cast<unsigned char>(bytes[end]) < 0x80) ++end;
+        if (written != position) std::memmove(bytes + written, bytes + position, end - position);
+        written += end - position;
         position = end;
+        if (position == size) break;
+
+        // The non-ASCII run that follows, in slices cut at character boundaries.
+        std::size_t runEnd = position;
+        while (runEnd < size && static_cast<unsigned char>(bytes[runEnd]) >= 0x80) ++runEnd;
+        while (position < runEnd) {
+            std::size_t sliceEnd = std::min(runEnd, position + kSliceBytes);
+            for (int back = 0; back < 3 && sliceEnd < runEnd && sliceEnd > position + 1 &&
+                               isContinuationByte(bytes[sliceEnd]);
+                 ++back) {
+                --sliceEnd;
+            }
+            const std::string_view slice(bytes + position, sliceEnd - position);
+            units.resize(slice.size() + 8);
+            status = U_ZERO_ERROR;
+            int32_t unitCount = 0;
+            u_strFromUTF8(units.data(), static_cast<int32_t>(units.size()), &unitCount, slice.data(),
+                          static_cast<int32_t>(slice.size()), &status);
+            if (U_FAILURE(status)) {
+                const Windows1252Error invalid = firstInvalidUtf8(slice, 0);
+                return fail(characters(slice.substr(0, invalid.byteOffset)),
+                            position + invalid.byteOffset, invalid.codePoint, Kind::invalidUtf8);
+            }
+
+            // One byte per code point: never more bytes than the slice has.
+            converted.resize(slice.size());
+            char *target = converted.data();
+            const UChar *source = units.data();
+            const UChar *const sourceLimit = units.data() + unitCount;
+            status = U_ZERO_ERROR;
+            ucnv_fromUnicode(converter.get(), &target, converted.data() + converted.size(), &source,
+                             sourceLimit, nullptr, true, &status);
+            if (U_FAILURE(status)) {
+                UChar invalid[4];
+                int8_t invalidLength = 4;
+                UErrorCode ignored = U_ZERO_ERROR;
+                ucnv_getInvalidUChars(converter.get(), invalid, &invalidLength, &ignored);
+                if (U_FAILURE(ignored)) invalidLength = 0;
+                UChar32 codePoint = 0;
+                if (invalidLength > 0) {
+                    int32_t i = 0;
+                    U16_NEXT(invalid, i, invalidLength, codePoint);
+                }
+                const auto unitIndex = static_cast<std::size_t>(source - units.data()) -
+                                       static_cast<std::size_t>(invalidLength);
+                const std::size_t offset = utf8OffsetOfUnit(slice, unitIndex);
+                return fail(characters(slice.substr(0, offset)), position + offset,
+                            static_cast<char32_t>(codePoint), Kind::unmappableCharacter);
+            }
+            const auto length = static_cast<std::size_t>(target - converted.data());
+            std::memcpy(bytes + written, converted.data(), length);
+            written += length;
+            position = sliceEnd;
+        }
     }
-    out.resize(static_cast<std::size_t>(target - out.data()));
-    return out;
+    text.resize(written);
+    return {};
 }
 
 } // namespace tv::qfx

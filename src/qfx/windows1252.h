@@ -33,4 +33,9 @@ struct Windows1252Error {
 // Byte for byte Windows-1252, or the first character without a Windows-1252 form.
 [[nodiscard]] Result<std::string, Windows1252Error> encodeWindows1252(std::string_view utf8);
 
+// The same conversion done inside the text itself (a character never takes more bytes in
+// Windows-1252 than in UTF-8), so a document of hundreds of megabytes is never held twice. On
+// failure the text's contents are unspecified; the error describes the original text.
+[[nodiscard]] Result<void, Windows1252Error> encodeWindows1252InPlace(std::string &text);
+
 } // namespace tv::qfx

@@ -162,5 +162,27 @@ TEST(Windows1252, LongText_ConvertsAcrossSlicesAndLocatesLateFailures) {
     EXPECT_EQ(bad.error().byteOffset, text.size() + 2);
 }
 
+TEST(Windows1252, InPlace_LongNonAsciiRunsAcrossSlices) {
+    // A run of non-ASCII characters far longer than one converter slice, converted inside the
+    // text itself; a failure at its end is located by character, not by byte.
+    std::string text = "a\n";
+    std::string expected = "a\n";
+    for (int i = 0; i < 70'000; ++i) {
+        text += "\xC3\xA9\xE2\x82\xAC";
+        expected += "\xE9\x80";
+    }
+    std::string inPlace = text;
+    ASSERT_TRUE(encodeWindows1252InPlace(inPlace).has_value());
+    EXPECT_EQ(inPlace, expected);
+
+    std::string failing = text + "\xF0\x9F\x98\x80";
+    const auto failed = encodeWindows1252InPlace(failing);
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error().codePoint, U'\U0001F600');
+    EXPECT_EQ(failed.error().byteOffset, text.size());
+    EXPECT_EQ(failed.error().line, 2u);
+    EXPECT_EQ(failed.error().column, 140'001u);
+}
+
 } // namespace
 } // namespace tv::qfx
