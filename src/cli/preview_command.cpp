@@ -48,7 +48,9 @@ void writePreview(const flow::ConversionFlowViewModel &flow, Output &out) {
     const auto &rows = flow.mappedRows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto &row = rows[i];
-        const auto *status = statuses.find(row.id);
+        // Statuses come in row order: take the one at the same position, looking up only if not.
+        const auto &entries = statuses.entries();
+        const auto *status = i < entries.size() && entries[i].id == row.id ? &entries[i].status : statuses.find(row.id);
         out.raw("{\"sourceRow\":").number(row.sourceRowIndex);
         out.raw(",\"status\":");
         if (status != nullptr)
