@@ -1,0 +1,152 @@
+// Templates, column transforms, rename rules and row mapping over a random profile and a random
+// grid. Patterns are drawn from a small alphabet that includes backtracking traps ("(a+)+$",
+// "(a|aa)*b", look-behind), and cells from texts that spring them, so that every run must stay
+// bounded whatever the user types.
+// Links: tv_mapping
+#include "mapping/field_template.h"
+#include "mapping/rename_rule.h"
+#include "mapping/row_mapper.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace tv;
+using namespace tv::mapping;
+using import::RowBuffer;
+
+namespace {
+
+void check(bool ok, const char *what) {
+    if (!ok) {
+        std::fprintf(stderr, "invariant broken: %s\n", what);
+        std::abort();
+    }
+}
+
+constexpr const char *kPatternPieces[] = {
+    "a", "b", "(", ")", "+", "*", "?", "|", "$", "^", ".", "\\d", "[0-9]", "[a-z]", "{2}", "{1,}",
+    "(a+)+", "(a|aa)*", "(.*)*", "(?<=a)", "(?<!b)", "(?i)", "\\", "\\b", "\\s+", "é", "[", "]",
+    "{", "}", "(?:", "\\1", "x*y*z*", "-", ",",
+};
+constexpr const char *kCellPieces[] = {
+    "a", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "b", " ", "12/31/2024", "2024-02-29", "31/12/24",
+    "-1,234.56", "1e5", "1e999999999", ".5", "USD", "", "\n", "\"", "{", "}", "é", "Straße", "x",
+    "0", "00000000000000000000000000000000000000000001", "2/30/2023", "\xff",
+};
+constexpr const char *kHeaderNames[] = {
+    "Date", "Amount", "Payee", "Memo", "Currency", " date ", "AMOUNT", "", "{Payee}", "a", "Straße",
+};
+constexpr const char *kTemplatePieces[] = {
+    "{Payee}", "{Memo}", "{ date }", "{}", "{", "}", " - ", "{Nope}", "{a}", "{STRASSE}", "x", "{{",
+};
+
+template <std::size_t N> std::string pick(FuzzedDataProvider &in, const char *const (&pieces)[N], std::size_t most) {
+    std::string out;
+    const std::size_t count = in.ConsumeIntegralInRange<std::size_t>(0, most);
+    for (std::size_t i = 0; i < count; ++i) out += pieces[in.ConsumeIntegralInRange<std::size_t>(0, N - 1)];
+    return out;
+}
+
+QFXField field(FuzzedDataProvider &in) { return allQFXFields[in.ConsumeIntegralInRange<std::size_t>(0, allQFXFields.size() - 1)]; }
+
+ColumnTransforms transforms(FuzzedDataProvider &in) {
+    ColumnTransforms out;
+    const int columns = in.ConsumeIntegralInRange(0, 3);
+    for (int i = 0; i < columns; ++i) {
+        auto &rules = out[in.ConsumeIntegralInRange(-1, 5)];
+        const int count = in.ConsumeIntegralInRange(0, 2);
+        for (int r = 0; r < count; ++r)
+            rules.push_back({pick(in, kPatternPieces, 6), pick(in, kCellPieces, 2)});
+    }
+    return out;
+}
+
+MappingProfile profile(FuzzedDataProvider &in, int columns) {
+    MappingProfile p;
+    for (int c = 0; c < columns; ++c)
+        if (in.ConsumeBool()) p.columnMappings[in.ConsumeIntegralInRange(-1, columns)] = field(in);
+    p.accountSettings.currency = in.ConsumeBool() ? "USD" : pick(in, kCellPieces, 2);
+    const int transformFields = in.ConsumeIntegralInRange(0, 2);
+    for (int i = 0; i < transformFields; ++i) p.columnTransforms[field(in)] = transforms(in);
+    if (in.ConsumeBool()) p.fieldTemplates[QFXField::payee] = pick(in, kTemplatePieces, 4);
+    if (in.ConsumeBool()) p.fieldTemplates[QFXField::memo] = pick(in, kTemplatePieces, 4);
+    const int rules = in.ConsumeIntegralInRange(0, 3);
+    for (int r = 0; r < rules; ++r) {
+        RenameRule rule;
+        const int conditions = in.ConsumeIntegralInRange(0, 3);
+        for (int c = 0; c < conditions; ++c) {
+            RenameCondition condition;
+            condition.columnIndex = in.ConsumeIntegralInRange(-1, columns);
+            condition.headerName = pick(in, kHeaderNames, 1);
+            condition.op = allRenameOperators[in.ConsumeIntegralInRange<std::size_t>(0, allRenameOperators.size() - 1)];
+            condition.value = in.ConsumeBool() ? pick(in, kPatternPieces, 6) : pick(in, kCellPieces, 3);
+            condition.upperValue = pick(in, kCellPieces, 2);
+            rule.conditions.push_back(std::move(condition));
+        }
+        rule.payeeTemplate = pick(in, kTemplatePieces, 3);
+        rule.memoTemplate = pick(in, kTemplatePieces, 3);
+        p.renameRules.push_back(std::move(rule));
+    }
+    return p;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    FuzzedDataProvider in(data, size);
+    const int columns = in.ConsumeIntegralInRange(0, 6);
+    std::vector<std::string> header;
+    for (int c = 0; c < columns; ++c) header.push_back(pick(in, kHeaderNames, 1));
+    const RowBuffer headerRow(header);
+    MappingProfile p = profile(in, columns);
+
+    std::vector<RowBuffer> rows;
+    const int rowCount = in.ConsumeIntegralInRange(0, 8);
+    for (int r = 0; r < rowCount; ++r) {
+        std::vector<std::string> cells;
+        const int n = in.ConsumeIntegralInRange(0, columns + 1);
+        for (int c = 0; c < n; ++c)
+            cells.push_back(in.ConsumeBool() ? pick(in, kCellPieces, 3) : in.ConsumeRandomLengthString(64));
+        rows.emplace_back(cells);
+    }
+
+    // Templates on their own: compile against the header, render each row.
+    const std::string typed = in.ConsumeBool() ? pick(in, kTemplatePieces, 5) : in.ConsumeRandomLengthString(32);
+    const auto compiled = compile(typed, QFXField::payee, headerRow);
+    if (const auto *valid = std::get_if<ValidTemplate>(&compiled)) {
+        check(bracesBalanced(typed), "a template with unbalanced braces compiled");
+        const ColumnTransforms &fieldTransforms = p.columnTransforms[QFXField::payee];
+        PreparedTransforms prepared(fieldTransforms);
+        for (const auto &row : rows) (void)render(*valid, row.view(), prepared);
+    }
+    if (const auto *invalid = std::get_if<InvalidTemplate>(&compiled))
+        check(!invalid->message.empty(), "an invalid template without a message");
+
+    // Rename rules: editor messages and the live preview of each rule.
+    FieldTransforms fieldTransforms(p.columnTransforms.begin(), p.columnTransforms.end());
+    for (const auto &rule : p.renameRules) {
+        (void)conditionIssues(rule, headerRow);
+        (void)templateIssues(rule, headerRow);
+        const auto preview = previewRows(rule, headerRow.view(), rows, fieldTransforms);
+        check(preview.size() <= rows.size(), "preview with more rows than given");
+    }
+    for (const auto &row : rows) (void)firstMatch(p.renameRules, headerRow, row.view(), fieldTransforms);
+
+    // The whole mapping run.
+    MappingContext context;
+    context.currentYear = 2026;
+    const auto mapped = mapRows(headerRow.view(), rows, p, p.accountSettings.currency, context);
+    check(mapped.size() <= rows.size(), "more mapped rows than data rows");
+    for (std::size_t i = 0; i < mapped.size(); ++i) {
+        check(mapped[i].sourceRowIndex < rows.size(), "source row index out of range");
+        if (i > 0) check(mapped[i - 1].sourceRowIndex < mapped[i].sourceRowIndex, "rows out of order");
+        if (const auto *error = mapped[i].error()) check(!error->message.empty(), "an error without a message");
+    }
+    return 0;
+}
