@@ -10,6 +10,7 @@
 #include "store/profile_matcher.h"
 
 #include <algorithm>
+#include <span>
 #include <unordered_set>
 
 namespace tv::flow {
@@ -249,9 +250,13 @@ void ConversionFlowViewModel::recompute(FieldSet &changed) {
     if (!selectedProfile_) {
         mappedRows_.clear();
     } else {
+        auto context = mapping::MappingContext::from(clock());
+        context.threads = std::max(1u, services_.mappingThreads);
+        // The old rows go first: a million of them need not live beside the new ones.
+        mappedRows_.clear();
+        mappedRows_.shrink_to_fit();
         mappedRows_ = mapping::mapRows(headerRow(), dataRows(), *selectedProfile_,
-                                       selectedProfile_->accountSettings.currency,
-                                       mapping::MappingContext::from(clock()));
+                                       selectedProfile_->accountSettings.currency, context);
     }
     // Row ids are new after every mapping: the exclusions cannot survive it.
     excludedRowIDs_.clear();
@@ -378,6 +383,28 @@ void ConversionFlowViewModel::deleteProfile(const MappingProfile &profile) {
 
 // ---- export
 
+template <class Use> decltype(auto) ConversionFlowViewModel::withExportableTransactions(Use &&use) const {
+    std::vector<mapping::Transaction> lent;
+    std::vector<mapping::Transaction *> owners;
+    lent.reserve(mappedRows_.size());
+    owners.reserve(mappedRows_.size());
+    for (auto &row : mappedRows_) {
+        if (!excludedRowIDs_.empty() && excludedRowIDs_.count(row.id) != 0) continue;
+        if (auto *t = std::get_if<mapping::Transaction>(&row.outcome)) {
+            lent.push_back(std::move(*t));
+            owners.push_back(t);
+        }
+    }
+    struct Return {
+        std::vector<mapping::Transaction> &lent;
+        std::vector<mapping::Transaction *> &owners;
+        ~Return() {
+            for (std::size_t i = 0; i < owners.size(); ++i) *owners[i] = std::move(lent[i]);
+        }
+    } giveBack{lent, owners};
+    return use(std::span<const mapping::Transaction>(lent));
+}
+
 std::vector<mapping::Transaction> ConversionFlowViewModel::exportableTransactions() const {
     std::vector<mapping::Transaction> out;
     out.reserve(mappedRows_.size());
@@ -400,9 +427,10 @@ bool ConversionFlowViewModel::canExport() const {
 }
 
 qfx::ExportCheck ConversionFlowViewModel::makeExportCheck() const {
-    const auto transactions = exportableTransactions();
-    return qfx::ExportCheck::make(transactions, selectedProfile_ ? &*selectedProfile_ : nullptr,
-                                  currentGridRows(), profiles_, services_.locale);
+    return withExportableTransactions([&](std::span<const mapping::Transaction> transactions) {
+        return qfx::ExportCheck::make(transactions, selectedProfile_ ? &*selectedProfile_ : nullptr,
+                                      currentGridRows(), profiles_, services_.locale);
+    });
 }
 
 std::string ConversionFlowViewModel::defaultExportFileName() const {
@@ -413,11 +441,12 @@ std::string ConversionFlowViewModel::defaultExportFileName() const {
 Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesystem::path &file) {
     const mapping::AccountSettings settings =
         selectedProfile_ ? selectedProfile_->accountSettings : mapping::AccountSettings{};
-    const auto transactions = exportableTransactions();
-    const std::string document = qfx::QFXWriter::makeDocument(settings, transactions, clock());
-    auto encoded = qfx::encodeWindows1252(document);
-    if (!encoded) return unexpected(encoded.error().description());
-    return base::writeFileAtomically(file, *encoded);
+    std::string document = withExportableTransactions([&](std::span<const mapping::Transaction> transactions) {
+        return qfx::QFXWriter::makeDocument(settings, transactions, clock());
+    });
+    if (auto encoded = qfx::encodeWindows1252InPlace(document); !encoded)
+        return unexpected(encoded.error().description());
+    return base::writeFileAtomically(file, document);
 }
 
 ConversionFlowViewModel::ExportOutcome ConversionFlowViewModel::exportConfirmed() {
