@@ -181,9 +181,10 @@ std::optional<base::Decimal> parseAmount(std::string_view text) {
         for (const char c : t) {
             if (c == '.') fraction = true;
             if (!isDigit(c)) continue;
+            // Counted before multiplying: a 19th significant digit may already pass INT64_MAX.
+            if ((coefficient != 0 || c != '0') && ++digits > 18) break;
             coefficient = coefficient * 10 + (c - '0');
             if (fraction) --exponent;
-            if (coefficient != 0 && ++digits > 18) break;
         }
         if (digits <= 18) return base::Decimal(t[0] == '-' ? -coefficient : coefficient, exponent);
     }
