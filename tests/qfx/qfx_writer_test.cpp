@@ -23,6 +23,10 @@ using mapping::AccountType;
 using mapping::Transaction;
 using std::chrono::sys_seconds;
 
+// A fixed instant for the documents whose header time does not matter (a braced "{}" would be
+// ambiguous between the clock and the time point overloads under clang).
+const std::chrono::system_clock::time_point kEpoch{};
+
 // Line positions of a document with n transactions, one-based as in the layout table.
 std::size_t documentLineCount(std::size_t transactions) { return 50 + 8 * transactions; }
 
@@ -291,7 +295,7 @@ TEST(QFXWriter, MakeDocument_SortsStablyByDate_KeepingFITIDsWithTheirTransaction
         txn(day(2024, 5, 1), "-5", "first c"),
     };
     const auto fitids = QFXWriter::makeFITIDs(input);
-    const auto lines = splitLines(QFXWriter::makeDocument(AccountSettings{}, input, {}));
+    const auto lines = splitLines(QFXWriter::makeDocument(AccountSettings{}, input, kEpoch));
     ASSERT_EQ(lines.size(), documentLineCount(input.size()));
     const std::size_t order[] = {1, 3, 4, 2, 0};
     for (std::size_t k = 0; k < input.size(); ++k) {
@@ -310,7 +314,7 @@ TEST(QFXWriter, MakeDocument_DaysBeyond32Bits_StillSortStably) {
     const mapping::Day before{std::chrono::days(-(std::int64_t{1} << 40))};
     const std::vector<Transaction> input = {txn(far, "1", "far a"), txn(day(2024, 1, 1), "1", "now"),
                                             txn(before, "1", "before"), txn(far, "1", "far b")};
-    const auto lines = splitLines(QFXWriter::makeDocument(AccountSettings{}, input, {}));
+    const auto lines = splitLines(QFXWriter::makeDocument(AccountSettings{}, input, kEpoch));
     const std::string_view expected[] = {"before", "now", "far a", "far b"};
     for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(lines[46 + 8 * k], "<NAME>" + std::string(expected[k]));
 }
@@ -325,7 +329,7 @@ TEST(QFXWriter, MakeDocument_AccountTypes_AllInsideTheBankAccountBlock) {
     for (const auto &[type, code] : cases) {
         AccountSettings settings;
         settings.accountType = type;
-        const auto lines = splitLines(QFXWriter::makeDocument(settings, {}, {}));
+        const auto lines = splitLines(QFXWriter::makeDocument(settings, {}, kEpoch));
         EXPECT_EQ(lines[33], "<BANKACCTFROM>");
         EXPECT_EQ(lines[36], "<ACCTTYPE>" + std::string(code));
         EXPECT_EQ(lines[37], "</BANKACCTFROM>");
@@ -338,7 +342,7 @@ TEST(QFXWriter, MakeDocument_TypeAndAmountLines) {
         txn(day(2024, 1, 3), "-0.5", "half"),      txn(day(2024, 1, 4), "1000000", "million"),
         txn(day(2024, 1, 5), "-0.001", "dust"),
     };
-    const auto lines = splitLines(QFXWriter::makeDocument(AccountSettings{}, input, {}));
+    const auto lines = splitLines(QFXWriter::makeDocument(AccountSettings{}, input, kEpoch));
     const std::pair<std::string_view, std::string_view> expected[] = {
         {"CREDIT", "0.00"}, {"CREDIT", "0.00"}, {"DEBIT", "-0.50"},
         {"CREDIT", "1000000.00"}, {"DEBIT", "-0.00"},
@@ -361,7 +365,7 @@ TEST(QFXWriter, MakeDocument_HostileTexts_WrittenAsTheyAreApartFromEscaping) {
         txn(day(1, 1, 1), "-" + forty + ".995", "&amp; <b>bold</b>", "emoji \xF0\x9F\x98\x80"),
         txn(mapping::Day(std::chrono::days(1'000'000'000)), "1e-30", "", ""),
     };
-    const std::string doc = QFXWriter::makeDocument(settings, input, {});
+    const std::string doc = QFXWriter::makeDocument(settings, input, kEpoch);
     const auto lines = splitLines(doc);
     // The two line feeds inside a memo add two lines.
     ASSERT_EQ(lines.size(), documentLineCount(3) + 2);
