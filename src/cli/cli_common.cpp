@@ -85,8 +85,7 @@ FlowSession::FlowSession() : supportFolder(store::defaultSupportFolder()) {
         supportFolder.value_or(std::filesystem::path("/nonexistent/colvaro")), services);
 }
 
-void OpenOptions::addTo(CLI::App &command, bool withProfilePositional) {
-    (void)withProfilePositional;
+void OpenOptions::addTo(CLI::App &command) {
     command.add_option("FILE", file, "The bank export: a .csv file, or a workbook (.xlsx)")->required();
     auto *name = command.add_option("--profile", profileName,
                                     "Use the saved profile with this name (letter case ignored)");

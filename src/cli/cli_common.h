@@ -74,7 +74,7 @@ struct OpenOptions {
     std::optional<std::size_t> headerRow;
     std::string excludeList;
 
-    void addTo(CLI::App &command, bool withProfilePositional = true);
+    void addTo(CLI::App &command);
 };
 
 // Opens the file in the flow as the window would, then applies the options (see the commands'

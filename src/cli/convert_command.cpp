@@ -88,11 +88,11 @@ int convert(const ConvertOptions &options) {
 
 void addConvertCommand(CLI::App &app, Runner &run) {
     auto options = std::make_shared<ConvertOptions>();
-    auto *command = app.add_subcommand(
-        "convert",
-        "Open the file as `preview` does, show the export check (profile, account, dates, "
+    auto *command = app.add_subcommand("convert", "Show the export check and write the QFX file");
+    command->footer(
+        "Opens the file as `preview` does, shows the export check (profile, account, dates, "
         "transactions, net total, and whether the file's account identifiers confirm the "
-        "profile), then write the QFX file (Windows-1252, replaced atomically).\n"
+        "profile), then writes the QFX file (Windows-1252, replaced atomically).\n"
         "Refused with exit code 3 while rows with errors are not excluded (they are named), when "
         "nothing is left to export, and when the account is not confirmed unless --yes is given.");
     options->open.addTo(*command);

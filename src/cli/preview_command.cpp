@@ -93,9 +93,9 @@ void writePreview(const flow::ConversionFlowViewModel &flow, Output &out) {
 
 void addPreviewCommand(CLI::App &app, Runner &run) {
     auto options = std::make_shared<OpenOptions>();
-    auto *command = app.add_subcommand(
-        "preview",
-        "Open the file as the window does and print its preview as JSON: sheet, headerRowIndex "
+    auto *command = app.add_subcommand("preview", "Open the file as the window does and print its preview as JSON");
+    command->footer(
+        "Prints JSON: sheet, headerRowIndex "
         "(zero-based), profile, profileNotice, rows, summary and summaryLine (the line above the "
         "window's preview).\n"
         "Each row: sourceRow is the row's zero-based position among the data rows (the rows after "
@@ -105,8 +105,8 @@ void addPreviewCommand(CLI::App &app, Runner &run) {
         "Order: --profile/--profile-file is chosen, the file is opened (header row detected, or "
         "the one remembered for the profile; remembered exclusions restored; a file holding "
         "another profile's identifiers switches to it with a notice, after which the chosen "
-        "profile is taken again), then --header-row is applied (it remaps, dropping remembered "
-        "exclusions), then --exclude replaces the exclusions.\n"
+        "profile is taken again), then --header-row is applied (a different header row maps the "
+        "rows again, dropping remembered exclusions), then --exclude replaces the exclusions.\n"
         "Without --profile or --profile-file, the profile used last and the automatic selection "
         "apply, as in the window.");
     options->addTo(*command);
