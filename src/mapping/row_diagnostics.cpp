@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string_view>
 
 namespace tv::mapping {
@@ -24,22 +25,66 @@ std::size_t tableSizeFor(std::size_t count) {
     return size;
 }
 
-// Duplicate keys with their first row number. All keys are built first, back to back in one
-// arena (no allocation per key); the lookups then run in a second pass that prefetches the table
-// slot of a key a few rows ahead, since at 100,000 rows nearly every probe misses the cache.
-// Sized for the number of keys at a load of at most one half; it never grows.
+std::uint64_t mix(std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
+    return h;
+}
+
+// Consistent with numeric equality: equal values have the same normalized form.
+std::uint64_t amountHash(const base::Decimal &amount) {
+    const base::Decimal n = amount.normalized();
+    const base::Decimal::BigInt c = n.coefficient();
+    std::uint64_t h = static_cast<std::uint32_t>(n.exponent());
+    if (c >= std::numeric_limits<std::int64_t>::min() && c <= std::numeric_limits<std::int64_t>::max())
+        h ^= mix(static_cast<std::uint64_t>(c.convert_to<std::int64_t>()));
+    else
+        h ^= static_cast<std::uint64_t>(n.sign()); // beyond int64: rare, equality sorts them out
+    return mix(h);
+}
+
+bool holdsSeparator(const std::string &text) { return text.find('|') != std::string::npos; }
+
+// Hash of "payee|memo". Texts without "|" can only equal other texts without "|" (the joined
+// texts then hold exactly one), so those hash field by field, without joining.
+std::uint64_t textHash(const Transaction &t) {
+    if (holdsSeparator(t.payee) || holdsSeparator(t.memo))
+        return ~std::uint64_t(std::hash<std::string>{}(t.payee + '|' + t.memo));
+    const std::uint64_t payee = std::hash<std::string_view>{}(t.payee);
+    return mix(payee * 0x9E3779B97F4A7C15ULL + std::hash<std::string_view>{}(t.memo));
+}
+
+std::uint64_t keyHash(const Transaction &t) {
+    const auto day = static_cast<std::uint64_t>(t.date.time_since_epoch().count());
+    return mix((mix(day) + amountHash(t.amount)) * 0x9E3779B97F4A7C15ULL + textHash(t));
+}
+
+// Equal duplicate keys: same day, numerically equal amounts (their plain texts are canonical),
+// and equal "payee|memo" texts.
+bool sameKey(const Transaction &a, const Transaction &b) {
+    if (a.date != b.date) return false;
+    if (a.payee.size() + a.memo.size() != b.payee.size() + b.memo.size()) return false;
+    if (a.payee.size() == b.payee.size()) {
+        if (a.payee != b.payee || a.memo != b.memo) return false;
+    } else if (a.payee + '|' + a.memo != b.payee + '|' + b.memo) { // texts holding "|"
+        return false;
+    }
+    return a.amount == b.amount;
+}
+
+// Duplicate keys with their first row number. The keys are never spelled out: each transaction
+// is hashed field by field and compared exactly only on equal hashes. All hashes are computed
+// first; the lookups then run in a second pass that prefetches the table slot of a key a few rows
+// ahead, since at 100,000 rows nearly every probe misses the cache. Sized for the number of keys
+// at a load of at most one half; it never grows.
 class KeyTable {
 public:
     explicit KeyTable(std::size_t expected) : slots_(tableSizeFor(expected)) {
         keys_.reserve(expected);
     }
 
-    void add(const Transaction &t) {
-        const std::size_t start = arena_.size();
-        appendKey(t, arena_);
-        const std::string_view key(arena_.data() + start, arena_.size() - start);
-        keys_.push_back(Key{std::hash<std::string_view>{}(key), start, key.size()});
-    }
+    void add(const Transaction &t) { keys_.push_back(Key{keyHash(t), &t}); }
 
     // Keys in the order added: the first row number of key k's text when an earlier key had it,
     // otherwise nothing, and key k is remembered with rowNumber.
@@ -54,26 +99,22 @@ public:
                 slot = Slot{key.hash, k, rowNumber};
                 return std::nullopt;
             }
-            const Key &other = keys_[slot.key];
-            if (slot.hash == key.hash && other.length == key.length &&
-                std::memcmp(arena_.data() + other.offset, arena_.data() + key.offset, key.length) == 0)
+            if (slot.hash == key.hash && sameKey(*keys_[slot.key].transaction, *key.transaction))
                 return slot.rowNumber;
         }
     }
 
 private:
     struct Key {
-        std::size_t hash = 0;
-        std::size_t offset = 0;
-        std::size_t length = 0;
+        std::uint64_t hash = 0;
+        const Transaction *transaction = nullptr;
     };
     struct Slot {
-        std::size_t hash = 0;
+        std::uint64_t hash = 0;
         std::size_t key = 0;
         std::size_t rowNumber = 0; // 0: free (row numbers start at 1)
     };
 
-    std::string arena_;
     std::vector<Key> keys_;
     std::vector<Slot> slots_;
 };

@@ -95,6 +95,25 @@ TEST(RowDiagnostics, KeyDifferences) {
     }
 }
 
+// Statuses compare transactions field by field without spelling the key out; they must flag
+// exactly the pairs whose keys are equal, "|" inside payee or memo included.
+TEST(RowDiagnostics, DuplicateFlags_AgreeWithKeyEquality) {
+    const std::vector<Transaction> all{
+        tx("10"), tx("10.00"), tx("1e1"), tx("-10"), tx("0"), tx("-0.00"), tx("0e5"),
+        tx("12345678901234567890123"), tx("12345678901234567890123.000"), tx("1.2345678901234567890123e22"),
+        tx("10", "a|b", "c"), tx("10", "a", "b|c"), tx("10", "a|b|c", ""), tx("10", "", "a|b|c"),
+        tx("10", "a", "bc"), tx("10", "ab", "c"), tx("10", "Shop", "card", 19728), tx("10", "", ""),
+        tx("10", "|", ""), tx("10", "", "|")};
+    for (const Transaction &a : all)
+        for (const Transaction &b : all) {
+            const std::vector<MappedRow> rows{row(0, a), row(1, b)};
+            const auto statuses = RowDiagnostics::statuses(rows, {});
+            const bool sameKey = RowDiagnostics::duplicateKey(a) == RowDiagnostics::duplicateKey(b);
+            EXPECT_EQ(statusOf(statuses, rows[1].id).duplicateOfRow.has_value(), sameKey)
+                << RowDiagnostics::duplicateKey(a) << " vs " << RowDiagnostics::duplicateKey(b);
+        }
+}
+
 TEST(RowDiagnostics, ErrorRows_NeverKeyedAndStayErrorsWhenExcluded) {
     const std::vector<MappedRow> rows{errorRow(0, "Could not parse amount 'x'"),
                                       row(2, tx("5")), errorRow(3, "Missing or unmapped date"),
