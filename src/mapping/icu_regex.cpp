@@ -4,10 +4,12 @@
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace tv::mapping {
 
@@ -58,6 +60,37 @@ std::string anchoredLiteral(std::string_view pattern) {
     return literal;
 }
 
+bool isQuantifier(char c) { return std::string_view("?*+{").find(c) != std::string_view::npos; }
+
+// For a pattern "^(" or "^(?:" + alternatives without classes, escapes or groups, each starting
+// with a plain character, + ")" not made optional, the first characters of the alternatives:
+// every match starts with one of them ("^(sq|uber)\b" gives "su"). Empty for any other shape,
+// and when a "|" follows the group (an alternative without the anchor).
+std::string anchoredFirstCharacters(std::string_view pattern) {
+    std::size_t open = 0;
+    if (pattern.starts_with("^(?:")) open = 4;
+    else if (pattern.starts_with("^(") && !pattern.starts_with("^(?")) open = 2;
+    else return {};
+    const std::size_t close = pattern.find(')', open);
+    if (close == std::string_view::npos) return {};
+    const std::string_view group = pattern.substr(open, close - open);
+    if (group.find_first_of("([\\") != std::string_view::npos) return {};
+    if (pattern.find('|', close) != std::string_view::npos) return {};
+    if (close + 1 < pattern.size() && pattern[close + 1] != '+' && isQuantifier(pattern[close + 1]))
+        return {};
+    std::string first;
+    for (std::size_t start = 0;;) {
+        const std::size_t bar = group.find('|', start);
+        const std::string_view alternative =
+            group.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
+        if (alternative.empty() || !isPlainLiteral(alternative[0])) return {};
+        if (alternative.size() > 1 && isQuantifier(alternative[1])) return {};
+        first += alternative[0];
+        if (bar == std::string_view::npos) return first;
+        start = bar + 1;
+    }
+}
+
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 // False when the text cannot start with the (ASCII) literal, so the pattern cannot match; true
@@ -73,10 +106,15 @@ bool mayStartWith(std::string_view text, std::string_view literal, bool caseInse
     return true;
 }
 
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
+// False when the text cannot start with any of the (ASCII) characters; true when it might.
+// Non-ASCII text is left to the matcher, as in mayStartWith.
+bool mayStartWithOneOf(std::string_view text, std::string_view characters, bool caseInsensitive) {
+    if (text.empty()) return false;
+    if (static_cast<unsigned char>(text[0]) >= 0x80) return true;
+    for (const char c : characters)
+        if (caseInsensitive ? asciiLower(text[0]) == asciiLower(c) : text[0] == c) return true;
+    return false;
+}
 
 // Bank exports repeat the same cell texts (one merchant, one transfer text), so results are
 // remembered per text during one run. Bounded: long texts are not remembered, and the memo is
@@ -84,12 +122,86 @@ struct TextHash {
 constexpr std::size_t memoMaxTextBytes = 128;
 constexpr std::size_t memoMaxEntries = 1 << 16;
 
+// The memo is asked once per row and pattern, and most texts are asked once or a few times: an
+// open-addressing table of small slots with the texts in one arena costs one or two cache misses
+// per question, where a node-based map costs three and an allocation per new text.
+class ResultMemo {
+public:
+    struct Found {
+        bool known = false;
+        std::optional<RegexMatch> result;
+    };
+
+    Found find(std::string_view text, std::uint64_t hash) const {
+        if (slots_.empty()) return {};
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot &slot = slots_[i];
+            if (slot.length == 0) return {};
+            if (slot.hash == hash && slot.length - 1 == text.size() &&
+                arena_.compare(slot.offset, text.size(), text) == 0) {
+                if (!slot.matched) return {true, std::nullopt};
+                return {true, RegexMatch{slot.begin, slot.end}};
+            }
+        }
+    }
+
+    // Texts are at most memoMaxTextBytes long, so match offsets fit a byte.
+    void add(std::string_view text, std::uint64_t hash, std::optional<RegexMatch> result) {
+        if (entries_ >= memoMaxEntries) clear();
+        if (2 * (entries_ + 1) > slots_.size()) grow();
+        slots_[freeSlot(hash)] = Slot{hash, static_cast<std::uint32_t>(arena_.size()),
+                         static_cast<std::uint8_t>(text.size() + 1), result.has_value(),
+                         static_cast<std::uint8_t>(result ? result->begin : 0),
+                         static_cast<std::uint8_t>(result ? result->end : 0)};
+        arena_.append(text);
+        ++entries_;
+    }
+
+private:
+    void clear() {
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+        arena_.clear();
+        entries_ = 0;
+    }
+
+    std::size_t freeSlot(std::uint64_t hash) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = hash & mask;
+        while (slots_[i].length != 0) i = (i + 1) & mask;
+        return i;
+    }
+
+    // Small files need a small table: it starts small and doubles.
+    void grow() {
+        std::vector<Slot> old(std::max<std::size_t>(1024, slots_.size() * 2));
+        old.swap(slots_);
+        for (const Slot &slot : old)
+            if (slot.length != 0) slots_[freeSlot(slot.hash)] = slot;
+    }
+
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t offset = 0;
+        std::uint8_t length = 0; // text length + 1; 0: empty
+        bool matched = false;
+        std::uint8_t begin = 0;
+        std::uint8_t end = 0;
+    };
+    static_assert(memoMaxTextBytes < 255);
+
+    std::vector<Slot> slots_; // a power of two, at least twice the entries: probes stay short
+    std::string arena_;
+    std::size_t entries_ = 0;
+};
+
 } // namespace
 
 struct CompiledRegex::Impl {
     bool caseInsensitive = false;
     std::string literalPrefix;
-    std::unordered_map<std::string, std::optional<RegexMatch>, TextHash, std::equal_to<>> memo;
+    std::string firstCharacters;
+    ResultMemo memo;
     std::unique_ptr<icu::RegexPattern> pattern;
     std::unique_ptr<icu::RegexMatcher> matcher;
     // ASCII text is widened into this reused buffer: ICU matches UTF-16 held in one chunk much
@@ -118,6 +230,7 @@ std::optional<CompiledRegex> CompiledRegex::compile(std::string_view pattern, bo
     if (!impl->pattern) return std::nullopt;
     impl->caseInsensitive = caseInsensitive;
     impl->literalPrefix = anchoredLiteral(pattern);
+    impl->firstCharacters = anchoredFirstCharacters(pattern);
     UErrorCode status = U_ZERO_ERROR;
     impl->matcher.reset(impl->pattern->matcher(status));
     if (U_FAILURE(status) || !impl->matcher) return std::nullopt;
@@ -131,11 +244,13 @@ std::optional<RegexMatch> CompiledRegex::find(std::string_view text) {
     if (d.timeouts >= regexTimeoutsBeforeGivingUp) return std::nullopt;
     if (!d.literalPrefix.empty() && !mayStartWith(text, d.literalPrefix, d.caseInsensitive))
         return std::nullopt;
+    if (!d.firstCharacters.empty() && !mayStartWithOneOf(text, d.firstCharacters, d.caseInsensitive))
+        return std::nullopt;
     if (text.size() > memoMaxTextBytes) return match(text);
-    if (const auto known = d.memo.find(text); known != d.memo.end()) return known->second;
+    const std::uint64_t hash = std::hash<std::string_view>{}(text);
+    if (const auto known = d.memo.find(text, hash); known.known) return known.result;
     const auto result = match(text);
-    if (d.memo.size() >= memoMaxEntries) d.memo.clear();
-    d.memo.emplace(std::string(text), result);
+    d.memo.add(text, hash, result);
     return result;
 }
 

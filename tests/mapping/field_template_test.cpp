@@ -232,6 +232,30 @@ TEST(CompiledRegex, AnchoredLiteralStart) {
     }
 }
 
+// Patterns "^(one|two)..." are answered without the matcher when the text cannot start with the
+// first character of an alternative; the same pattern inside "(?:...)" takes no shortcut, so
+// both must give the same answers.
+TEST(CompiledRegex, AnchoredAlternativesAgreeWithTheMatcher) {
+    const std::string patterns[] = {
+        "^(sq|uber)\\b", "^(?:sq|uber)", "^(sq|uber)+x", "^(sq|uber)?x", "^(sq|uber)*",
+        "^(sq|uber){0,1}x", "^(s?q|uber)", "^(sq|)x", "^(sq|uber)|x", "^(s\\w|u)", "^([s]q|u)",
+        "^(a(b)|c)", "^(?i:sq|uber)", "^(sq|uber)\\b.*$", "^(- a|b c)", "^(a{0}s|u)"};
+    const std::string texts[] = {"SQ *BLUE BOTTLE", "sq x", "Uber trip", "UBER   *TRIP", "STARBUCKS",
+                                 "AMAZON", "x", "", "sqx", "uberuberx", "\u017Fq x", "\u212Aelvin",
+                                 "- a", "b c", "c", "ab", "q", "QX"};
+    for (const std::string &pattern : patterns)
+        for (const bool caseInsensitive : {false, true}) {
+            auto fast = CompiledRegex::compile(pattern, caseInsensitive);
+            auto reference = CompiledRegex::compile("(?:" + pattern + ")", caseInsensitive);
+            ASSERT_EQ(fast.has_value(), reference.has_value()) << pattern;
+            if (!fast) continue;
+            for (const std::string &text : texts) {
+                SCOPED_TRACE(pattern + " / " + text + (caseInsensitive ? " (caseless)" : ""));
+                EXPECT_EQ(fast->find(text), reference->find(text));
+            }
+        }
+}
+
 TEST(CompiledRegex, RunawayPatternStopsWithinBudgetAndIsThenGivenUp) {
     auto regex = CompiledRegex::compile(catastrophicPattern);
     ASSERT_TRUE(regex);
