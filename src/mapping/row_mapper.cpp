@@ -83,6 +83,12 @@ std::optional<base::Decimal> readAmount(std::string_view text) {
     if (length == 0) return std::nullopt;
     auto amount = base::Decimal::parse(text.substr(0, length));
     if (!amount) return std::nullopt; // exponent beyond what Decimal holds
+    // Without an exponent the plain text has no more digits than were written: no need to measure.
+    const std::string_view number = text.substr(0, length);
+    if (length <= maxAmountDigits && std::none_of(number.begin(), number.end(), [](char c) {
+            return c == 'e' || c == 'E';
+        }))
+        return amount;
     const std::size_t plain = amount->plainLength();
     if (plain > maxAmountDigits) {
         // Sign and point are not digits; only this rare long case spells the text out.

@@ -125,6 +125,23 @@ TEST(RowMapper, ReadAmount_Table) {
         {"1e-100", nullptr},     {"1e999999999", nullptr}, {"1e-999999999", nullptr},
         {"1e99999999999", nullptr},
     };
+    const std::string hundredDigits = "-1" + std::string(98, '0') + ".5";
+    const std::string zerosAround = "000" + std::string(98, '0') + "1." + std::string(99, '0');
+    const std::string hundredOneDigits = "1" + std::string(100, '0');
+    // Long written numbers without exponent: the digits of their plain text count, not the zeros.
+    const Case written[] = {{hundredDigits.c_str(), hundredDigits.c_str()},
+                            {zerosAround.c_str(), "1"},
+                            {hundredOneDigits.c_str(), nullptr}};
+    for (const auto &c : written) {
+        SCOPED_TRACE(c.text);
+        const auto amount = readAmount(c.text);
+        if (!c.expected) {
+            EXPECT_FALSE(amount.has_value());
+        } else {
+            ASSERT_TRUE(amount.has_value());
+            EXPECT_EQ(*amount, dec(c.expected));
+        }
+    }
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         const auto amount = readAmount(c.text);
