@@ -36,11 +36,13 @@ namespace {
 // Row texts are addressed with 32-bit offsets, so nothing of this size or more is split.
 constexpr std::uint64_t kMaxTextBytes = std::uint64_t{1} << 32;
 
-// Reads every byte of a regular file (or anything else that reads to an end) in one piece.
+// Reads every byte of a regular file in one piece. Directories, FIFOs and devices are refused:
+// opening a FIFO waits for a writer forever and /dev/zero never ends. O_NONBLOCK keeps open()
+// from waiting; regular files ignore it.
 std::optional<std::string> readWholeFile(const std::filesystem::path &file) {
     int fd;
     do {
-        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return std::nullopt;
     struct Closer {
@@ -49,7 +51,7 @@ std::optional<std::string> readWholeFile(const std::filesystem::path &file) {
     } closer{fd};
 
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) >= kMaxTextBytes) return std::nullopt;
 
     std::string bytes;
