@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <thread>
 #include <unordered_set>
 
 extern char **environ;
@@ -79,6 +80,9 @@ FlowSession::FlowSession() : supportFolder(store::defaultSupportFolder()) {
     services.clock = &clock;
     services.locale = userLocale();
     services.persistState = false;
+    // Rows map independently and the output does not depend on the count: a conversion from a
+    // terminal may use every core.
+    services.mappingThreads = std::max(1u, std::thread::hardware_concurrency());
     // Without a home folder there is nothing saved to read: a folder that cannot exist gives no
     // profiles and the default state.
     flow = std::make_unique<flow::ConversionFlowViewModel>(

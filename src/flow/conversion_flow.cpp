@@ -10,7 +10,6 @@
 #include "store/profile_matcher.h"
 
 #include <algorithm>
-#include <span>
 #include <unordered_set>
 
 namespace tv::flow {
@@ -383,26 +382,14 @@ void ConversionFlowViewModel::deleteProfile(const MappingProfile &profile) {
 
 // ---- export
 
-template <class Use> decltype(auto) ConversionFlowViewModel::withExportableTransactions(Use &&use) const {
-    std::vector<mapping::Transaction> lent;
-    std::vector<mapping::Transaction *> owners;
-    lent.reserve(mappedRows_.size());
-    owners.reserve(mappedRows_.size());
-    for (auto &row : mappedRows_) {
+std::vector<const mapping::Transaction *> ConversionFlowViewModel::exportableTransactionRefs() const {
+    std::vector<const mapping::Transaction *> out;
+    out.reserve(mappedRows_.size());
+    for (const auto &row : mappedRows_) {
         if (!excludedRowIDs_.empty() && excludedRowIDs_.count(row.id) != 0) continue;
-        if (auto *t = std::get_if<mapping::Transaction>(&row.outcome)) {
-            lent.push_back(std::move(*t));
-            owners.push_back(t);
-        }
+        if (const auto *t = row.transaction()) out.push_back(t);
     }
-    struct Return {
-        std::vector<mapping::Transaction> &lent;
-        std::vector<mapping::Transaction *> &owners;
-        ~Return() {
-            for (std::size_t i = 0; i < owners.size(); ++i) *owners[i] = std::move(lent[i]);
-        }
-    } giveBack{lent, owners};
-    return use(std::span<const mapping::Transaction>(lent));
+    return out;
 }
 
 std::vector<mapping::Transaction> ConversionFlowViewModel::exportableTransactions() const {
@@ -427,10 +414,9 @@ bool ConversionFlowViewModel::canExport() const {
 }
 
 qfx::ExportCheck ConversionFlowViewModel::makeExportCheck() const {
-    return withExportableTransactions([&](std::span<const mapping::Transaction> transactions) {
-        return qfx::ExportCheck::make(transactions, selectedProfile_ ? &*selectedProfile_ : nullptr,
-                                      currentGridRows(), profiles_, services_.locale);
-    });
+    return qfx::ExportCheck::makeByReference(exportableTransactionRefs(),
+                                             selectedProfile_ ? &*selectedProfile_ : nullptr,
+                                             currentGridRows(), profiles_, services_.locale);
 }
 
 std::string ConversionFlowViewModel::defaultExportFileName() const {
@@ -441,9 +427,8 @@ std::string ConversionFlowViewModel::defaultExportFileName() const {
 Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesystem::path &file) {
     const mapping::AccountSettings settings =
         selectedProfile_ ? selectedProfile_->accountSettings : mapping::AccountSettings{};
-    std::string document = withExportableTransactions([&](std::span<const mapping::Transaction> transactions) {
-        return qfx::QFXWriter::makeDocument(settings, transactions, clock());
-    });
+    std::string document =
+        qfx::QFXWriter::makeDocumentByReference(settings, exportableTransactionRefs(), clock().now());
     if (auto encoded = qfx::encodeWindows1252InPlace(document); !encoded)
         return unexpected(encoded.error().description());
     return base::writeFileAtomically(file, document);

@@ -145,10 +145,9 @@ private:
     void selectProfileForFile(import::RowRange rows, FieldSet &changed);
     std::size_t initialHeaderRow(import::RowRange rows) const;
     const mapping::MappingProfile *savedProfile(const base::Uuid &id) const;
-    // Calls use(std::span<const Transaction>) with the exportable transactions, lent out of the
-    // mapped rows and put back afterwards (also when `use` throws): the check and the writer take
-    // one contiguous list, and a copy would cost as much memory as the mapped rows themselves.
-    template <class Use> decltype(auto) withExportableTransactions(Use &&use) const;
+    // The exportable transactions where they are, in the mapped rows: a copy of a million of
+    // them would cost as much memory as the rows themselves.
+    std::vector<const mapping::Transaction *> exportableTransactionRefs() const;
 
     std::unique_ptr<base::Clock> ownedClock_;
 
@@ -162,9 +161,7 @@ private:
     std::size_t headerRowIndex_ = 0;
     std::vector<mapping::MappingProfile> profiles_;
     std::optional<mapping::MappingProfile> selectedProfile_;
-    // Mutable only so that withExportableTransactions can lend the transactions; its value is
-    // the same before and after every const operation.
-    mutable std::vector<mapping::MappedRow> mappedRows_;
+    std::vector<mapping::MappedRow> mappedRows_;
     ExcludedIDs excludedRowIDs_;
     std::optional<std::string> errorMessage_;
     std::optional<std::string> profileNotice_;

@@ -58,21 +58,29 @@ std::string formatDay(icu::DateFormat &format, mapping::Day day) {
     return out;
 }
 
-std::string dateRangeText(std::span<const Transaction> transactions, std::string_view locale) {
+const Transaction &transactionAt(std::span<const Transaction> list, std::size_t i) { return list[i]; }
+const Transaction &transactionAt(std::span<const Transaction *const> list, std::size_t i) { return *list[i]; }
+
+template <class List>
+std::string dateRangeText(List transactions, std::string_view locale) {
     if (transactions.empty()) return std::string(kNoDates);
-    const auto [earliest, latest] = std::minmax_element(
-        transactions.begin(), transactions.end(),
-        [](const Transaction &a, const Transaction &b) { return a.date < b.date; });
+    mapping::Day earliest = transactionAt(transactions, 0).date;
+    mapping::Day latest = earliest;
+    for (std::size_t i = 1; i < transactions.size(); ++i) {
+        const mapping::Day day = transactionAt(transactions, i).date;
+        earliest = std::min(earliest, day);
+        latest = std::max(latest, day);
+    }
     const std::unique_ptr<icu::DateFormat> format = mediumDateFormat(locale);
     if (!format) return std::string(kNoDates);
-    std::string out = formatDay(*format, earliest->date);
+    std::string out = formatDay(*format, earliest);
     out += kRangeSeparator;
-    out += formatDay(*format, latest->date);
+    out += formatDay(*format, latest);
     return out;
 }
 
-template <class Rows>
-ExportCheck makeCheck(std::span<const Transaction> transactions, const MappingProfile *profile,
+template <class List, class Rows>
+ExportCheck makeCheck(List transactions, const MappingProfile *profile,
                       const Rows &sheetRows, const std::vector<MappingProfile> &profiles,
                       std::string_view locale) {
     const AccountSettings settings = profile ? profile->accountSettings : AccountSettings{};
@@ -82,7 +90,7 @@ ExportCheck makeCheck(std::span<const Transaction> transactions, const MappingPr
     check.accountSummary = accountSummary(settings);
     check.dateRange = dateRangeText(transactions, locale);
     check.transactionCount = transactions.size();
-    for (const Transaction &transaction : transactions) check.netTotal += transaction.amount;
+    for (std::size_t i = 0; i < transactions.size(); ++i) check.netTotal += transactionAt(transactions, i).amount;
     check.currency = settings.currency;
     check.verdict = store::ProfileMatcher::verdict(sheetRows, profile, profiles, locale);
     return check;
@@ -113,6 +121,13 @@ ExportCheck ExportCheck::make(std::span<const Transaction> transactions,
                               const MappingProfile *profile, import::RowRange sheetRows,
                               const std::vector<MappingProfile> &profiles,
                               std::string_view locale) {
+    return makeCheck(transactions, profile, sheetRows, profiles, locale);
+}
+
+ExportCheck ExportCheck::makeByReference(std::span<const Transaction *const> transactions,
+                                         const MappingProfile *profile, import::RowRange sheetRows,
+                                         const std::vector<MappingProfile> &profiles,
+                                         std::string_view locale) {
     return makeCheck(transactions, profile, sheetRows, profiles, locale);
 }
 

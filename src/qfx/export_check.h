@@ -44,6 +44,11 @@ struct ExportCheck {
                             const store::ProfileMatcher::Rows &sheetRows,
                             const std::vector<mapping::MappingProfile> &profiles,
                             std::string_view locale);
+    // The same from transactions held elsewhere, without copying them.
+    static ExportCheck makeByReference(std::span<const mapping::Transaction *const> transactions,
+                                       const mapping::MappingProfile *profile, import::RowRange sheetRows,
+                                       const std::vector<mapping::MappingProfile> &profiles,
+                                       std::string_view locale);
 
     friend bool operator==(const ExportCheck &, const ExportCheck &) = default;
 };

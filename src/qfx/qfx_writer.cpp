@@ -237,8 +237,16 @@ private:
     std::string key_;
 };
 
+// The transactions held elsewhere, by reference (the flow's mapped rows), seen as a list.
+struct ReferencedTransactions {
+    std::span<const Transaction *const> pointers;
+    std::size_t size() const { return pointers.size(); }
+    const Transaction &operator[](std::size_t i) const { return *pointers[i]; }
+};
+
 // Indices of the transactions sorted by date, equal dates in input order.
-std::vector<std::uint32_t> stableDateOrder(std::span<const Transaction> transactions) {
+template <class List>
+std::vector<std::uint32_t> stableDateOrder(const List &transactions) {
     std::vector<std::uint32_t> order(transactions.size());
     std::iota(order.begin(), order.end(), std::uint32_t{0});
     const auto byDate = [&](std::uint32_t a, std::uint32_t b) {
@@ -383,13 +391,25 @@ std::string QFXWriter::makeDocument(const AccountSettings &settings,
 std::string QFXWriter::makeDocument(const AccountSettings &settings,
                                     std::span<const Transaction> transactions,
                                     std::chrono::system_clock::time_point now) {
+    return document(settings, transactions, now);
+}
+
+std::string QFXWriter::makeDocumentByReference(const AccountSettings &settings,
+                                               std::span<const Transaction *const> transactions,
+                                               std::chrono::system_clock::time_point now) {
+    return document(settings, ReferencedTransactions{transactions}, now);
+}
+
+template <class List>
+std::string QFXWriter::document(const AccountSettings &settings, const List &transactions,
+                               std::chrono::system_clock::time_point now) {
     const std::size_t count = transactions.size();
     const std::vector<std::uint32_t> order = stableDateOrder(transactions);
 
     std::size_t estimate = 1024 + settings.bankID.size() + settings.accountID.size() +
                            settings.currency.size();
-    for (const Transaction &transaction : transactions) {
-        estimate += 180 + transaction.payee.size() + transaction.memo.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        estimate += 180 + transactions[i].payee.size() + transactions[i].memo.size();
     }
 
     DateTimeBuffer serverBuffer;

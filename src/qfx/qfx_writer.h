@@ -30,6 +30,10 @@ public:
     static std::string makeDocument(const mapping::AccountSettings &settings,
                                     std::span<const mapping::Transaction> transactions,
                                     std::chrono::system_clock::time_point now);
+    // The same document from transactions held elsewhere, without copying them.
+    static std::string makeDocumentByReference(const mapping::AccountSettings &settings,
+                                               std::span<const mapping::Transaction *const> transactions,
+                                               std::chrono::system_clock::time_point now);
 
     // "yyyyMMddHHmmss" in UTC, proleptic Gregorian. The year is the year of the era, at least
     // four digits (more for years past 9999), as the date pattern letter "y" writes it. Takes
@@ -47,6 +51,11 @@ public:
 
     // "&" -> "&amp;", then "<" -> "&lt;", then ">" -> "&gt;"; nothing else changes.
     static std::string escape(std::string_view text);
+
+private:
+    template <class List>
+    static std::string document(const mapping::AccountSettings &settings, const List &transactions,
+                                std::chrono::system_clock::time_point now);
 };
 
 namespace detail {

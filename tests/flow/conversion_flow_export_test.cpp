@@ -140,6 +140,37 @@ TEST_F(ExportTest, FullExport_WritesWindows1252ThatOfxdumpReadsBack) {
     }
 }
 
+TEST_F(ExportTest, MappingOnTwoThreads_WritesTheSameBytesAsOne) {
+    // Large enough for the mapping to split; repeated texts make the FITID occurrence counts
+    // depend on the order the rows come back in.
+    std::string csv = "Date,Description,Amount\n";
+    for (int i = 0; i < 30'000; ++i) {
+        csv += std::to_string(1 + i % 12) + "/" + std::to_string(1 + (i / 12) % 28) + "/2024,";
+        csv += (i % 3 == 0 ? "Caf\u00E9 " : "SHOP ") + std::to_string(i % 97) + ",";
+        csv += (i % 2 == 0 ? "-" : "") + std::to_string(i % 50) + ".25\n";
+    }
+    const fs::path input = work.path() / "large.csv";
+    writeFile(input, csv);
+
+    std::vector<std::string> written;
+    for (const unsigned threads : {1u, 2u}) {
+        SCOPED_TRACE(threads);
+        FlowServices s = services(false);
+        s.mappingThreads = threads;
+        ConversionFlowViewModel f(support.path(), s);
+        f.setSelectedProfile(checking);
+        f.openFile(input);
+        ASSERT_EQ(f.mappedRows().size(), 30'000u);
+        ASSERT_TRUE(f.canExport());
+        const fs::path out = work.path() / ("threads-" + std::to_string(threads) + ".qfx");
+        EXPECT_CALL(questions, chooseExportDestination("large.qfx")).WillOnce(Return(destination(out, false)));
+        ASSERT_EQ(f.exportConfirmed(), ConversionFlowViewModel::ExportOutcome::exported);
+        written.push_back(readFile(out));
+    }
+    EXPECT_GT(written[0].size(), 30'000u * 100);
+    EXPECT_TRUE(written[0] == written[1]) << "the two exports differ";
+}
+
 TEST_F(ExportTest, ExportWithoutOpenImmediately_OpensNothing) {
     auto &f = makeFlowWith(checking);
     f.openFile(fixture("statement.xlsx"));
