@@ -138,7 +138,7 @@ public:
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             const Slot &slot = slots_[i];
             if (slot.length == 0) return {};
-            if (slot.hash == hash && slot.length - 1 == text.size() &&
+            if (slot.hash == hash && std::size_t{slot.length} == text.size() + 1 &&
                 arena_.compare(slot.offset, text.size(), text) == 0) {
                 if (!slot.matched) return {true, std::nullopt};
                 return {true, RegexMatch{slot.begin, slot.end}};
