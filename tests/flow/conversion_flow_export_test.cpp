@@ -6,6 +6,8 @@
 
 #include "qfx/windows1252.h"
 
+#include "support/ofxdump_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -20,72 +22,8 @@ namespace {
 using ::testing::_;
 using ::testing::Return;
 
-constexpr const char *kOfxdump = "/usr/bin/ofxdump";
-
-struct DumpedTransaction {
-    std::string date; // "Jan 5 2024"
-    std::string amount;
-    std::string name;
-};
-
-struct Dump {
-    int exitCode = -1;
-    std::string output;
-    std::string messages;
-    std::string accountNumber;
-    std::string bankID;
-    std::vector<DumpedTransaction> transactions;
-};
-
-std::string valueAfter(const std::string &line, std::string_view label) {
-    const std::size_t at = line.find(label);
-    return at == std::string::npos ? std::string() : line.substr(at + label.size());
-}
-
-// "Fri Jan  5 10:59:00 2024 UTC" -> "Jan 5 2024"
-std::string dayOf(const std::string &shown) {
-    std::istringstream in(shown);
-    std::string weekday, month, dayNumber, time, year;
-    in >> weekday >> month >> dayNumber >> time >> year;
-    return month + " " + dayNumber + " " + year;
-}
-
-Dump runOfxdump(const fs::path &file, const fs::path &errors) {
-    Dump dump;
-    const std::string command = std::string(kOfxdump) + " '" + file.string() + "' 2>'" + errors.string() + "'";
-    FILE *pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return dump;
-    std::array<char, 4096> buffer;
-    std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) dump.output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    dump.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    dump.messages = readFile(errors);
-
-    std::istringstream lines(dump.output);
-    std::string line;
-    DumpedTransaction *current = nullptr;
-    while (std::getline(lines, line)) {
-        if (line.rfind("ofx_proc_transaction()", 0) == 0) {
-            dump.transactions.emplace_back();
-            current = &dump.transactions.back();
-        } else if (line.rfind("ofx_proc", 0) == 0) {
-            current = nullptr;
-        }
-        if (line.find("    Account #: ") == 0) dump.accountNumber = valueAfter(line, "Account #: ");
-        if (line.find("    Bank ID: ") == 0) dump.bankID = valueAfter(line, "Bank ID: ");
-        if (!current) continue;
-        if (line.find("    Date posted: ") == 0) current->date = dayOf(valueAfter(line, "Date posted: "));
-        if (line.find("    Total money amount: ") == 0) current->amount = valueAfter(line, "Total money amount: ");
-        if (line.find("    Name of payee or transaction description: ") == 0)
-            current->name = valueAfter(line, "description: ");
-    }
-    return dump;
-}
-
-bool hasProblemLines(const std::string &text) {
-    return text.find("ERROR") != std::string::npos || text.find("WARNING") != std::string::npos;
-}
+using ::tv::test::kOfxdump;
+using ::tv::test::runOfxdump;
 
 class ExportTest : public FlowTest {
 protected:
@@ -112,10 +50,9 @@ TEST_F(ExportTest, FullExport_WritesWindows1252ThatOfxdumpReadsBack) {
     EXPECT_EQ(bytes.find("\xC3\xA9"), std::string::npos) << "no UTF-8 left";
     EXPECT_NE(bytes.find("<DTSERVER>20240615120000"), std::string::npos) << "the injected clock";
 
-    const Dump dump = runOfxdump(out, work.path() / "ofxdump.err");
+    const ::tv::test::OfxDump dump = runOfxdump(out, work.path() / "ofxdump.err");
     EXPECT_EQ(dump.exitCode, 0) << dump.messages;
-    EXPECT_FALSE(hasProblemLines(dump.messages)) << dump.messages;
-    EXPECT_FALSE(hasProblemLines(dump.output)) << dump.output;
+    EXPECT_FALSE(dump.hasProblems()) << dump.messages << dump.output;
     EXPECT_EQ(dump.accountNumber, "000123456789");
     EXPECT_EQ(dump.bankID, "121000248");
     // The document lists transactions by date; these are already in date order.

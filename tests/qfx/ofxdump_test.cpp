@@ -3,6 +3,7 @@
 #include "qfx/qfx_writer.h"
 #include "qfx/windows1252.h"
 #include "qfx_test_support.h"
+#include "support/ofxdump_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -21,40 +22,8 @@ using namespace tv::qfx::test;
 using mapping::AccountSettings;
 using mapping::Transaction;
 
-constexpr const char *kOfxdump = "/usr/bin/ofxdump";
-
-struct DumpedTransaction {
-    std::string type;
-    std::string date; // "Mar 5 2024"
-    std::string amount;
-    std::string fitid;
-    std::string name;
-    std::string memo;
-};
-
-struct Dump {
-    int exitCode = -1;
-    std::string output;   // stdout
-    std::string messages; // stderr
-    std::string accountNumber;
-    std::string bankID;
-    std::string accountType;
-    std::string currency;
-    std::vector<DumpedTransaction> transactions;
-};
-
-std::string valueAfter(const std::string &line, std::string_view label) {
-    const std::size_t at = line.find(label);
-    return at == std::string::npos ? std::string() : line.substr(at + label.size());
-}
-
-// "Tue Mar  5 10:59:00 2024 UTC" -> "Mar 5 2024"
-std::string dayOf(const std::string &shown) {
-    std::istringstream in(shown);
-    std::string weekday, month, dayNumber, time, year;
-    in >> weekday >> month >> dayNumber >> time >> year;
-    return month + " " + dayNumber + " " + year;
-}
+using ::tv::test::kOfxdump;
+using ::tv::test::OfxDump;
 
 std::string expectedDay(mapping::Day day) {
     static constexpr const char *months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -65,58 +34,15 @@ std::string expectedDay(mapping::Day day) {
            std::to_string(static_cast<int>(ymd.year()));
 }
 
-Dump runOfxdump(const std::string &document, const std::string &name) {
-    Dump dump;
+OfxDump runOfxdump(const std::string &document, const std::string &name) {
     const auto stored = encodeWindows1252(document);
     EXPECT_TRUE(stored.has_value());
-    if (!stored) return dump;
+    if (!stored) return {};
     const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "qfx_ofxdump";
     std::filesystem::create_directories(dir);
     const std::filesystem::path file = dir / (name + ".qfx");
-    const std::filesystem::path errors = dir / (name + ".err");
     std::ofstream(file, std::ios::binary) << *stored;
-
-    const std::string command =
-        std::string(kOfxdump) + " '" + file.string() + "' 2>'" + errors.string() + "'";
-    FILE *pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return dump;
-    std::array<char, 4096> buffer;
-    std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) dump.output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    dump.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    dump.messages = readFile(errors.string());
-
-    std::istringstream lines(dump.output);
-    std::string line;
-    DumpedTransaction *current = nullptr;
-    while (std::getline(lines, line)) {
-        if (line.rfind("ofx_proc_transaction()", 0) == 0) {
-            dump.transactions.emplace_back();
-            current = &dump.transactions.back();
-        } else if (line.rfind("ofx_proc", 0) == 0) {
-            current = nullptr;
-        }
-        if (line.find("    Account #: ") == 0) dump.accountNumber = valueAfter(line, "Account #: ");
-        if (line.find("    Bank ID: ") == 0) dump.bankID = valueAfter(line, "Bank ID: ");
-        if (line.find("    Account type: ") == 0) dump.accountType = valueAfter(line, "Account type: ");
-        if (line.find("    Default Currency: ") == 0) dump.currency = valueAfter(line, "Default Currency: ");
-        if (!current) continue;
-        if (line.find("    Transaction type: ") == 0) current->type = valueAfter(line, "Transaction type: ");
-        if (line.find("    Date posted: ") == 0) current->date = dayOf(valueAfter(line, "Date posted: "));
-        if (line.find("    Total money amount: ") == 0) current->amount = valueAfter(line, "Total money amount: ");
-        if (line.find("    Financial institution's ID for this transaction: ") == 0)
-            current->fitid = valueAfter(line, "transaction: ");
-        if (line.find("    Name of payee or transaction description: ") == 0)
-            current->name = valueAfter(line, "description: ");
-        if (line.find("    Extra transaction information (memo): ") == 0)
-            current->memo = valueAfter(line, "(memo): ");
-    }
-    return dump;
-}
-
-bool hasProblemLines(const std::string &text) {
-    return text.find("ERROR") != std::string::npos || text.find("WARNING") != std::string::npos;
+    return ::tv::test::runOfxdump(file, dir / (name + ".err"));
 }
 
 // Checks that ofxdump reads back what was written: account, count, and per transaction (in the
@@ -132,10 +58,9 @@ void expectReadBack(const AccountSettings &settings, std::vector<Transaction> tr
         return transactions[a].date < transactions[b].date;
     });
 
-    const Dump dump = runOfxdump(document, name);
+    const OfxDump dump = runOfxdump(document, name);
     EXPECT_EQ(dump.exitCode, 0) << dump.messages;
-    EXPECT_FALSE(hasProblemLines(dump.messages)) << dump.messages;
-    EXPECT_FALSE(hasProblemLines(dump.output)) << dump.output;
+    EXPECT_FALSE(dump.hasProblems()) << dump.messages << dump.output;
     EXPECT_EQ(dump.accountNumber, settings.accountID);
     EXPECT_EQ(dump.bankID, settings.bankID);
     EXPECT_EQ(dump.accountType, std::string(mapping::toCode(settings.accountType)));
@@ -143,7 +68,7 @@ void expectReadBack(const AccountSettings &settings, std::vector<Transaction> tr
     ASSERT_EQ(dump.transactions.size(), transactions.size());
     for (std::size_t k = 0; k < order.size(); ++k) {
         const Transaction &t = transactions[order[k]];
-        const DumpedTransaction &d = dump.transactions[k];
+        const ::tv::test::DumpedTransaction &d = dump.transactions[k];
         SCOPED_TRACE(t.payee);
         EXPECT_EQ(d.type.substr(0, d.type.find(':')), t.amount.sign() < 0 ? "DEBIT" : "CREDIT");
         EXPECT_EQ(d.date, expectedDay(t.date));
