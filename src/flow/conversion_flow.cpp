@@ -307,7 +307,11 @@ void ConversionFlowViewModel::recordExclusions(FieldSet &changed) {
         for (const auto &row : mappedRows_)
             if (excludedRowIDs_.count(row.id) != 0) indices.push_back(static_cast<int>(row.sourceRowIndex));
     }
-    appState_.lastExcludedFilePath = sourceURL_->string();
+    std::string path = sourceURL_->string();
+    // Every remap (each keystroke in the mapping pane) records "this file, no rows": skip the
+    // synced rewrite of a record that is already on disk.
+    if (appState_.lastExcludedFilePath == path && appState_.lastExcludedRowIndices == indices) return;
+    appState_.lastExcludedFilePath = std::move(path);
     appState_.lastExcludedRowIndices = std::move(indices);
     saveAppState();
     changed.add(FlowField::appState);
