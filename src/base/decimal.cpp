@@ -12,7 +12,8 @@ namespace tv::base {
 namespace {
 
 using BigInt = Decimal::BigInt;
-using Coefficient = std::variant<std::int64_t, BigInt>;
+using Coefficient = Decimal::Coefficient;
+using BigBox = Decimal::BigBox;
 
 constexpr std::array<std::int64_t, 19> kPow10 = {
     1LL,
@@ -54,7 +55,7 @@ bool fitsInt64(const BigInt &v) {
 
 BigInt toBig(const Coefficient &c) {
     if (const auto *small = std::get_if<std::int64_t>(&c)) return BigInt(*small);
-    return std::get<BigInt>(c);
+    return *std::get<BigBox>(c);
 }
 
 // Boost's decimal text conversion is quadratic and slow (seconds at 100,000 digits), so lengths
@@ -82,7 +83,7 @@ std::size_t digitCount(const Coefficient &c) {
         }
         return digits;
     }
-    return digitCount(BigInt(boost::multiprecision::abs(std::get<BigInt>(c))));
+    return digitCount(BigInt(boost::multiprecision::abs(*std::get<BigBox>(c))));
 }
 
 // Trailing decimal zeros of a non-zero coefficient. Parsed big coefficients carry none and sums
@@ -97,7 +98,7 @@ std::size_t trailingZeros(const Coefficient &c) {
         }
         return zeros;
     }
-    BigInt m = boost::multiprecision::abs(std::get<BigInt>(c));
+    BigInt m = boost::multiprecision::abs(*std::get<BigBox>(c));
     if (boost::multiprecision::bit_test(m, 0)) return 0;
     std::size_t zeros = 0;
     BigInt quotient;
@@ -120,7 +121,7 @@ std::string_view absDigits(const Coefficient &c, std::array<char, 24> &buffer,
                                           magnitude(*small));
         return {buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())};
     }
-    bigText = BigInt(boost::multiprecision::abs(std::get<BigInt>(c))).str();
+    bigText = BigInt(boost::multiprecision::abs(*std::get<BigBox>(c))).str();
     return bigText;
 }
 
@@ -269,7 +270,7 @@ Decimal::Decimal(BigInt coefficient, std::int32_t exponent) : exponent_(exponent
     if (fitsInt64(coefficient))
         coefficient_ = coefficient.convert_to<std::int64_t>();
     else
-        coefficient_ = std::move(coefficient);
+        coefficient_ = BigBox(std::move(coefficient));
 }
 
 std::optional<Decimal> Decimal::parse(std::string_view text) {
@@ -288,7 +289,7 @@ std::optional<std::pair<Decimal, std::size_t>> Decimal::parsePrefix(std::string_
 int Decimal::sign() const {
     if (const auto *small = std::get_if<std::int64_t>(&coefficient_))
         return (*small > 0) - (*small < 0);
-    return std::get<BigInt>(coefficient_).sign();
+    return (*std::get<BigBox>(coefficient_)).sign();
 }
 
 std::string Decimal::toPlainString() const {
@@ -346,7 +347,7 @@ Decimal Decimal::normalized() const {
     const auto room = static_cast<std::size_t>(maxExponent - static_cast<std::int64_t>(exponent_));
     const std::size_t strip = std::min(zeros, room);
     if (strip == 0) return *this;
-    return Decimal(BigInt(std::get<BigInt>(coefficient_) / pow10Big(strip)),
+    return Decimal(BigInt(*std::get<BigBox>(coefficient_) / pow10Big(strip)),
                    static_cast<std::int32_t>(exponent_ + static_cast<std::int64_t>(strip)));
 }
 
@@ -358,7 +359,7 @@ Decimal Decimal::operator-() const {
             return Decimal(BigInt(-BigInt(*small)), exponent_);
         return Decimal(-*small, exponent_);
     }
-    return Decimal(BigInt(-std::get<BigInt>(coefficient_)), exponent_);
+    return Decimal(BigInt(-*std::get<BigBox>(coefficient_)), exponent_);
 }
 
 std::optional<Decimal> Decimal::tryAdd(const Decimal &a, const Decimal &b) {

@@ -6,6 +6,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,10 +67,30 @@ public:
                      : (c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal);
     }
 
+    // A coefficient past int64 lives on the heap with value semantics, so a Decimal stays three
+    // words: a million mapped amounts would otherwise carry a cpp_int's inline storage each.
+    class BigBox {
+    public:
+        explicit BigBox(BigInt value) : value_(std::make_unique<BigInt>(std::move(value))) {}
+        BigBox(const BigBox &other) : value_(std::make_unique<BigInt>(*other.value_)) {}
+        BigBox(BigBox &&) noexcept = default;
+        BigBox &operator=(const BigBox &other) {
+            if (this != &other) value_ = std::make_unique<BigInt>(*other.value_);
+            return *this;
+        }
+        BigBox &operator=(BigBox &&) noexcept = default;
+        ~BigBox() = default;
+        const BigInt &operator*() const { return *value_; }
+
+    private:
+        std::unique_ptr<BigInt> value_; // never null
+    };
+    using Coefficient = std::variant<std::int64_t, BigBox>;
+
 private:
     static int compare(const Decimal &a, const Decimal &b);
 
-    std::variant<std::int64_t, BigInt> coefficient_{std::int64_t{0}};
+    Coefficient coefficient_{std::int64_t{0}};
     std::int32_t exponent_ = 0;
 };
 
