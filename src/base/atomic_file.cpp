@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 namespace tv::base {
 
@@ -14,33 +15,6 @@ namespace {
 std::string errorText(int error) { return std::generic_category().message(error); }
 
 tl::unexpected<std::string> failure(int error) { return unexpected(errorText(error)); }
-
-// Closes the descriptor and removes the temporary file unless the write got through.
-class TemporaryFile {
-public:
-    TemporaryFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-    TemporaryFile(const TemporaryFile &) = delete;
-    TemporaryFile &operator=(const TemporaryFile &) = delete;
-    ~TemporaryFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!kept_) ::unlink(path_.c_str());
-    }
-
-    int fd() const { return fd_; }
-    const std::string &path() const { return path_; }
-    // close() reports deferred write errors (NFS, full disks), so its result counts.
-    int close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-    void keep() { kept_ = true; }
-
-private:
-    int fd_;
-    std::string path_;
-    bool kept_ = false;
-};
 
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -65,8 +39,7 @@ void syncFolder(const std::filesystem::path &folder) {
 
 } // namespace
 
-Result<void, std::string> writeFileAtomically(const std::filesystem::path &target,
-                                              std::string_view bytes) {
+Result<AtomicFileWriter, std::string> AtomicFileWriter::create(const std::filesystem::path &target) {
     const std::string name = target.filename().string();
     if (name.empty() || name == "." || name == "..") return failure(EISDIR);
     const std::filesystem::path folder =
@@ -76,21 +49,80 @@ Result<void, std::string> writeFileAtomically(const std::filesystem::path &targe
     std::string pattern = (folder / ("." + name.substr(0, 200) + ".tmp-XXXXXX")).string();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return failure(errno);
-    TemporaryFile temporary(fd, pattern);
+    AtomicFileWriter writer(fd, target, std::move(pattern));
 
     mode_t mode = 0644;
     struct stat existing {};
     if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
         mode = existing.st_mode & 07777;
-    if (::fchmod(temporary.fd(), mode) != 0) return failure(errno);
+    if (::fchmod(fd, mode) != 0) return failure(errno);
+    return writer;
+}
 
-    if (!writeAll(temporary.fd(), bytes)) return failure(errno);
-    if (::fsync(temporary.fd()) != 0) return failure(errno);
-    if (temporary.close() != 0) return failure(errno);
-    if (::rename(temporary.path().c_str(), target.c_str()) != 0) return failure(errno);
-    temporary.keep();
-    syncFolder(folder);
+AtomicFileWriter::AtomicFileWriter(int fd, std::filesystem::path target, std::string temporary)
+    : fd_(fd), target_(std::move(target)), temporary_(std::move(temporary)) {}
+
+AtomicFileWriter::AtomicFileWriter(AtomicFileWriter &&other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), target_(std::move(other.target_)),
+      temporary_(std::exchange(other.temporary_, std::string())),
+      failure_(std::move(other.failure_)) {}
+
+AtomicFileWriter &AtomicFileWriter::operator=(AtomicFileWriter &&other) noexcept {
+    if (this != &other) {
+        discard();
+        fd_ = std::exchange(other.fd_, -1);
+        target_ = std::move(other.target_);
+        temporary_ = std::exchange(other.temporary_, std::string());
+        failure_ = std::move(other.failure_);
+    }
+    return *this;
+}
+
+AtomicFileWriter::~AtomicFileWriter() { discard(); }
+
+void AtomicFileWriter::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+    if (failure_.empty()) failure_ = errorText(ECANCELED);
+}
+
+Result<void, std::string> AtomicFileWriter::append(std::string_view bytes) {
+    if (!failure_.empty()) return unexpected(failure_);
+    if (!writeAll(fd_, bytes)) {
+        failure_ = errorText(errno);
+        return unexpected(failure_);
+    }
     return {};
+}
+
+Result<void, std::string> AtomicFileWriter::commit() {
+    if (!failure_.empty()) return unexpected(failure_);
+    const auto fail = [this](int error) {
+        failure_ = errorText(error);
+        discard();
+        return unexpected(failure_);
+    };
+    if (::fsync(fd_) != 0) return fail(errno);
+    // close() reports deferred write errors (NFS, full disks), so its result counts.
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) return fail(errno);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(errno);
+    temporary_.clear();
+    // Nothing is left to commit or discard.
+    failure_ = errorText(EALREADY);
+    syncFolder(target_.has_parent_path() ? target_.parent_path() : std::filesystem::path("."));
+    return {};
+}
+
+Result<void, std::string> writeFileAtomically(const std::filesystem::path &target,
+                                              std::string_view bytes) {
+    auto writer = AtomicFileWriter::create(target);
+    if (!writer) return unexpected(writer.error());
+    if (auto written = writer->append(bytes); !written) return written;
+    return writer->commit();
 }
 
 Result<std::string, std::string> readWholeFile(const std::filesystem::path &file) {

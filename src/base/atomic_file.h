@@ -10,7 +10,40 @@
 
 namespace tv::base {
 
-// Writes a temporary file beside the target (mode 0644, or the target's mode when it exists),
+// A whole-file write delivered in pieces: a temporary file in the target's folder takes the
+// pieces, commit() moves it into place. Until commit() succeeds the target keeps its old content
+// (or stays absent); a writer destroyed without a successful commit() removes its temporary file,
+// so an interrupted export (an unencodable character, a full disk) leaves nothing behind.
+class AtomicFileWriter {
+public:
+    // The temporary file gets mode 0644, or the target's mode when the target exists.
+    [[nodiscard]] static Result<AtomicFileWriter, std::string> create(const std::filesystem::path &target);
+
+    AtomicFileWriter(AtomicFileWriter &&other) noexcept;
+    AtomicFileWriter &operator=(AtomicFileWriter &&other) noexcept;
+    AtomicFileWriter(const AtomicFileWriter &) = delete;
+    AtomicFileWriter &operator=(const AtomicFileWriter &) = delete;
+    ~AtomicFileWriter();
+
+    // After a failed append, every later append and commit fails with the same text.
+    [[nodiscard]] Result<void, std::string> append(std::string_view bytes);
+    // fsync, rename over the target, fsync the folder. Once only.
+    [[nodiscard]] Result<void, std::string> commit();
+    // Removes the temporary file now rather than at destruction; the target is untouched.
+    void discard();
+
+    const std::filesystem::path &target() const { return target_; }
+
+private:
+    AtomicFileWriter(int fd, std::filesystem::path target, std::string temporary);
+
+    int fd_ = -1;
+    std::filesystem::path target_;
+    std::string temporary_; // empty once committed or discarded
+    std::string failure_;   // the first failure; later calls repeat it
+};
+
+// A whole write at once through AtomicFileWriter: writes a temporary file beside the target (mode 0644, or the target's mode when it exists),
 // syncs it and renames it over the target, so a reader sees either the old or the new content.
 // On failure the temporary file is removed and the target is left as it was.
 [[nodiscard]] Result<void, std::string> writeFileAtomically(const std::filesystem::path &target,

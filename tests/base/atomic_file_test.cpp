@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 namespace fs = std::filesystem;
+using tv::base::AtomicFileWriter;
 using tv::base::readWholeFile;
 using tv::base::writeFileAtomically;
 
@@ -122,6 +125,100 @@ TEST(AtomicFile, Write_RelativeTarget_UsesCurrentFolder) {
     fs::current_path(previous);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(readWholeFile(folder.path() / "relative.txt").value_or("?"), "here");
+}
+
+TEST(AtomicFile, Writer_PiecesReachTheTargetOnlyAtCommit) {
+    TempFolder folder;
+    const fs::path target = folder.path() / "export.qfx";
+    writePlain(target, "old");
+    ::chmod(target.c_str(), 0640);
+    auto writer = AtomicFileWriter::create(target);
+    ASSERT_TRUE(writer.has_value()) << writer.error();
+    ASSERT_TRUE(writer->append("first piece, ").has_value());
+    ASSERT_TRUE(writer->append("").has_value());
+    ASSERT_TRUE(writer->append(std::string(100'000, 'x')).has_value());
+    // The pieces wait in a temporary file beside the target.
+    EXPECT_EQ(folder.entryCount(), 2u);
+    EXPECT_EQ(readWholeFile(target).value_or("?"), "old");
+    ASSERT_TRUE(writer->commit().has_value());
+    EXPECT_EQ(readWholeFile(target).value_or("?"), "first piece, " + std::string(100'000, 'x'));
+    EXPECT_EQ(modeOf(target), 0640u);
+    EXPECT_EQ(folder.entryCount(), 1u);
+    EXPECT_FALSE(writer->commit().has_value()) << "a writer commits once";
+}
+
+TEST(AtomicFile, Writer_WithoutCommit_LeavesTargetAndNoTemporary) {
+    TempFolder folder;
+    const fs::path target = folder.path() / "export.qfx";
+    writePlain(target, "the previous export");
+    {
+        auto writer = AtomicFileWriter::create(target);
+        ASSERT_TRUE(writer.has_value()) << writer.error();
+        ASSERT_TRUE(writer->append("half a document").has_value());
+        // Moved, the temporary file goes with the new owner only.
+        AtomicFileWriter moved = std::move(*writer);
+        EXPECT_EQ(folder.entryCount(), 2u);
+    }
+    EXPECT_EQ(readWholeFile(target).value_or("?"), "the previous export");
+    EXPECT_EQ(folder.entryCount(), 1u);
+
+    auto discarded = AtomicFileWriter::create(target);
+    ASSERT_TRUE(discarded.has_value());
+    ASSERT_TRUE(discarded->append("more").has_value());
+    discarded->discard();
+    EXPECT_EQ(folder.entryCount(), 1u);
+    EXPECT_FALSE(discarded->append("late").has_value());
+    EXPECT_FALSE(discarded->commit().has_value());
+    EXPECT_EQ(readWholeFile(target).value_or("?"), "the previous export");
+
+    const fs::path absent = folder.path() / "never.qfx";
+    { auto writer = AtomicFileWriter::create(absent); ASSERT_TRUE(writer.has_value()); }
+    EXPECT_FALSE(fs::exists(absent));
+    EXPECT_EQ(folder.entryCount(), 1u);
+}
+
+TEST(AtomicFile, Writer_FailedWrite_KeepsFailingAndCleansUp) {
+    TempFolder folder;
+    const fs::path target = folder.path() / "big.qfx";
+    writePlain(target, "old");
+    {
+        auto writer = AtomicFileWriter::create(target);
+        ASSERT_TRUE(writer.has_value());
+        // A file size limit imitates a full disk: write() fails with EFBIG instead of a signal.
+        struct rlimit previous {};
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = previous;
+        small.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const auto appended = writer->append(std::string(10'000, 'x'));
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+        ASSERT_FALSE(appended.has_value());
+        EXPECT_EQ(appended.error(), "File too large");
+        const auto later = writer->append("more");
+        ASSERT_FALSE(later.has_value());
+        EXPECT_EQ(later.error(), "File too large");
+        const auto committed = writer->commit();
+        ASSERT_FALSE(committed.has_value());
+        EXPECT_EQ(committed.error(), "File too large");
+    }
+    EXPECT_EQ(readWholeFile(target).value_or("?"), "old");
+    EXPECT_EQ(folder.entryCount(), 1u);
+}
+
+TEST(AtomicFile, Writer_FolderGoneBeforeCommit_Fails) {
+    TempFolder folder;
+    const fs::path inner = folder.path() / "inner";
+    fs::create_directory(inner);
+    auto writer = AtomicFileWriter::create(inner / "out.qfx");
+    ASSERT_TRUE(writer.has_value());
+    fs::remove_all(inner);
+    ASSERT_TRUE(writer->append("data").has_value());
+    const auto committed = writer->commit();
+    ASSERT_FALSE(committed.has_value());
+    EXPECT_EQ(committed.error(), "No such file or directory");
+    EXPECT_FALSE(fs::exists(inner));
 }
 
 TEST(AtomicFile, Read_Failures_GiveErrorText) {
