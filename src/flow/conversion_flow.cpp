@@ -431,11 +431,33 @@ std::string ConversionFlowViewModel::defaultExportFileName() const {
 Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesystem::path &file) {
     const mapping::AccountSettings settings =
         selectedProfile_ ? selectedProfile_->accountSettings : mapping::AccountSettings{};
-    std::string document =
-        qfx::QFXWriter::makeDocumentByReference(settings, exportableTransactionRefs(), clock().now());
-    if (auto encoded = qfx::encodeWindows1252InPlace(document); !encoded)
-        return unexpected(encoded.error().description());
-    return base::writeFileAtomically(file, document);
+    // The document goes to the file piece by piece, each piece encoded as it is written: the
+    // export never holds the whole text. Until the commit the destination keeps its old content,
+    // and any failure before it removes the temporary file.
+    auto writer = base::AtomicFileWriter::create(file);
+    if (!writer) return unexpected(writer.error());
+    qfx::Windows1252Encoder encoder;
+    std::optional<std::string> failure;
+    qfx::StreamOptions options;
+    options.threads = std::max(1u, services_.mappingThreads);
+    const bool complete = qfx::QFXWriter::streamDocumentByReference(
+        settings, exportableTransactionRefs(), clock().now(),
+        [&](std::string_view piece) {
+            const auto encoded = encoder.encode(piece);
+            if (!encoded) {
+                failure = encoded.error().description();
+                return false;
+            }
+            if (auto appended = writer->append(*encoded); !appended) {
+                failure = appended.error();
+                return false;
+            }
+            return true;
+        },
+        options);
+    if (!complete) return unexpected(failure.value_or("The document was not completed."));
+    if (auto finished = encoder.finish(); !finished) return unexpected(finished.error().description());
+    return writer->commit();
 }
 
 ConversionFlowViewModel::ExportOutcome ConversionFlowViewModel::exportConfirmed() {

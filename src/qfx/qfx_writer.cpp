@@ -8,10 +8,13 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <exception>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 namespace tv::qfx {
 
@@ -100,13 +103,14 @@ const icu::number::LocalizedNumberFormatter &amountFormatter() {
     return formatter;
 }
 
-void appendEscaped(std::string &out, std::string_view text) {
+template <class Out>
+void appendEscaped(Out &out, std::string_view text) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c != '&' && c != '<' && c != '>') continue;
         out.append(text.substr(start, i - start));
-        out += c == '&' ? "&amp;" : (c == '<' ? "&lt;" : "&gt;");
+        out.append(std::string_view(c == '&' ? "&amp;" : (c == '<' ? "&lt;" : "&gt;")));
         start = i + 1;
     }
     out.append(text.substr(start));
@@ -184,39 +188,67 @@ using Fitid = std::array<char, 20>;
 
 // FITIDs: SHA-256 of "day|amount|originalPayee|originalMemo|n", where n counts earlier
 // transactions with the same base text; the first 10 digest bytes in upper-case hexadecimal.
-class FitidMaker {
+// The keys are built in stable date order (the occurrence numbers depend on it) into one arena;
+// hashing them is independent per key and may run on several threads.
+class FitidKeys {
 public:
-    FitidMaker() : context_(EVP_MD_CTX_new()) {}
-
     // Transactions must come in stable date order.
-    Fitid next(const Transaction &transaction, std::string_view plainAmount) {
+    void add(const Transaction &transaction, std::string_view plainAmount) {
         if (transaction.date != currentDay_) {
             occurrences_.clear();
             currentDay_ = transaction.date;
         }
+        const std::size_t begin = arena_.size();
         DateTimeBuffer buffer;
         const std::string_view day = dayText(buffer, transaction.date);
-        key_.assign(day);
-        key_ += '|';
-        key_ += plainAmount;
-        key_ += '|';
-        key_ += transaction.originalPayee;
-        key_ += '|';
-        key_ += transaction.originalMemo;
-        const std::uint64_t occurrence =
-            occurrences_.countAndAdd(std::string_view(key_).substr(day.size() + 1));
-        key_ += '|';
+        arena_.append(day);
+        arena_ += '|';
+        arena_.append(plainAmount);
+        arena_ += '|';
+        arena_.append(transaction.originalPayee);
+        arena_ += '|';
+        arena_.append(transaction.originalMemo);
+        const std::uint64_t occurrence = occurrences_.countAndAdd(
+            std::string_view(arena_).substr(begin + day.size() + 1));
+        arena_ += '|';
         std::array<char, 24> digits;
         const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), occurrence);
-        key_.append(digits.data(), result.ptr);
-        return digest(key_);
+        arena_.append(digits.data(), result.ptr);
+        ends_.push_back(arena_.size());
+    }
+
+    std::size_t size() const { return ends_.size(); }
+    std::string_view operator[](std::size_t i) const {
+        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(arena_).substr(begin, ends_[i] - begin);
+    }
+    // Empties the batch; the occurrence counts go on.
+    void clearBatch() {
+        arena_.clear();
+        ends_.clear();
     }
 
 private:
-    Fitid digest(std::string_view key) {
+    DayOccurrences occurrences_;
+    std::optional<mapping::Day> currentDay_;
+    std::string arena_;
+    std::vector<std::size_t> ends_;
+};
+
+// One digest context, initialised once. OpenSSL 3 rebuilds the provider's state on every
+// EVP_DigestInit_ex with a digest named; EVP_DigestInit_ex2 with none only resets it, which
+// makes a short key about three times cheaper to hash.
+class Sha256 {
+public:
+    Sha256() : context_(EVP_MD_CTX_new()) {
+        if (!context_ || !sha256() || EVP_DigestInit_ex2(context_.get(), sha256(), nullptr) != 1)
+            context_.reset();
+    }
+
+    Fitid fitid(std::string_view key) {
         std::array<unsigned char, EVP_MAX_MD_SIZE> hash;
         unsigned int length = 0;
-        if (!context_ || !sha256() || EVP_DigestInit_ex(context_.get(), sha256(), nullptr) != 1 ||
+        if (!context_ || EVP_DigestInit_ex2(context_.get(), nullptr, nullptr) != 1 ||
             EVP_DigestUpdate(context_.get(), key.data(), key.size()) != 1 ||
             EVP_DigestFinal_ex(context_.get(), hash.data(), &length) != 1 || length < 10) {
             // Only a broken libcrypto installation gets here; there is no meaningful document.
@@ -231,11 +263,62 @@ private:
         return fitid;
     }
 
+private:
     std::unique_ptr<EVP_MD_CTX, EvpContextDeleter> context_;
-    DayOccurrences occurrences_;
-    std::optional<mapping::Day> currentDay_;
-    std::string key_;
 };
+
+// Hashes a batch of keys on up to `threads` threads, each with its own context; each thread
+// takes one contiguous share, so the result does not depend on the count.
+class FitidHasher {
+public:
+    explicit FitidHasher(unsigned threads) : contexts_(std::max(1u, threads)) {}
+
+    void hash(const FitidKeys &keys, std::vector<Fitid> &fitids) {
+        const std::size_t count = keys.size();
+        fitids.resize(count);
+        // A thread start costs tens of microseconds: small batches stay on this thread.
+        constexpr std::size_t kLeastPerThread = 512;
+        const std::size_t threads =
+            std::min<std::size_t>(contexts_.size(), std::max<std::size_t>(1, count / kLeastPerThread));
+        const auto share = [&](std::size_t t) {
+            const std::size_t begin = count * t / threads;
+            const std::size_t end = count * (t + 1) / threads;
+            for (std::size_t i = begin; i < end; ++i) fitids[i] = contexts_[t].fitid(keys[i]);
+        };
+        if (threads == 1) {
+            share(0);
+            return;
+        }
+        std::vector<std::exception_ptr> failures(threads);
+        std::vector<std::thread> workers;
+        workers.reserve(threads - 1);
+        for (std::size_t t = 1; t < threads; ++t) {
+            workers.emplace_back([&, t] {
+                try {
+                    share(t);
+                } catch (...) {
+                    failures[t] = std::current_exception();
+                }
+            });
+        }
+        try {
+            share(0);
+        } catch (...) {
+            failures[0] = std::current_exception();
+        }
+        for (std::thread &worker : workers) worker.join();
+        for (const std::exception_ptr &failure : failures)
+            if (failure) std::rethrow_exception(failure);
+    }
+
+private:
+    std::vector<Sha256> contexts_;
+};
+
+// Transactions go through key building, hashing and writing in batches: large enough to keep
+// the hashing threads busy, small enough that the keys of a million transactions are never
+// held at once.
+constexpr std::size_t kBatch = 8192;
 
 // The transactions held elsewhere, by reference (the flow's mapped rows), seen as a list.
 struct ReferencedTransactions {
@@ -275,6 +358,187 @@ std::vector<std::uint32_t> stableDateOrder(const List &transactions) {
 
 std::string_view typeText(const base::Decimal &amount) {
     return amount.sign() < 0 ? "DEBIT" : "CREDIT";
+}
+
+// The document as one string: the form tests and small callers use.
+class StringOutput {
+public:
+    explicit StringOutput(std::size_t estimate) { text_.reserve(estimate); }
+    void append(std::string_view text) { text_.append(text); }
+    void append(char c) { text_ += c; }
+    bool stopped() const { return false; }
+    bool finish() { return true; }
+    std::string take() { return std::move(text_); }
+
+private:
+    std::string text_;
+};
+
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The document in pieces of at most `pieceBytes`, cut where no UTF-8 sequence is split: the
+// appended texts are whole characters, so a cut moved back over continuation bytes lands at the
+// start of one.
+class PieceOutput {
+public:
+    PieceOutput(const DocumentSink &sink, std::size_t pieceBytes)
+        : sink_(sink), limit_(std::max<std::size_t>(1, pieceBytes)) {
+        buffer_.reserve(std::min<std::size_t>(limit_, std::size_t{1} << 24) + 4096);
+    }
+    void append(std::string_view text) {
+        if (stopped_) return;
+        buffer_.append(text);
+        if (buffer_.size() >= limit_) emit(false);
+    }
+    void append(char c) { append(std::string_view(&c, 1)); }
+    bool stopped() const { return stopped_; }
+    bool finish() {
+        if (!stopped_) emit(true);
+        return !stopped_;
+    }
+
+private:
+    void emit(bool all) {
+        std::size_t at = 0;
+        while (!stopped_ && buffer_.size() - at >= (all ? 1 : limit_)) {
+            std::size_t cut = std::min(buffer_.size(), at + limit_);
+            while (cut > at && cut < buffer_.size() && isContinuationByte(buffer_[cut])) --cut;
+            if (cut == at) {
+                // One character longer than the limit: it goes whole.
+                cut = at + 1;
+                while (cut < buffer_.size() && isContinuationByte(buffer_[cut])) ++cut;
+            }
+            if (!sink_(std::string_view(buffer_).substr(at, cut - at))) stopped_ = true;
+            at = cut;
+        }
+        buffer_.erase(0, at);
+    }
+
+    const DocumentSink &sink_;
+    std::size_t limit_;
+    std::string buffer_;
+    bool stopped_ = false;
+};
+
+template <class List>
+std::size_t estimateSize(const AccountSettings &settings, const List &transactions) {
+    std::size_t estimate = 1024 + settings.bankID.size() + settings.accountID.size() +
+                           settings.currency.size();
+    for (std::size_t i = 0; i < transactions.size(); ++i) {
+        estimate += 180 + transactions[i].payee.size() + transactions[i].memo.size();
+    }
+    return estimate;
+}
+
+template <class List, class Output>
+void writeDocument(const AccountSettings &settings, const List &transactions,
+                   std::chrono::system_clock::time_point now, unsigned threads, Output &out) {
+    const std::size_t count = transactions.size();
+    const std::vector<std::uint32_t> order = stableDateOrder(transactions);
+
+    DateTimeBuffer serverBuffer;
+    const std::string_view server =
+        dateTimeText(serverBuffer, std::chrono::floor<std::chrono::seconds>(now));
+    DateTimeBuffer startBuffer;
+    DateTimeBuffer endBuffer;
+    const std::string_view start =
+        count == 0 ? server : dateTimeText(startBuffer, transactions[order.front()].date);
+    const std::string_view end =
+        count == 0 ? server : dateTimeText(endBuffer, transactions[order.back()].date);
+
+    const auto line = [&out](std::string_view tag, std::string_view value = {}) {
+        out.append(tag);
+        out.append(value);
+        out.append('\n');
+    };
+
+    line("OFXHEADER:100");
+    line("DATA:OFXSGML");
+    line("VERSION:102");
+    line("SECURITY:NONE");
+    line("ENCODING:USASCII");
+    line("CHARSET:1252");
+    line("COMPRESSION:NONE");
+    line("OLDFILEUID:NONE");
+    line("NEWFILEUID:NONE");
+    line("");
+    line("<OFX>");
+    line("<SIGNONMSGSRSV1>");
+    line("<SONRS>");
+    line("<STATUS>");
+    line("<CODE>0");
+    line("<SEVERITY>INFO");
+    line("<MESSAGE>OK");
+    line("</STATUS>");
+    line("<DTSERVER>", server);
+    line("<LANGUAGE>ENG");
+    line("<INTU.BID>3000");
+    line("</SONRS>");
+    line("</SIGNONMSGSRSV1>");
+    line("<BANKMSGSRSV1>");
+    line("<STMTTRNRS>");
+    line("<TRNUID>0");
+    line("<STATUS>");
+    line("<CODE>0");
+    line("<SEVERITY>INFO");
+    line("<MESSAGE>OK");
+    line("</STATUS>");
+    line("<STMTRS>");
+    line("<CURDEF>", settings.currency);
+    line("<BANKACCTFROM>");
+    line("<BANKID>", settings.bankID);
+    line("<ACCTID>", settings.accountID);
+    line("<ACCTTYPE>", mapping::toCode(settings.accountType));
+    line("</BANKACCTFROM>");
+    line("<BANKTRANLIST>");
+    line("<DTSTART>", start);
+    line("<DTEND>", end);
+    // Batches in date order: FITID keys (which need that order, see DayOccurrences) and amount
+    // texts from the same plain text, the keys hashed (on several threads), then the lines.
+    FitidKeys keys;
+    FitidHasher hasher(threads);
+    std::vector<Fitid> fitids;
+    std::vector<std::string> amounts(std::min(count, kBatch));
+    for (std::size_t first = 0; first < count && !out.stopped(); first += kBatch) {
+        const std::size_t size = std::min(kBatch, count - first);
+        keys.clearBatch();
+        for (std::size_t i = 0; i < size; ++i) {
+            const Transaction &transaction = transactions[order[first + i]];
+            const std::string plain = transaction.amount.toPlainString();
+            keys.add(transaction, plain);
+            if (transaction.amount.isZero()) {
+                amounts[i] = "0.00";
+            } else {
+                amounts[i] = detail::formatPlainAmount(plain);
+            }
+        }
+        hasher.hash(keys, fitids);
+        for (std::size_t i = 0; i < size; ++i) {
+            const Transaction &transaction = transactions[order[first + i]];
+            DateTimeBuffer posted;
+            line("<STMTTRN>");
+            line("<TRNTYPE>", typeText(transaction.amount));
+            line("<DTPOSTED>", dateTimeText(posted, transaction.date));
+            line("<TRNAMT>", amounts[i]);
+            line("<FITID>", std::string_view(fitids[i].data(), fitids[i].size()));
+            out.append(std::string_view("<NAME>"));
+            appendEscaped(out, transaction.payee);
+            out.append('\n');
+            out.append(std::string_view("<MEMO>"));
+            appendEscaped(out, transaction.memo);
+            out.append('\n');
+            line("</STMTTRN>");
+        }
+    }
+    line("</BANKTRANLIST>");
+    line("<LEDGERBAL>");
+    line("<BALAMT>0.00");
+    line("<DTASOF>", end);
+    line("</LEDGERBAL>");
+    line("</STMTRS>");
+    line("</STMTTRNRS>");
+    line("</BANKMSGSRSV1>");
+    out.append(std::string_view("</OFX>"));
 }
 
 } // namespace
@@ -371,138 +635,58 @@ std::string QFXWriter::escape(std::string_view text) {
     return out;
 }
 
-std::vector<std::string> QFXWriter::makeFITIDs(std::span<const Transaction> transactions) {
-    FitidMaker maker;
-    std::vector<std::string> fitids(transactions.size());
-    for (const std::uint32_t index : stableDateOrder(transactions)) {
-        const Transaction &transaction = transactions[index];
-        const Fitid fitid = maker.next(transaction, transaction.amount.toPlainString());
-        fitids[index].assign(fitid.data(), fitid.size());
+std::vector<std::string> QFXWriter::makeFITIDs(std::span<const Transaction> transactions,
+                                               unsigned threads) {
+    const std::vector<std::uint32_t> order = stableDateOrder(transactions);
+    FitidKeys keys;
+    FitidHasher hasher(threads);
+    std::vector<Fitid> fitids;
+    std::vector<std::string> out(transactions.size());
+    for (std::size_t first = 0; first < order.size(); first += kBatch) {
+        const std::size_t size = std::min(kBatch, order.size() - first);
+        keys.clearBatch();
+        for (std::size_t i = 0; i < size; ++i) {
+            const Transaction &transaction = transactions[order[first + i]];
+            keys.add(transaction, transaction.amount.toPlainString());
+        }
+        hasher.hash(keys, fitids);
+        for (std::size_t i = 0; i < size; ++i)
+            out[order[first + i]].assign(fitids[i].data(), fitids[i].size());
     }
-    return fitids;
+    return out;
 }
 
 std::string QFXWriter::makeDocument(const AccountSettings &settings,
                                     std::span<const Transaction> transactions,
-                                    const base::Clock &clock) {
-    return makeDocument(settings, transactions, clock.now());
+                                    const base::Clock &clock, unsigned threads) {
+    return makeDocument(settings, transactions, clock.now(), threads);
 }
 
 std::string QFXWriter::makeDocument(const AccountSettings &settings,
                                     std::span<const Transaction> transactions,
-                                    std::chrono::system_clock::time_point now) {
-    return document(settings, transactions, now);
+                                    std::chrono::system_clock::time_point now, unsigned threads) {
+    StringOutput out(estimateSize(settings, transactions));
+    writeDocument(settings, transactions, now, threads, out);
+    return out.take();
 }
 
 std::string QFXWriter::makeDocumentByReference(const AccountSettings &settings,
                                                std::span<const Transaction *const> transactions,
-                                               std::chrono::system_clock::time_point now) {
-    return document(settings, ReferencedTransactions{transactions}, now);
+                                               std::chrono::system_clock::time_point now,
+                                               unsigned threads) {
+    const ReferencedTransactions list{transactions};
+    StringOutput out(estimateSize(settings, list));
+    writeDocument(settings, list, now, threads, out);
+    return out.take();
 }
 
-template <class List>
-std::string QFXWriter::document(const AccountSettings &settings, const List &transactions,
-                               std::chrono::system_clock::time_point now) {
-    const std::size_t count = transactions.size();
-    const std::vector<std::uint32_t> order = stableDateOrder(transactions);
-
-    std::size_t estimate = 1024 + settings.bankID.size() + settings.accountID.size() +
-                           settings.currency.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        estimate += 180 + transactions[i].payee.size() + transactions[i].memo.size();
-    }
-
-    DateTimeBuffer serverBuffer;
-    const std::string_view server =
-        dateTimeText(serverBuffer, std::chrono::floor<std::chrono::seconds>(now));
-    DateTimeBuffer startBuffer;
-    DateTimeBuffer endBuffer;
-    const std::string_view start =
-        count == 0 ? server : dateTimeText(startBuffer, transactions[order.front()].date);
-    const std::string_view end =
-        count == 0 ? server : dateTimeText(endBuffer, transactions[order.back()].date);
-
-    std::string doc;
-    doc.reserve(estimate);
-    const auto line = [&doc](std::string_view tag, std::string_view value = {}) {
-        doc += tag;
-        doc += value;
-        doc += '\n';
-    };
-
-    line("OFXHEADER:100");
-    line("DATA:OFXSGML");
-    line("VERSION:102");
-    line("SECURITY:NONE");
-    line("ENCODING:USASCII");
-    line("CHARSET:1252");
-    line("COMPRESSION:NONE");
-    line("OLDFILEUID:NONE");
-    line("NEWFILEUID:NONE");
-    line("");
-    line("<OFX>");
-    line("<SIGNONMSGSRSV1>");
-    line("<SONRS>");
-    line("<STATUS>");
-    line("<CODE>0");
-    line("<SEVERITY>INFO");
-    line("<MESSAGE>OK");
-    line("</STATUS>");
-    line("<DTSERVER>", server);
-    line("<LANGUAGE>ENG");
-    line("<INTU.BID>3000");
-    line("</SONRS>");
-    line("</SIGNONMSGSRSV1>");
-    line("<BANKMSGSRSV1>");
-    line("<STMTTRNRS>");
-    line("<TRNUID>0");
-    line("<STATUS>");
-    line("<CODE>0");
-    line("<SEVERITY>INFO");
-    line("<MESSAGE>OK");
-    line("</STATUS>");
-    line("<STMTRS>");
-    line("<CURDEF>", settings.currency);
-    line("<BANKACCTFROM>");
-    line("<BANKID>", settings.bankID);
-    line("<ACCTID>", settings.accountID);
-    line("<ACCTTYPE>", mapping::toCode(settings.accountType));
-    line("</BANKACCTFROM>");
-    line("<BANKTRANLIST>");
-    line("<DTSTART>", start);
-    line("<DTEND>", end);
-    // One walk in date order: FITIDs (which need that order, see DayOccurrences), amount texts
-    // from the same plain text, and the lines.
-    FitidMaker maker;
-    for (const std::uint32_t index : order) {
-        const Transaction &transaction = transactions[index];
-        const std::string plain = transaction.amount.toPlainString();
-        const Fitid fitid = maker.next(transaction, plain);
-        DateTimeBuffer posted;
-        line("<STMTTRN>");
-        line("<TRNTYPE>", typeText(transaction.amount));
-        line("<DTPOSTED>", dateTimeText(posted, transaction.date));
-        line("<TRNAMT>", transaction.amount.isZero() ? std::string("0.00")
-                                                     : detail::formatPlainAmount(plain));
-        line("<FITID>", std::string_view(fitid.data(), fitid.size()));
-        doc += "<NAME>";
-        appendEscaped(doc, transaction.payee);
-        doc += '\n';
-        doc += "<MEMO>";
-        appendEscaped(doc, transaction.memo);
-        doc += '\n';
-        line("</STMTTRN>");
-    }
-    line("</BANKTRANLIST>");
-    line("<LEDGERBAL>");
-    line("<BALAMT>0.00");
-    line("<DTASOF>", end);
-    line("</LEDGERBAL>");
-    line("</STMTRS>");
-    line("</STMTTRNRS>");
-    line("</BANKMSGSRSV1>");
-    doc += "</OFX>";
-    return doc;
+bool QFXWriter::streamDocumentByReference(const AccountSettings &settings,
+                                          std::span<const Transaction *const> transactions,
+                                          std::chrono::system_clock::time_point now,
+                                          const DocumentSink &sink, StreamOptions options) {
+    PieceOutput out(sink, options.pieceBytes);
+    writeDocument(settings, ReferencedTransactions{transactions}, now, options.threads, out);
+    return out.finish();
 }
 
 } // namespace tv::qfx

@@ -6,6 +6,10 @@
 // Transaction identifiers (FITIDs) hash the day, amount and the texts before rename rules, with
 // an occurrence number for repeats, so the same file always yields the same FITIDs and editing
 // rename rules never changes them.
+//
+// The document can also be produced in pieces for a sink (streamDocumentByReference), so that an
+// export of a million transactions never holds the whole text; makeDocument is the same writer
+// with one string as the sink.
 #pragma once
 
 #include "base/clock.h"
@@ -14,6 +18,8 @@
 #include "mapping/transaction.h"
 
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,19 +27,38 @@
 
 namespace tv::qfx {
 
+// Receives consecutive pieces of a document; returning false stops the writing.
+using DocumentSink = std::function<bool(std::string_view piece)>;
+
+struct StreamOptions {
+    // A piece holds at most this many bytes and ends at a character boundary; only a character
+    // longer than the limit makes a piece longer.
+    std::size_t pieceBytes = std::size_t{1} << 20;
+    // Threads that hash FITIDs; the document is the same for any count.
+    unsigned threads = 1;
+};
+
 class QFXWriter {
 public:
-    // Lines joined by single line feeds, no trailing line feed. The clock is read once.
+    // Lines joined by single line feeds, no trailing line feed. The clock is read once. `threads`
+    // hash the FITIDs; the document is the same for any count.
     static std::string makeDocument(const mapping::AccountSettings &settings,
                                     std::span<const mapping::Transaction> transactions,
-                                    const base::Clock &clock);
+                                    const base::Clock &clock, unsigned threads = 1);
     static std::string makeDocument(const mapping::AccountSettings &settings,
                                     std::span<const mapping::Transaction> transactions,
-                                    std::chrono::system_clock::time_point now);
+                                    std::chrono::system_clock::time_point now, unsigned threads = 1);
     // The same document from transactions held elsewhere, without copying them.
     static std::string makeDocumentByReference(const mapping::AccountSettings &settings,
                                                std::span<const mapping::Transaction *const> transactions,
-                                               std::chrono::system_clock::time_point now);
+                                               std::chrono::system_clock::time_point now,
+                                               unsigned threads = 1);
+    // The same document again, handed to the sink in pieces as it is written. False when the sink
+    // stopped it (the rest of the document is then never produced).
+    static bool streamDocumentByReference(const mapping::AccountSettings &settings,
+                                          std::span<const mapping::Transaction *const> transactions,
+                                          std::chrono::system_clock::time_point now,
+                                          const DocumentSink &sink, StreamOptions options = {});
 
     // "yyyyMMddHHmmss" in UTC, proleptic Gregorian. The year is the year of the era, at least
     // four digits (more for years past 9999), as the date pattern letter "y" writes it. Takes
@@ -46,16 +71,12 @@ public:
     static std::string formatAmount(const base::Decimal &amount);
 
     // One 20-character identifier per transaction, in input order; occurrences count from 0 in
-    // every call.
-    static std::vector<std::string> makeFITIDs(std::span<const mapping::Transaction> transactions);
+    // every call. The same identifiers for any number of threads.
+    static std::vector<std::string> makeFITIDs(std::span<const mapping::Transaction> transactions,
+                                               unsigned threads = 1);
 
     // "&" -> "&amp;", then "<" -> "&lt;", then ">" -> "&gt;"; nothing else changes.
     static std::string escape(std::string_view text);
-
-private:
-    template <class List>
-    static std::string document(const mapping::AccountSettings &settings, const List &transactions,
-                                std::chrono::system_clock::time_point now);
 };
 
 namespace detail {

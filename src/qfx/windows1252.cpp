@@ -7,55 +7,92 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace tv::qfx {
 
 namespace {
 
-// Converting in slices keeps the UTF-16 buffer small for documents of a million transactions.
+// Converting in slices keeps the UTF-16 buffer small when a long run of non-ASCII text reaches
+// the converter.
 constexpr std::size_t kSliceBytes = 1 << 16;
+
+// encodeWindows1252 and the in-place form feed the text through the piece encoder in pieces of
+// this size, so their buffers stay small whatever the text's length.
+constexpr std::size_t kPieceBytes = 1 << 20;
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+constexpr std::uint64_t kLowSeven = 0x7F7F7F7F7F7F7F7FULL;
 
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-using Kind = Windows1252Error::Kind;
-
-Windows1252Error locate(std::string_view utf8, std::size_t byteOffset, char32_t codePoint,
-                        Kind kind) {
-    Windows1252Error error;
-    error.kind = kind;
-    error.codePoint = codePoint;
-    error.byteOffset = byteOffset;
-    const std::string_view before = utf8.substr(0, byteOffset);
-    error.line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-    const std::size_t lineStart = before.rfind('\n') == std::string_view::npos ? 0
-                                                                               : before.rfind('\n') + 1;
-    // Everything before the offset is well-formed UTF-8: count lead bytes.
-    error.column = 1 + static_cast<std::size_t>(std::count_if(
-                           before.begin() + static_cast<std::ptrdiff_t>(lineStart), before.end(),
-                           [](char c) { return !isContinuationByte(c); }));
-    return error;
+std::uint64_t load8(const char *p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
 }
 
-// The first ill-formed sequence at or after `from`, which starts at a character boundary.
-Windows1252Error firstInvalidUtf8(std::string_view utf8, std::size_t from) {
+// Line feeds, eight bytes at a time: a byte equal to 0x0A becomes zero after the XOR, and
+// ((x & 0x7F) + 0x7F) | x has its top bit clear exactly for zero bytes (no carry crosses bytes).
+std::size_t countLineFeeds(const char *p, std::size_t n) {
+    std::size_t count = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const std::uint64_t x = load8(p + i) ^ 0x0A0A0A0A0A0A0A0AULL;
+        const std::uint64_t nonZero = ((x & kLowSeven) + kLowSeven) | x;
+        count += static_cast<std::size_t>(std::popcount(~nonZero & kHighBits));
+    }
+    for (; i < n; ++i) count += p[i] == '\n';
+    return count;
+}
+
+// Code points in well-formed UTF-8: every byte but continuation bytes starts one.
+std::size_t countCharacters(std::string_view utf8) {
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return !isContinuationByte(c); }));
+}
+
+// The length of a sequence that starts with `lead`, or 0 when it cannot start one.
+std::size_t sequenceLength(unsigned char lead) {
+    if (lead >= 0xC0 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF7) return 4;
+    return 0;
+}
+
+// Bytes at the end of the text that start a character the text does not finish.
+std::size_t incompleteTail(std::string_view utf8) {
+    const std::size_t size = utf8.size();
+    for (std::size_t back = 1; back <= 4 && back <= size; ++back) {
+        const char c = utf8[size - back];
+        if (isContinuationByte(c)) continue;
+        return sequenceLength(static_cast<unsigned char>(c)) > back ? back : 0;
+    }
+    return 0;
+}
+
+using Kind = Windows1252Error::Kind;
+
+// Offset, within a slice, of the first ill-formed sequence, and its first byte.
+std::pair<std::size_t, char32_t> firstInvalidUtf8(std::string_view utf8) {
     const auto *bytes = reinterpret_cast<const uint8_t *>(utf8.data());
     const auto length = static_cast<int64_t>(utf8.size());
-    int64_t i = static_cast<int64_t>(from);
+    int64_t i = 0;
     while (i < length) {
         const int64_t start = i;
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
-        if (c < 0) {
-            return locate(utf8, static_cast<std::size_t>(start), bytes[start], Kind::invalidUtf8);
-        }
+        if (c < 0) return {static_cast<std::size_t>(start), bytes[start]};
     }
     // Not reached for input the strict converter refused; report the end rather than nothing.
-    return locate(utf8, utf8.size(), 0, Kind::invalidUtf8);
+    return {utf8.size(), 0};
 }
 
 // Byte offset, within a well-formed UTF-8 slice, of the code point that starts at UTF-16 index
@@ -83,7 +120,201 @@ struct ConverterCloser {
     void operator()(UConverter *converter) const { ucnv_close(converter); }
 };
 
+// A failure inside the text being converted: where it is, in bytes from the start of that text.
+struct LocalFailure {
+    std::size_t offset;
+    char32_t codePoint;
+    Kind kind;
+};
+
 } // namespace
+
+struct Windows1252Encoder::State {
+    std::unique_ptr<UConverter, ConverterCloser> converter;
+    std::optional<Windows1252Error> failure;
+    // The position of the next byte in the whole text: its offset, line, and column (code points
+    // since the last line feed).
+    std::size_t offset = 0;
+    std::size_t line = 1;
+    std::size_t column = 1;
+    std::string carry; // the start of a character the last piece did not finish
+    std::string joined;
+    std::unique_ptr<char[]> out;
+    std::size_t outCapacity = 0;
+    std::vector<UChar> units;
+
+    State() {
+        UErrorCode status = U_ZERO_ERROR;
+        // The alias resolves to ibm-5348 with U_AMBIGUOUS_ALIAS_WARNING: only failures matter.
+        converter.reset(ucnv_open("windows-1252", &status));
+        if (U_FAILURE(status)) {
+            // ICU's data always has this table; without it nothing can be stored.
+            converter.reset();
+            Windows1252Error error;
+            error.kind = Kind::converterMissing;
+            failure = error;
+            return;
+        }
+        // No substitution character: the first unmappable character ends the conversion.
+        ucnv_setFromUCallBack(converter.get(), stopOnEveryUnmappable, nullptr, nullptr, nullptr,
+                              &status);
+        ucnv_setFallback(converter.get(), false);
+    }
+
+    // Records the failure at `local` bytes into `text`, which starts at the current position and
+    // is well-formed before that point.
+    Windows1252Error fail(std::string_view text, const LocalFailure &local) {
+        Windows1252Error error;
+        error.kind = local.kind;
+        error.codePoint = local.codePoint;
+        error.byteOffset = offset + local.offset;
+        const std::string_view before = text.substr(0, local.offset);
+        error.line = line + countLineFeeds(before.data(), before.size());
+        const std::size_t newline = before.rfind('\n');
+        error.column = newline == std::string_view::npos
+                           ? column + countCharacters(before)
+                           : 1 + countCharacters(before.substr(newline + 1));
+        failure = error;
+        return error;
+    }
+
+    // Moves the position past `text`, converted without error.
+    void advance(std::string_view text) {
+        offset += text.size();
+        const std::size_t lineFeeds = countLineFeeds(text.data(), text.size());
+        if (lineFeeds == 0) {
+            column += countCharacters(text);
+            return;
+        }
+        line += lineFeeds;
+        column = 1 + countCharacters(text.substr(text.rfind('\n') + 1));
+    }
+
+    // Converts a run of non-ASCII text (whole characters) through ICU, writing at `target`.
+    std::optional<LocalFailure> convertRun(std::string_view run, char *&target) {
+        std::size_t position = 0;
+        while (position < run.size()) {
+            std::size_t sliceEnd = std::min(run.size(), position + kSliceBytes);
+            for (int back = 0; back < 3 && sliceEnd < run.size() && sliceEnd > position + 1 &&
+                               isContinuationByte(run[sliceEnd]);
+                 ++back) {
+                --sliceEnd;
+            }
+            const std::string_view slice = run.substr(position, sliceEnd - position);
+            units.resize(slice.size() + 8);
+            UErrorCode status = U_ZERO_ERROR;
+            int32_t unitCount = 0;
+            u_strFromUTF8(units.data(), static_cast<int32_t>(units.size()), &unitCount, slice.data(),
+                          static_cast<int32_t>(slice.size()), &status);
+            if (U_FAILURE(status)) {
+                const auto [at, byte] = firstInvalidUtf8(slice);
+                return LocalFailure{position + at, byte, Kind::invalidUtf8};
+            }
+            // One byte per code point: never more bytes than the slice has.
+            char *const sliceTarget = target;
+            const UChar *source = units.data();
+            const UChar *const sourceLimit = units.data() + unitCount;
+            status = U_ZERO_ERROR;
+            ucnv_fromUnicode(converter.get(), &target, sliceTarget + slice.size(), &source,
+                             sourceLimit, nullptr, true, &status);
+            if (U_FAILURE(status)) {
+                UChar invalid[4];
+                int8_t invalidLength = 4;
+                UErrorCode ignored = U_ZERO_ERROR;
+                ucnv_getInvalidUChars(converter.get(), invalid, &invalidLength, &ignored);
+                if (U_FAILURE(ignored)) invalidLength = 0;
+                UChar32 codePoint = 0;
+                if (invalidLength > 0) {
+                    int32_t i = 0;
+                    U16_NEXT(invalid, i, invalidLength, codePoint);
+                }
+                const auto unitIndex = static_cast<std::size_t>(source - units.data()) -
+                                       static_cast<std::size_t>(invalidLength);
+                return LocalFailure{position + utf8OffsetOfUnit(slice, unitIndex),
+                                    static_cast<char32_t>(codePoint), Kind::unmappableCharacter};
+            }
+            position = sliceEnd;
+        }
+        return std::nullopt;
+    }
+
+    // Converts whole characters into `out`; the count of bytes written, or where it stopped.
+    Result<std::size_t, LocalFailure> convert(std::string_view text) {
+        if (outCapacity < text.size()) {
+            outCapacity = std::max(text.size(), outCapacity * 2);
+            out = std::make_unique_for_overwrite<char[]>(outCapacity);
+        }
+        const char *const bytes = text.data();
+        const std::size_t size = text.size();
+        char *target = out.get();
+        std::size_t position = 0;
+        while (position < size) {
+            // ASCII is the same byte in both encodings and makes up nearly all of a document:
+            // copy its runs eight bytes at a time.
+            std::size_t end = position;
+            while (end + 8 <= size && (load8(bytes + end) & kHighBits) == 0) end += 8;
+            while (end < size && static_cast<unsigned char>(bytes[end]) < 0x80) ++end;
+            std::memcpy(target, bytes + position, end - position);
+            target += end - position;
+            position = end;
+
+            // U+00A0 to U+00FF (accented Latin letters, the no-break space) have the same value in
+            // Windows-1252; the rest of a non-ASCII run goes through the converter.
+            while (position + 1 < size) {
+                const auto lead = static_cast<unsigned char>(bytes[position]);
+                const auto trail = static_cast<unsigned char>(bytes[position + 1]);
+                const bool latin1 = (lead == 0xC2 && trail >= 0xA0 && trail <= 0xBF) ||
+                                    (lead == 0xC3 && trail >= 0x80 && trail <= 0xBF);
+                if (!latin1) break;
+                *target++ = static_cast<char>(((lead & 0x03) << 6) | (trail & 0x3F));
+                position += 2;
+            }
+            if (position == size || static_cast<unsigned char>(bytes[position]) < 0x80) continue;
+            std::size_t runEnd = position;
+            while (runEnd < size && static_cast<unsigned char>(bytes[runEnd]) >= 0x80) ++runEnd;
+            if (auto failed = convertRun(text.substr(position, runEnd - position), target)) {
+                failed->offset += position;
+                return unexpected(*failed);
+            }
+            position = runEnd;
+        }
+        return static_cast<std::size_t>(target - out.get());
+    }
+};
+
+Windows1252Encoder::Windows1252Encoder() : state_(std::make_unique<State>()) {}
+Windows1252Encoder::Windows1252Encoder(Windows1252Encoder &&) noexcept = default;
+Windows1252Encoder &Windows1252Encoder::operator=(Windows1252Encoder &&) noexcept = default;
+Windows1252Encoder::~Windows1252Encoder() = default;
+
+Result<std::string_view, Windows1252Error> Windows1252Encoder::encode(std::string_view piece) {
+    State &s = *state_;
+    if (s.failure) return unexpected(*s.failure);
+    std::string_view text = piece;
+    if (!s.carry.empty()) {
+        s.joined.assign(s.carry);
+        s.joined.append(piece);
+        s.carry.clear();
+        text = s.joined;
+    }
+    const std::size_t held = incompleteTail(text);
+    const std::string_view whole = text.substr(0, text.size() - held);
+    const auto converted = s.convert(whole);
+    if (!converted) return unexpected(s.fail(whole, converted.error()));
+    s.carry.assign(text.substr(whole.size()));
+    s.advance(whole);
+    return std::string_view(s.out.get(), *converted);
+}
+
+Result<void, Windows1252Error> Windows1252Encoder::finish() {
+    State &s = *state_;
+    if (s.failure) return unexpected(*s.failure);
+    if (s.carry.empty()) return {};
+    // A truncated sequence at the very end, as the strict converter reports it: its first byte.
+    const std::string carry = std::exchange(s.carry, std::string());
+    return unexpected(s.fail(carry, LocalFailure{0, static_cast<unsigned char>(carry[0]),
+                                                 Kind::invalidUtf8}));
+}
 
 std::string Windows1252Error::description() const {
     char buffer[160];
@@ -114,121 +345,30 @@ std::string Windows1252Error::description() const {
 }
 
 Result<std::string, Windows1252Error> encodeWindows1252(std::string_view utf8) {
-    std::string out(utf8);
-    if (auto converted = encodeWindows1252InPlace(out); !converted) return unexpected(converted.error());
+    Windows1252Encoder encoder;
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t at = 0; at < utf8.size(); at += kPieceBytes) {
+        const auto encoded = encoder.encode(utf8.substr(at, kPieceBytes));
+        if (!encoded) return unexpected(encoded.error());
+        out.append(*encoded);
+    }
+    if (auto finished = encoder.finish(); !finished) return unexpected(finished.error());
     return out;
 }
 
 Result<void, Windows1252Error> encodeWindows1252InPlace(std::string &text) {
-    UErrorCode status = U_ZERO_ERROR;
-    // The alias resolves to ibm-5348 with U_AMBIGUOUS_ALIAS_WARNING: only failures matter.
-    std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open("windows-1252", &status));
-    if (U_FAILURE(status)) {
-        // ICU's data always has this table; without it nothing can be stored.
-        return unexpected(locate(text, 0, 0, Kind::converterMissing));
-    }
-    // No substitution character: the first unmappable character ends the conversion.
-    ucnv_setFromUCallBack(converter.get(), stopOnEveryUnmappable, nullptr, nullptr, nullptr,
-                          &status);
-    ucnv_setFallback(converter.get(), false);
-
-    // ASCII is the same byte in both encodings and makes up nearly all of a document: only the
-    // runs of non-ASCII bytes go through the converter. Converted text is written back at
-    // `written`, never past the read position `position`, so [0, written) always holds the
-    // characters before the read position, one byte each: errors are located from it.
-    char *const bytes = text.data();
-    const std::size_t size = text.size();
-    std::size_t position = 0;
+    // A character never takes more bytes in Windows-1252 than in UTF-8, so the converted bytes
+    // written back at `written` never overtake the piece being read.
+    Windows1252Encoder encoder;
     std::size_t written = 0;
-    std::vector<UChar> units;
-    std::string converted;
-
-    const auto fail = [&](std::size_t charactersInSlice, std::size_t byteOffset, char32_t codePoint,
-                          Kind kind) {
-        const std::string_view before(bytes, written);
-        Windows1252Error error;
-        error.kind = kind;
-        error.codePoint = codePoint;
-        error.byteOffset = byteOffset;
-        error.line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-        const std::size_t newline = before.rfind('\n');
-        const std::size_t lineStart = newline == std::string_view::npos ? 0 : newline + 1;
-        error.column = 1 + (written - lineStart) + charactersInSlice;
-        return unexpected(error);
-    };
-    const auto characters = [](std::string_view utf8) {
-        return static_cast<std::size_t>(
-            std::count_if(utf8.begin(), utf8.end(), [](char c) { return !isContinuationByte(c); }));
-    };
-
-    while (position < size) {
-        // The ASCII run, eight bytes at a time.
-        std::size_t end = position;
-        while (end + 8 <= size) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + end, 8);
-            if ((word & 0x8080808080808080ULL) != 0) break;
-            end += 8;
-        }
-        while (end < size && static_cast<unsigned char>(bytes[end]) < 0x80) ++end;
-        if (written != position) std::memmove(bytes + written, bytes + position, end - position);
-        written += end - position;
-        position = end;
-        if (position == size) break;
-
-        // The non-ASCII run that follows, in slices cut at character boundaries.
-        std::size_t runEnd = position;
-        while (runEnd < size && static_cast<unsigned char>(bytes[runEnd]) >= 0x80) ++runEnd;
-        while (position < runEnd) {
-            std::size_t sliceEnd = std::min(runEnd, position + kSliceBytes);
-            for (int back = 0; back < 3 && sliceEnd < runEnd && sliceEnd > position + 1 &&
-                               isContinuationByte(bytes[sliceEnd]);
-                 ++back) {
-                --sliceEnd;
-            }
-            const std::string_view slice(bytes + position, sliceEnd - position);
-            units.resize(slice.size() + 8);
-            status = U_ZERO_ERROR;
-            int32_t unitCount = 0;
-            u_strFromUTF8(units.data(), static_cast<int32_t>(units.size()), &unitCount, slice.data(),
-                          static_cast<int32_t>(slice.size()), &status);
-            if (U_FAILURE(status)) {
-                const Windows1252Error invalid = firstInvalidUtf8(slice, 0);
-                return fail(characters(slice.substr(0, invalid.byteOffset)),
-                            position + invalid.byteOffset, invalid.codePoint, Kind::invalidUtf8);
-            }
-
-            // One byte per code point: never more bytes than the slice has.
-            converted.resize(slice.size());
-            char *target = converted.data();
-            const UChar *source = units.data();
-            const UChar *const sourceLimit = units.data() + unitCount;
-            status = U_ZERO_ERROR;
-            ucnv_fromUnicode(converter.get(), &target, converted.data() + converted.size(), &source,
-                             sourceLimit, nullptr, true, &status);
-            if (U_FAILURE(status)) {
-                UChar invalid[4];
-                int8_t invalidLength = 4;
-                UErrorCode ignored = U_ZERO_ERROR;
-                ucnv_getInvalidUChars(converter.get(), invalid, &invalidLength, &ignored);
-                if (U_FAILURE(ignored)) invalidLength = 0;
-                UChar32 codePoint = 0;
-                if (invalidLength > 0) {
-                    int32_t i = 0;
-                    U16_NEXT(invalid, i, invalidLength, codePoint);
-                }
-                const auto unitIndex = static_cast<std::size_t>(source - units.data()) -
-                                       static_cast<std::size_t>(invalidLength);
-                const std::size_t offset = utf8OffsetOfUnit(slice, unitIndex);
-                return fail(characters(slice.substr(0, offset)), position + offset,
-                            static_cast<char32_t>(codePoint), Kind::unmappableCharacter);
-            }
-            const auto length = static_cast<std::size_t>(target - converted.data());
-            std::memcpy(bytes + written, converted.data(), length);
-            written += length;
-            position = sliceEnd;
-        }
+    for (std::size_t at = 0; at < text.size(); at += kPieceBytes) {
+        const auto encoded = encoder.encode(std::string_view(text).substr(at, kPieceBytes));
+        if (!encoded) return unexpected(encoded.error());
+        std::memmove(text.data() + written, encoded->data(), encoded->size());
+        written += encoded->size();
     }
+    if (auto finished = encoder.finish(); !finished) return unexpected(finished.error());
     text.resize(written);
     return {};
 }

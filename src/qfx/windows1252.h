@@ -6,6 +6,7 @@
 #include "base/result.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,28 @@ struct Windows1252Error {
     std::string description() const;
 
     friend bool operator==(const Windows1252Error &, const Windows1252Error &) = default;
+};
+
+// The conversion of a text that arrives in pieces (a document streamed to a file): each piece is
+// converted as it comes, and an error names the line and column in the whole text, exactly as
+// converting the text at once would. A piece may end inside a character; its first bytes wait
+// for the next piece.
+class Windows1252Encoder {
+public:
+    Windows1252Encoder();
+    Windows1252Encoder(Windows1252Encoder &&) noexcept;
+    Windows1252Encoder &operator=(Windows1252Encoder &&) noexcept;
+    ~Windows1252Encoder();
+
+    // The Windows-1252 bytes of the piece, valid until the next call. After an error every later
+    // call repeats it.
+    [[nodiscard]] Result<std::string_view, Windows1252Error> encode(std::string_view piece);
+    // The end of the text: a character left incomplete by the last piece is an error.
+    [[nodiscard]] Result<void, Windows1252Error> finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // Byte for byte Windows-1252, or the first character without a Windows-1252 form.

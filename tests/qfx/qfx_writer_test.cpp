@@ -136,6 +136,105 @@ TEST(QFXWriter, MakeFITIDs_AgreeWithInputOrderReferenceOnShuffledRepeats) {
     EXPECT_EQ(QFXWriter::makeFITIDs(input), referenceFITIDs(input));
 }
 
+// Shuffled days with repeats of the same base text, more than one hashing batch of them, and
+// texts with multi-byte characters and characters to escape, so that a small piece limit cuts
+// inside characters and escapes.
+std::vector<Transaction> mixedStatement(std::size_t count) {
+    static const char *const payees[] = {"Caf\xC3\xA9 & Bar", "\xE2\x82\xAC shop <online>",
+                                         "Plain", "\xF0\x9F\x98\x80 smile", "A>B"};
+    std::mt19937 random(7);
+    std::vector<Transaction> out;
+    out.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto d = day(2024, 1 + random() % 2, 1 + random() % 4);
+        const std::string amount = std::to_string(static_cast<int>(random() % 7) - 3) + ".25";
+        Transaction t = txn(d, amount, payees[random() % std::size(payees)],
+                            random() % 3 == 0 ? "" : "m\xC3\xBC" + std::to_string(random() % 3));
+        if (i % 5 == 0) t.payee = "Renamed \xE2\x80\x94 " + t.payee;
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+std::vector<const Transaction *> pointersTo(const std::vector<Transaction> &transactions) {
+    std::vector<const Transaction *> out;
+    for (const Transaction &t : transactions) out.push_back(&t);
+    return out;
+}
+
+TEST(QFXWriter, MakeFITIDs_SameForAnyThreadCount_AcrossBatches) {
+    const std::vector<Transaction> input = mixedStatement(20'000);
+    const auto reference = referenceFITIDs(input);
+    for (const unsigned threads : {1u, 2u, 4u}) {
+        SCOPED_TRACE(threads);
+        EXPECT_EQ(QFXWriter::makeFITIDs(input, threads), reference);
+    }
+}
+
+TEST(QFXWriter, StreamDocument_PiecesJoinToMakeDocument_ForAnyThreadsAndPieceSize) {
+    const AccountSettings settings = goldenStatement().settings;
+    struct Case {
+        std::size_t transactions;
+        std::size_t pieceBytes;
+    };
+    const Case cases[] = {
+        {300, 1}, {300, 2}, {300, 3}, {300, 5}, {300, 7}, {300, 64},
+        {20'000, 4093}, {20'000, std::size_t{1} << 20}, {20'000, std::size_t{1} << 30},
+    };
+    std::map<std::size_t, std::string> expected;
+    for (const Case &c : cases) {
+        const auto input = mixedStatement(c.transactions);
+        if (!expected.count(c.transactions))
+            expected[c.transactions] = QFXWriter::makeDocument(settings, input, kEpoch);
+        for (const unsigned threads : {1u, 2u, 4u}) {
+            SCOPED_TRACE(testing::Message() << c.transactions << " transactions, pieces of "
+                                            << c.pieceBytes << ", " << threads << " threads");
+            EXPECT_EQ(QFXWriter::makeDocumentByReference(settings, pointersTo(input), kEpoch, threads),
+                      expected[c.transactions]);
+            std::string joined;
+            std::size_t pieces = 0;
+            bool allWithinLimit = true;
+            bool allStartCharacters = true;
+            const bool complete = QFXWriter::streamDocumentByReference(
+                settings, pointersTo(input), kEpoch,
+                [&](std::string_view piece) {
+                    ++pieces;
+                    // Only a character longer than the limit may exceed it.
+                    allWithinLimit = allWithinLimit && (piece.size() <= std::max<std::size_t>(c.pieceBytes, 4));
+                    allStartCharacters = allStartCharacters && !piece.empty() &&
+                                         (static_cast<unsigned char>(piece.front()) & 0xC0) != 0x80;
+                    joined.append(piece);
+                    return true;
+                },
+                StreamOptions{c.pieceBytes, threads});
+            EXPECT_TRUE(complete);
+            EXPECT_TRUE(allWithinLimit);
+            EXPECT_TRUE(allStartCharacters) << "a piece boundary split a character";
+            if (c.pieceBytes >= joined.size()) {
+                EXPECT_EQ(pieces, 1u);
+            }
+            EXPECT_EQ(joined, expected[c.transactions]);
+        }
+    }
+}
+
+TEST(QFXWriter, StreamDocument_SinkThatStops_EndsTheWriting) {
+    const auto input = mixedStatement(30'000);
+    std::size_t calls = 0;
+    std::size_t received = 0;
+    const bool complete = QFXWriter::streamDocumentByReference(
+        AccountSettings{}, pointersTo(input), kEpoch,
+        [&](std::string_view piece) {
+            ++calls;
+            received += piece.size();
+            return calls < 2;
+        },
+        StreamOptions{1000, 2});
+    EXPECT_FALSE(complete);
+    EXPECT_EQ(calls, 2u);
+    EXPECT_LE(received, 2000u);
+}
+
 TEST(QFXWriter, FormatDateTime_Cases) {
     struct Case {
         sys_seconds instant;

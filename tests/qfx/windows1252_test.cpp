@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace tv::qfx {
@@ -182,6 +183,78 @@ TEST(Windows1252, InPlace_LongNonAsciiRunsAcrossSlices) {
     EXPECT_EQ(failed.error().byteOffset, text.size());
     EXPECT_EQ(failed.error().line, 2u);
     EXPECT_EQ(failed.error().column, 140'001u);
+}
+
+// The text fed to the piece encoder in pieces of `pieceBytes`, which may cut characters.
+Result<std::string, Windows1252Error> encodeInPieces(std::string_view text, std::size_t pieceBytes) {
+    Windows1252Encoder encoder;
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); at += pieceBytes) {
+        const auto encoded = encoder.encode(text.substr(at, pieceBytes));
+        if (!encoded) return unexpected(encoded.error());
+        out.append(*encoded);
+    }
+    if (auto finished = encoder.finish(); !finished) return unexpected(finished.error());
+    return out;
+}
+
+TEST(Windows1252, Encoder_AnyPieceSize_GivesTheWholeTextsBytesAndErrors) {
+    // Lines of mixed one- to three-byte characters; the failures sit far into the text, after
+    // many pieces, so line and column must be carried from piece to piece.
+    std::string text;
+    for (int i = 0; i < 400; ++i) {
+        text += "<NAME>Caf\xC3\xA9 & \xE2\x82\xAC" + std::to_string(i) + " \xC2\xA0x\xE2\x80\x94y\n";
+        if (i % 7 == 0) text += "<MEMO>" + std::string(i % 13, 'z') + "\xC3\xBC\n";
+    }
+    const std::string endings[] = {
+        "",
+        "ab\xF0\x9F\x98\x80 tail",  // emoji on the last line
+        "\n\n  \xE4\xB8\xAD",        // CJK at the start of a later line
+        "\xC3\xA9\xE2\x80\x8B",      // zero-width space right after a Latin-1 letter
+        "ab\xFF",                    // invalid byte
+        "ab\xE2\x82",                // a character the text never finishes
+        "\xF0\x9F\x98",
+    };
+    for (const std::string &ending : endings) {
+        const std::string whole = text + ending;
+        const auto expected = encodeWindows1252(whole);
+        for (const std::size_t pieceBytes : {1u, 2u, 3u, 5u, 7u, 64u, 4093u, 1u << 20}) {
+            SCOPED_TRACE(testing::Message() << "ending " << testing::PrintToString(ending)
+                                            << ", pieces of " << pieceBytes);
+            const auto pieces = encodeInPieces(whole, pieceBytes);
+            ASSERT_EQ(pieces.has_value(), expected.has_value());
+            if (expected) {
+                EXPECT_EQ(*pieces, *expected);
+            } else {
+                EXPECT_EQ(pieces.error(), expected.error());
+                EXPECT_EQ(pieces.error().description(), expected.error().description());
+            }
+        }
+    }
+    // The late failures are where a reader finds them.
+    const auto emoji = encodeWindows1252(text + "ab\xF0\x9F\x98\x80");
+    ASSERT_FALSE(emoji.has_value());
+    EXPECT_EQ(emoji.error().line, 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+    EXPECT_EQ(emoji.error().column, 3u);
+    EXPECT_EQ(emoji.error().byteOffset, text.size() + 2);
+    const auto truncated = encodeWindows1252(text + "ab\xE2\x82");
+    ASSERT_FALSE(truncated.has_value());
+    EXPECT_EQ(truncated.error().kind, Windows1252Error::Kind::invalidUtf8);
+    EXPECT_EQ(truncated.error().codePoint, 0xE2u);
+    EXPECT_EQ(truncated.error().byteOffset, text.size() + 2);
+}
+
+TEST(Windows1252, Encoder_AfterAFailure_RepeatsIt) {
+    Windows1252Encoder encoder;
+    ASSERT_TRUE(encoder.encode("ok\n").has_value());
+    const auto failed = encoder.encode("x\xE4\xB8\xAD");
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error().line, 2u);
+    EXPECT_EQ(failed.error().column, 2u);
+    const auto again = encoder.encode("fine");
+    ASSERT_FALSE(again.has_value());
+    EXPECT_EQ(again.error(), failed.error());
+    EXPECT_FALSE(encoder.finish().has_value());
 }
 
 } // namespace
