@@ -88,7 +88,7 @@ icu::BreakIterator *iterateCharacters(std::string_view text) {
 
 } // namespace
 
-std::string_view trim(std::string_view text) {
+std::string_view detail::trimEnds(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {
         const auto byte = static_cast<unsigned char>(text[begin]);

@@ -8,8 +8,21 @@
 
 namespace tv::base {
 
+namespace detail {
+std::string_view trimEnds(std::string_view text);
+}
+
 // White space and line breaks (the Unicode White_Space property) removed at both ends.
-std::string_view trim(std::string_view text);
+// Inline for the common cell that starts and ends with a printable ASCII character, which no
+// White_Space character is: the mapper trims several cells of every row.
+inline std::string_view trim(std::string_view text) {
+    if (!text.empty()) {
+        const auto first = static_cast<unsigned char>(text.front());
+        const auto last = static_cast<unsigned char>(text.back());
+        if (first > 0x20 && first < 0x80 && last > 0x20 && last < 0x80) return text;
+    }
+    return detail::trimEnds(text);
+}
 // Empty after trimming.
 bool isBlank(std::string_view text);
 

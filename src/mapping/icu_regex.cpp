@@ -1,12 +1,13 @@
 #include "mapping/icu_regex.h"
 
+#include "mapping/bytes_hash.h"
+
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -247,7 +248,7 @@ std::optional<RegexMatch> CompiledRegex::find(std::string_view text) {
     if (!d.firstCharacters.empty() && !mayStartWithOneOf(text, d.firstCharacters, d.caseInsensitive))
         return std::nullopt;
     if (text.size() > memoMaxTextBytes) return match(text);
-    const std::uint64_t hash = std::hash<std::string_view>{}(text);
+    const std::uint64_t hash = detail::bytesHash(text);
     if (const auto known = d.memo.find(text, hash); known.known) return known.result;
     const auto result = match(text);
     d.memo.add(text, hash, result);

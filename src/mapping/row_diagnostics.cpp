@@ -1,7 +1,9 @@
 #include "mapping/row_diagnostics.h"
 
+#include "mapping/bytes_hash.h"
+
 #include <cstring>
-#include <functional>
+#include <algorithm>
 #include <limits>
 #include <string_view>
 
@@ -44,20 +46,24 @@ std::uint64_t amountHash(const base::Decimal &amount) {
     return mix(h);
 }
 
-bool holdsSeparator(const std::string &text) { return text.find('|') != std::string::npos; }
-
-// Hash of "payee|memo". Texts without "|" can only equal other texts without "|" (the joined
-// texts then hold exactly one), so those hash field by field, without joining.
-std::uint64_t textHash(const Transaction &t) {
-    if (holdsSeparator(t.payee) || holdsSeparator(t.memo))
-        return ~std::uint64_t(std::hash<std::string>{}(t.payee + '|' + t.memo));
-    const std::uint64_t payee = std::hash<std::string_view>{}(t.payee);
-    return mix(payee * 0x9E3779B97F4A7C15ULL + std::hash<std::string_view>{}(t.memo));
+std::uint64_t load64(const char *p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
 }
 
-std::uint64_t keyHash(const Transaction &t) {
+// Hash of the joined text "payee|memo": texts joined differently but equal ("a|b" + "c" and
+// "a" + "b|c") then hash alike, as the duplicate key demands. Joined in a buffer kept across rows.
+std::uint64_t textHash(const Transaction &t, std::string &joined) {
+    joined.assign(t.payee);
+    joined += '|';
+    joined += t.memo;
+    return detail::bytesHash(joined);
+}
+
+std::uint64_t keyHash(const Transaction &t, std::string &joined) {
     const auto day = static_cast<std::uint64_t>(t.date.time_since_epoch().count());
-    return mix((mix(day) + amountHash(t.amount)) * 0x9E3779B97F4A7C15ULL + textHash(t));
+    return mix((mix(day) + amountHash(t.amount)) * 0x9E3779B97F4A7C15ULL + textHash(t, joined));
 }
 
 // Equal duplicate keys: same day, numerically equal amounts (their plain texts are canonical),
@@ -73,49 +79,47 @@ bool sameKey(const Transaction &a, const Transaction &b) {
     return a.amount == b.amount;
 }
 
-// Duplicate keys with their first row number. The keys are never spelled out: each transaction
-// is hashed field by field and compared exactly only on equal hashes. All hashes are computed
-// first; the lookups then run in a second pass that prefetches the table slot of a key a few rows
-// ahead, since at 100,000 rows nearly every probe misses the cache. Sized for the number of keys
-// at a load of at most one half; it never grows.
+bool sameId(const base::Uuid &a, const base::Uuid &b) {
+    const auto *x = reinterpret_cast<const char *>(a.bytes().data());
+    const auto *y = reinterpret_cast<const char *>(b.bytes().data());
+    return ((load64(x) ^ load64(y)) | (load64(x + 8) ^ load64(y + 8))) == 0;
+}
+
+// Duplicate keys with the row that first had them. The keys are never spelled out: each
+// transaction is hashed field by field and compared exactly only on equal hashes. Sized for the
+// number of rows at a load of at most one half; it never grows. Slots are small (hash and row
+// position) so that the table of 100,000 rows stays within the core's cache.
 class KeyTable {
 public:
-    explicit KeyTable(std::size_t expected) : slots_(tableSizeFor(expected)) {
-        keys_.reserve(expected);
-    }
+    KeyTable(std::span<const MappedRow> rows) : rows_(rows), slots_(tableSizeFor(rows.size())) {}
 
-    void add(const Transaction &t) { keys_.push_back(Key{keyHash(t), &t}); }
+    void prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots_[hash & mask()]); }
 
-    // Keys in the order added: the first row number of key k's text when an earlier key had it,
-    // otherwise nothing, and key k is remembered with rowNumber.
-    std::optional<std::size_t> resolve(std::size_t k, std::size_t rowNumber) {
-        constexpr std::size_t ahead = 8;
-        const std::size_t mask = slots_.size() - 1;
-        if (k + ahead < keys_.size()) __builtin_prefetch(&slots_[keys_[k + ahead].hash & mask]);
-        const Key &key = keys_[k];
-        for (std::size_t i = key.hash & mask;; i = (i + 1) & mask) {
+    // The first row number of the key of rows[at] when an earlier row had it; otherwise nothing,
+    // and the key is remembered as rows[at]'s.
+    std::optional<std::size_t> resolve(std::uint64_t hash, std::size_t at, const Transaction &t) {
+        for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
             Slot &slot = slots_[i];
-            if (slot.rowNumber == 0) {
-                slot = Slot{key.hash, k, rowNumber};
+            if (slot.row == 0) {
+                slot = Slot{hash, std::uint32_t(at + 1)};
                 return std::nullopt;
             }
-            if (slot.hash == key.hash && sameKey(*keys_[slot.key].transaction, *key.transaction))
-                return slot.rowNumber;
+            if (slot.hash == hash) {
+                const MappedRow &first = rows_[slot.row - 1];
+                if (sameKey(*first.transaction(), t)) return first.sourceRowIndex + 1;
+            }
         }
     }
 
 private:
-    struct Key {
-        std::uint64_t hash = 0;
-        const Transaction *transaction = nullptr;
-    };
+    std::size_t mask() const { return slots_.size() - 1; }
+
     struct Slot {
         std::uint64_t hash = 0;
-        std::size_t key = 0;
-        std::size_t rowNumber = 0; // 0: free (row numbers start at 1)
+        std::uint32_t row = 0; // position in rows + 1; 0: free
     };
 
-    std::vector<Key> keys_;
+    std::span<const MappedRow> rows_;
     std::vector<Slot> slots_;
 };
 
@@ -137,7 +141,7 @@ const RowDiagnostics::RowStatus *RowDiagnostics::Statuses::find(const base::Uuid
     for (std::size_t i = slotOf(id);; i = (i + 1) & mask) {
         const std::uint32_t slot = slots_[i];
         if (slot == 0) return nullptr;
-        if (entries_[slot - 1].id == id) return &entries_[slot - 1].status;
+        if (sameId(entries_[slot - 1].id, id)) return &entries_[slot - 1].status;
     }
 }
 
@@ -164,7 +168,7 @@ void RowDiagnostics::Statuses::insertOrAssign(const base::Uuid &id, RowStatus st
             slots_[i] = std::uint32_t(entries_.size());
             return;
         }
-        if (entries_[slot - 1].id == id) {
+        if (sameId(entries_[slot - 1].id, id)) {
             entries_[slot - 1].status = std::move(status);
             return;
         }
@@ -188,24 +192,71 @@ std::string RowDiagnostics::duplicateKey(const Transaction &transaction) {
 
 RowDiagnostics::Statuses RowDiagnostics::statuses(std::span<const MappedRow> mappedRows,
                                                   const ExcludedIDs &excludedRowIDs) {
+    // Positions in a row span and in the slot tables are 32-bit; no machine holds that many
+    // mapped rows.
+    const std::size_t count = mappedRows.size();
     Statuses result;
-    result.reserve(mappedRows.size());
-    KeyTable keys(mappedRows.size());
-    for (const MappedRow &row : mappedRows)
-        if (const Transaction *t = row.transaction()) keys.add(*t);
-    std::size_t k = 0;
-    for (const MappedRow &row : mappedRows) {
+    result.reserve(count);
+    KeyTable keys(mappedRows);
+    const std::size_t idMask = result.slots_.size() - 1;
+
+    // One pass in row order. At 100,000 rows nearly every access misses the cache, so each row
+    // goes through stages some rows ahead of its lookup: its MappedRow is prefetched, then the
+    // texts it points to, then its key is hashed and the table slots it needs are prefetched.
+    constexpr std::size_t ahead = 8; // a power of two: the ring of pending hashes
+    std::uint64_t pending[ahead] = {};
+    std::string joined;
+    auto prefetchRow = [&](std::size_t at) {
+        const char *p = reinterpret_cast<const char *>(&mappedRows[at]);
+        for (std::size_t line = 0; line < sizeof(MappedRow); line += 64) __builtin_prefetch(p + line);
+    };
+    auto prefetchTexts = [&](std::size_t at) {
+        if (const Transaction *t = mappedRows[at].transaction()) {
+            __builtin_prefetch(t->payee.data());
+            __builtin_prefetch(t->memo.data());
+        }
+    };
+    auto look = [&](std::size_t at) {
+        const MappedRow &row = mappedRows[at];
+        if (const Transaction *t = row.transaction()) {
+            pending[at % ahead] = keyHash(*t, joined);
+            keys.prefetch(pending[at % ahead]);
+        }
+        __builtin_prefetch(&result.slots_[result.slotOf(row.id)]);
+    };
+    for (std::size_t at = 0; at < std::min(3 * ahead, count); ++at) prefetchRow(at);
+    for (std::size_t at = 0; at < std::min(2 * ahead, count); ++at) prefetchTexts(at);
+    for (std::size_t at = 0; at < std::min(ahead, count); ++at) look(at);
+
+    for (std::size_t at = 0; at < count; ++at) {
+        const std::uint64_t hash = pending[at % ahead];
+        if (at + 3 * ahead < count) prefetchRow(at + 3 * ahead);
+        if (at + 2 * ahead < count) prefetchTexts(at + 2 * ahead);
+        if (at + ahead < count) look(at + ahead);
+        const MappedRow &row = mappedRows[at];
         RowStatus status;
         if (const RowError *error = row.error()) {
             status.disposition = RowStatus::Error{error->message};
         } else {
-            status.duplicateOfRow = keys.resolve(k++, row.sourceRowIndex + 1);
+            status.duplicateOfRow = keys.resolve(hash, at, *row.transaction());
             if (!excludedRowIDs.empty() && excludedRowIDs.contains(row.id))
                 status.disposition = RowStatus::ExcludedByUser{};
             else
                 status.disposition = RowStatus::Included{};
         }
-        result.insertOrAssign(row.id, std::move(status));
+        // insertOrAssign without its growth check (reserved above) and with the id compared inline.
+        for (std::size_t i = result.slotOf(row.id);; i = (i + 1) & idMask) {
+            const std::uint32_t slot = result.slots_[i];
+            if (slot == 0) {
+                result.entries_.push_back(Statuses::Entry{row.id, std::move(status)});
+                result.slots_[i] = std::uint32_t(result.entries_.size());
+                break;
+            }
+            if (sameId(result.entries_[slot - 1].id, row.id)) { // the same id twice: the later wins
+                result.entries_[slot - 1].status = std::move(status);
+                break;
+            }
+        }
     }
     return result;
 }

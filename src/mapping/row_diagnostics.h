@@ -79,6 +79,7 @@ struct RowDiagnostics {
         friend bool operator==(const Statuses &a, const Statuses &b);
 
     private:
+        friend struct RowDiagnostics; // statuses() fills a fresh map in bulk
         std::size_t slotOf(const base::Uuid &id) const;
         std::vector<Entry> entries_;
         std::vector<std::uint32_t> slots_; // entry index + 1; 0 is free

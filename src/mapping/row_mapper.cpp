@@ -140,8 +140,6 @@ struct RowMapper::Impl {
             renameRules = PreparedRenameRules(profile.renameRules, headerRow, profile.columnTransforms);
     }
 
-    static RowError error(std::string message) { return RowError{std::move(message)}; }
-
     // One text field from its template, or straight from its column. Nothing: the template's
     // message is the row's error (in *message).
     bool fieldText(const CompiledTemplate &compiled, const PreparedTemplate &prepared,
@@ -162,42 +160,50 @@ struct RowMapper::Impl {
         }
     }
 
-    MappedRow::Outcome map(RowView row) {
+    // Fills the outcome in place (it holds a default Transaction on entry): the row's texts are
+    // written once, into the vector that keeps them, instead of being moved through a
+    // Transaction, an Outcome and a MappedRow on the way there.
+    void mapInto(RowView row, MappedRow::Outcome &outcome) {
+        auto fail = [&](std::string message) { outcome = RowError{std::move(message)}; };
         const auto dateText = cellText(QFXField::date, columns, row);
-        if (!dateText) return error("Missing or unmapped date");
+        if (!dateText) return fail("Missing or unmapped date");
         const auto date = dates.parse(*dateText);
-        if (!date) return error("Could not parse date '" + std::string(*dateText) + "'");
+        if (!date) return fail("Could not parse date '" + std::string(*dateText) + "'");
 
         const auto amountText = cellText(QFXField::amount, columns, row);
-        if (!amountText) return error("Missing or unmapped amount");
+        if (!amountText) return fail("Missing or unmapped amount");
         auto amount = readAmount(*amountText);
-        if (!amount) return error("Could not parse amount '" + std::string(*amountText) + "'");
+        if (!amount) return fail("Could not parse amount '" + std::string(*amountText) + "'");
 
         if (const auto currency = cellText(QFXField::currency, columns, row)) {
             if (*currency != accountCurrency && !base::equalsIgnoringCase(*currency, accountCurrency))
-                return error("Currency '" + std::string(*currency) +
-                             "' does not match account currency '" + accountCurrency + "'");
+                return fail("Currency '" + std::string(*currency) +
+                            "' does not match account currency '" + accountCurrency + "'");
         }
 
-        Transaction t{*date, std::move(*amount), {}, {}, {}, {}};
+        Transaction &t = std::get<Transaction>(outcome);
+        t.date = *date;
+        t.amount = std::move(*amount);
         const std::string *message = nullptr;
         if (!fieldText(payeeTemplate, payeeRender, payeeTransforms, QFXField::payee, row,
                        t.originalPayee, message))
-            return error(*message);
+            return fail(*message);
         if (std::holds_alternative<NoTemplate>(memoTemplate)) {
             // A file without memo column gets the payee text as memo.
             const auto cell = cellText(QFXField::memo, columns, row);
-            t.originalMemo = cell ? std::string(*cell) : t.originalPayee;
+            if (cell) t.originalMemo.assign(*cell);
+            else t.originalMemo = t.originalPayee;
         } else if (!fieldText(memoTemplate, memoRender, memoTransforms, QFXField::memo, row,
                               t.originalMemo, message)) {
-            return error(*message);
+            return fail(*message);
         }
 
         std::optional<RenameResult> renamed;
         if (hasRenameRules) renamed = renameRules.firstMatch(row);
-        t.payee = renamed && renamed->payee ? std::move(*renamed->payee) : t.originalPayee;
-        t.memo = renamed && renamed->memo ? std::move(*renamed->memo) : t.originalMemo;
-        return t;
+        if (renamed && renamed->payee) t.payee = std::move(*renamed->payee);
+        else t.payee = t.originalPayee;
+        if (renamed && renamed->memo) t.memo = std::move(*renamed->memo);
+        else t.memo = t.originalMemo;
     }
 };
 
@@ -210,12 +216,17 @@ RowMapper::~RowMapper() = default;
 
 std::optional<MappedRow::Outcome> RowMapper::outcome(RowView row) {
     if (rowIsBlank(row)) return std::nullopt;
-    return impl_->map(row);
+    MappedRow::Outcome result;
+    impl_->mapInto(row, result);
+    return result;
 }
 
 void RowMapper::mapRow(RowView row, std::size_t sourceRowIndex, std::vector<MappedRow> &out) {
     if (rowIsBlank(row)) return;
-    out.push_back(MappedRow{base::Uuid::random(), sourceRowIndex, impl_->map(row)});
+    MappedRow &mapped = out.emplace_back();
+    mapped.id = base::Uuid::random();
+    mapped.sourceRowIndex = sourceRowIndex;
+    impl_->mapInto(row, mapped.outcome);
 }
 
 } // namespace tv::mapping

@@ -105,17 +105,25 @@ std::vector<MappedRow> mapRows(RowView headerRow, const Rows &dataRows,
         mapRange(0, count, out);
         return out;
     }
-    std::vector<std::vector<MappedRow>> parts(threads);
+    // The calling thread maps the first part straight into the result, reserved for every row,
+    // so only the other parts are moved once at the end. Each worker's vector sits in a cache
+    // line of its own: vectors side by side would bounce one line between the cores on every
+    // push_back.
+    struct alignas(64) Part {
+        std::vector<MappedRow> rows;
+    };
+    std::vector<Part> parts(threads);
+    out.reserve(count);
     {
         std::vector<std::jthread> workers;
         for (std::size_t t = 1; t < threads; ++t)
-            workers.emplace_back([&, t] { mapRange(count * t / threads, count * (t + 1) / threads, parts[t]); });
-        mapRange(0, count / threads, parts[0]);
+            workers.emplace_back([&, t] { mapRange(count * t / threads, count * (t + 1) / threads, parts[t].rows); });
+        mapRange(0, count / threads, out);
     }
-    out = std::move(parts[0]);
-    out.reserve(count);
-    for (std::size_t t = 1; t < threads; ++t)
-        std::move(parts[t].begin(), parts[t].end(), std::back_inserter(out));
+    for (std::size_t t = 1; t < threads; ++t) {
+        out.insert(out.end(), std::make_move_iterator(parts[t].rows.begin()),
+                   std::make_move_iterator(parts[t].rows.end()));
+    }
     return out;
 }
 
