@@ -29,11 +29,17 @@ bool equalsFoldedAscii(std::string_view text, std::string_view folded) {
     return true;
 }
 
+// The needle is folded, so its first byte is a lower-case letter or no letter at all: the scan
+// for where it may start compares two bytes, the rest is compared only there.
 std::size_t findFoldedAscii(std::string_view text, std::string_view folded) {
     if (folded.empty()) return 0;
     if (folded.size() > text.size()) return std::string_view::npos;
-    for (std::size_t i = 0; i + folded.size() <= text.size(); ++i)
-        if (asciiLower(text[i]) == folded[0] && equalsFoldedAscii(text.substr(i, folded.size()), folded))
+    const char lower = folded[0];
+    const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - ('a' - 'A')) : lower;
+    const std::string_view rest = folded.substr(1);
+    const std::size_t last = text.size() - folded.size();
+    for (std::size_t i = 0; i <= last; ++i)
+        if ((text[i] == lower || text[i] == upper) && equalsFoldedAscii(text.substr(i + 1, rest.size()), rest))
             return i;
     return std::string_view::npos;
 }

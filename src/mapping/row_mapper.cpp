@@ -100,8 +100,25 @@ std::optional<base::Decimal> readAmount(std::string_view text) {
     return amount;
 }
 
+namespace {
+
+// cellText for one field with that field's columns listed ahead, ascending.
+std::optional<std::string_view> cellOf(const std::vector<int> &columns, RowView row) {
+    for (const int column : columns) {
+        if (column < 0 || std::size_t(column) >= row.size()) continue;
+        const std::string_view cell = base::trim(row[std::size_t(column)]);
+        if (cell.empty()) return std::nullopt;
+        return cell;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 struct RowMapper::Impl {
     ColumnList columns;
+    // columns split by field, so a row's cell is found without walking the whole list.
+    std::vector<int> dateColumns, amountColumns, currencyColumns, memoColumns, payeeColumns;
     std::string accountCurrency;
     DateParser dates;
     CompiledTemplate payeeTemplate;
@@ -113,10 +130,43 @@ struct RowMapper::Impl {
     PreparedRenameRules renameRules;
     bool hasRenameRules = false;
     std::string scratch;
+    // Exports list rows by date, so most rows repeat the date text of the row before: its
+    // result is kept (the parse depends on the text alone).
+    std::string lastDateText;
+    std::optional<Day> lastDate;
+    bool hasLastDate = false;
+
+    std::optional<Day> parseDate(std::string_view text) {
+        if (hasLastDate && text == lastDateText) return lastDate;
+        lastDate = dates.parse(text);
+        lastDateText.assign(text);
+        hasLastDate = true;
+        return lastDate;
+    }
+
+    const std::vector<int> &columnsOf(QFXField field) const {
+        switch (field) {
+        case QFXField::date: return dateColumns;
+        case QFXField::amount: return amountColumns;
+        case QFXField::currency: return currencyColumns;
+        case QFXField::memo: return memoColumns;
+        default: return payeeColumns;
+        }
+    }
 
     Impl(RowView headerRow, const MappingProfile &profile, std::string_view currency,
          const MappingContext &context)
         : columns(columnList(profile)), accountCurrency(currency), dates(context.currentYear) {
+        for (const auto &[column, field] : columns) {
+            switch (field) {
+            case QFXField::date: dateColumns.push_back(column); break;
+            case QFXField::amount: amountColumns.push_back(column); break;
+            case QFXField::currency: currencyColumns.push_back(column); break;
+            case QFXField::memo: memoColumns.push_back(column); break;
+            case QFXField::payee: payeeColumns.push_back(column); break;
+            case QFXField::ignore: break;
+            }
+        }
         auto templateFor = [&](QFXField field) -> CompiledTemplate {
             const auto it = profile.fieldTemplates.find(field);
             if (it == profile.fieldTemplates.end()) return compile(std::nullopt, field, headerRow);
@@ -155,7 +205,7 @@ struct RowMapper::Impl {
             return true;
         case 1: message = &std::get<InvalidTemplate>(compiled).message; return false;
         default:
-            if (auto cell = cellText(field, columns, row)) out.assign(*cell);
+            if (auto cell = cellOf(columnsOf(field), row)) out.assign(*cell);
             return true;
         }
     }
@@ -165,17 +215,17 @@ struct RowMapper::Impl {
     // Transaction, an Outcome and a MappedRow on the way there.
     void mapInto(RowView row, MappedRow::Outcome &outcome) {
         auto fail = [&](std::string message) { outcome = RowError{std::move(message)}; };
-        const auto dateText = cellText(QFXField::date, columns, row);
+        const auto dateText = cellOf(dateColumns, row);
         if (!dateText) return fail("Missing or unmapped date");
-        const auto date = dates.parse(*dateText);
+        const auto date = parseDate(*dateText);
         if (!date) return fail("Could not parse date '" + std::string(*dateText) + "'");
 
-        const auto amountText = cellText(QFXField::amount, columns, row);
+        const auto amountText = cellOf(amountColumns, row);
         if (!amountText) return fail("Missing or unmapped amount");
         auto amount = readAmount(*amountText);
         if (!amount) return fail("Could not parse amount '" + std::string(*amountText) + "'");
 
-        if (const auto currency = cellText(QFXField::currency, columns, row)) {
+        if (const auto currency = cellOf(currencyColumns, row)) {
             if (*currency != accountCurrency && !base::equalsIgnoringCase(*currency, accountCurrency))
                 return fail("Currency '" + std::string(*currency) +
                             "' does not match account currency '" + accountCurrency + "'");
@@ -190,7 +240,7 @@ struct RowMapper::Impl {
             return fail(*message);
         if (std::holds_alternative<NoTemplate>(memoTemplate)) {
             // A file without memo column gets the payee text as memo.
-            const auto cell = cellText(QFXField::memo, columns, row);
+            const auto cell = cellOf(memoColumns, row);
             if (cell) t.originalMemo.assign(*cell);
             else t.originalMemo = t.originalPayee;
         } else if (!fieldText(memoTemplate, memoRender, memoTransforms, QFXField::memo, row,
