@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <string>
 #include <vector>
 
@@ -112,6 +114,42 @@ TEST(RowDiagnostics, DuplicateFlags_AgreeWithKeyEquality) {
             EXPECT_EQ(statusOf(statuses, rows[1].id).duplicateOfRow.has_value(), sameKey)
                 << RowDiagnostics::duplicateKey(a) << " vs " << RowDiagnostics::duplicateKey(b);
         }
+}
+
+// Many rows, so that keys repeat far apart and the lookahead of the statuses pass wraps many
+// times; error rows in between, and one id given twice (its later status wins). The reference
+// is the duplicate key text itself.
+TEST(RowDiagnostics, ManyRows_AgreeWithKeyTexts) {
+    const std::vector<Transaction> pool{
+        tx("10"), tx("10.00"), tx("-3.5", "a|b", "c"), tx("-3.50", "a", "b|c"), tx("7", "", ""),
+        tx("7", "x", "", 19728), tx("12345678901234567890123"), tx("1", "Longer payee text here", "memo"),
+        tx("1", "Longer payee text herf", "memo"), tx("0.1", "abc", "defghij")};
+    std::vector<MappedRow> rows;
+    for (std::size_t i = 0; i < 3000; ++i) {
+        if (i % 11 == 3) rows.push_back(errorRow(i, "Could not parse date 'x'"));
+        else rows.push_back(row(i, pool[(i * 7 + i / 13) % pool.size()]));
+    }
+    rows.push_back(MappedRow{rows[5].id, 3000, tx("99")}); // the id of row 5 again
+    const RowDiagnostics::ExcludedIDs excluded{rows[1].id, rows[2].id};
+    const auto statuses = RowDiagnostics::statuses(rows, excluded);
+
+    std::map<std::string, std::size_t> firstRow;
+    std::map<Uuid, Status> expected;
+    for (const MappedRow &r : rows) {
+        Status status;
+        if (const RowError *error = r.error()) {
+            status.disposition = Status::Error{error->message};
+        } else {
+            const auto [at, inserted] = firstRow.emplace(RowDiagnostics::duplicateKey(*r.transaction()),
+                                                         r.sourceRowIndex + 1);
+            if (!inserted) status.duplicateOfRow = at->second;
+            if (excluded.contains(r.id)) status.disposition = Status::ExcludedByUser{};
+            else status.disposition = Status::Included{};
+        }
+        expected[r.id] = status;
+    }
+    ASSERT_EQ(statuses.size(), expected.size());
+    for (const auto &[id, status] : expected) EXPECT_EQ(statusOf(statuses, id), status);
 }
 
 TEST(RowDiagnostics, ErrorRows_NeverKeyedAndStayErrorsWhenExcluded) {

@@ -305,26 +305,47 @@ TEST(RowMapper, EveryRunGivesFreshIds_SameOutcomes) {
     EXPECT_EQ(ids.size(), 6u);
 }
 
-TEST(RowMapper, TwoThreads_SameOutputAsOne) {
+TEST(RowMapper, SeveralThreads_SameOutputAsOne) {
     std::vector<RowBuffer> rows;
-    for (int i = 0; i < 25'001; ++i) {
+    for (int i = 0; i < 35'001; ++i) {
         const std::string n = std::to_string(i);
         if (i % 7 == 0) rows.push_back(RowBuffer{" ", ""});
         else if (i % 5 == 0) rows.push_back(RowBuffer{"bad " + n, "1"});
         else rows.push_back(RowBuffer{"1/" + std::to_string(1 + i % 28) + "/2024", n + ".5", "P" + n});
     }
-    MappingContext two = kContext;
-    two.threads = 2;
     const auto single = mapRows(kHeader, rows, basicProfile(), "USD", kContext);
-    const auto parallel = mapRows(kHeader, rows, basicProfile(), "USD", two);
-    ASSERT_EQ(single.size(), parallel.size());
-    std::set<base::Uuid> ids;
-    for (std::size_t i = 0; i < single.size(); ++i) {
-        ASSERT_EQ(single[i].sourceRowIndex, parallel[i].sourceRowIndex);
-        ASSERT_EQ(single[i].outcome, parallel[i].outcome);
-        ids.insert(parallel[i].id);
+    for (const unsigned threads : {2u, 3u}) {
+        MappingContext context = kContext;
+        context.threads = threads;
+        const auto parallel = mapRows(kHeader, rows, basicProfile(), "USD", context);
+        ASSERT_EQ(single.size(), parallel.size()) << threads;
+        std::set<base::Uuid> ids;
+        for (std::size_t i = 0; i < single.size(); ++i) {
+            ASSERT_EQ(single[i].sourceRowIndex, parallel[i].sourceRowIndex) << threads;
+            ASSERT_EQ(single[i].outcome, parallel[i].outcome) << threads;
+            ids.insert(parallel[i].id);
+        }
+        EXPECT_EQ(ids.size(), parallel.size()) << threads;
     }
-    EXPECT_EQ(ids.size(), parallel.size());
+}
+
+// The mapper reuses the previous row's date result for the same date text: runs of one date,
+// a bad date repeated, a date padded differently and errors in between must read as each row
+// alone does.
+TEST(RowMapper, RepeatedDateTexts_ReadAsEachRowAlone) {
+    const std::vector<RowBuffer> rows{
+        RowBuffer{"03/04/2024", "1", "A"},  RowBuffer{"03/04/2024", "2", "B"},
+        RowBuffer{" 03/04/2024 ", "3", "C"}, RowBuffer{"03/04/2024", "x", "D"},
+        RowBuffer{"03/04/2024", "4", "E"},  RowBuffer{"13/04/2024", "5", "F"},
+        RowBuffer{"13/04/2024", "6", "G"},  RowBuffer{"31/02/2024", "7", "H"},
+        RowBuffer{"31/02/2024", "8", "I"},  RowBuffer{"", "9", "J"},
+        RowBuffer{"03/04/2024", "10", "K"}, RowBuffer{"3/4/2024", "11", "L"}};
+    const auto mapped = map(rows);
+    ASSERT_EQ(mapped.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(mapped[i].outcome, single(rows[i])) << i;
+    EXPECT_EQ(errorOf(mapped[8].outcome), "Could not parse date '31/02/2024'");
+    EXPECT_EQ(std::get<Transaction>(mapped[6].outcome).date, ymd(2024, 4, 13));
 }
 
 TEST(RowMapper, ContextFromClock_PlacesTwoDigitYears) {
