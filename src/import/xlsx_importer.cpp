@@ -3,6 +3,8 @@
 #include "import/xlsx_package.h"
 #include "import/xlsx_sheet_reader.h"
 
+#include <thread>
+
 namespace tv::import {
 
 std::string XLSXImportError::description() const {
@@ -17,6 +19,12 @@ std::string XLSXImportError::description() const {
     return detail;
 }
 
+XLSXImportThreads XLSXImportThreads::automatic() {
+    XLSXImportThreads threads;
+    threads.workers = std::thread::hardware_concurrency() >= 2 ? 2 : 0;
+    return threads;
+}
+
 namespace XLSXImporter {
 
 namespace {
@@ -28,11 +36,19 @@ XLSXImportError partFailure(xlsx::PartError error) {
 } // namespace
 
 Result<std::vector<SheetGrid>, XLSXImportError> importGrids(const std::filesystem::path &file) {
-    return importGrids(file, XLSXImportLimits{});
+    return importGrids(file, XLSXImportLimits{}, XLSXImportThreads::automatic());
 }
 
 Result<std::vector<SheetGrid>, XLSXImportError> importGrids(const std::filesystem::path &file,
                                                             const XLSXImportLimits &limits) {
+    return importGrids(file, limits, XLSXImportThreads::automatic());
+}
+
+Result<std::vector<SheetGrid>, XLSXImportError> importGrids(const std::filesystem::path &file,
+                                                            const XLSXImportLimits &limits,
+                                                            const XLSXImportThreads &threads) {
+    const xlsx::ReadThreads reading{threads.workers, threads.segmentBytes, threads.minPartBytes,
+                                    threads.headBytes};
     auto package = xlsx::Package::open(file, {limits.partBytes, limits.packageBytes});
     if (!package) {
         if (package.error() == xlsx::Package::OpenFailure::notReadable)
@@ -55,7 +71,7 @@ Result<std::vector<SheetGrid>, XLSXImportError> importGrids(const std::filesyste
         if (!sharedStrings) return unexpected(partFailure(std::move(sharedStrings.error())));
         const xlsx::SharedStrings *table = *sharedStrings ? &**sharedStrings : nullptr;
         for (const auto &sheet : *sheets) {
-            auto grid = xlsx::readWorksheet(*package, sheet, table, budget);
+            auto grid = xlsx::readWorksheet(*package, sheet, table, budget, reading);
             if (!grid) return unexpected(partFailure(std::move(grid.error())));
             grids.push_back(std::move(*grid));
         }

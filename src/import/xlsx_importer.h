@@ -6,6 +6,7 @@
 #include "base/result.h"
 #include "import/sheet_grid.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -36,6 +37,20 @@ struct XLSXImportLimits {
     std::uint64_t gridBytes = std::uint64_t{1} << 30;    // all grids: texts, 4 B a cell, 16 B a row
 };
 
+// How large worksheets are read: with helper threads, each part is inflated on the calling thread
+// and parsed in segments cut at row starts on the helpers, while the call still returns only when
+// every grid is done. The grids and every failure are exactly those of the reading in order, which
+// small parts (below `minPartBytes` inflated) and a machine with one core always use.
+struct XLSXImportThreads {
+    unsigned workers = 0; // 0: everything in order on the calling thread
+    std::size_t segmentBytes = std::size_t{1} << 20;
+    std::uint64_t minPartBytes = std::uint64_t{4} << 20;
+    std::size_t headBytes = std::size_t{16} << 10; // bytes past a cut searched for its row tag
+
+    // Two helpers where the machine has two cores or more, none otherwise.
+    static XLSXImportThreads automatic();
+};
+
 namespace XLSXImporter {
 
 // All worksheets of the workbook, or the first failure; never a partial result.
@@ -43,6 +58,9 @@ namespace XLSXImporter {
 importGrids(const std::filesystem::path &file);
 [[nodiscard]] Result<std::vector<SheetGrid>, XLSXImportError>
 importGrids(const std::filesystem::path &file, const XLSXImportLimits &limits);
+[[nodiscard]] Result<std::vector<SheetGrid>, XLSXImportError>
+importGrids(const std::filesystem::path &file, const XLSXImportLimits &limits,
+            const XLSXImportThreads &threads);
 
 } // namespace XLSXImporter
 

@@ -239,46 +239,63 @@ std::uint64_t Package::declaredSize(std::string_view part) const {
     return st.size;
 }
 
-Result<void, PartError> Package::parse(std::string_view part, PartRole role, XmlReader &reader) {
+void PartStream::FileCloser::operator()(zip_file_t *f) const { zip_fclose(f); }
+
+Result<PartStream, PartError> Package::openPart(std::string_view part, PartRole role) {
     const auto index = locate(part);
     if (!index) return unexpected(PartError{partMessage(role, part, "is missing")});
     zip_file_t *file = zip_fopen_index(zip_.get(), *index, 0);
     if (file == nullptr)
         return unexpected(PartError{partMessage(
             role, part, std::string("cannot be read: ") + zip_strerror(zip_.get()))});
-    const std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> closer(file, &zip_fclose);
-
+    PartStream stream;
+    stream.file_.reset(file);
+    stream.package_ = this;
+    stream.part_ = std::string(part);
+    stream.role_ = role;
     // The declared size only catches a lying header early; the limits count what really inflates.
     zip_stat_t st;
-    const bool sizeKnown =
+    stream.sizeKnown_ =
         zip_stat_index(zip_.get(), *index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) != 0;
+    stream.declared_ = stream.sizeKnown_ ? st.size : 0;
+    return stream;
+}
+
+Result<std::size_t, PartError> PartStream::read(char *buffer, std::size_t size) {
+    const zip_int64_t n = zip_fread(file_.get(), buffer, size);
+    if (n < 0)
+        return unexpected(PartError{partMessage(
+            role_, part_, std::string("is damaged: ") + zip_file_strerror(file_.get()))});
+    const InflateLimits &limits = package_->limits_;
+    inflated_ += static_cast<std::uint64_t>(n);
+    package_->inflatedTotal_ += static_cast<std::uint64_t>(n);
+    if (sizeKnown_ && inflated_ > declared_)
+        return unexpected(PartError{partMessage(
+            role_, part_,
+            "is damaged: it inflates to more than the " + std::to_string(declared_) +
+                " bytes its ZIP entry declares")});
+    if (inflated_ > limits.partBytes)
+        return unexpected(PartError{partMessage(
+            role_, part_, "is too large: it inflates to more than " + mebibytes(limits.partBytes))});
+    if (package_->inflatedTotal_ > limits.packageBytes)
+        return unexpected(PartError{partMessage(
+            role_, part_,
+            "cannot be read: the workbook's parts inflate to more than " +
+                mebibytes(limits.packageBytes))});
+    return static_cast<std::size_t>(n);
+}
+
+Result<void, PartError> Package::parse(std::string_view part, PartRole role, XmlReader &reader) {
+    auto stream = openPart(part, role);
+    if (!stream) return unexpected(std::move(stream.error()));
     const XML_Parser parser = reader.parser();
-    std::uint64_t inflated = 0;
     for (;;) {
         void *buffer = XML_GetBuffer(parser, kChunkBytes);
         if (buffer == nullptr)
             return unexpected(PartError{partMessage(role, part, "is too large to read")});
-        const zip_int64_t n = zip_fread(file, buffer, kChunkBytes);
-        if (n < 0)
-            return unexpected(PartError{partMessage(
-                role, part, std::string("is damaged: ") + zip_file_strerror(file))});
-        inflated += static_cast<std::uint64_t>(n);
-        inflatedTotal_ += static_cast<std::uint64_t>(n);
-        if (sizeKnown && inflated > st.size)
-            return unexpected(PartError{partMessage(
-                role, part,
-                "is damaged: it inflates to more than the " + std::to_string(st.size) +
-                    " bytes its ZIP entry declares")});
-        if (inflated > limits_.partBytes)
-            return unexpected(PartError{partMessage(
-                role, part,
-                "is too large: it inflates to more than " + mebibytes(limits_.partBytes))});
-        if (inflatedTotal_ > limits_.packageBytes)
-            return unexpected(PartError{partMessage(
-                role, part,
-                "cannot be read: the workbook's parts inflate to more than " +
-                    mebibytes(limits_.packageBytes))});
-        if (XML_ParseBuffer(parser, static_cast<int>(n), n == 0) != XML_STATUS_OK) {
+        const auto n = stream->read(static_cast<char *>(buffer), kChunkBytes);
+        if (!n) return unexpected(std::move(n.error()));
+        if (XML_ParseBuffer(parser, static_cast<int>(*n), *n == 0) != XML_STATUS_OK) {
             if (reader.failed())
                 return unexpected(PartError{partMessage(role, part, "cannot be read: " + reader.reason())});
             return unexpected(PartError{partMessage(
@@ -287,7 +304,7 @@ Result<void, PartError> Package::parse(std::string_view part, PartRole role, Xml
                     std::to_string(XML_GetCurrentColumnNumber(parser) + 1) + ": " +
                     XML_ErrorString(XML_GetErrorCode(parser)))});
         }
-        if (n == 0) return {};
+        if (*n == 0) return {};
     }
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 typedef struct zip zip_t;
+typedef struct zip_file zip_file_t;
 
 namespace tv::import::xlsx {
 
@@ -44,6 +45,34 @@ struct Relationship {
     std::string target; // resolved to a part name without leading slash; empty when external
 };
 
+class Package;
+
+// One part's inflated bytes, read in order by the caller, with the same checks and messages as
+// Package::parse. Valid while its package lives.
+class PartStream {
+public:
+    PartStream(PartStream &&) noexcept = default;
+    PartStream &operator=(PartStream &&) noexcept = default;
+    ~PartStream() = default;
+
+    // Up to `size` bytes into `buffer`: the number read (0 at the end of the part), or the failure.
+    [[nodiscard]] Result<std::size_t, PartError> read(char *buffer, std::size_t size);
+
+private:
+    friend class Package;
+    struct FileCloser {
+        void operator()(zip_file_t *f) const;
+    };
+    PartStream() = default;
+    Package *package_ = nullptr;
+    std::unique_ptr<zip_file_t, FileCloser> file_;
+    std::string part_;
+    PartRole role_ = PartRole::worksheet;
+    bool sizeKnown_ = false;
+    std::uint64_t declared_ = 0;
+    std::uint64_t inflated_ = 0;
+};
+
 class Package {
 public:
     enum class OpenFailure { notReadable, notZip };
@@ -65,12 +94,21 @@ public:
     // Streams the part's inflated bytes through the reader's parser. A missing part fails.
     [[nodiscard]] Result<void, PartError> parse(std::string_view part, PartRole role,
                                                 XmlReader &reader);
+    // The part's inflated bytes for a reader of its own. A missing part fails.
+    [[nodiscard]] Result<PartStream, PartError> openPart(std::string_view part, PartRole role);
+
+    // Bytes inflated from all parts so far (counted against `packageBytes`). A reader that gives
+    // up on a part and reads it again from the start sets the count back first, so the part
+    // counts once.
+    std::uint64_t inflatedTotal() const { return inflatedTotal_; }
+    void rewindInflatedTotal(std::uint64_t total) { inflatedTotal_ = total; }
     // The relationships of `sourcePart` ("" for the package itself); none when it has no
     // relationship part.
     [[nodiscard]] Result<std::vector<Relationship>, PartError>
     relationships(std::string_view sourcePart);
 
 private:
+    friend class PartStream;
     Package() = default;
     std::optional<std::uint64_t> locate(std::string_view part) const;
 

@@ -7,6 +7,7 @@
 #include "import/sheet_grid.h"
 #include "import/xlsx_package.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +29,7 @@ public:
         return true;
     }
     std::uint64_t limit() const { return limit_; }
+    std::uint64_t remaining() const { return remaining_; }
 
 private:
     std::uint64_t remaining_;
@@ -38,8 +40,23 @@ private:
 // not 1 to 3 letters or lies beyond XFD.
 std::uint32_t columnNumber(std::string_view letters);
 
+// How a worksheet is read. With no workers, in order on the calling thread. Otherwise a part of at
+// least `minPartBytes` (as its ZIP entry declares) is inflated on the calling thread and cut into
+// segments of about `segmentBytes`, each starting where a row starts, which `workers` helper
+// threads parse while the next ones inflate. A segment counts only when the parser of the one
+// before it really met a row start tag at that byte; when one does not, or anything fails, the
+// part is read again in order, so the grid and every failure are those of the ordered reading.
+struct ReadThreads {
+    unsigned workers = 0;
+    std::size_t segmentBytes = std::size_t{1} << 20;
+    std::uint64_t minPartBytes = std::uint64_t{4} << 20;
+    // Bytes after a cut handed to the parser of the segment before it, to find the row start tag.
+    std::size_t headBytes = std::size_t{16} << 10;
+};
+
 [[nodiscard]] Result<SheetGrid, PartError> readWorksheet(Package &package, const SheetEntry &sheet,
                                                          const SharedStrings *sharedStrings,
-                                                         GridBudget &budget);
+                                                         GridBudget &budget,
+                                                         const ReadThreads &threads = {});
 
 } // namespace tv::import::xlsx
