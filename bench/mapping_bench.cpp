@@ -199,6 +199,17 @@ void BM_StageRenameRules(benchmark::State &state) {
 }
 BENCHMARK(BM_StageRenameRules)->Unit(benchmark::kMillisecond);
 
+// What every mapping thread pays before its first row: column list, templates, regex and date
+// parsers.
+void BM_MapperSetup(benchmark::State &state) {
+    const Fixture &f = fixture();
+    for (auto _ : state) {
+        RowMapper mapper(f.header, f.profile, "USD", MappingContext{2026});
+        benchmark::DoNotOptimize(mapper);
+    }
+}
+BENCHMARK(BM_MapperSetup)->Unit(benchmark::kMicrosecond);
+
 void BM_StageUuids(benchmark::State &state) {
     const Fixture &f = fixture();
     for (auto _ : state) {

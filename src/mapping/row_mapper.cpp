@@ -68,6 +68,29 @@ std::size_t numberPrefix(std::string_view s) {
     return i;
 }
 
+// The usual amount, "-1234.56": no exponent and at most 18 significant digits, built straight
+// from its digits (an int64 coefficient and the fraction's length as exponent) instead of going
+// through the general parser. Nothing for any other number.
+std::optional<base::Decimal> smallAmount(std::string_view number) {
+    std::int64_t coefficient = 0;
+    std::int32_t exponent = 0;
+    int digits = 0;
+    bool fraction = false;
+    for (const char c : number) {
+        if (c == '.') {
+            fraction = true;
+        } else if (isDigit(c)) {
+            // Counted before multiplying: a 19th significant digit may already pass INT64_MAX.
+            if ((coefficient != 0 || c != '0') && ++digits > 18) return std::nullopt;
+            coefficient = coefficient * 10 + (c - '0');
+            if (fraction) --exponent;
+        } else if (c != '+' && c != '-') {
+            return std::nullopt; // an exponent
+        }
+    }
+    return base::Decimal(number[0] == '-' ? -coefficient : coefficient, exponent);
+}
+
 } // namespace
 
 std::optional<base::Decimal> readAmount(std::string_view text) {
@@ -81,6 +104,9 @@ std::optional<base::Decimal> readAmount(std::string_view text) {
     }
     const std::size_t length = numberPrefix(text);
     if (length == 0) return std::nullopt;
+    // Without an exponent the plain text has no more digits than were written.
+    if (length <= maxAmountDigits)
+        if (auto small = smallAmount(text.substr(0, length))) return small;
     auto amount = base::Decimal::parse(text.substr(0, length));
     if (!amount) return std::nullopt; // exponent beyond what Decimal holds
     // Without an exponent the plain text has no more digits than were written: no need to measure.

@@ -124,14 +124,20 @@ TEST(RowMapper, ReadAmount_Table) {
         {"1e99", "1e99"},        {"1e100", nullptr},   {"-1e-99", "-1e-99"},
         {"1e-100", nullptr},     {"1e999999999", nullptr}, {"1e-999999999", nullptr},
         {"1e99999999999", nullptr},
+        // Around the int64 coefficient: 18 significant digits, 19, leading and trailing zeros.
+        {"-999999999999999999", "-999999999999999999"}, {"9999999999999999999", "9999999999999999999"},
+        {"0000000000000000000012.5", "12.5"},             {"1.10000000000000000000", "1.1"},
+        {"-9223372036854775808", "-9223372036854775808"}, {"-0.00", "0"},
     };
     const std::string hundredDigits = "-1" + std::string(98, '0') + ".5";
     const std::string zerosAround = "000" + std::string(98, '0') + "1." + std::string(99, '0');
     const std::string hundredOneDigits = "1" + std::string(100, '0');
+    const std::string tinyFraction = "0." + std::string(99, '0') + "1"; // 101 digits in plain text
     // Long written numbers without exponent: the digits of their plain text count, not the zeros.
     const Case written[] = {{hundredDigits.c_str(), hundredDigits.c_str()},
                             {zerosAround.c_str(), "1"},
-                            {hundredOneDigits.c_str(), nullptr}};
+                            {hundredOneDigits.c_str(), nullptr},
+                            {tinyFraction.c_str(), nullptr}};
     for (const auto &c : written) {
         SCOPED_TRACE(c.text);
         const auto amount = readAmount(c.text);
