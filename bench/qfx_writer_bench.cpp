@@ -1,5 +1,6 @@
 // QFX writing for a million transactions: the whole document (FITIDs, sort, formatting), its
-// parts, and the conversion to the stored Windows-1252 form. Target: the document in under 1.5 s.
+// parts, and the conversion to the stored Windows-1252 form; the argument of the document and
+// FITID benchmarks is the number of hashing threads. Target: the document in under 1.5 s.
 #include "qfx/qfx_writer.h"
 #include "qfx/windows1252.h"
 
@@ -60,28 +61,60 @@ tv::mapping::AccountSettings settings() {
     return s;
 }
 
+const auto kNow = std::chrono::system_clock::time_point{} + std::chrono::hours(475'000);
+
+unsigned threadsOf(const benchmark::State &state) { return static_cast<unsigned>(state.range(0)); }
+
 void BM_MakeDocument(benchmark::State &state) {
     const auto &transactions = million();
-    const auto now = std::chrono::system_clock::time_point{} + std::chrono::hours(475'000);
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string doc = tv::qfx::QFXWriter::makeDocument(settings(), transactions, now);
+        const std::string doc =
+            tv::qfx::QFXWriter::makeDocument(settings(), transactions, kNow, threadsOf(state));
         bytes = doc.size();
         benchmark::DoNotOptimize(doc.data());
     }
     state.counters["transactions"] = static_cast<double>(transactions.size());
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
-BENCHMARK(BM_MakeDocument)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MakeDocument)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// What the export does short of the disk: the document in 1 MiB pieces, each encoded to
+// Windows-1252 as it comes; the whole text is never held.
+void BM_StreamEncodedDocument(benchmark::State &state) {
+    const auto &transactions = million();
+    std::vector<const Transaction *> pointers;
+    for (const Transaction &t : transactions) pointers.push_back(&t);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        tv::qfx::Windows1252Encoder encoder;
+        bytes = 0;
+        tv::qfx::StreamOptions options;
+        options.threads = threadsOf(state);
+        const bool complete = tv::qfx::QFXWriter::streamDocumentByReference(
+            settings(), pointers, kNow,
+            [&](std::string_view piece) {
+                const auto encoded = encoder.encode(piece);
+                if (!encoded) return false;
+                bytes += encoded->size();
+                benchmark::DoNotOptimize(encoded->data());
+                return true;
+            },
+            options);
+        if (!complete || !encoder.finish()) state.SkipWithError("not encodable");
+    }
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_StreamEncodedDocument)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_MakeFITIDs(benchmark::State &state) {
     const auto &transactions = million();
     for (auto _ : state) {
-        auto fitids = tv::qfx::QFXWriter::makeFITIDs(transactions);
+        auto fitids = tv::qfx::QFXWriter::makeFITIDs(transactions, threadsOf(state));
         benchmark::DoNotOptimize(fitids.data());
     }
 }
-BENCHMARK(BM_MakeFITIDs)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MakeFITIDs)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FormatAmount(benchmark::State &state) {
     const auto &transactions = million();
@@ -107,7 +140,7 @@ void BM_FormatAmountWithICU(benchmark::State &state) {
 BENCHMARK(BM_FormatAmountWithICU)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_EncodeWindows1252(benchmark::State &state) {
-    const std::string doc = tv::qfx::QFXWriter::makeDocument(settings(), million(), {});
+    const std::string doc = tv::qfx::QFXWriter::makeDocument(settings(), million(), kNow);
     for (auto _ : state) {
         auto stored = tv::qfx::encodeWindows1252(doc);
         benchmark::DoNotOptimize(stored);
@@ -115,6 +148,24 @@ void BM_EncodeWindows1252(benchmark::State &state) {
     state.counters["MB"] = static_cast<double>(doc.size()) / 1e6;
 }
 BENCHMARK(BM_EncodeWindows1252)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The export's way: 1 MiB pieces through the piece encoder, nothing kept.
+void BM_EncodeWindows1252Pieces(benchmark::State &state) {
+    const std::string doc = tv::qfx::QFXWriter::makeDocument(settings(), million(), kNow);
+    const std::string_view text = doc;
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    for (auto _ : state) {
+        tv::qfx::Windows1252Encoder encoder;
+        for (std::size_t at = 0; at < text.size(); at += kPiece) {
+            const auto encoded = encoder.encode(text.substr(at, kPiece));
+            if (!encoded) state.SkipWithError("not encodable");
+            benchmark::DoNotOptimize(encoded);
+        }
+        if (!encoder.finish()) state.SkipWithError("not encodable");
+    }
+    state.counters["MB"] = static_cast<double>(doc.size()) / 1e6;
+}
+BENCHMARK(BM_EncodeWindows1252Pieces)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
-#include <limits>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
@@ -188,51 +190,54 @@ using Fitid = std::array<char, 20>;
 
 // FITIDs: SHA-256 of "day|amount|originalPayee|originalMemo|n", where n counts earlier
 // transactions with the same base text; the first 10 digest bytes in upper-case hexadecimal.
-// The keys are built in stable date order (the occurrence numbers depend on it) into one arena;
-// hashing them is independent per key and may run on several threads.
+// The keys are built in stable date order (the occurrence numbers depend on it), a batch at a
+// time into one arena; hashing them is independent per key and may run on several threads.
+struct KeyBatch {
+    std::string arena;
+    std::vector<std::size_t> ends;
+
+    std::size_t size() const { return ends.size(); }
+    std::string_view operator[](std::size_t i) const {
+        const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+        return std::string_view(arena).substr(begin, ends[i] - begin);
+    }
+    void clear() {
+        arena.clear();
+        ends.clear();
+    }
+};
+
 class FitidKeys {
 public:
-    // Transactions must come in stable date order.
-    void add(const Transaction &transaction, std::string_view plainAmount) {
+    // Transactions must come in stable date order, across batches too.
+    void add(const Transaction &transaction, std::string_view plainAmount, KeyBatch &batch) {
         if (transaction.date != currentDay_) {
             occurrences_.clear();
             currentDay_ = transaction.date;
         }
-        const std::size_t begin = arena_.size();
+        std::string &arena = batch.arena;
+        const std::size_t begin = arena.size();
         DateTimeBuffer buffer;
         const std::string_view day = dayText(buffer, transaction.date);
-        arena_.append(day);
-        arena_ += '|';
-        arena_.append(plainAmount);
-        arena_ += '|';
-        arena_.append(transaction.originalPayee);
-        arena_ += '|';
-        arena_.append(transaction.originalMemo);
-        const std::uint64_t occurrence = occurrences_.countAndAdd(
-            std::string_view(arena_).substr(begin + day.size() + 1));
-        arena_ += '|';
+        arena.append(day);
+        arena += '|';
+        arena.append(plainAmount);
+        arena += '|';
+        arena.append(transaction.originalPayee);
+        arena += '|';
+        arena.append(transaction.originalMemo);
+        const std::uint64_t occurrence =
+            occurrences_.countAndAdd(std::string_view(arena).substr(begin + day.size() + 1));
+        arena += '|';
         std::array<char, 24> digits;
         const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), occurrence);
-        arena_.append(digits.data(), result.ptr);
-        ends_.push_back(arena_.size());
-    }
-
-    std::size_t size() const { return ends_.size(); }
-    std::string_view operator[](std::size_t i) const {
-        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-        return std::string_view(arena_).substr(begin, ends_[i] - begin);
-    }
-    // Empties the batch; the occurrence counts go on.
-    void clearBatch() {
-        arena_.clear();
-        ends_.clear();
+        arena.append(digits.data(), result.ptr);
+        batch.ends.push_back(arena.size());
     }
 
 private:
     DayOccurrences occurrences_;
     std::optional<mapping::Day> currentDay_;
-    std::string arena_;
-    std::vector<std::size_t> ends_;
 };
 
 // One digest context, initialised once. OpenSSL 3 rebuilds the provider's state on every
@@ -267,52 +272,110 @@ private:
     std::unique_ptr<EVP_MD_CTX, EvpContextDeleter> context_;
 };
 
-// Hashes a batch of keys on up to `threads` threads, each with its own context; each thread
-// takes one contiguous share, so the result does not depend on the count.
+// Hashes batches of keys on `threads` threads (this one and threads - 1 workers, each with its
+// own context). Keys are claimed in small chunks, and the thread that waits for a batch claims
+// chunks too: a batch completes even when the workers get no processor (a busy machine), and
+// the result never depends on who hashed what.
 class FitidHasher {
 public:
-    explicit FitidHasher(unsigned threads) : contexts_(std::max(1u, threads)) {}
+    explicit FitidHasher(unsigned threads) : contexts_(std::max(1u, threads)) {
+        workers_.reserve(contexts_.size() - 1);
+        for (std::size_t t = 1; t < contexts_.size(); ++t)
+            workers_.emplace_back([this, t] { work(contexts_[t]); });
+    }
+    FitidHasher(const FitidHasher &) = delete;
+    FitidHasher &operator=(const FitidHasher &) = delete;
+    ~FitidHasher() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread &worker : workers_) worker.join();
+    }
 
-    void hash(const FitidKeys &keys, std::vector<Fitid> &fitids) {
-        const std::size_t count = keys.size();
-        fitids.resize(count);
-        // A thread start costs tens of microseconds: small batches stay on this thread.
-        constexpr std::size_t kLeastPerThread = 512;
-        const std::size_t threads =
-            std::min<std::size_t>(contexts_.size(), std::max<std::size_t>(1, count / kLeastPerThread));
-        const auto share = [&](std::size_t t) {
-            const std::size_t begin = count * t / threads;
-            const std::size_t end = count * (t + 1) / threads;
-            for (std::size_t i = begin; i < end; ++i) fitids[i] = contexts_[t].fitid(keys[i]);
-        };
-        if (threads == 1) {
-            share(0);
-            return;
+    // Hands the batch to the workers; the keys and the output must stay until finish().
+    void start(const KeyBatch &keys, std::vector<Fitid> &fitids) {
+        fitids.resize(keys.size());
+        auto job = std::make_shared<Job>(&keys, fitids.data(), keys.size());
+        {
+            const std::lock_guard lock(mutex_);
+            current_ = job;
+            ++generation_;
         }
-        std::vector<std::exception_ptr> failures(threads);
-        std::vector<std::thread> workers;
-        workers.reserve(threads - 1);
-        for (std::size_t t = 1; t < threads; ++t) {
-            workers.emplace_back([&, t] {
-                try {
-                    share(t);
-                } catch (...) {
-                    failures[t] = std::current_exception();
-                }
-            });
+        if (!workers_.empty()) wake_.notify_all();
+    }
+
+    // Hashes what the workers have not taken, then waits for the batch.
+    void finish() {
+        std::shared_ptr<Job> job;
+        {
+            const std::lock_guard lock(mutex_);
+            job = current_;
         }
-        try {
-            share(0);
-        } catch (...) {
-            failures[0] = std::current_exception();
-        }
-        for (std::thread &worker : workers) worker.join();
-        for (const std::exception_ptr &failure : failures)
-            if (failure) std::rethrow_exception(failure);
+        if (!job) return;
+        run(*job, contexts_[0]);
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return job->finished.load() == job->count; });
+        current_.reset();
+        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
     }
 
 private:
+    struct Job {
+        Job(const KeyBatch *k, Fitid *o, std::size_t c) : keys(k), out(o), count(c) {}
+        const KeyBatch *keys;
+        Fitid *out;
+        std::size_t count;
+        std::atomic<std::size_t> next{0};
+        std::atomic<std::size_t> finished{0};
+    };
+
+    void run(Job &job, Sha256 &context) {
+        constexpr std::size_t kChunk = 64;
+        for (;;) {
+            const std::size_t begin = job.next.fetch_add(kChunk);
+            if (begin >= job.count) return;
+            const std::size_t end = std::min(job.count, begin + kChunk);
+            try {
+                for (std::size_t i = begin; i < end; ++i) job.out[i] = context.fitid((*job.keys)[i]);
+            } catch (...) {
+                const std::lock_guard lock(mutex_);
+                if (!failure_) failure_ = std::current_exception();
+            }
+            // Counted even after a failure, so that the waiting thread is never left waiting.
+            if (job.finished.fetch_add(end - begin) + (end - begin) == job.count) {
+                const std::lock_guard lock(mutex_);
+                done_.notify_all();
+            }
+        }
+    }
+
+    void work(Sha256 &context) {
+        std::uint64_t seen = 0;
+        for (;;) {
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+                if (stopping_) return;
+                seen = generation_;
+                job = current_;
+            }
+            // A batch already finished has no chunks left: run() returns at once.
+            if (job) run(*job, context);
+        }
+    }
+
     std::vector<Sha256> contexts_;
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::shared_ptr<Job> current_;
+    std::uint64_t generation_ = 0;
+    bool stopping_ = false;
+    std::exception_ptr failure_;
 };
 
 // Transactions go through key building, hashing and writing in batches: large enough to keep
@@ -494,33 +557,56 @@ void writeDocument(const AccountSettings &settings, const List &transactions,
     line("<DTSTART>", start);
     line("<DTEND>", end);
     // Batches in date order: FITID keys (which need that order, see DayOccurrences) and amount
-    // texts from the same plain text, the keys hashed (on several threads), then the lines.
+    // texts from the same plain text. While this thread writes the lines of one batch, the
+    // workers hash the keys of the next.
+    struct Batch {
+        std::size_t first = 0;
+        std::size_t size = 0;
+        KeyBatch keys;
+        std::vector<Fitid> fitids;
+        std::vector<std::string> amounts;
+    };
+    std::array<Batch, 2> batches;
     FitidKeys keys;
-    FitidHasher hasher(threads);
-    std::vector<Fitid> fitids;
-    std::vector<std::string> amounts(std::min(count, kBatch));
-    for (std::size_t first = 0; first < count && !out.stopped(); first += kBatch) {
-        const std::size_t size = std::min(kBatch, count - first);
-        keys.clearBatch();
-        for (std::size_t i = 0; i < size; ++i) {
+    const auto prepare = [&](Batch &batch, std::size_t first) {
+        batch.first = first;
+        batch.size = std::min(kBatch, count - first);
+        batch.keys.clear();
+        batch.amounts.resize(batch.size);
+        for (std::size_t i = 0; i < batch.size; ++i) {
             const Transaction &transaction = transactions[order[first + i]];
             const std::string plain = transaction.amount.toPlainString();
-            keys.add(transaction, plain);
+            keys.add(transaction, plain, batch.keys);
             if (transaction.amount.isZero()) {
-                amounts[i] = "0.00";
+                batch.amounts[i] = "0.00";
             } else {
-                amounts[i] = detail::formatPlainAmount(plain);
+                batch.amounts[i] = detail::formatPlainAmount(plain);
             }
         }
-        hasher.hash(keys, fitids);
-        for (std::size_t i = 0; i < size; ++i) {
-            const Transaction &transaction = transactions[order[first + i]];
+    };
+    // Declared after the batches: it waits for its workers before they go.
+    FitidHasher hasher(threads);
+    if (count > 0) {
+        prepare(batches[0], 0);
+        hasher.start(batches[0].keys, batches[0].fitids);
+        hasher.finish();
+    }
+    for (std::size_t b = 0; b * kBatch < count && !out.stopped(); ++b) {
+        const Batch &batch = batches[b % 2];
+        const bool more = (b + 1) * kBatch < count;
+        if (more) {
+            Batch &next = batches[(b + 1) % 2];
+            prepare(next, (b + 1) * kBatch);
+            hasher.start(next.keys, next.fitids);
+        }
+        for (std::size_t i = 0; i < batch.size; ++i) {
+            const Transaction &transaction = transactions[order[batch.first + i]];
             DateTimeBuffer posted;
             line("<STMTTRN>");
             line("<TRNTYPE>", typeText(transaction.amount));
             line("<DTPOSTED>", dateTimeText(posted, transaction.date));
-            line("<TRNAMT>", amounts[i]);
-            line("<FITID>", std::string_view(fitids[i].data(), fitids[i].size()));
+            line("<TRNAMT>", batch.amounts[i]);
+            line("<FITID>", std::string_view(batch.fitids[i].data(), batch.fitids[i].size()));
             out.append(std::string_view("<NAME>"));
             appendEscaped(out, transaction.payee);
             out.append('\n');
@@ -529,6 +615,7 @@ void writeDocument(const AccountSettings &settings, const List &transactions,
             out.append('\n');
             line("</STMTTRN>");
         }
+        if (more) hasher.finish();
     }
     line("</BANKTRANLIST>");
     line("<LEDGERBAL>");
@@ -639,17 +726,19 @@ std::vector<std::string> QFXWriter::makeFITIDs(std::span<const Transaction> tran
                                                unsigned threads) {
     const std::vector<std::uint32_t> order = stableDateOrder(transactions);
     FitidKeys keys;
-    FitidHasher hasher(threads);
+    KeyBatch batch;
     std::vector<Fitid> fitids;
+    FitidHasher hasher(threads);
     std::vector<std::string> out(transactions.size());
     for (std::size_t first = 0; first < order.size(); first += kBatch) {
         const std::size_t size = std::min(kBatch, order.size() - first);
-        keys.clearBatch();
+        batch.clear();
         for (std::size_t i = 0; i < size; ++i) {
             const Transaction &transaction = transactions[order[first + i]];
-            keys.add(transaction, transaction.amount.toPlainString());
+            keys.add(transaction, transaction.amount.toPlainString(), batch);
         }
-        hasher.hash(keys, fitids);
+        hasher.start(batch, fitids);
+        hasher.finish();
         for (std::size_t i = 0; i < size; ++i)
             out[order[first + i]].assign(fitids[i].data(), fitids[i].size());
     }

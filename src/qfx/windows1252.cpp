@@ -7,7 +7,6 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <cstdio>
@@ -24,12 +23,9 @@ namespace {
 // the converter.
 constexpr std::size_t kSliceBytes = 1 << 16;
 
-// encodeWindows1252 and the in-place form feed the text through the piece encoder in pieces of
-// this size, so their buffers stay small whatever the text's length.
-constexpr std::size_t kPieceBytes = 1 << 20;
-
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 constexpr std::uint64_t kLowSeven = 0x7F7F7F7F7F7F7F7FULL;
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -41,13 +37,14 @@ std::uint64_t load8(const char *p) {
 
 // Line feeds, eight bytes at a time: a byte equal to 0x0A becomes zero after the XOR, and
 // ((x & 0x7F) + 0x7F) | x has its top bit clear exactly for zero bytes (no carry crosses bytes).
+// The marks are summed by a multiplication: a popcount would be a library call without -mpopcnt.
 std::size_t countLineFeeds(const char *p, std::size_t n) {
     std::size_t count = 0;
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        const std::uint64_t x = load8(p + i) ^ 0x0A0A0A0A0A0A0A0AULL;
-        const std::uint64_t nonZero = ((x & kLowSeven) + kLowSeven) | x;
-        count += static_cast<std::size_t>(std::popcount(~nonZero & kHighBits));
+        const std::uint64_t x = load8(p + i) ^ (kOnes * '\n');
+        const std::uint64_t zeros = ~(((x & kLowSeven) + kLowSeven) | x) & kHighBits;
+        count += static_cast<std::size_t>(((zeros >> 7) * kOnes) >> 56);
     }
     for (; i < n; ++i) count += p[i] == '\n';
     return count;
@@ -120,142 +117,85 @@ struct ConverterCloser {
     void operator()(UConverter *converter) const { ucnv_close(converter); }
 };
 
-// A failure inside the text being converted: where it is, in bytes from the start of that text.
-struct LocalFailure {
-    std::size_t offset;
-    char32_t codePoint;
-    Kind kind;
-};
-
-} // namespace
-
-struct Windows1252Encoder::State {
-    std::unique_ptr<UConverter, ConverterCloser> converter;
-    std::optional<Windows1252Error> failure;
-    // The position of the next byte in the whole text: its offset, line, and column (code points
-    // since the last line feed).
+// Where a conversion starts in the whole text: byte offset, line, and column (one-based, in
+// code points).
+struct Position {
     std::size_t offset = 0;
     std::size_t line = 1;
     std::size_t column = 1;
-    std::string carry; // the start of a character the last piece did not finish
-    std::string joined;
-    std::unique_ptr<char[]> out;
-    std::size_t outCapacity = 0;
-    std::vector<UChar> units;
 
-    State() {
-        UErrorCode status = U_ZERO_ERROR;
-        // The alias resolves to ibm-5348 with U_AMBIGUOUS_ALIAS_WARNING: only failures matter.
-        converter.reset(ucnv_open("windows-1252", &status));
-        if (U_FAILURE(status)) {
-            // ICU's data always has this table; without it nothing can be stored.
-            converter.reset();
-            Windows1252Error error;
-            error.kind = Kind::converterMissing;
-            failure = error;
-            return;
-        }
-        // No substitution character: the first unmappable character ends the conversion.
-        ucnv_setFromUCallBack(converter.get(), stopOnEveryUnmappable, nullptr, nullptr, nullptr,
-                              &status);
-        ucnv_setFallback(converter.get(), false);
-    }
-
-    // Records the failure at `local` bytes into `text`, which starts at the current position and
-    // is well-formed before that point.
-    Windows1252Error fail(std::string_view text, const LocalFailure &local) {
-        Windows1252Error error;
-        error.kind = local.kind;
-        error.codePoint = local.codePoint;
-        error.byteOffset = offset + local.offset;
-        const std::string_view before = text.substr(0, local.offset);
-        error.line = line + countLineFeeds(before.data(), before.size());
-        const std::size_t newline = before.rfind('\n');
-        error.column = newline == std::string_view::npos
-                           ? column + countCharacters(before)
-                           : 1 + countCharacters(before.substr(newline + 1));
-        failure = error;
-        return error;
-    }
-
-    // Moves the position past `text`, converted without error.
-    void advance(std::string_view text) {
-        offset += text.size();
-        const std::size_t lineFeeds = countLineFeeds(text.data(), text.size());
+    // Moves past converted bytes: one byte per character, so the output measures the columns.
+    void advance(std::string_view input, std::string_view output) {
+        offset += input.size();
+        const std::size_t lineFeeds = countLineFeeds(output.data(), output.size());
         if (lineFeeds == 0) {
-            column += countCharacters(text);
+            column += output.size();
             return;
         }
         line += lineFeeds;
-        column = 1 + countCharacters(text.substr(text.rfind('\n') + 1));
+        column = output.size() - output.rfind('\n');
+    }
+};
+
+// Where a conversion stopped: the offset in its input, the bytes it had written (a one-byte
+// image of every character before the failing slice), and the characters of that slice before
+// the failure.
+struct Stop {
+    std::size_t inputOffset = 0;
+    std::size_t written = 0;
+    std::size_t charactersInSlice = 0;
+    char32_t codePoint = 0;
+    Kind kind = Kind::invalidUtf8;
+
+    Windows1252Error locate(const Position &start, const char *output) const {
+        Windows1252Error error;
+        error.kind = kind;
+        error.codePoint = codePoint;
+        error.byteOffset = start.offset + inputOffset;
+        Position reached = start;
+        reached.advance({}, std::string_view(output, written));
+        error.line = reached.line;
+        error.column = reached.column + charactersInSlice;
+        return error;
+    }
+};
+
+// Windows-1252 from UTF-8. The output never takes more bytes than the input and never overtakes
+// the read position, so it may be written over the input itself.
+class Converter {
+public:
+    Converter() {
+        UErrorCode status = U_ZERO_ERROR;
+        // The alias resolves to ibm-5348 with U_AMBIGUOUS_ALIAS_WARNING: only failures matter.
+        converter_.reset(ucnv_open("windows-1252", &status));
+        if (U_FAILURE(status)) {
+            converter_.reset();
+            return;
+        }
+        // No substitution character: the first unmappable character ends the conversion.
+        ucnv_setFromUCallBack(converter_.get(), stopOnEveryUnmappable, nullptr, nullptr, nullptr,
+                              &status);
+        ucnv_setFallback(converter_.get(), false);
     }
 
-    // Converts a run of non-ASCII text (whole characters) through ICU, writing at `target`.
-    std::optional<LocalFailure> convertRun(std::string_view run, char *&target) {
-        std::size_t position = 0;
-        while (position < run.size()) {
-            std::size_t sliceEnd = std::min(run.size(), position + kSliceBytes);
-            for (int back = 0; back < 3 && sliceEnd < run.size() && sliceEnd > position + 1 &&
-                               isContinuationByte(run[sliceEnd]);
-                 ++back) {
-                --sliceEnd;
-            }
-            const std::string_view slice = run.substr(position, sliceEnd - position);
-            units.resize(slice.size() + 8);
-            UErrorCode status = U_ZERO_ERROR;
-            int32_t unitCount = 0;
-            u_strFromUTF8(units.data(), static_cast<int32_t>(units.size()), &unitCount, slice.data(),
-                          static_cast<int32_t>(slice.size()), &status);
-            if (U_FAILURE(status)) {
-                const auto [at, byte] = firstInvalidUtf8(slice);
-                return LocalFailure{position + at, byte, Kind::invalidUtf8};
-            }
-            // One byte per code point: never more bytes than the slice has.
-            char *const sliceTarget = target;
-            const UChar *source = units.data();
-            const UChar *const sourceLimit = units.data() + unitCount;
-            status = U_ZERO_ERROR;
-            ucnv_fromUnicode(converter.get(), &target, sliceTarget + slice.size(), &source,
-                             sourceLimit, nullptr, true, &status);
-            if (U_FAILURE(status)) {
-                UChar invalid[4];
-                int8_t invalidLength = 4;
-                UErrorCode ignored = U_ZERO_ERROR;
-                ucnv_getInvalidUChars(converter.get(), invalid, &invalidLength, &ignored);
-                if (U_FAILURE(ignored)) invalidLength = 0;
-                UChar32 codePoint = 0;
-                if (invalidLength > 0) {
-                    int32_t i = 0;
-                    U16_NEXT(invalid, i, invalidLength, codePoint);
-                }
-                const auto unitIndex = static_cast<std::size_t>(source - units.data()) -
-                                       static_cast<std::size_t>(invalidLength);
-                return LocalFailure{position + utf8OffsetOfUnit(slice, unitIndex),
-                                    static_cast<char32_t>(codePoint), Kind::unmappableCharacter};
-            }
-            position = sliceEnd;
-        }
-        return std::nullopt;
-    }
+    // ICU's data always has this table; without it nothing can be stored.
+    bool available() const { return converter_ != nullptr; }
 
-    // Converts whole characters into `out`; the count of bytes written, or where it stopped.
-    Result<std::size_t, LocalFailure> convert(std::string_view text) {
-        if (outCapacity < text.size()) {
-            outCapacity = std::max(text.size(), outCapacity * 2);
-            out = std::make_unique_for_overwrite<char[]>(outCapacity);
-        }
+    // The number of bytes written to `target`, which has room for text.size() bytes.
+    Result<std::size_t, Stop> convert(std::string_view text, char *const target) {
         const char *const bytes = text.data();
         const std::size_t size = text.size();
-        char *target = out.get();
         std::size_t position = 0;
+        std::size_t written = 0;
         while (position < size) {
             // ASCII is the same byte in both encodings and makes up nearly all of a document:
-            // copy its runs eight bytes at a time.
+            // its runs are found eight bytes at a time and copied whole.
             std::size_t end = position;
             while (end + 8 <= size && (load8(bytes + end) & kHighBits) == 0) end += 8;
             while (end < size && static_cast<unsigned char>(bytes[end]) < 0x80) ++end;
-            std::memcpy(target, bytes + position, end - position);
-            target += end - position;
+            if (target + written != bytes + position)
+                std::memmove(target + written, bytes + position, end - position);
+            written += end - position;
             position = end;
 
             // U+00A0 to U+00FF (accented Latin letters, the no-break space) have the same value in
@@ -266,19 +206,99 @@ struct Windows1252Encoder::State {
                 const bool latin1 = (lead == 0xC2 && trail >= 0xA0 && trail <= 0xBF) ||
                                     (lead == 0xC3 && trail >= 0x80 && trail <= 0xBF);
                 if (!latin1) break;
-                *target++ = static_cast<char>(((lead & 0x03) << 6) | (trail & 0x3F));
+                target[written++] = static_cast<char>(((lead & 0x03) << 6) | (trail & 0x3F));
                 position += 2;
             }
             if (position == size || static_cast<unsigned char>(bytes[position]) < 0x80) continue;
             std::size_t runEnd = position;
             while (runEnd < size && static_cast<unsigned char>(bytes[runEnd]) >= 0x80) ++runEnd;
-            if (auto failed = convertRun(text.substr(position, runEnd - position), target)) {
-                failed->offset += position;
-                return unexpected(*failed);
-            }
+            if (auto stopped = convertRun(text, position, runEnd, target, written)) return unexpected(*stopped);
             position = runEnd;
         }
-        return static_cast<std::size_t>(target - out.get());
+        return written;
+    }
+
+private:
+    // A run of non-ASCII characters through ICU, in slices cut at character boundaries. Each
+    // slice is converted aside and copied on success, so the input of a failing slice is intact
+    // for locating the failure.
+    std::optional<Stop> convertRun(std::string_view text, std::size_t position, std::size_t runEnd,
+                                   char *target, std::size_t &written) {
+        while (position < runEnd) {
+            std::size_t sliceEnd = std::min(runEnd, position + kSliceBytes);
+            for (int back = 0; back < 3 && sliceEnd < runEnd && sliceEnd > position + 1 &&
+                               isContinuationByte(text[sliceEnd]);
+                 ++back) {
+                --sliceEnd;
+            }
+            const std::string_view slice = text.substr(position, sliceEnd - position);
+            units_.resize(slice.size() + 8);
+            UErrorCode status = U_ZERO_ERROR;
+            int32_t unitCount = 0;
+            u_strFromUTF8(units_.data(), static_cast<int32_t>(units_.size()), &unitCount, slice.data(),
+                          static_cast<int32_t>(slice.size()), &status);
+            if (U_FAILURE(status)) {
+                const auto [at, byte] = firstInvalidUtf8(slice);
+                return Stop{position + at, written, countCharacters(slice.substr(0, at)), byte,
+                            Kind::invalidUtf8};
+            }
+            // One byte per code point: never more bytes than the slice has.
+            converted_.resize(slice.size());
+            char *out = converted_.data();
+            const UChar *source = units_.data();
+            const UChar *const sourceLimit = units_.data() + unitCount;
+            status = U_ZERO_ERROR;
+            ucnv_fromUnicode(converter_.get(), &out, converted_.data() + converted_.size(), &source,
+                             sourceLimit, nullptr, true, &status);
+            if (U_FAILURE(status)) {
+                UChar invalid[4];
+                int8_t invalidLength = 4;
+                UErrorCode ignored = U_ZERO_ERROR;
+                ucnv_getInvalidUChars(converter_.get(), invalid, &invalidLength, &ignored);
+                if (U_FAILURE(ignored)) invalidLength = 0;
+                UChar32 codePoint = 0;
+                if (invalidLength > 0) {
+                    int32_t i = 0;
+                    U16_NEXT(invalid, i, invalidLength, codePoint);
+                }
+                const auto unitIndex = static_cast<std::size_t>(source - units_.data()) -
+                                       static_cast<std::size_t>(invalidLength);
+                const std::size_t at = utf8OffsetOfUnit(slice, unitIndex);
+                return Stop{position + at, written, countCharacters(slice.substr(0, at)),
+                            static_cast<char32_t>(codePoint), Kind::unmappableCharacter};
+            }
+            const auto length = static_cast<std::size_t>(out - converted_.data());
+            std::memcpy(target + written, converted_.data(), length);
+            written += length;
+            position = sliceEnd;
+        }
+        return std::nullopt;
+    }
+
+    std::unique_ptr<UConverter, ConverterCloser> converter_;
+    std::vector<UChar> units_;
+    std::string converted_;
+};
+
+Windows1252Error converterMissing() {
+    Windows1252Error error;
+    error.kind = Kind::converterMissing;
+    return error;
+}
+
+} // namespace
+
+struct Windows1252Encoder::State {
+    Converter converter;
+    std::optional<Windows1252Error> failure;
+    Position position; // of the next byte of the whole text
+    std::string carry;  // the start of a character the last piece did not finish
+    std::string joined;
+    std::unique_ptr<char[]> out;
+    std::size_t outCapacity = 0;
+
+    State() {
+        if (!converter.available()) failure = converterMissing();
     }
 };
 
@@ -297,13 +317,20 @@ Result<std::string_view, Windows1252Error> Windows1252Encoder::encode(std::strin
         s.carry.clear();
         text = s.joined;
     }
-    const std::size_t held = incompleteTail(text);
-    const std::string_view whole = text.substr(0, text.size() - held);
-    const auto converted = s.convert(whole);
-    if (!converted) return unexpected(s.fail(whole, converted.error()));
+    const std::string_view whole = text.substr(0, text.size() - incompleteTail(text));
+    if (s.outCapacity < whole.size()) {
+        s.outCapacity = std::max(whole.size(), s.outCapacity * 2);
+        s.out = std::make_unique_for_overwrite<char[]>(s.outCapacity);
+    }
+    const auto converted = s.converter.convert(whole, s.out.get());
+    if (!converted) {
+        s.failure = converted.error().locate(s.position, s.out.get());
+        return unexpected(*s.failure);
+    }
     s.carry.assign(text.substr(whole.size()));
-    s.advance(whole);
-    return std::string_view(s.out.get(), *converted);
+    const std::string_view output(s.out.get(), *converted);
+    s.position.advance(whole, output);
+    return output;
 }
 
 Result<void, Windows1252Error> Windows1252Encoder::finish() {
@@ -311,9 +338,10 @@ Result<void, Windows1252Error> Windows1252Encoder::finish() {
     if (s.failure) return unexpected(*s.failure);
     if (s.carry.empty()) return {};
     // A truncated sequence at the very end, as the strict converter reports it: its first byte.
-    const std::string carry = std::exchange(s.carry, std::string());
-    return unexpected(s.fail(carry, LocalFailure{0, static_cast<unsigned char>(carry[0]),
-                                                 Kind::invalidUtf8}));
+    Stop stop;
+    stop.codePoint = static_cast<unsigned char>(s.carry[0]);
+    s.failure = stop.locate(s.position, nullptr);
+    return unexpected(*s.failure);
 }
 
 std::string Windows1252Error::description() const {
@@ -345,31 +373,21 @@ std::string Windows1252Error::description() const {
 }
 
 Result<std::string, Windows1252Error> encodeWindows1252(std::string_view utf8) {
-    Windows1252Encoder encoder;
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t at = 0; at < utf8.size(); at += kPieceBytes) {
-        const auto encoded = encoder.encode(utf8.substr(at, kPieceBytes));
-        if (!encoded) return unexpected(encoded.error());
-        out.append(*encoded);
-    }
-    if (auto finished = encoder.finish(); !finished) return unexpected(finished.error());
+    Converter converter;
+    if (!converter.available()) return unexpected(converterMissing());
+    std::string out(utf8.size(), '\0');
+    const auto converted = converter.convert(utf8, out.data());
+    if (!converted) return unexpected(converted.error().locate(Position{}, out.data()));
+    out.resize(*converted);
     return out;
 }
 
 Result<void, Windows1252Error> encodeWindows1252InPlace(std::string &text) {
-    // A character never takes more bytes in Windows-1252 than in UTF-8, so the converted bytes
-    // written back at `written` never overtake the piece being read.
-    Windows1252Encoder encoder;
-    std::size_t written = 0;
-    for (std::size_t at = 0; at < text.size(); at += kPieceBytes) {
-        const auto encoded = encoder.encode(std::string_view(text).substr(at, kPieceBytes));
-        if (!encoded) return unexpected(encoded.error());
-        std::memmove(text.data() + written, encoded->data(), encoded->size());
-        written += encoded->size();
-    }
-    if (auto finished = encoder.finish(); !finished) return unexpected(finished.error());
-    text.resize(written);
+    Converter converter;
+    if (!converter.available()) return unexpected(converterMissing());
+    const auto converted = converter.convert(text, text.data());
+    if (!converted) return unexpected(converted.error().locate(Position{}, text.data()));
+    text.resize(*converted);
     return {};
 }
 
