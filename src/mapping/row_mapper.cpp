@@ -297,6 +297,14 @@ std::optional<MappedRow::Outcome> RowMapper::outcome(RowView row) {
     return result;
 }
 
+bool RowMapper::mapRowInto(RowView row, std::size_t sourceRowIndex, MappedRow &slot) {
+    if (rowIsBlank(row)) return false;
+    slot.id = base::Uuid::random();
+    slot.sourceRowIndex = sourceRowIndex;
+    impl_->mapInto(row, slot.outcome);
+    return true;
+}
+
 void RowMapper::mapRow(RowView row, std::size_t sourceRowIndex, std::vector<MappedRow> &out) {
     if (rowIsBlank(row)) return;
     MappedRow &mapped = out.emplace_back();

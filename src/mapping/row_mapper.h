@@ -74,6 +74,9 @@ public:
 
     // Appends the row's MappedRow (with a fresh id) to out; a blank row appends nothing.
     void mapRow(RowView row, std::size_t sourceRowIndex, std::vector<MappedRow> &out);
+    // The same into a slot holding a default MappedRow, in place; false (the slot untouched) for
+    // a blank row.
+    bool mapRowInto(RowView row, std::size_t sourceRowIndex, MappedRow &slot);
     // The outcome alone; nothing for a blank row.
     std::optional<MappedRow::Outcome> outcome(RowView row);
 
@@ -105,25 +108,33 @@ std::vector<MappedRow> mapRows(RowView headerRow, const Rows &dataRows,
         mapRange(0, count, out);
         return out;
     }
-    // The calling thread maps the first part straight into the result, reserved for every row,
-    // so only the other parts are moved once at the end. Each worker's vector sits in a cache
-    // line of its own: vectors side by side would bounce one line between the cores on every
-    // push_back.
-    struct alignas(64) Part {
-        std::vector<MappedRow> rows;
+    // Every thread maps its rows straight into their final slots, in place, so nothing is moved
+    // afterwards; the slots its blank rows would have taken stay at the end of its part and are
+    // closed up at the end.
+    out.resize(count);
+    std::vector<std::size_t> filled(threads);
+    auto fillRange = [&](std::size_t t) {
+        const std::size_t first = count * t / threads, last = count * (t + 1) / threads;
+        RowMapper mapper(headerRow, profile, accountCurrency, context);
+        std::size_t next = first;
+        for (std::size_t i = first; i < last; ++i)
+            if (mapper.mapRowInto(dataRows[i], i, out[next])) ++next;
+        filled[t] = next - first;
     };
-    std::vector<Part> parts(threads);
-    out.reserve(count);
     {
         std::vector<std::jthread> workers;
-        for (std::size_t t = 1; t < threads; ++t)
-            workers.emplace_back([&, t] { mapRange(count * t / threads, count * (t + 1) / threads, parts[t].rows); });
-        mapRange(0, count / threads, out);
+        for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(fillRange, t);
+        fillRange(0);
     }
+    std::size_t end = filled[0];
     for (std::size_t t = 1; t < threads; ++t) {
-        out.insert(out.end(), std::make_move_iterator(parts[t].rows.begin()),
-                   std::make_move_iterator(parts[t].rows.end()));
+        const std::size_t first = count * t / threads;
+        if (end != first)
+            std::move(out.begin() + std::ptrdiff_t(first), out.begin() + std::ptrdiff_t(first + filled[t]),
+                      out.begin() + std::ptrdiff_t(end));
+        end += filled[t];
     }
+    out.erase(out.begin() + std::ptrdiff_t(end), out.end());
     return out;
 }
 
