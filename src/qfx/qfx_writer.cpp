@@ -382,6 +382,7 @@ private:
 // the hashing threads busy, small enough that the keys of a million transactions are never
 // held at once.
 constexpr std::size_t kBatch = 8192;
+constexpr std::size_t kLeastForThreads = 1024;
 
 // The transactions held elsewhere, by reference (the flow's mapped rows), seen as a list.
 struct ReferencedTransactions {
@@ -584,8 +585,9 @@ void writeDocument(const AccountSettings &settings, const List &transactions,
             }
         }
     };
-    // Declared after the batches: it waits for its workers before they go.
-    FitidHasher hasher(threads);
+    // Declared after the batches: it waits for its workers before they go. A short statement is
+    // hashed faster than threads start.
+    FitidHasher hasher(count < kLeastForThreads ? 1 : threads);
     if (count > 0) {
         prepare(batches[0], 0);
         hasher.start(batches[0].keys, batches[0].fitids);
@@ -728,7 +730,7 @@ std::vector<std::string> QFXWriter::makeFITIDs(std::span<const Transaction> tran
     FitidKeys keys;
     KeyBatch batch;
     std::vector<Fitid> fitids;
-    FitidHasher hasher(threads);
+    FitidHasher hasher(transactions.size() < kLeastForThreads ? 1 : threads);
     std::vector<std::string> out(transactions.size());
     for (std::size_t first = 0; first < order.size(); first += kBatch) {
         const std::size_t size = std::min(kBatch, order.size() - first);
