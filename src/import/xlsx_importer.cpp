@@ -67,7 +67,7 @@ Result<std::vector<SheetGrid>, XLSXImportError> importGrids(const std::filesyste
         auto sheets = xlsx::readSheetList(*package, workbook);
         if (!sheets) return unexpected(partFailure(std::move(sheets.error())));
         if (sheets->empty()) continue;
-        auto sharedStrings = xlsx::readSharedStrings(*package, workbook);
+        auto sharedStrings = xlsx::readSharedStrings(*package, workbook, reading);
         if (!sharedStrings) return unexpected(partFailure(std::move(sharedStrings.error())));
         const xlsx::SharedStrings *table = *sharedStrings ? &**sharedStrings : nullptr;
         for (const auto &sheet : *sheets) {

@@ -44,7 +44,7 @@ struct XLSXImportLimits {
 struct XLSXImportThreads {
     unsigned workers = 0; // 0: everything in order on the calling thread
     std::size_t segmentBytes = std::size_t{1} << 20;
-    std::uint64_t minPartBytes = std::uint64_t{4} << 20;
+    std::uint64_t minPartBytes = std::uint64_t{2} << 20;
     std::size_t headBytes = std::size_t{16} << 10; // bytes past a cut searched for its row tag
 
     // Two helpers where the machine has two cores or more, none otherwise.

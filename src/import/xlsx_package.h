@@ -120,6 +120,22 @@ private:
     std::uint64_t inflatedTotal_ = 0;
 };
 
+// How large parts are read. With no workers, in order on the calling thread. Otherwise a part of
+// at least `minPartBytes` (as its ZIP entry declares) is cut into segments of about
+// `segmentBytes` that `workers` helper threads parse while the next ones inflate (see
+// xlsx_segments.h); what comes out is what the ordered reading gives.
+struct ReadThreads {
+    unsigned workers = 0;
+    std::size_t segmentBytes = std::size_t{1} << 20;
+    std::uint64_t minPartBytes = std::uint64_t{2} << 20;
+    // Bytes after a cut handed to the parser of the segment before it, to find the start tag in.
+    std::size_t headBytes = std::size_t{16} << 10;
+
+    bool wants(const Package &package, std::string_view part) const {
+        return workers > 0 && package.declaredSize(part) >= minPartBytes;
+    }
+};
+
 // Resolves a relationship target against the part that declares it: "worksheets/s.xml" from
 // "xl/workbook.xml" gives "xl/worksheets/s.xml"; "/xl/s.xml" gives "xl/s.xml"; ".." is followed.
 std::string resolveTarget(std::string_view sourcePart, std::string_view target);
@@ -152,12 +168,13 @@ public:
 
 private:
     friend class SharedStringsReader;
+    friend class SharedStringsSegments;
     std::string text_;
     std::vector<std::uint64_t> ends_;
 };
 
 // The workbook's table, or nothing when the package has none.
 [[nodiscard]] Result<std::optional<SharedStrings>, PartError>
-readSharedStrings(Package &package, std::string_view workbook);
+readSharedStrings(Package &package, std::string_view workbook, const ReadThreads &threads = {});
 
 } // namespace tv::import::xlsx

@@ -1,5 +1,7 @@
 #include "import/xlsx_sheet_reader.h"
 
+#include "import/xlsx_segments.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -147,7 +149,13 @@ struct SegmentRows {
     std::vector<Row> rows;
 };
 
-class WorksheetReader : public XmlReader {
+struct WorksheetPayload {
+    SegmentRows rows;
+    std::uint64_t reservedRows = 0; // from the <dimension> the first segment holds
+    std::uint64_t reservedCells = 0;
+};
+
+class WorksheetReader : public XmlReader, public SegmentWatch {
 public:
     // With an assembler, rows go straight into it (the ordered reading). Without, rows are kept
     // in segmentRows() for a later merge in order (one segment of a worksheet).
@@ -156,17 +164,8 @@ public:
         bindHandlers<WorksheetReader>();
     }
 
-    // Segments: the next event at or past this byte of the input ends the parse; whether it is a
-    // row start tag directly inside sheetData exactly there is the verdict on the next segment.
-    void watchFrom(std::uint64_t offset) {
-        watch_ = offset;
-        watching_ = true;
-    }
-    bool watchReached() const { return reached_; }
-    bool rowStartsAtWatch() const { return rowAtWatch_; }
-    // Element names open at the end: the root and the sheetData element.
-    const std::string &rootName() const { return rootName_; }
-    const std::string &sheetDataName() const { return sheetDataName_; }
+    // The elements open here, written as a segment's opening.
+    std::string opening() const { return "<" + rootName_ + "><" + sheetDataName_ + ">"; }
     SegmentRows &segmentRows() { return rows_; }
     // Room for the rows of a segment of this many bytes of XML, as bank statements fill it.
     void reserveRows(std::size_t xmlBytes) {
@@ -178,11 +177,10 @@ public:
     std::uint64_t reservedCells() const { return reservedCells_; }
 
     void onStart(const char *name, const char **atts) {
-        if (watching_ && pastWatch()) {
-            rowAtWatch_ = static_cast<std::uint64_t>(XML_GetCurrentByteIndex(parser())) == watch_ &&
-                          sheetDataDepth_ != 0 && depth_ == sheetDataDepth_ && localName(name) == "row";
-            return stopAtWatch();
-        }
+        if (watching() && stopsHere(parser(), [&] {
+                return sheetDataDepth_ != 0 && depth_ == sheetDataDepth_ && localName(name) == "row";
+            }))
+            return;
         ++depth_;
         if (sheetDataDepth_ == 0) {
             if (depth_ == 1) {
@@ -219,7 +217,7 @@ public:
     }
 
     void onEnd() {
-        if (watching_ && pastWatch()) return stopAtWatch();
+        if (watching() && stopsHere(parser(), [] { return false; })) return;
         const int level = sheetDataDepth_ == 0 ? -1 : depth_ - sheetDataDepth_;
         --depth_;
         if (level < 0) return;
@@ -238,7 +236,7 @@ public:
     }
 
     void onText(const char *s, int len) {
-        if (watching_ && pastWatch()) return stopAtWatch();
+        if (watching() && stopsHere(parser(), [] { return false; })) return;
         if (inValue_) {
             value_.append(s, static_cast<std::size_t>(len));
             if (value_.size() > budget_.limit()) fail(tooLarge());
@@ -249,15 +247,6 @@ public:
     }
 
 private:
-    bool pastWatch() const {
-        return static_cast<std::uint64_t>(XML_GetCurrentByteIndex(parser())) >= watch_;
-    }
-    void stopAtWatch() {
-        watching_ = false;
-        reached_ = true;
-        XML_StopParser(parser(), XML_FALSE);
-    }
-
     std::string tooLarge() const {
         const std::uint64_t limit = budget_.limit();
         return "its cells would take more than " +
@@ -432,10 +421,6 @@ private:
     bool rowSorted_ = true;
     bool rowFollows_ = false;
 
-    bool watching_ = false;
-    bool reached_ = false;
-    bool rowAtWatch_ = false;
-    std::uint64_t watch_ = 0;
     std::string rootName_;
     std::string sheetDataName_;
     std::uint64_t reservedRows_ = 0;
@@ -453,315 +438,70 @@ private:
     std::vector<RowCell> rowCells_;
 };
 
-// ---- Reading one worksheet in segments on helper threads ----
-
-struct Segment {
-    std::size_t index = 0;
-    std::string text;
-    std::string head; // the first bytes after the segment; empty for the last one
-    bool last = false;
-    // Segments after the first are parsed inside these elements, named as the row tag that
-    // starts them suggests; the merge checks them against what the parser before really had open.
-    std::string rootGuess;
-    std::string sheetDataGuess;
-
-    // Set by the worker.
-    bool parsed = false;
-    bool ok = false;
-    bool endsBeforeRow = false;
-    std::string rootAtEnd;
-    std::string sheetDataAtEnd;
-    std::uint64_t reservedRows = 0;
-    std::uint64_t reservedCells = 0;
-    SegmentRows rows;
-};
-
-void parseSegment(Segment &segment, const SharedStrings *sharedStrings,
-                  std::atomic<std::uint64_t> &pool, std::uint64_t limit) {
-    WorksheetReader reader(sharedStrings, BudgetDraw(pool, limit), nullptr);
-    reader.reserveRows(segment.text.size());
-    const XML_Parser parser = reader.parser();
-    std::uint64_t fed = 0;
-    // In pieces: expat copies what it is given into its own buffer, which stays small and warm.
-    const auto feed = [&](std::string_view bytes, bool final) {
-        constexpr std::size_t kPiece = std::size_t{1} << 17;
-        do {
-            const std::string_view piece = bytes.substr(0, kPiece);
-            bytes.remove_prefix(piece.size());
-            fed += piece.size();
-            const bool end = final && bytes.empty();
-            if (XML_Parse(parser, piece.data(), static_cast<int>(piece.size()), end ? XML_TRUE : XML_FALSE) !=
-                XML_STATUS_OK)
-                return false;
-        } while (!bytes.empty());
-        return true;
-    };
-    bool ok = true;
-    if (segment.index > 0)
-        ok = feed("<" + segment.rootGuess + "><" + segment.sheetDataGuess + ">", false);
-    ok = ok && feed(segment.text, segment.last);
-    if (ok && !segment.last) {
-        reader.watchFrom(fed);
-        feed(segment.head, false);
-        ok = reader.watchReached();
-        segment.endsBeforeRow = reader.rowStartsAtWatch();
-    }
-    segment.ok = ok && !reader.failed();
-    segment.rootAtEnd = reader.rootName();
-    segment.sheetDataAtEnd = reader.sheetDataName();
-    segment.reservedRows = reader.reservedRows();
-    segment.reservedCells = reader.reservedCells();
-    segment.rows = std::move(reader.segmentRows());
-}
-
-// Parses segments on worker threads, in the order they come; hands them back in that order.
-class SegmentPipeline {
+// A worksheet read in segments: each segment's rows are kept with their numbers unresolved and
+// merged in order into the grid, where rows without a number get theirs, the row limit is checked
+// again and the rows missing in between are charged to the budget.
+class WorksheetSegments {
 public:
-    template <class Parse> SegmentPipeline(unsigned workers, Parse parse) {
-        threads_.reserve(workers);
-        try {
-            for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this, parse] { work(parse); });
-        } catch (...) {
-            stop();
-            throw;
-        }
-    }
-    SegmentPipeline(const SegmentPipeline &) = delete;
-    SegmentPipeline &operator=(const SegmentPipeline &) = delete;
-    ~SegmentPipeline() { stop(); }
+    using Payload = WorksheetPayload;
+    static constexpr std::string_view kRecord = "row";
 
-    std::size_t size() const {
-        const std::lock_guard lock(mutex_);
-        return queue_.size();
-    }
-    void push(std::unique_ptr<Segment> segment) {
-        {
-            const std::lock_guard lock(mutex_);
-            queue_.push_back(std::move(segment));
-        }
-        work_.notify_one();
-    }
-    // The oldest segment once parsed, or null when none is left.
-    std::unique_ptr<Segment> popParsed() {
-        std::unique_lock lock(mutex_);
-        if (queue_.empty()) return nullptr;
-        done_.wait(lock, [&] { return queue_.front()->parsed; });
-        auto segment = std::move(queue_.front());
-        queue_.pop_front();
-        --next_;
-        return segment;
+    WorksheetSegments(const SharedStrings *sharedStrings, const GridBudget &budget)
+        : sharedStrings_(sharedStrings), pool_(budget.remaining()), limit_(budget.limit()) {}
+
+    static std::string opening(std::string_view prefix) {
+        return "<" + std::string(prefix) + "worksheet><" + std::string(prefix) + "sheetData>";
     }
 
-private:
-    template <class Parse> void work(const Parse &parse) {
-        for (;;) {
-            Segment *segment = nullptr;
-            {
-                std::unique_lock lock(mutex_);
-                work_.wait(lock, [&] { return stopping_ || next_ < queue_.size(); });
-                if (stopping_) return;
-                segment = queue_[next_++].get();
-            }
-            try {
-                parse(*segment);
-            } catch (...) {
-                // Out of memory on a helper: the ordered reading meets it again and reports it.
-                segment->ok = false;
-            }
-            {
-                const std::lock_guard lock(mutex_);
-                segment->parsed = true;
-            }
-            done_.notify_all();
-        }
-    }
-    void stop() {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        work_.notify_all();
-        for (auto &t : threads_) t.join();
-        threads_.clear();
+    void parse(Segment<Payload> &segment) const {
+        WorksheetReader reader(sharedStrings_, BudgetDraw(pool_, limit_), nullptr);
+        reader.reserveRows(segment.text.size());
+        segment.ok = parseSegmentText(reader, segment);
+        segment.openingAtEnd = reader.opening();
+        segment.payload.reservedRows = reader.reservedRows();
+        segment.payload.reservedCells = reader.reservedCells();
+        segment.payload.rows = std::move(reader.segmentRows());
     }
 
-    mutable std::mutex mutex_;
-    std::condition_variable work_;
-    std::condition_variable done_;
-    std::deque<std::unique_ptr<Segment>> queue_;
-    std::size_t next_ = 0; // in queue_: the first segment no worker has taken
-    bool stopping_ = false;
-    std::vector<std::thread> threads_;
-};
-
-// Segments are parsed as UTF-8 without the part's XML declaration: parts declaring another
-// encoding (or starting with a UTF-16 byte order mark) are read in order.
-bool readableInSegments(std::string_view start) {
-    if (start.starts_with("\xEF\xBB\xBF")) start.remove_prefix(3);
-    if (start.empty() || start[0] != '<' || start.find('\0') != std::string_view::npos) return false;
-    if (!start.starts_with("<?xml")) return true;
-    const auto close = start.find("?>");
-    if (close == std::string_view::npos) return false;
-    const std::string_view declaration = start.substr(0, close);
-    const auto at = declaration.find("encoding");
-    if (at == std::string_view::npos) return true;
-    std::string_view rest = declaration.substr(at + 8);
-    while (!rest.empty() && (rest[0] == ' ' || rest[0] == '=' || rest[0] == '\t' || rest[0] == '\r' ||
-                             rest[0] == '\n'))
-        rest.remove_prefix(1);
-    if (rest.size() < 7 || (rest[0] != '"' && rest[0] != '\'') || rest[6] != rest[0]) return false;
-    std::string name(rest.substr(1, 5));
-    for (char &c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name == "utf-8";
-}
-
-bool isPrefixChar(char c) {
-    return isLetter(c) || isDigit(c) || c == '_' || c == '-' || c == '.' || static_cast<unsigned char>(c) >= 0x80;
-}
-
-// The next text in [from, to) that looks like a row start tag ("<row" or "<x:row" and a
-// delimiter): where it starts, and its prefix with the colon ("x:", or ""). A guess only: it may
-// sit in a comment, a CDATA section or a processing instruction.
-std::optional<std::pair<std::size_t, std::string_view>> findRowTag(std::string_view text, std::size_t from,
-                                                                   std::size_t to) {
-    while (from < to) {
-        const void *found = std::memchr(text.data() + from, '<', to - from);
-        if (found == nullptr) return std::nullopt;
-        const std::size_t at = static_cast<std::size_t>(static_cast<const char *>(found) - text.data());
-        std::size_t k = at + 1;
-        while (k < text.size() && k - at <= 64 && isPrefixChar(text[k])) ++k;
-        const std::size_t name = k < text.size() && text[k] == ':' ? k + 1 : at + 1;
-        if (text.size() >= name + 4 && text.compare(name, 3, "row") == 0) {
-            const char after = text[name + 3];
-            if (after == ' ' || after == '\t' || after == '\r' || after == '\n' || after == '/' || after == '>')
-                return std::pair{at, text.substr(at + 1, name - at - 1)};
-        }
-        from = at + 1;
-    }
-    return std::nullopt;
-}
-
-// The grid read in segments, or nothing when the part must be read in order (a cut that is no
-// row start, an encoding other than UTF-8, a failure of any kind: the ordered reading reports it).
-std::optional<SheetGrid> readInSegments(Package &package, const SheetEntry &sheet,
-                                        const SharedStrings *sharedStrings, GridBudget &budget,
-                                        const ReadThreads &threads) {
-    auto stream = package.openPart(sheet.part, PartRole::worksheet);
-    if (!stream) return std::nullopt;
-    constexpr std::size_t kReadBytes = std::size_t{1} << 16;
-    const std::size_t target = std::max<std::size_t>(threads.segmentBytes, 1);
-    const std::size_t headBytes = std::max<std::size_t>(threads.headBytes, 8);
-    // A segment that finds no row start to end at (one enormous row) is not held without bound.
-    const std::size_t maxSegment = target * 8 + headBytes + kReadBytes;
-    const std::size_t maxInFlight = threads.workers + 2;
-
-    std::atomic<std::uint64_t> pool{budget.remaining()};
-    const std::uint64_t limit = budget.limit();
-    SegmentPipeline pipeline(threads.workers, [&pool, sharedStrings, limit](Segment &segment) {
-        parseSegment(segment, sharedStrings, pool, limit);
-    });
-
-    GridAssembler assembler;
-    std::uint64_t previousRow = 0;
-    std::size_t merged = 0;
-    bool lastMerged = false;
-    std::string rootOpen, sheetDataOpen; // at the end of the last merged segment
-    bool endsBeforeRow = false;
-    const auto merge = [&](Segment &segment) {
-        if (!segment.ok) return false;
-        if (segment.index == 0) {
-            if (segment.reservedRows > 0) assembler.reserve(segment.reservedRows, segment.reservedCells);
-        } else if (!endsBeforeRow || segment.rootGuess != rootOpen || segment.sheetDataGuess != sheetDataOpen) {
-            return false;
-        }
-        BudgetDraw draw(pool, limit);
+    bool merge(Segment<Payload> &segment) {
+        const WorksheetPayload &payload = segment.payload;
+        if (segment.index == 0 && payload.reservedRows > 0)
+            assembler_.reserve(payload.reservedRows, payload.reservedCells);
+        BudgetDraw draw(pool_, limit_);
         std::uint64_t textBegin = 0;
         std::size_t cellsBegin = 0;
-        const std::string_view text = segment.rows.text;
-        const std::span<const RowCell> cells = segment.rows.cells;
-        for (const auto &row : segment.rows.rows) {
-            const std::uint64_t number = row.follows ? previousRow + 1 : row.number;
+        const std::string_view text = payload.rows.text;
+        const std::span<const RowCell> cells = payload.rows.cells;
+        for (const auto &row : payload.rows.rows) {
+            const std::uint64_t number = row.follows ? previousRow_ + 1 : row.number;
             if (number > kMaxRows) return false;
-            previousRow = number;
+            previousRow_ = number;
             if (number != 0) {
-                if (!draw.take(assembler.gapRowsBefore(number) * kBytesPerRow)) return false;
-                assembler.place(number, text.substr(textBegin, row.textEnd - textBegin),
-                                cells.subspan(cellsBegin, row.cellsEnd - cellsBegin));
+                if (!draw.take(assembler_.gapRowsBefore(number) * kBytesPerRow)) return false;
+                assembler_.place(number, text.substr(textBegin, row.textEnd - textBegin),
+                                 cells.subspan(cellsBegin, row.cellsEnd - cellsBegin));
             }
             textBegin = row.textEnd;
             cellsBegin = row.cellsEnd;
         }
-        segment.rows = {};
-        rootOpen = std::move(segment.rootAtEnd);
-        sheetDataOpen = std::move(segment.sheetDataAtEnd);
-        endsBeforeRow = segment.endsBeforeRow;
-        lastMerged = segment.last;
-        ++merged;
+        segment.payload = {};
         return true;
-    };
-    const auto mergeOldest = [&] {
-        const auto segment = pipeline.popParsed();
-        return segment != nullptr && merge(*segment);
-    };
-    std::size_t dispatched = 0;
-    const auto dispatch = [&](std::unique_ptr<Segment> segment) {
-        while (pipeline.size() >= maxInFlight)
-            if (!mergeOldest()) return false;
-        segment->index = dispatched++;
-        pipeline.push(std::move(segment));
-        return true;
-    };
-
-    std::string buffer;
-    std::string startPrefix; // of the row tag the buffered segment starts with
-    const auto cutSegment = [&](std::string text, std::string head, bool last) {
-        auto segment = std::make_unique<Segment>();
-        segment->text = std::move(text);
-        segment->head = std::move(head);
-        segment->last = last;
-        segment->rootGuess = startPrefix + "worksheet";
-        segment->sheetDataGuess = startPrefix + "sheetData";
-        return dispatch(std::move(segment));
-    };
-    std::size_t searchFrom = 0;
-    bool first = true;
-    for (;;) {
-        const std::size_t had = buffer.size();
-        buffer.resize(had + kReadBytes);
-        const auto n = stream->read(buffer.data() + had, kReadBytes);
-        if (!n) return std::nullopt;
-        buffer.resize(had + *n);
-        if (first) {
-            if (!readableInSegments(buffer)) return std::nullopt;
-            first = false;
-        }
-        // Cut wherever a row tag lies past the target size with a whole head behind it.
-        while (buffer.size() >= target + headBytes) {
-            const auto tag = findRowTag(buffer, std::max(target, searchFrom), buffer.size() - headBytes);
-            if (!tag) {
-                searchFrom = buffer.size() - headBytes;
-                break;
-            }
-            const std::size_t at = tag->first;
-            std::string prefix(tag->second);
-            std::string rest = buffer.substr(at);
-            buffer.resize(at);
-            if (!cutSegment(std::move(buffer), rest.substr(0, headBytes), false)) return std::nullopt;
-            buffer = std::move(rest);
-            startPrefix = std::move(prefix);
-            searchFrom = 0;
-        }
-        if (*n == 0) break;
-        if (buffer.size() > maxSegment) return std::nullopt;
     }
-    if (!cutSegment(std::move(buffer), {}, true)) return std::nullopt;
-    while (pipeline.size() > 0)
-        if (!mergeOldest()) return std::nullopt;
-    if (!lastMerged || merged != dispatched) return std::nullopt;
-    // The pool now holds what the ordered reading would have left of the budget.
-    if (!budget.take(budget.remaining() - pool.load())) return std::nullopt;
-    return std::move(assembler).finish(sheet.name);
-}
+
+    // After the last merge: the budget is charged what the ordered reading would have charged.
+    SheetGrid finish(GridBudget &budget, std::string sheetName) {
+        budget.take(budget.remaining() - pool_.load());
+        return std::move(assembler_).finish(std::move(sheetName));
+    }
+
+private:
+    const SharedStrings *sharedStrings_;
+    // The budget left, drawn on by the helpers as they keep rows and by the merge for missing rows.
+    mutable std::atomic<std::uint64_t> pool_;
+    std::uint64_t limit_;
+    GridAssembler assembler_;
+    std::uint64_t previousRow_ = 0;
+};
 
 } // namespace
 
@@ -779,15 +519,15 @@ std::uint32_t columnNumber(std::string_view letters) {
 Result<SheetGrid, PartError> readWorksheet(Package &package, const SheetEntry &sheet,
                                            const SharedStrings *sharedStrings, GridBudget &budget,
                                            const ReadThreads &threads) {
-    if (threads.workers > 0 && package.declaredSize(sheet.part) >= threads.minPartBytes) {
+    if (threads.wants(package, sheet.part)) {
         const std::uint64_t inflatedBefore = package.inflatedTotal();
-        std::optional<SheetGrid> grid;
         try {
-            grid = readInSegments(package, sheet, sharedStrings, budget, threads);
+            WorksheetSegments segments(sharedStrings, budget);
+            if (readInSegments(package, sheet.part, PartRole::worksheet, threads, segments))
+                return segments.finish(budget, sheet.name);
         } catch (const std::system_error &) {
             // No helper thread to be had: read in order.
         }
-        if (grid) return std::move(*grid);
         package.rewindInflatedTotal(inflatedBefore);
     }
     GridAssembler assembler;

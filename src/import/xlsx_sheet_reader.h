@@ -6,6 +6,7 @@
 #include "base/result.h"
 #include "import/sheet_grid.h"
 #include "import/xlsx_package.h"
+#include "import/xlsx_segments.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,20 +41,8 @@ private:
 // not 1 to 3 letters or lies beyond XFD.
 std::uint32_t columnNumber(std::string_view letters);
 
-// How a worksheet is read. With no workers, in order on the calling thread. Otherwise a part of at
-// least `minPartBytes` (as its ZIP entry declares) is inflated on the calling thread and cut into
-// segments of about `segmentBytes`, each starting where a row starts, which `workers` helper
-// threads parse while the next ones inflate. A segment counts only when the parser of the one
-// before it really met a row start tag at that byte; when one does not, or anything fails, the
-// part is read again in order, so the grid and every failure are those of the ordered reading.
-struct ReadThreads {
-    unsigned workers = 0;
-    std::size_t segmentBytes = std::size_t{1} << 20;
-    std::uint64_t minPartBytes = std::uint64_t{4} << 20;
-    // Bytes after a cut handed to the parser of the segment before it, to find the row start tag.
-    std::size_t headBytes = std::size_t{16} << 10;
-};
-
+// With threads that want the part (large enough), it is read in segments on helper threads; the
+// grid and every failure are those of the ordered reading.
 [[nodiscard]] Result<SheetGrid, PartError> readWorksheet(Package &package, const SheetEntry &sheet,
                                                          const SharedStrings *sharedStrings,
                                                          GridBudget &budget,

@@ -209,6 +209,30 @@ TEST(XLSXSegmentedTest, OutOfOrderDuplicateAndUnnumberedRows_AreFixedUpAcrossSeg
         sst));
 }
 
+TEST(XLSXSegmentedTest, SharedStringTablesInSegments_GiveTheSameEntries) {
+    std::string cells;
+    for (int i = 0; i < 12; ++i)
+        cells += "<c r=\"" + std::string(1, static_cast<char>('A' + i)) + "1\" t=\"s\"><v>" + std::to_string(i) + "</v></c>";
+    const std::string sheet = worksheet("<row r=\"1\">" + cells + "</row>");
+    const std::string items = "<si><t>a</t></si><!-- <si><t>fake</t></si> --><si><r><t xml:space=\"preserve\"> b </t></r>"
+                              "<r><rPr/><t>c</t></r><rPh><t>ph</t></rPh></si><si><t><![CDATA[<si>]]>\n<![CDATA[<si>x]]></t></si>"
+                              "<?p <si>?><si><t> trimmed </t></si><si/><si><t>_x0041_</t></si>";
+    const std::vector<std::pair<std::string, std::string>> tables = {
+        {"sst_plain.xlsx", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sst xmlns=\"" + kMain + "\">" + items + items + "</sst>"},
+        {"sst_prefixed.xlsx", "<x:sst xmlns:x=\"" + kMain + "\"><x:si><x:t>p</x:t></x:si>\n<x:si><x:t>q</x:t></x:si><x:si>"
+                              "<x:r><x:t>r</x:t></x:r></x:si></x:sst>"},
+        // xml:space on the root applies to every entry: no segment may lose it.
+        {"sst_preserve.xlsx", "<sst xml:space=\"preserve\">" + items + "</sst>"},
+        {"sst_other_root.xlsx", "<table>" + items + "</table>"},
+        {"sst_broken.xlsx", "<sst>" + items + "<si><t>open</si></sst>"},
+        {"sst_doctype.xlsx", "<!DOCTYPE sst><sst>" + items + "</sst>"},
+    };
+    for (const auto &[name, table] : tables) {
+        SCOPED_TRACE(name);
+        expectSameAtEveryCut(writeWorkbook(name, sheet, table));
+    }
+}
+
 TEST(XLSXSegmentedTest, FailuresInLaterSegments_ReportWhatTheOrderedReadingReports) {
     const std::string good = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\"><v>2</v></c></row>";
     const std::vector<std::pair<std::string, std::string>> sheets = {
