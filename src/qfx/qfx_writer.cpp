@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <charconv>
+#include <cstring>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -440,19 +441,30 @@ private:
 
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// The document in pieces of at most `pieceBytes`, cut where no UTF-8 sequence is split: the
-// appended texts are whole characters, so a cut moved back over continuation bytes lands at the
-// start of one.
+// The document in pieces of at most `pieceBytes`, cut where no UTF-8 sequence is split. The
+// buffer is a plain array: the document is millions of short appends, and short ones are copied
+// byte by byte rather than through a library call each. A text longer than the room left goes in
+// parts, so even a huge payee never makes the buffer grow.
 class PieceOutput {
 public:
     PieceOutput(const DocumentSink &sink, std::size_t pieceBytes)
-        : sink_(sink), limit_(std::max<std::size_t>(1, pieceBytes)) {
-        buffer_.reserve(std::min<std::size_t>(limit_, std::size_t{1} << 24) + 4096);
-    }
+        : sink_(sink), limit_(std::max<std::size_t>(1, pieceBytes)),
+          capacity_(std::min(limit_, kLargestBuffer) + kRoom),
+          buffer_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
+
     void append(std::string_view text) {
-        if (stopped_) return;
-        buffer_.append(text);
-        if (buffer_.size() >= limit_) emit(false);
+        while (!stopped_ && !text.empty()) {
+            const std::size_t size = std::min(text.size(), capacity_ - used_);
+            char *const out = buffer_.get() + used_;
+            if (size <= 16) {
+                for (std::size_t i = 0; i < size; ++i) out[i] = text[i];
+            } else {
+                std::memcpy(out, text.data(), size);
+            }
+            used_ += size;
+            text.remove_prefix(size);
+            if (used_ > limit_ || used_ == capacity_) emit(false);
+        }
     }
     void append(char c) { append(std::string_view(&c, 1)); }
     bool stopped() const { return stopped_; }
@@ -462,25 +474,48 @@ public:
     }
 
 private:
+    // Beyond this the limit still holds for pieces, but the buffer stays this size.
+    static constexpr std::size_t kLargestBuffer = std::size_t{1} << 24;
+    static constexpr std::size_t kRoom = 4096;
+
+    // Sends the pieces the buffer holds (all of it at the end). Before the end a piece is sent
+    // only when the byte after it is in the buffer and does not continue a character, so a
+    // character that arrives in parts is never cut.
     void emit(bool all) {
+        const char *const bytes = buffer_.get();
         std::size_t at = 0;
-        while (!stopped_ && buffer_.size() - at >= (all ? 1 : limit_)) {
-            std::size_t cut = std::min(buffer_.size(), at + limit_);
-            while (cut > at && cut < buffer_.size() && isContinuationByte(buffer_[cut])) --cut;
-            if (cut == at) {
-                // One character longer than the limit: it goes whole.
-                cut = at + 1;
-                while (cut < buffer_.size() && isContinuationByte(buffer_[cut])) ++cut;
+        while (!stopped_ && at < used_) {
+            std::size_t cut = 0;
+            if (all || used_ - at > limit_) {
+                cut = std::min(used_, at + limit_);
+                while (cut > at && cut < used_ && isContinuationByte(bytes[cut])) --cut;
+                if (cut == at) {
+                    // One character longer than the limit: it goes whole.
+                    cut = at + 1;
+                    while (cut < used_ && isContinuationByte(bytes[cut])) ++cut;
+                    if (!all && cut == used_) break;
+                }
+            } else if (at == 0 && used_ == capacity_) {
+                // A full buffer under a limit larger than the buffer: a shorter piece, up to the
+                // start of the last character (which may be incomplete).
+                cut = used_ - 1;
+                while (cut > 0 && isContinuationByte(bytes[cut])) --cut;
+                if (cut == 0) break;
+            } else {
+                break;
             }
-            if (!sink_(std::string_view(buffer_).substr(at, cut - at))) stopped_ = true;
+            if (!sink_(std::string_view(bytes + at, cut - at))) stopped_ = true;
             at = cut;
         }
-        buffer_.erase(0, at);
+        std::memmove(buffer_.get(), bytes + at, used_ - at);
+        used_ -= at;
     }
 
     const DocumentSink &sink_;
     std::size_t limit_;
-    std::string buffer_;
+    std::size_t capacity_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
     bool stopped_ = false;
 };
 

@@ -218,6 +218,43 @@ TEST(QFXWriter, StreamDocument_PiecesJoinToMakeDocument_ForAnyThreadsAndPieceSiz
     }
 }
 
+TEST(QFXWriter, StreamDocument_HugeTexts_ArriveInPartsWithoutCutCharacters) {
+    // Payees far longer than the writer's buffer, of two- to four-byte characters and escapes;
+    // with a small limit they are copied in parts, with a limit beyond the buffer the buffer
+    // fills before the limit is reached.
+    struct Case {
+        std::size_t pieceBytes;
+        std::size_t textBytes;
+    };
+    const Case cases[] = {{3, 300'000}, {5000, 300'000}, {std::size_t{1} << 30, 18'000'000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pieceBytes);
+        const std::size_t pieceBytes = c.pieceBytes;
+        std::string huge;
+        while (huge.size() < c.textBytes) huge += "\xC3\xA9&\xE2\x82\xAC\xF0\x9F\x98\x80<x";
+        const std::vector<Transaction> input = {
+            txn(day(2024, 2, 1), "-1", huge, "memo"),
+            txn(day(2024, 2, 2), "2", "short", huge.substr(0, 100'008))};
+        const std::string expected = QFXWriter::makeDocument(AccountSettings{}, input, kEpoch);
+        std::string joined;
+        bool allStartCharacters = true;
+        bool allWithinLimit = true;
+        ASSERT_TRUE(QFXWriter::streamDocumentByReference(
+            AccountSettings{}, pointersTo(input), kEpoch,
+            [&](std::string_view piece) {
+                allStartCharacters = allStartCharacters && !piece.empty() &&
+                                     (static_cast<unsigned char>(piece.front()) & 0xC0) != 0x80;
+                allWithinLimit = allWithinLimit && piece.size() <= std::max<std::size_t>(pieceBytes, 4);
+                joined.append(piece);
+                return true;
+            },
+            StreamOptions{pieceBytes, 1}));
+        EXPECT_TRUE(allStartCharacters);
+        EXPECT_TRUE(allWithinLimit);
+        EXPECT_TRUE(joined == expected);
+    }
+}
+
 TEST(QFXWriter, StreamDocument_SinkThatStops_EndsTheWriting) {
     const auto input = mixedStatement(30'000);
     std::size_t calls = 0;
