@@ -241,9 +241,10 @@ private:
     std::optional<mapping::Day> currentDay_;
 };
 
-// One digest context, initialised once. OpenSSL 3 rebuilds the provider's state on every
-// EVP_DigestInit_ex with a digest named; EVP_DigestInit_ex2 with none only resets it, which
-// makes a short key about three times cheaper to hash.
+// One digest context, initialised once and reset per key: EVP_DigestInit_ex2 without a digest
+// skips OpenSSL 3's digest lookup and provider set-up. A million 70-byte keys: 0.66 s CPU, as
+// with EVP_MD_CTX_copy_ex from a prepared context; 0.74 s with EVP_DigestInit_ex naming the
+// digest, 0.81 s with EVP_Digest. The two SHA-256 blocks themselves take most of it.
 class Sha256 {
 public:
     Sha256() : context_(EVP_MD_CTX_new()) {
