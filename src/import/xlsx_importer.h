@@ -43,9 +43,9 @@ struct XLSXImportLimits {
 // small parts (below `minPartBytes` inflated) and a machine with one core always use.
 struct XLSXImportThreads {
     unsigned workers = 0; // 0: everything in order on the calling thread
-    std::size_t segmentBytes = std::size_t{1} << 20;
+    std::size_t segmentBytes = std::size_t{256} << 10;
     std::uint64_t minPartBytes = std::uint64_t{2} << 20;
-    std::size_t headBytes = std::size_t{16} << 10; // bytes past a cut searched for its row tag
+    std::size_t headBytes = std::size_t{4} << 10; // bytes past a cut searched for its row tag
 
     // Two helpers where the machine has two cores or more, none otherwise.
     static XLSXImportThreads automatic();

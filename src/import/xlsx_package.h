@@ -126,10 +126,10 @@ private:
 // xlsx_segments.h); what comes out is what the ordered reading gives.
 struct ReadThreads {
     unsigned workers = 0;
-    std::size_t segmentBytes = std::size_t{1} << 20;
+    std::size_t segmentBytes = std::size_t{256} << 10;
     std::uint64_t minPartBytes = std::uint64_t{2} << 20;
     // Bytes after a cut handed to the parser of the segment before it, to find the start tag in.
-    std::size_t headBytes = std::size_t{16} << 10;
+    std::size_t headBytes = std::size_t{4} << 10;
 
     bool wants(const Package &package, std::string_view part) const {
         return workers > 0 && package.declaredSize(part) >= minPartBytes;
