@@ -58,7 +58,9 @@ int main(int argc, char **argv) {
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = cpuSeconds();
-        const auto grids = tv::import::XLSXImporter::importGrids(argv[1]);
+        // As colvaro-cli reads it: parsing on helper threads where there are cores for them.
+        const auto grids = tv::import::XLSXImporter::importGrids(
+            argv[1], {}, tv::import::XLSXImportThreads::automatic());
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!grids) {

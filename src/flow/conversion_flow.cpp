@@ -24,7 +24,9 @@ std::string lowercaseASCII(std::string text) {
     return text;
 }
 
-Result<std::vector<import::SheetGrid>, std::string> importFile(const std::filesystem::path &file) {
+// Workbooks are parsed on helper threads only where the front end allows more than one thread.
+Result<std::vector<import::SheetGrid>, std::string> importFile(const std::filesystem::path &file,
+                                                               unsigned threads) {
     std::string extension = file.extension().string();
     if (!extension.empty()) extension.erase(0, 1);
     if (lowercaseASCII(extension) == "csv") {
@@ -32,7 +34,9 @@ Result<std::vector<import::SheetGrid>, std::string> importFile(const std::filesy
         if (!grids) return unexpected(std::string(import::description(grids.error())));
         return std::move(*grids);
     }
-    auto grids = import::XLSXImporter::importGrids(file);
+    auto grids = import::XLSXImporter::importGrids(
+        file, import::XLSXImportLimits{},
+        threads > 1 ? import::XLSXImportThreads::automatic() : import::XLSXImportThreads{});
     if (!grids) return unexpected(grids.error().description());
     return std::move(*grids);
 }
@@ -163,7 +167,7 @@ void ConversionFlowViewModel::openFile(const std::filesystem::path &requested) {
     appState_.lastOpenedFilePath = file.string();
     saveAppState();
 
-    auto grids = importFile(file);
+    auto grids = importFile(file, services_.mappingThreads);
     if (!grids) {
         sheetGrids_.clear();
         selectedSheetIndex_ = 0;

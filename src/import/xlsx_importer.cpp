@@ -36,12 +36,12 @@ XLSXImportError partFailure(xlsx::PartError error) {
 } // namespace
 
 Result<std::vector<SheetGrid>, XLSXImportError> importGrids(const std::filesystem::path &file) {
-    return importGrids(file, XLSXImportLimits{}, XLSXImportThreads::automatic());
+    return importGrids(file, XLSXImportLimits{}, XLSXImportThreads{});
 }
 
 Result<std::vector<SheetGrid>, XLSXImportError> importGrids(const std::filesystem::path &file,
                                                             const XLSXImportLimits &limits) {
-    return importGrids(file, limits, XLSXImportThreads::automatic());
+    return importGrids(file, limits, XLSXImportThreads{});
 }
 
 Result<std::vector<SheetGrid>, XLSXImportError> importGrids(const std::filesystem::path &file,

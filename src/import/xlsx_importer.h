@@ -53,7 +53,8 @@ struct XLSXImportThreads {
 
 namespace XLSXImporter {
 
-// All worksheets of the workbook, or the first failure; never a partial result.
+// All worksheets of the workbook, or the first failure; never a partial result. Without a
+// XLSXImportThreads everything runs in order on the calling thread.
 [[nodiscard]] Result<std::vector<SheetGrid>, XLSXImportError>
 importGrids(const std::filesystem::path &file);
 [[nodiscard]] Result<std::vector<SheetGrid>, XLSXImportError>
