@@ -280,10 +280,9 @@ private:
 // the result never depends on who hashed what.
 class FitidHasher {
 public:
-    explicit FitidHasher(unsigned threads) : contexts_(std::max(1u, threads)) {
-        workers_.reserve(contexts_.size() - 1);
-        for (std::size_t t = 1; t < contexts_.size(); ++t)
-            workers_.emplace_back([this, t] { work(contexts_[t]); });
+    explicit FitidHasher(unsigned threads) {
+        workers_.reserve(std::max(1u, threads) - 1);
+        for (unsigned t = 1; t < threads; ++t) workers_.emplace_back([this] { work(); });
     }
     FitidHasher(const FitidHasher &) = delete;
     FitidHasher &operator=(const FitidHasher &) = delete;
@@ -316,7 +315,7 @@ public:
             job = current_;
         }
         if (!job) return;
-        run(*job, contexts_[0]);
+        run(*job, context_);
         std::unique_lock lock(mutex_);
         done_.wait(lock, [&] { return job->finished.load() == job->count; });
         current_.reset();
@@ -353,7 +352,11 @@ private:
         }
     }
 
-    void work(Sha256 &context) {
+    void work() {
+        // Made on the worker itself: the digest state then comes from the worker's own heap
+        // arena. Contexts made side by side by one thread shared cache lines, and the threads
+        // writing them in turn were slower together than one thread alone.
+        Sha256 context;
         std::uint64_t seen = 0;
         for (;;) {
             std::shared_ptr<Job> job;
@@ -369,7 +372,7 @@ private:
         }
     }
 
-    std::vector<Sha256> contexts_;
+    Sha256 context_; // the calling thread's
     std::vector<std::thread> workers_;
     std::mutex mutex_;
     std::condition_variable wake_;
