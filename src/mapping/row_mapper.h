@@ -95,26 +95,18 @@ std::vector<MappedRow> mapRows(RowView headerRow, const Rows &dataRows,
                                const MappingProfile &profile, std::string_view accountCurrency,
                                const MappingContext &context = MappingContext::current()) {
     const std::size_t count = dataRows.size();
-    auto mapRange = [&](std::size_t first, std::size_t last, std::vector<MappedRow> &out) {
-        // Each thread prepares its own matchers: ICU matchers cannot be shared.
-        RowMapper mapper(headerRow, profile, accountCurrency, context);
-        out.reserve(last - first);
-        for (std::size_t i = first; i < last; ++i) mapper.mapRow(dataRows[i], i, out);
-    };
     const std::size_t threads =
-        count < minRowsPerThread * 2 ? 1 : std::min<std::size_t>(context.threads, count / minRowsPerThread);
-    std::vector<MappedRow> out;
-    if (threads <= 1) {
-        mapRange(0, count, out);
-        return out;
-    }
+        count < minRowsPerThread * 2
+            ? 1
+            : std::clamp<std::size_t>(count / minRowsPerThread, 1, std::max(1u, context.threads));
     // Every thread maps its rows straight into their final slots, in place, so nothing is moved
     // afterwards; the slots its blank rows would have taken stay at the end of its part and are
     // closed up at the end.
-    out.resize(count);
+    std::vector<MappedRow> out(count);
     std::vector<std::size_t> filled(threads);
     auto fillRange = [&](std::size_t t) {
         const std::size_t first = count * t / threads, last = count * (t + 1) / threads;
+        // Each thread prepares its own matchers: ICU matchers cannot be shared.
         RowMapper mapper(headerRow, profile, accountCurrency, context);
         std::size_t next = first;
         for (std::size_t i = first; i < last; ++i)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -138,26 +139,17 @@ TEST(RowMapper, ReadAmount_Table) {
                             {zerosAround.c_str(), "1"},
                             {hundredOneDigits.c_str(), nullptr},
                             {tinyFraction.c_str(), nullptr}};
-    for (const auto &c : written) {
-        SCOPED_TRACE(c.text);
-        const auto amount = readAmount(c.text);
-        if (!c.expected) {
-            EXPECT_FALSE(amount.has_value());
-        } else {
-            ASSERT_TRUE(amount.has_value());
-            EXPECT_EQ(*amount, dec(c.expected));
+    for (const auto &table : {std::span<const Case>(written), std::span<const Case>(cases)})
+        for (const auto &c : table) {
+            SCOPED_TRACE(c.text);
+            const auto amount = readAmount(c.text);
+            if (!c.expected) {
+                EXPECT_FALSE(amount.has_value());
+            } else {
+                ASSERT_TRUE(amount.has_value());
+                EXPECT_EQ(*amount, dec(c.expected));
+            }
         }
-    }
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        const auto amount = readAmount(c.text);
-        if (!c.expected) {
-            EXPECT_FALSE(amount.has_value());
-        } else {
-            ASSERT_TRUE(amount.has_value());
-            EXPECT_EQ(*amount, dec(c.expected));
-        }
-    }
 }
 
 TEST(RowMapper, CellText_FirstColumnInsideTheRowDecides) {
