@@ -46,7 +46,10 @@ Result<AtomicFileWriter, std::string> AtomicFileWriter::create(const std::filesy
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 
     // A long target name plus the suffix could pass the 255-byte name limit.
-    std::string pattern = (folder / ("." + name.substr(0, 200) + ".tmp-XXXXXX")).string();
+    std::string temporaryName = ".";
+    temporaryName.append(name, 0, 200);
+    temporaryName += ".tmp-XXXXXX";
+    std::string pattern = (folder / temporaryName).string();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return failure(errno);
     AtomicFileWriter writer(fd, target, std::move(pattern));
@@ -65,7 +68,8 @@ AtomicFileWriter::AtomicFileWriter(int fd, std::filesystem::path target, std::st
 AtomicFileWriter::AtomicFileWriter(AtomicFileWriter &&other) noexcept
     : fd_(std::exchange(other.fd_, -1)), target_(std::move(other.target_)),
       temporary_(std::exchange(other.temporary_, std::string())),
-      failure_(std::move(other.failure_)) {}
+      failure_(std::move(other.failure_)), written_(std::exchange(other.written_, 0)),
+      writebackFrom_(std::exchange(other.writebackFrom_, 0)) {}
 
 AtomicFileWriter &AtomicFileWriter::operator=(AtomicFileWriter &&other) noexcept {
     if (this != &other) {
@@ -74,6 +78,8 @@ AtomicFileWriter &AtomicFileWriter::operator=(AtomicFileWriter &&other) noexcept
         target_ = std::move(other.target_);
         temporary_ = std::exchange(other.temporary_, std::string());
         failure_ = std::move(other.failure_);
+        written_ = std::exchange(other.written_, 0);
+        writebackFrom_ = std::exchange(other.writebackFrom_, 0);
     }
     return *this;
 }
@@ -94,7 +100,25 @@ Result<void, std::string> AtomicFileWriter::append(std::string_view bytes) {
         failure_ = errorText(errno);
         return unexpected(failure_);
     }
+    written_ += bytes.size();
+    startWriteback();
     return {};
+}
+
+// A large file written in one go would otherwise meet commit()'s fsync with all of it still in
+// memory, and the caller would wait for the whole write-out at the end (half a second for a
+// 150 MB statement). Starting the write-out of each few megabytes as they come lets the disk work
+// while the rest is produced; fsync then waits for the tail only. Best effort: fsync reports
+// any error.
+void AtomicFileWriter::startWriteback() {
+#if defined(__linux__)
+    constexpr std::uint64_t kStep = std::uint64_t{8} << 20;
+    const std::uint64_t pending = written_ - writebackFrom_;
+    if (pending < kStep) return;
+    ::sync_file_range(fd_, static_cast<off_t>(writebackFrom_), static_cast<off_t>(pending),
+                      SYNC_FILE_RANGE_WRITE);
+    writebackFrom_ = written_;
+#endif
 }
 
 Result<void, std::string> AtomicFileWriter::commit() {

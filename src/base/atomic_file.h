@@ -4,6 +4,7 @@
 
 #include "base/result.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -36,11 +37,14 @@ public:
 
 private:
     AtomicFileWriter(int fd, std::filesystem::path target, std::string temporary);
+    void startWriteback();
 
     int fd_ = -1;
     std::filesystem::path target_;
     std::string temporary_; // empty once committed or discarded
     std::string failure_;   // the first failure; later calls repeat it
+    std::uint64_t written_ = 0;       // bytes appended
+    std::uint64_t writebackFrom_ = 0; // bytes before this have been handed to the disk
 };
 
 // A whole write at once through AtomicFileWriter: writes a temporary file beside the target (mode 0644, or the target's mode when it exists),

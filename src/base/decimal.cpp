@@ -292,8 +292,50 @@ int Decimal::sign() const {
     return (*std::get<BigBox>(coefficient_)).sign();
 }
 
+std::size_t Decimal::tryWritePlain(char *out, std::size_t capacity) const {
+    const auto *small = std::get_if<std::int64_t>(&coefficient_);
+    if (small == nullptr || capacity == 0) return 0;
+    if (*small == 0) {
+        out[0] = '0';
+        return 1;
+    }
+    std::array<char, 24> buffer;
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude(*small));
+    std::size_t digits = static_cast<std::size_t>(result.ptr - buffer.data());
+    std::int64_t exponent = exponent_;
+    while (digits > 1 && buffer[digits - 1] == '0') {
+        --digits;
+        ++exponent;
+    }
+    const bool negative = *small < 0;
+    const std::size_t length = plainLengthOf(negative, digits, exponent);
+    if (length > capacity) return 0;
+    char *at = out;
+    if (negative) *at++ = '-';
+    if (exponent >= 0) {
+        at = std::copy_n(buffer.data(), digits, at);
+        at = std::fill_n(at, static_cast<std::size_t>(exponent), '0');
+    } else {
+        const auto fraction = static_cast<std::size_t>(-exponent);
+        if (fraction >= digits) {
+            *at++ = '0';
+            *at++ = '.';
+            at = std::fill_n(at, fraction - digits, '0');
+            at = std::copy_n(buffer.data(), digits, at);
+        } else {
+            at = std::copy_n(buffer.data(), digits - fraction, at);
+            *at++ = '.';
+            at = std::copy_n(buffer.data() + digits - fraction, fraction, at);
+        }
+    }
+    return static_cast<std::size_t>(at - out);
+}
+
 std::string Decimal::toPlainString() const {
     if (isZero()) return "0";
+    std::array<char, 64> text;
+    if (const std::size_t length = tryWritePlain(text.data(), text.size()); length != 0)
+        return std::string(text.data(), length);
     std::array<char, 24> buffer;
     std::string bigText;
     std::string_view digits = absDigits(coefficient_, buffer, bigText);

@@ -39,6 +39,9 @@ public:
     // fraction zeros, no "-0": 12.5, -4.5, 3, 0.07. The text of 1e999999999 has a billion digits:
     // check plainLength() first where the value comes from outside.
     std::string toPlainString() const;
+    // The same text written to `out` without an allocation, when the coefficient fits 64 bits
+    // and the text fits `capacity` bytes: returns its length, else 0 (take toPlainString()).
+    std::size_t tryWritePlain(char *out, std::size_t capacity) const;
     // Length of toPlainString() without building it (guards against "1e999999999").
     std::size_t plainLength() const;
 

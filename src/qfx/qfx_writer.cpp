@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -106,19 +107,6 @@ const icu::number::LocalizedNumberFormatter &amountFormatter() {
     return formatter;
 }
 
-template <class Out>
-void appendEscaped(Out &out, std::string_view text) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '&' && c != '<' && c != '>') continue;
-        out.append(text.substr(start, i - start));
-        out.append(std::string_view(c == '&' ? "&amp;" : (c == '<' ? "&lt;" : "&gt;")));
-        start = i + 1;
-    }
-    out.append(text.substr(start));
-}
-
 struct EvpContextDeleter {
     void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
 };
@@ -190,56 +178,23 @@ private:
 using Fitid = std::array<char, 20>;
 
 // FITIDs: SHA-256 of "day|amount|originalPayee|originalMemo|n", where n counts earlier
-// transactions with the same base text; the first 10 digest bytes in upper-case hexadecimal.
-// The keys are built in stable date order (the occurrence numbers depend on it), a batch at a
-// time into one arena; hashing them is independent per key and may run on several threads.
-struct KeyBatch {
-    std::string arena;
-    std::vector<std::size_t> ends;
-
-    std::size_t size() const { return ends.size(); }
-    std::string_view operator[](std::size_t i) const {
-        const std::size_t begin = i == 0 ? 0 : ends[i - 1];
-        return std::string_view(arena).substr(begin, ends[i] - begin);
-    }
-    void clear() {
-        arena.clear();
-        ends.clear();
-    }
-};
-
-class FitidKeys {
-public:
-    // Transactions must come in stable date order, across batches too.
-    void add(const Transaction &transaction, std::string_view plainAmount, KeyBatch &batch) {
-        if (transaction.date != currentDay_) {
-            occurrences_.clear();
-            currentDay_ = transaction.date;
-        }
-        std::string &arena = batch.arena;
-        const std::size_t begin = arena.size();
-        DateTimeBuffer buffer;
-        const std::string_view day = dayText(buffer, transaction.date);
-        arena.append(day);
-        arena += '|';
-        arena.append(plainAmount);
-        arena += '|';
-        arena.append(transaction.originalPayee);
-        arena += '|';
-        arena.append(transaction.originalMemo);
-        const std::uint64_t occurrence =
-            occurrences_.countAndAdd(std::string_view(arena).substr(begin + day.size() + 1));
-        arena += '|';
-        std::array<char, 24> digits;
-        const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), occurrence);
-        arena.append(digits.data(), result.ptr);
-        batch.ends.push_back(arena.size());
-    }
-
-private:
-    DayOccurrences occurrences_;
-    std::optional<mapping::Day> currentDay_;
-};
+// transactions with the same base text ("amount|originalPayee|originalMemo"); the first 10 digest
+// bytes in upper-case hexadecimal.
+void appendFitidKey(std::string &key, const Transaction &transaction, std::string_view plainAmount,
+                    std::uint32_t occurrence) {
+    DateTimeBuffer buffer;
+    key.append(dayText(buffer, transaction.date));
+    key += '|';
+    key.append(plainAmount);
+    key += '|';
+    key.append(transaction.originalPayee);
+    key += '|';
+    key.append(transaction.originalMemo);
+    key += '|';
+    std::array<char, 24> digits;
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), occurrence);
+    key.append(digits.data(), result.ptr);
+}
 
 // One digest context, initialised once and reset per key: EVP_DigestInit_ex2 without a digest
 // skips OpenSSL 3's digest lookup and provider set-up. A million 70-byte keys: 0.66 s CPU, as
@@ -274,19 +229,59 @@ private:
     std::unique_ptr<EVP_MD_CTX, EvpContextDeleter> context_;
 };
 
-// Hashes batches of keys on `threads` threads (this one and threads - 1 workers, each with its
-// own context). Keys are claimed in small chunks, and the thread that waits for a batch claims
-// chunks too: a batch completes even when the workers get no processor (a busy machine), and
-// the result never depends on who hashed what.
-class FitidHasher {
+// A batch's text: written through a pointer into room reserved per transaction, grown by
+// doubling and never zero-filled. A million transactions are tens of millions of short writes.
+class BatchText {
 public:
-    explicit FitidHasher(unsigned threads) {
-        workers_.reserve(std::max(1u, threads) - 1);
-        for (unsigned t = 1; t < threads; ++t) workers_.emplace_back([this] { work(); });
+    // Room for `bytes` more; write there, then commit() the end of what was written.
+    char *reserve(std::size_t bytes) {
+        if (capacity_ - size_ < bytes) {
+            const std::size_t capacity = std::max(size_ + bytes, 2 * capacity_);
+            auto data = std::make_unique_for_overwrite<char[]>(capacity);
+            std::memcpy(data.get(), data_.get(), size_);
+            data_ = std::move(data);
+            capacity_ = capacity;
+        }
+        return data_.get() + size_;
     }
-    FitidHasher(const FitidHasher &) = delete;
-    FitidHasher &operator=(const FitidHasher &) = delete;
-    ~FitidHasher() {
+    void commit(const char *end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+    void clear() { size_ = 0; }
+    std::string_view view() const { return {data_.get(), size_}; }
+
+private:
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+// What a thread needs to produce batches: made on that thread, so that its digest state comes
+// from the thread's own heap arena. Contexts made side by side by one thread shared cache lines,
+// and the threads writing them in turn were slower together than one thread alone.
+struct BatchWorker {
+    Sha256 sha;
+    std::string key;
+};
+
+// Produces numbered batches on `threads` threads, at most a window of them ahead of the batch
+// taken, and hands them to the one thread that takes them, in order. That thread produces
+// batches too while it waits, so the work completes even when the workers get no processor (a
+// busy machine), and what a batch holds never depends on which thread produced it. With one
+// thread there are no workers: the taking thread produces every batch itself, in order.
+class BatchRunner {
+public:
+    using Produce = std::function<void(std::size_t batch, BatchText &text, BatchWorker &worker)>;
+
+    BatchRunner(std::size_t batches, unsigned threads, Produce produce)
+        : batches_(batches), produce_(std::move(produce)),
+          slots_(threads > 1 ? 2 * std::size_t{threads} + 2 : 1) {
+        if (threads > 1 && batches > 1) {
+            workers_.reserve(threads);
+            for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
+        }
+    }
+    BatchRunner(const BatchRunner &) = delete;
+    BatchRunner &operator=(const BatchRunner &) = delete;
+    ~BatchRunner() {
         {
             const std::lock_guard lock(mutex_);
             stopping_ = true;
@@ -295,98 +290,87 @@ public:
         for (std::thread &worker : workers_) worker.join();
     }
 
-    // Hands the batch to the workers; the keys and the output must stay until finish().
-    void start(const KeyBatch &keys, std::vector<Fitid> &fitids) {
-        fitids.resize(keys.size());
-        auto job = std::make_shared<Job>(&keys, fitids.data(), keys.size());
-        {
-            const std::lock_guard lock(mutex_);
-            current_ = job;
-            ++generation_;
-        }
-        if (!workers_.empty()) wake_.notify_all();
-    }
-
-    // Hashes what the workers have not taken, then waits for the batch.
-    void finish() {
-        std::shared_ptr<Job> job;
-        {
-            const std::lock_guard lock(mutex_);
-            job = current_;
-        }
-        if (!job) return;
-        run(*job, context_);
+    // The text of batch k. Batches are taken in order, each once; the text stays until the next
+    // take(). A batch whose production threw rethrows here.
+    std::string_view take(std::size_t k) {
         std::unique_lock lock(mutex_);
-        done_.wait(lock, [&] { return job->finished.load() == job->count; });
-        current_.reset();
+        if (k > 0) {
+            // The previous batch has been used: its slot is free for a batch further ahead.
+            slots_[(k - 1) % slots_.size()].done = false;
+            taken_ = k;
+            wake_.notify_all();
+        }
+        Slot &slot = slots_[k % slots_.size()];
+        while (!slot.done) {
+            if (claimable()) {
+                produceNext(lock, mine_);
+            } else {
+                done_.wait(lock);
+            }
+        }
         if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+        return slot.text.view();
     }
 
 private:
-    struct Job {
-        Job(const KeyBatch *k, Fitid *o, std::size_t c) : keys(k), out(o), count(c) {}
-        const KeyBatch *keys;
-        Fitid *out;
-        std::size_t count;
-        std::atomic<std::size_t> next{0};
-        std::atomic<std::size_t> finished{0};
+    struct Slot {
+        BatchText text;
+        bool done = false;
     };
 
-    void run(Job &job, Sha256 &context) {
-        constexpr std::size_t kChunk = 64;
-        for (;;) {
-            const std::size_t begin = job.next.fetch_add(kChunk);
-            if (begin >= job.count) return;
-            const std::size_t end = std::min(job.count, begin + kChunk);
-            try {
-                for (std::size_t i = begin; i < end; ++i) job.out[i] = context.fitid((*job.keys)[i]);
-            } catch (...) {
-                const std::lock_guard lock(mutex_);
-                if (!failure_) failure_ = std::current_exception();
-            }
-            // Counted even after a failure, so that the waiting thread is never left waiting.
-            if (job.finished.fetch_add(end - begin) + (end - begin) == job.count) {
-                const std::lock_guard lock(mutex_);
-                done_.notify_all();
-            }
+    bool claimable() const { return next_ < batches_ && next_ < taken_ + slots_.size(); }
+
+    // Claims the next batch and produces it without holding the lock.
+    void produceNext(std::unique_lock<std::mutex> &lock, BatchWorker &worker) {
+        const std::size_t k = next_++;
+        Slot &slot = slots_[k % slots_.size()];
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            slot.text.clear();
+            produce_(k, slot.text, worker);
+        } catch (...) {
+            failure = std::current_exception();
         }
+        lock.lock();
+        if (failure && !failure_) failure_ = failure;
+        // Marked done even after a failure, so that the taking thread is never left waiting.
+        slot.done = true;
+        done_.notify_all();
     }
 
     void work() {
-        // Made on the worker itself: the digest state then comes from the worker's own heap
-        // arena. Contexts made side by side by one thread shared cache lines, and the threads
-        // writing them in turn were slower together than one thread alone.
-        Sha256 context;
-        std::uint64_t seen = 0;
+        BatchWorker worker;
+        std::unique_lock lock(mutex_);
         for (;;) {
-            std::shared_ptr<Job> job;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-                if (stopping_) return;
-                seen = generation_;
-                job = current_;
-            }
-            // A batch already finished has no chunks left: run() returns at once.
-            if (job) run(*job, context);
+            wake_.wait(lock, [&] { return stopping_ || claimable(); });
+            if (stopping_) return;
+            produceNext(lock, worker);
         }
     }
 
-    Sha256 context_; // the calling thread's
-    std::vector<std::thread> workers_;
+    const std::size_t batches_;
+    const Produce produce_;
+    std::vector<Slot> slots_;
+    BatchWorker mine_; // the taking thread's
     std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
-    std::shared_ptr<Job> current_;
-    std::uint64_t generation_ = 0;
+    std::condition_variable wake_; // a slot came free, or stopping
+    std::condition_variable done_; // a batch is done
+    std::size_t next_ = 0;         // the next batch to claim
+    std::size_t taken_ = 0;        // batches before this one have been used
     bool stopping_ = false;
     std::exception_ptr failure_;
+    std::vector<std::thread> workers_; // last: they start once everything above exists
 };
 
-// Transactions go through key building, hashing and writing in batches: large enough to keep
-// the hashing threads busy, small enough that the keys of a million transactions are never
-// held at once.
+// Transactions are keyed, hashed and written in batches of at most kBatch transactions and about
+// kBatchBytes of text: large enough to keep the threads busy between hand-overs, small enough
+// that a million transactions' texts are never held twice, whatever the length of their payees.
 constexpr std::size_t kBatch = 8192;
+constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
+// Fixed text of one transaction's lines besides the payee and memo, for sizing batches.
+constexpr std::size_t kTransactionBytes = 160;
+// A short statement is written faster than threads start.
 constexpr std::size_t kLeastForThreads = 1024;
 
 // The transactions held elsewhere, by reference (the flow's mapped rows), seen as a list.
@@ -427,6 +411,134 @@ std::vector<std::uint32_t> stableDateOrder(const List &transactions) {
 
 std::string_view typeText(const base::Decimal &amount) {
     return amount.sign() < 0 ? "DEBIT" : "CREDIT";
+}
+
+// The order in which transactions are written (stable by date), the occurrence number of each
+// one's FITID key (see DayOccurrences), and where the batches start. Counting is the one step that
+// depends on earlier transactions; once it is done, every batch can be written on its own.
+struct StatementPlan {
+    std::vector<std::uint32_t> order;
+    std::vector<std::uint32_t> occurrences; // by position in `order`
+    std::vector<std::size_t> batchStarts;   // positions in `order`, then the count
+
+    std::size_t batchCount() const { return batchStarts.size() - 1; }
+};
+
+template <class List>
+StatementPlan planStatement(const List &transactions) {
+    StatementPlan plan;
+    plan.order = stableDateOrder(transactions);
+    const std::size_t count = plan.order.size();
+    plan.occurrences.resize(count);
+    plan.batchStarts.push_back(0);
+    DayOccurrences occurrences;
+    std::optional<mapping::Day> currentDay;
+    std::string base;
+    std::array<char, 64> plainBuffer;
+    std::size_t batchBytes = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Transaction &transaction = transactions[plan.order[i]];
+        if (transaction.date != currentDay) {
+            occurrences.clear();
+            currentDay = transaction.date;
+        }
+        base.clear();
+        if (const std::size_t length = transaction.amount.tryWritePlain(plainBuffer.data(), plainBuffer.size())) {
+            base.append(plainBuffer.data(), length);
+        } else {
+            base.append(transaction.amount.toPlainString());
+        }
+        base += '|';
+        base.append(transaction.originalPayee);
+        base += '|';
+        base.append(transaction.originalMemo);
+        plan.occurrences[i] = static_cast<std::uint32_t>(occurrences.countAndAdd(base));
+
+        batchBytes += kTransactionBytes + transaction.payee.size() + transaction.memo.size();
+        if (batchBytes >= kBatchBytes || i + 1 - plan.batchStarts.back() == kBatch) {
+            plan.batchStarts.push_back(i + 1);
+            batchBytes = 0;
+        }
+    }
+    if (plan.batchStarts.back() != count) plan.batchStarts.push_back(count);
+    return plan;
+}
+
+char *writeText(char *out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+// The escaped text; needs room for five bytes per byte of text.
+char *writeEscaped(char *out, std::string_view text) {
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out = writeText(out, "&amp;");
+            break;
+        case '<':
+            out = writeText(out, "&lt;");
+            break;
+        case '>':
+            out = writeText(out, "&gt;");
+            break;
+        default:
+            *out++ = c;
+        }
+    }
+    return out;
+}
+
+// The amount with exactly two decimals from its plain text. Up to two fraction digits only need
+// zeros added (the plain text has no "-0" and no leading zeros); more take the rounding.
+char *writeAmount(char *out, std::string_view plain) {
+    const std::size_t point = plain.find('.');
+    const std::size_t fraction = point == std::string_view::npos ? 0 : plain.size() - point - 1;
+    if (fraction > 2) return writeText(out, detail::formatPlainAmount(plain));
+    out = writeText(out, plain);
+    if (point == std::string_view::npos) *out++ = '.';
+    for (std::size_t i = fraction; i < 2; ++i) *out++ = '0';
+    return out;
+}
+
+// The lines of one batch of transactions, FITIDs hashed on the way.
+template <class List>
+void writeBatch(const List &transactions, const StatementPlan &plan, std::size_t batch,
+                BatchText &text, BatchWorker &worker) {
+    std::array<char, 64> plainBuffer;
+    std::string longPlain;
+    for (std::size_t i = plan.batchStarts[batch]; i < plan.batchStarts[batch + 1]; ++i) {
+        const Transaction &transaction = transactions[plan.order[i]];
+        std::string_view plain;
+        if (const std::size_t length = transaction.amount.tryWritePlain(plainBuffer.data(), plainBuffer.size())) {
+            plain = std::string_view(plainBuffer.data(), length);
+        } else {
+            longPlain = transaction.amount.toPlainString();
+            plain = longPlain;
+        }
+        worker.key.clear();
+        appendFitidKey(worker.key, transaction, plain, plan.occurrences[i]);
+        const Fitid fitid = worker.sha.fitid(worker.key);
+
+        // Fixed lines, a date-time, an amount a few bytes longer than its plain text, escapes.
+        char *out = text.reserve(kTransactionBytes + sizeof(DateTimeBuffer) + plain.size() + 8 +
+                                 5 * (transaction.payee.size() + transaction.memo.size()));
+        DateTimeBuffer posted;
+        out = writeText(out, "<STMTTRN>\n<TRNTYPE>");
+        out = writeText(out, typeText(transaction.amount));
+        out = writeText(out, "\n<DTPOSTED>");
+        out = writeText(out, dateTimeText(posted, transaction.date));
+        out = writeText(out, "\n<TRNAMT>");
+        out = writeAmount(out, plain);
+        out = writeText(out, "\n<FITID>");
+        out = writeText(out, std::string_view(fitid.data(), fitid.size()));
+        out = writeText(out, "\n<NAME>");
+        out = writeEscaped(out, transaction.payee);
+        out = writeText(out, "\n<MEMO>");
+        out = writeEscaped(out, transaction.memo);
+        out = writeText(out, "\n</STMTTRN>\n");
+        text.commit(out);
+    }
 }
 
 // The document as one string: the form tests and small callers use.
@@ -537,7 +649,8 @@ template <class List, class Output>
 void writeDocument(const AccountSettings &settings, const List &transactions,
                    std::chrono::system_clock::time_point now, unsigned threads, Output &out) {
     const std::size_t count = transactions.size();
-    const std::vector<std::uint32_t> order = stableDateOrder(transactions);
+    const StatementPlan plan = planStatement(transactions);
+    const std::vector<std::uint32_t> &order = plan.order;
 
     DateTimeBuffer serverBuffer;
     const std::string_view server =
@@ -596,67 +709,13 @@ void writeDocument(const AccountSettings &settings, const List &transactions,
     line("<BANKTRANLIST>");
     line("<DTSTART>", start);
     line("<DTEND>", end);
-    // Batches in date order: FITID keys (which need that order, see DayOccurrences) and amount
-    // texts from the same plain text. While this thread writes the lines of one batch, the
-    // workers hash the keys of the next.
-    struct Batch {
-        std::size_t first = 0;
-        std::size_t size = 0;
-        KeyBatch keys;
-        std::vector<Fitid> fitids;
-        std::vector<std::string> amounts;
-    };
-    std::array<Batch, 2> batches;
-    FitidKeys keys;
-    const auto prepare = [&](Batch &batch, std::size_t first) {
-        batch.first = first;
-        batch.size = std::min(kBatch, count - first);
-        batch.keys.clear();
-        batch.amounts.resize(batch.size);
-        for (std::size_t i = 0; i < batch.size; ++i) {
-            const Transaction &transaction = transactions[order[first + i]];
-            const std::string plain = transaction.amount.toPlainString();
-            keys.add(transaction, plain, batch.keys);
-            if (transaction.amount.isZero()) {
-                batch.amounts[i] = "0.00";
-            } else {
-                batch.amounts[i] = detail::formatPlainAmount(plain);
-            }
-        }
-    };
-    // Declared after the batches: it waits for its workers before they go. A short statement is
-    // hashed faster than threads start.
-    FitidHasher hasher(count < kLeastForThreads ? 1 : threads);
-    if (count > 0) {
-        prepare(batches[0], 0);
-        hasher.start(batches[0].keys, batches[0].fitids);
-        hasher.finish();
-    }
-    for (std::size_t b = 0; b * kBatch < count && !out.stopped(); ++b) {
-        const Batch &batch = batches[b % 2];
-        const bool more = (b + 1) * kBatch < count;
-        if (more) {
-            Batch &next = batches[(b + 1) % 2];
-            prepare(next, (b + 1) * kBatch);
-            hasher.start(next.keys, next.fitids);
-        }
-        for (std::size_t i = 0; i < batch.size; ++i) {
-            const Transaction &transaction = transactions[order[batch.first + i]];
-            DateTimeBuffer posted;
-            line("<STMTTRN>");
-            line("<TRNTYPE>", typeText(transaction.amount));
-            line("<DTPOSTED>", dateTimeText(posted, transaction.date));
-            line("<TRNAMT>", batch.amounts[i]);
-            line("<FITID>", std::string_view(batch.fitids[i].data(), batch.fitids[i].size()));
-            out.append(std::string_view("<NAME>"));
-            appendEscaped(out, transaction.payee);
-            out.append('\n');
-            out.append(std::string_view("<MEMO>"));
-            appendEscaped(out, transaction.memo);
-            out.append('\n');
-            line("</STMTTRN>");
-        }
-        if (more) hasher.finish();
+    {
+        BatchRunner runner(plan.batchCount(), count < kLeastForThreads ? 1 : threads,
+                           [&](std::size_t batch, BatchText &text, BatchWorker &worker) {
+                               writeBatch(transactions, plan, batch, text, worker);
+                           });
+        for (std::size_t batch = 0; batch < plan.batchCount() && !out.stopped(); ++batch)
+            out.append(runner.take(batch));
     }
     line("</BANKTRANLIST>");
     line("<LEDGERBAL>");
@@ -751,38 +810,36 @@ std::string QFXWriter::formatDateTime(std::chrono::sys_seconds instant) {
 }
 
 std::string QFXWriter::formatAmount(const base::Decimal &amount) {
-    if (amount.isZero()) return "0.00";
     if (amount.plainLength() > kLongestPlainAmount) return detail::formatAmountWithICU(amount);
-    return detail::formatPlainAmount(amount.toPlainString());
+    // The writer's own route, so that the tests of this one hold for the document's amounts.
+    const std::string plain = amount.toPlainString();
+    std::string out(plain.size() + 8, '\0');
+    out.resize(static_cast<std::size_t>(writeAmount(out.data(), plain) - out.data()));
+    return out;
 }
 
 std::string QFXWriter::escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    appendEscaped(out, text);
+    std::string out(5 * text.size(), '\0');
+    out.resize(static_cast<std::size_t>(writeEscaped(out.data(), text) - out.data()));
     return out;
 }
 
 std::vector<std::string> QFXWriter::makeFITIDs(std::span<const Transaction> transactions,
                                                unsigned threads) {
-    const std::vector<std::uint32_t> order = stableDateOrder(transactions);
-    FitidKeys keys;
-    KeyBatch batch;
-    std::vector<Fitid> fitids;
-    FitidHasher hasher(transactions.size() < kLeastForThreads ? 1 : threads);
+    const StatementPlan plan = planStatement(transactions);
     std::vector<std::string> out(transactions.size());
-    for (std::size_t first = 0; first < order.size(); first += kBatch) {
-        const std::size_t size = std::min(kBatch, order.size() - first);
-        batch.clear();
-        for (std::size_t i = 0; i < size; ++i) {
-            const Transaction &transaction = transactions[order[first + i]];
-            keys.add(transaction, transaction.amount.toPlainString(), batch);
-        }
-        hasher.start(batch, fitids);
-        hasher.finish();
-        for (std::size_t i = 0; i < size; ++i)
-            out[order[first + i]].assign(fitids[i].data(), fitids[i].size());
-    }
+    BatchRunner runner(plan.batchCount(), transactions.size() < kLeastForThreads ? 1 : threads,
+                       [&](std::size_t batch, BatchText &, BatchWorker &worker) {
+                           for (std::size_t i = plan.batchStarts[batch]; i < plan.batchStarts[batch + 1]; ++i) {
+                               const Transaction &transaction = transactions[plan.order[i]];
+                               worker.key.clear();
+                               appendFitidKey(worker.key, transaction, transaction.amount.toPlainString(),
+                                              plan.occurrences[i]);
+                               const Fitid fitid = worker.sha.fitid(worker.key);
+                               out[plan.order[i]].assign(fitid.data(), fitid.size());
+                           }
+                       });
+    for (std::size_t batch = 0; batch < plan.batchCount(); ++batch) runner.take(batch);
     return out;
 }
 

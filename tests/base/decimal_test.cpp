@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -65,6 +67,14 @@ TEST(Decimal, Parse_ValidTexts_GivePlainText) {
         if (!c.plain.empty()) {
             EXPECT_EQ(value->toPlainString(), c.plain);
             EXPECT_EQ(value->plainLength(), c.plain.size());
+            // Written in place exactly when the coefficient fits 64 bits and the room suffices.
+            const Decimal::BigInt coefficient = value->coefficient();
+            const bool small = coefficient >= std::numeric_limits<std::int64_t>::min() &&
+                               coefficient <= std::numeric_limits<std::int64_t>::max();
+            std::array<char, 128> out;
+            const std::size_t written = value->tryWritePlain(out.data(), c.plain.size());
+            EXPECT_EQ(std::string_view(out.data(), written), small ? c.plain : "");
+            EXPECT_EQ(value->tryWritePlain(out.data(), c.plain.size() - 1), 0u);
         }
     }
 }
