@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -44,18 +45,30 @@ void report(benchmark::State &state, std::size_t bytes, std::size_t rows) {
                                                   benchmark::Counter::kIsRate);
 }
 
+// The thread count splitting the text (1: in order, as the window imports).
+CSVImportThreads threadsFor(std::int64_t count) {
+    CSVImportThreads threads;
+    threads.workers = static_cast<unsigned>(count - 1);
+    return threads;
+}
+
 void BM_ImportGrids(benchmark::State &state) {
     const auto rows = static_cast<std::size_t>(state.range(0));
     const fs::path &path = generated().file(rows);
     const auto bytes = static_cast<std::size_t>(fs::file_size(path));
+    const CSVImportThreads threads = threadsFor(state.range(1));
     for (auto _ : state) {
-        auto grids = CSVImporter::importGrids(path);
+        auto grids = CSVImporter::importGrids(path, threads);
         if (!grids) state.SkipWithError("import failed");
         benchmark::DoNotOptimize(grids);
     }
     report(state, bytes, rows);
 }
-BENCHMARK(BM_ImportGrids)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportGrids)
+    ->ArgsProduct({{100'000, 1'000'000}, {1, 2}})
+    ->ArgNames({"rows", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_DecodeText_Utf8(benchmark::State &state) {
     const auto rows = static_cast<std::size_t>(state.range(0));
@@ -75,9 +88,18 @@ BENCHMARK(BM_DecodeText_Utf8)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 // decoded through the code page table.
 void BM_DecodeText_Windows1252(benchmark::State &state) {
     const auto rows = static_cast<std::size_t>(state.range(0));
-    std::string source = tv::bench::generateBankCsv(rows);
-    for (auto at = source.find("\xC3\x89"); at != std::string::npos; at = source.find("\xC3\x89", at))
-        source.replace(at, 2, "\xC9");
+    const std::string utf8 = tv::bench::generateBankCsv(rows);
+    // Built afresh rather than replaced in place: GCC 12 warns (wrongly) about replace() here.
+    std::string source;
+    source.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8.compare(i, 2, "\xC3\x89") == 0) {
+            source += '\xC9';
+            ++i;
+        } else {
+            source += utf8[i];
+        }
+    }
     for (auto _ : state) {
         state.PauseTiming();
         std::string bytes = source;
@@ -98,16 +120,21 @@ BENCHMARK(BM_DetectDelimiter);
 void BM_ParseRows(benchmark::State &state) {
     const auto rows = static_cast<std::size_t>(state.range(0));
     const std::string source = tv::bench::generateBankCsv(rows);
+    const CSVImportThreads threads = threadsFor(state.range(1));
     for (auto _ : state) {
         state.PauseTiming();
         std::string text = source;
         state.ResumeTiming();
-        auto grid = CSVImporter::parseRows(std::move(text), ',');
+        auto grid = CSVImporter::parseRows(std::move(text), ',', {}, threads);
         benchmark::DoNotOptimize(grid);
     }
     report(state, source.size(), rows);
 }
-BENCHMARK(BM_ParseRows)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseRows)
+    ->ArgsProduct({{100'000, 1'000'000}, {1, 2}})
+    ->ArgNames({"rows", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // CSV import from raw bytes: decode, choose the delimiter, split. Checks as it goes that splitting
-// never invents text (the cells together are never longer than the text split) and that a grid
-// written back as CSV (every cell quoted) reads back as the same rows.
+// never invents text (the cells together are never longer than the text split), that a grid
+// written back as CSV (every cell quoted) reads back as the same rows, and that splitting in
+// small parts on several threads gives the same grid as splitting in order.
 // Links: tv_import
 #include "import/csv_importer.h"
 
@@ -49,6 +50,11 @@ std::string writeCsv(const SheetGrid &grid, char delimiter) {
 void splitAndCheck(const std::string &text, char delimiter) {
     const SheetGrid grid = CSVImporter::parseRows(text, delimiter, "fuzz");
     check(textBytes(grid) <= text.size(), "cells longer than the text they came from");
+    CSVImportThreads threads;
+    threads.workers = 3;
+    threads.minPartBytes = 1 + text.size() % 61;
+    threads.syncWindowBytes = 1 + text.size() % 97;
+    check(CSVImporter::parseRows(text, delimiter, "fuzz", threads) == grid, "parts split differently");
     check(grid.rowCount() <= text.size() + 1, "more rows than line breaks");
     const SheetGrid again = CSVImporter::parseRows(writeCsv(grid, delimiter), delimiter, "fuzz");
     check(again.rowCount() == grid.rowCount(), "rows lost when written back and read again");

@@ -1,9 +1,11 @@
-// import_peak_memory FILE.csv: imports the file once and prints the time taken, the peak resident
-// memory of the process (getrusage) and its ratio to the file's size.
+// import_peak_memory FILE.csv [THREADS]: imports the file once and prints the time taken, the peak
+// resident memory of the process (getrusage) and its ratio to the file's size. THREADS (default 1,
+// as the window imports) splits the text on that many threads, as the command-line tool does.
 #include "import/csv_importer.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include <sys/resource.h>
@@ -23,10 +25,17 @@ double peakMiB() {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: import_peak_memory FILE.csv\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: import_peak_memory FILE.csv [THREADS]\n");
         return 2;
     }
+    const long threadCount = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 1;
+    if (threadCount < 1 || threadCount > 64) {
+        std::fprintf(stderr, "THREADS must be 1 to 64\n");
+        return 2;
+    }
+    tv::import::CSVImportThreads threads;
+    threads.workers = static_cast<unsigned>(threadCount - 1);
     std::error_code error;
     const auto fileBytes = std::filesystem::file_size(argv[1], error);
     if (error) {
@@ -35,7 +44,7 @@ int main(int argc, char **argv) {
     }
     const double before = peakMiB();
     const auto start = std::chrono::steady_clock::now();
-    const auto grids = tv::import::CSVImporter::importGrids(argv[1]);
+    const auto grids = tv::import::CSVImporter::importGrids(argv[1], threads);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!grids) {
         std::fprintf(stderr, "import failed: %.*s\n", static_cast<int>(description(grids.error()).size()),
@@ -45,7 +54,8 @@ int main(int argc, char **argv) {
     const double fileMiB = static_cast<double>(fileBytes) / (1024.0 * 1024.0);
     const double peak = peakMiB();
     const auto &grid = grids->front();
-    std::printf("file        %.1f MiB, %zu rows, %zu cells\n", fileMiB, grid.rowCount(), grid.cellCount());
+    std::printf("file        %.1f MiB, %zu rows, %zu cells, %ld thread%s\n", fileMiB, grid.rowCount(),
+                grid.cellCount(), threadCount, threadCount == 1 ? "" : "s");
     std::printf("time        %.3f s (%.0f MB/s)\n", seconds, static_cast<double>(fileBytes) / seconds / 1e6);
     std::printf("grid        %.1f MiB held\n", static_cast<double>(grid.memoryBytes()) / (1024.0 * 1024.0));
     std::printf("peak RSS    %.1f MiB (%.1f MiB before import)\n", peak, before);

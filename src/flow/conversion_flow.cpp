@@ -24,13 +24,15 @@ std::string lowercaseASCII(std::string text) {
     return text;
 }
 
-// Workbooks are parsed on helper threads only where the front end allows more than one thread.
+// Texts and workbooks are split on helper threads only where the front end allows more than one
+// thread.
 Result<std::vector<import::SheetGrid>, std::string> importFile(const std::filesystem::path &file,
                                                                unsigned threads) {
     std::string extension = file.extension().string();
     if (!extension.empty()) extension.erase(0, 1);
     if (lowercaseASCII(extension) == "csv") {
-        auto grids = import::CSVImporter::importGrids(file);
+        auto grids = import::CSVImporter::importGrids(
+            file, threads > 1 ? import::CSVImportThreads::automatic() : import::CSVImportThreads{});
         if (!grids) return unexpected(std::string(import::description(grids.error())));
         return std::move(*grids);
     }

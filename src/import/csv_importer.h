@@ -9,6 +9,7 @@
 #include "base/result.h"
 #include "import/sheet_grid.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -17,6 +18,19 @@
 namespace tv::import {
 
 enum class CSVImportError { fileNotReadable, unreadableText, empty };
+
+// How a large text is split: in parts cut at line breaks that are proven record starts, each on a
+// thread of its own while the calling thread splits the first, and the call returns when all are
+// done. The grid is exactly that of the split in order, which small texts (parts below
+// `minPartBytes`) and texts where no cut can be proven always use.
+struct CSVImportThreads {
+    unsigned workers = 0; // 0: everything in order on the calling thread
+    std::size_t minPartBytes = std::size_t{4} << 20;
+    std::size_t syncWindowBytes = std::size_t{1} << 20; // bytes past a cut read to prove a record start
+
+    // One helper per further core, at most three; none on a machine with one core.
+    static CSVImportThreads automatic();
+};
 
 // The fixed user-facing text of each failure.
 std::string_view description(CSVImportError error);
@@ -27,6 +41,8 @@ namespace CSVImporter {
 // Files of 4 GiB or more are not readable: the grid's offsets cannot address them.
 [[nodiscard]] Result<std::vector<SheetGrid>, CSVImportError>
 importGrids(const std::filesystem::path &file);
+[[nodiscard]] Result<std::vector<SheetGrid>, CSVImportError>
+importGrids(const std::filesystem::path &file, const CSVImportThreads &threads);
 
 // UTF-8 (a leading EF BB BF dropped), else Windows-1252, else ISO-8859-1. Valid UTF-8 is moved
 // through without a copy.
@@ -39,6 +55,7 @@ char detectDelimiter(std::string_view text);
 // Splits UTF-8 text into rows of cells (quotes, doubled quotes, CR LF / LF / CR line ends). Takes
 // the text by value because the cells are written into it in place. The text must be under 4 GiB.
 SheetGrid parseRows(std::string text, char delimiter, std::string sheetName = {});
+SheetGrid parseRows(std::string text, char delimiter, std::string sheetName, const CSVImportThreads &threads);
 
 } // namespace CSVImporter
 

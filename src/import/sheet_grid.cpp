@@ -49,7 +49,7 @@ SheetGrid::SheetGrid(std::string sheetName, const std::vector<std::vector<std::s
 
 std::size_t SheetGrid::memoryBytes() const {
     return name_.capacity() + text_.capacity() + cellEnds_.capacity() * sizeof(std::uint32_t) +
-           rowStart_.capacity() * sizeof(std::uint64_t) + rowCell_.capacity() * sizeof(std::size_t);
+           rowStart_.capacity() * sizeof(std::uint64_t) + rowCells_.capacity() * sizeof(std::uint64_t);
 }
 
 std::vector<std::vector<std::string>> SheetGrid::toVectors() const {
@@ -68,10 +68,10 @@ bool operator==(const SheetGrid &a, const SheetGrid &b) {
 
 void SheetGridBuilder::reserve(std::size_t rows, std::size_t cells) {
     rowStart_.reserve(rows);
-    rowCell_.reserve(rows + 1);
+    rowCells_.reserve(rows);
     cellEnds_.reserve(cells);
     adviseHugePages(rowStart_.data(), rowStart_.capacity() * sizeof(std::uint64_t));
-    adviseHugePages(rowCell_.data(), rowCell_.capacity() * sizeof(std::size_t));
+    adviseHugePages(rowCells_.data(), rowCells_.capacity() * sizeof(std::uint64_t));
     adviseHugePages(cellEnds_.data(), cellEnds_.capacity() * sizeof(std::uint32_t));
 }
 
@@ -80,9 +80,24 @@ SheetGrid SheetGridBuilder::finish(std::string sheetName, std::size_t textLength
     g.name_ = std::move(sheetName);
     text_.resize(std::min(textLength, text_.size()));
     g.text_ = std::move(text_);
+    g.cellCount_ = cellEnds_.size();
     g.cellEnds_ = std::move(cellEnds_);
     g.rowStart_ = std::move(rowStart_);
-    g.rowCell_ = std::move(rowCell_);
+    g.rowCells_ = std::move(rowCells_);
+    return g;
+}
+
+SheetGrid SheetGridBuilder::adopt(std::string sheetName, std::string text, std::size_t textLength,
+                                  CellEndTable cellEnds, std::size_t cellCount, RowStartTable rowStart,
+                                  RowCellTable rowCells) {
+    SheetGrid g;
+    g.name_ = std::move(sheetName);
+    text.resize(std::min(textLength, text.size()));
+    g.text_ = std::move(text);
+    g.cellEnds_ = std::move(cellEnds);
+    g.rowStart_ = std::move(rowStart);
+    g.cellCount_ = cellCount;
+    g.rowCells_ = std::move(rowCells);
     return g;
 }
 

@@ -1,19 +1,53 @@
 // One sheet as read: a name and rows of cell texts, nothing interpreted. Rows may differ in length
 // and may have no cells at all.
 //
-// Built for million-row files: all cell texts of the grid live back to back in one text arena; a
-// row is its start offset in the arena plus the end offset of each of its cells relative to that
-// start. A row's text therefore must stay below 4 GiB.
+// Built for million-row files: all cell texts of the grid live in one text arena, each row's cells
+// back to back; a row is its start offset in the arena plus the end offset of each of its cells
+// relative to that start. A row's text therefore must stay below 4 GiB, and a grid below 2^32 cells.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace tv::import {
+
+// An allocator whose resize() leaves new numbers uninitialised: large offset tables are sized
+// once and filled by several threads, each touching (and faulting in) only its own part.
+template <class T>
+class DefaultInitAllocator : public std::allocator<T> {
+public:
+    using value_type = T;
+    template <class U>
+    struct rebind {
+        using other = DefaultInitAllocator<U>;
+    };
+    DefaultInitAllocator() = default;
+    template <class U>
+    DefaultInitAllocator(const DefaultInitAllocator<U> &) noexcept {}
+    template <class U>
+    void construct(U *p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U *p, Args &&...args) {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+using CellEndTable = std::vector<std::uint32_t, DefaultInitAllocator<std::uint32_t>>;
+using RowStartTable = std::vector<std::uint64_t, DefaultInitAllocator<std::uint64_t>>;
+using RowCellTable = std::vector<std::uint64_t, DefaultInitAllocator<std::uint64_t>>;
+
+// A row's cells in the cell table: the first one's index and the count, in one number.
+constexpr std::uint64_t packRowCells(std::uint64_t first, std::uint64_t count) { return first | count << 32; }
 
 // A cheap view of one row's cells. Valid while the grid (or RowBuffer) it came from lives.
 class RowView {
@@ -104,15 +138,16 @@ public:
     const std::string &sheetName() const { return name_; }
     std::size_t rowCount() const { return rowStart_.size(); }
     RowView row(std::size_t r) const {
-        const std::size_t first = rowCell_[r];
-        return {text_.data() + rowStart_[r], cellEnds_.data() + first, rowCell_[r + 1] - first};
+        const std::uint64_t cells = rowCells_[r];
+        return {text_.data() + rowStart_[r], cellEnds_.data() + (cells & 0xFFFFFFFFu),
+                static_cast<std::size_t>(cells >> 32)};
     }
     // Rows from `first` to the end (empty when first >= rowCount()).
     RowRange rowsFrom(std::size_t first) const {
         return first >= rowCount() ? RowRange(this, rowCount(), 0) : RowRange(this, first, rowCount() - first);
     }
     RowRange allRows() const { return rowsFrom(0); }
-    std::size_t cellCount() const { return cellEnds_.size(); }
+    std::size_t cellCount() const { return cellCount_; }
     // Bytes held by the grid's buffers (capacity), for memory reports.
     std::size_t memoryBytes() const;
     std::vector<std::vector<std::string>> toVectors() const;
@@ -122,10 +157,11 @@ public:
 private:
     friend class SheetGridBuilder;
     std::string name_;
-    std::string text_;                  // every cell's text, back to back
-    std::vector<std::uint32_t> cellEnds_; // per cell: end offset relative to its row's start
-    std::vector<std::uint64_t> rowStart_; // per row: offset of its text in text_
-    std::vector<std::size_t> rowCell_{0}; // per row + 1: index of the row's first cell in cellEnds_
+    std::string text_;       // every cell's text; a row's cells back to back
+    CellEndTable cellEnds_;  // per cell: end offset relative to its row's start (unused gaps allowed)
+    RowStartTable rowStart_; // per row: offset of its text in text_
+    RowCellTable rowCells_;  // per row: packRowCells(index of its first cell in cellEnds_, count)
+    std::size_t cellCount_ = 0;
 };
 
 // Builds a grid. Two ways to fill the arena:
@@ -146,7 +182,8 @@ public:
     void appendToCell(std::string_view bytes) { text_.append(bytes); }
     void endCell() { endCellAt(text_.size()); }
     void appendCell(std::string_view cell) { text_.append(cell); endCell(); }
-    // Returns false when the row's text would reach 4 GiB (the cell is not added).
+    // Returns false when the row's text would reach 4 GiB or the grid 2^32 cells (the cell is not
+    // added).
 #if defined(__GNUC__)
     [[gnu::always_inline]]
 #endif
@@ -156,7 +193,7 @@ public:
             currentStart_ = lastEnd_;
         }
         const std::size_t relative = end - currentStart_;
-        if (relative > UINT32_MAX) return false;
+        if (relative > UINT32_MAX || cellEnds_.size() >= UINT32_MAX) return false;
         cellEnds_.push_back(static_cast<std::uint32_t>(relative));
         lastEnd_ = end;
         return true;
@@ -166,7 +203,8 @@ public:
 #endif
     void endRow() {
         rowStart_.push_back(rowOpen_ ? currentStart_ : lastEnd_);
-        rowCell_.push_back(cellEnds_.size());
+        rowCells_.push_back(packRowCells(rowFirstCell_, cellEnds_.size() - rowFirstCell_));
+        rowFirstCell_ = cellEnds_.size();
         rowOpen_ = false;
     }
 
@@ -176,11 +214,19 @@ public:
     SheetGrid finish(std::string sheetName, std::size_t textLength) &&;
     SheetGrid finish(std::string sheetName) && { const auto n = text_.size(); return std::move(*this).finish(std::move(sheetName), n); }
 
+    // Tables filled by the caller, for splitters that write them themselves (rowCells as in the
+    // grid: packRowCells per row). The arena and the cell table may have unused gaps between
+    // rows; each row's cells lie back to back. The arena is cut to `textLength` bytes.
+    static SheetGrid adopt(std::string sheetName, std::string text, std::size_t textLength,
+                           CellEndTable cellEnds, std::size_t cellCount, RowStartTable rowStart,
+                           RowCellTable rowCells);
+
 private:
     std::string text_;
-    std::vector<std::uint32_t> cellEnds_;
-    std::vector<std::uint64_t> rowStart_;
-    std::vector<std::size_t> rowCell_{0};
+    CellEndTable cellEnds_;
+    RowStartTable rowStart_;
+    RowCellTable rowCells_;
+    std::size_t rowFirstCell_ = 0;
     std::size_t lastEnd_ = 0;   // end of the last cell written (start of the next row's text)
     std::size_t currentStart_ = 0;
     bool rowOpen_ = false;
