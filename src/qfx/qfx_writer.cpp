@@ -370,7 +370,6 @@ constexpr std::size_t kBatch = 8192;
 constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
 // Fixed text of one transaction's lines besides the payee and memo, for sizing batches.
 constexpr std::size_t kTransactionBytes = 160;
-// A short statement is written faster than threads start.
 constexpr std::size_t kLeastForThreads = 1024;
 
 // The transactions held elsewhere, by reference (the flow's mapped rows), seen as a list.
@@ -424,19 +423,19 @@ struct StatementPlan {
     std::size_t batchCount() const { return batchStarts.size() - 1; }
 };
 
+// Occurrence numbers and batch starts for positions [first, last) of the order, which begin and
+// end at day boundaries (or at the ends of the statement).
 template <class List>
-StatementPlan planStatement(const List &transactions) {
-    StatementPlan plan;
-    plan.order = stableDateOrder(transactions);
-    const std::size_t count = plan.order.size();
-    plan.occurrences.resize(count);
-    plan.batchStarts.push_back(0);
+std::vector<std::size_t> planPart(const List &transactions, StatementPlan &plan, std::size_t first,
+                                  std::size_t last) {
+    std::vector<std::size_t> batchStarts;
     DayOccurrences occurrences;
     std::optional<mapping::Day> currentDay;
     std::string base;
     std::array<char, 64> plainBuffer;
+    std::size_t batchStart = first;
     std::size_t batchBytes = 0;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = first; i < last; ++i) {
         const Transaction &transaction = transactions[plan.order[i]];
         if (transaction.date != currentDay) {
             occurrences.clear();
@@ -454,13 +453,44 @@ StatementPlan planStatement(const List &transactions) {
         base.append(transaction.originalMemo);
         plan.occurrences[i] = static_cast<std::uint32_t>(occurrences.countAndAdd(base));
 
+        if (i == batchStart) batchStarts.push_back(i);
         batchBytes += kTransactionBytes + transaction.payee.size() + transaction.memo.size();
-        if (batchBytes >= kBatchBytes || i + 1 - plan.batchStarts.back() == kBatch) {
-            plan.batchStarts.push_back(i + 1);
+        if (batchBytes >= kBatchBytes || i + 1 - batchStart == kBatch) {
+            batchStart = i + 1;
             batchBytes = 0;
         }
     }
-    if (plan.batchStarts.back() != count) plan.batchStarts.push_back(count);
+    return batchStarts;
+}
+
+// Days are independent of each other, so the statement is planned in parts that start at day
+// boundaries, on as many threads as the writing; a day longer than a part stays in one part.
+template <class List>
+StatementPlan planStatement(const List &transactions, unsigned threads) {
+    StatementPlan plan;
+    plan.order = stableDateOrder(transactions);
+    const std::size_t count = plan.order.size();
+    plan.occurrences.resize(count);
+
+    const auto dayAt = [&](std::size_t position) { return transactions[plan.order[position]].date; };
+    std::vector<std::size_t> partStarts{0};
+    const std::size_t parts = threads > 1 ? 4 * std::size_t{threads} : 1;
+    for (std::size_t p = 1; p < parts; ++p) {
+        std::size_t start = std::max(partStarts.back(), count * p / parts);
+        while (start > 0 && start < count && dayAt(start) == dayAt(start - 1)) ++start;
+        if (start > partStarts.back() && start < count) partStarts.push_back(start);
+    }
+    partStarts.push_back(count);
+
+    std::vector<std::vector<std::size_t>> batchStarts(partStarts.size() - 1);
+    {
+        BatchRunner runner(batchStarts.size(), threads, [&](std::size_t part, BatchText &, BatchWorker &) {
+            batchStarts[part] = planPart(transactions, plan, partStarts[part], partStarts[part + 1]);
+        });
+        for (std::size_t part = 0; part < batchStarts.size(); ++part) runner.take(part);
+    }
+    for (const auto &starts : batchStarts) plan.batchStarts.insert(plan.batchStarts.end(), starts.begin(), starts.end());
+    plan.batchStarts.push_back(count);
     return plan;
 }
 
@@ -649,7 +679,9 @@ template <class List, class Output>
 void writeDocument(const AccountSettings &settings, const List &transactions,
                    std::chrono::system_clock::time_point now, unsigned threads, Output &out) {
     const std::size_t count = transactions.size();
-    const StatementPlan plan = planStatement(transactions);
+    // A short statement is written faster than threads start.
+    if (count < kLeastForThreads) threads = 1;
+    const StatementPlan plan = planStatement(transactions, threads);
     const std::vector<std::uint32_t> &order = plan.order;
 
     DateTimeBuffer serverBuffer;
@@ -710,7 +742,7 @@ void writeDocument(const AccountSettings &settings, const List &transactions,
     line("<DTSTART>", start);
     line("<DTEND>", end);
     {
-        BatchRunner runner(plan.batchCount(), count < kLeastForThreads ? 1 : threads,
+        BatchRunner runner(plan.batchCount(), threads,
                            [&](std::size_t batch, BatchText &text, BatchWorker &worker) {
                                writeBatch(transactions, plan, batch, text, worker);
                            });
@@ -826,9 +858,10 @@ std::string QFXWriter::escape(std::string_view text) {
 
 std::vector<std::string> QFXWriter::makeFITIDs(std::span<const Transaction> transactions,
                                                unsigned threads) {
-    const StatementPlan plan = planStatement(transactions);
+    if (transactions.size() < kLeastForThreads) threads = 1;
+    const StatementPlan plan = planStatement(transactions, threads);
     std::vector<std::string> out(transactions.size());
-    BatchRunner runner(plan.batchCount(), transactions.size() < kLeastForThreads ? 1 : threads,
+    BatchRunner runner(plan.batchCount(), threads,
                        [&](std::size_t batch, BatchText &, BatchWorker &worker) {
                            for (std::size_t i = plan.batchStarts[batch]; i < plan.batchStarts[batch + 1]; ++i) {
                                const Transaction &transaction = transactions[plan.order[i]];

@@ -126,14 +126,23 @@ std::vector<std::string> referenceFITIDs(const std::vector<Transaction> &transac
 }
 
 TEST(QFXWriter, MakeFITIDs_AgreeWithInputOrderReferenceOnShuffledRepeats) {
-    std::mt19937 random(11);
-    std::vector<Transaction> input;
-    for (int i = 0; i < 3000; ++i) {
-        const auto d = day(2024, 1 + random() % 3, 1 + random() % 3);
-        input.push_back(txn(d, std::to_string(random() % 4) + ".5", "P" + std::to_string(random() % 3),
-                            random() % 2 ? "" : "m"));
+    // Nine days, and one day only: days are counted apart on several threads, and a day longer
+    // than a thread's share stays with one thread.
+    for (const unsigned days : {9u, 1u}) {
+        std::mt19937 random(11);
+        std::vector<Transaction> input;
+        for (int i = 0; i < 3000; ++i) {
+            const unsigned n = static_cast<unsigned>(random() % days);
+            const auto d = day(2024, 1 + n / 3, 1 + n % 3);
+            input.push_back(txn(d, std::to_string(random() % 4) + ".5", "P" + std::to_string(random() % 3),
+                                random() % 2 ? "" : "m"));
+        }
+        const auto reference = referenceFITIDs(input);
+        for (const unsigned threads : {1u, 2u, 4u}) {
+            SCOPED_TRACE(testing::Message() << days << " days, " << threads << " threads");
+            EXPECT_EQ(QFXWriter::makeFITIDs(input, threads), reference);
+        }
     }
-    EXPECT_EQ(QFXWriter::makeFITIDs(input), referenceFITIDs(input));
 }
 
 // Shuffled days with repeats of the same base text, more than one hashing batch of them, and
