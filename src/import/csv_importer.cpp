@@ -317,7 +317,7 @@ private:
 // the whole cell table (`cellBase` is the slot's first).
 class TableSlot {
 public:
-    TableSlot(std::uint32_t *cells, std::size_t cellRoom, std::size_t cellBase, std::uint64_t *rowStarts,
+    TableSlot(std::uint32_t *cells, std::size_t cellRoom, std::size_t cellBase, std::uint32_t *rowStarts,
               std::uint64_t *rowCells, std::size_t rowRoom)
         : cells_(cells), rowStarts_(rowStarts), rowCells_(rowCells), cellRoom_(cellRoom), cellBase_(cellBase),
           rowRoom_(rowRoom) {}
@@ -326,13 +326,13 @@ public:
     // stores would otherwise make the compiler reload them from the slot after every cell) and
     // hands them over at the end.
     std::uint32_t *cellRoomStart() const { return cells_; }
-    std::uint64_t *rowStartRoom() const { return rowStarts_; }
+    std::uint32_t *rowStartRoom() const { return rowStarts_; }
     std::uint64_t *rowCellRoom() const { return rowCells_; }
     std::size_t cellRoom() const { return cellRoom_; }
     std::size_t rowRoom() const { return rowRoom_; }
     std::size_t cellBase() const { return cellBase_; }
     void spillCell(std::uint32_t end) { moreCells_.push_back(end); }
-    void spillRow(std::uint64_t textStart, std::uint64_t cells) {
+    void spillRow(std::uint32_t textStart, std::uint64_t cells) {
         moreRowStarts_.push_back(textStart);
         moreRowCells_.push_back(cells);
     }
@@ -345,17 +345,17 @@ public:
     std::size_t rowCount() const { return rowCount_; }
     bool overflowed() const { return cellCount_ > cellRoom_ || rowCount_ > rowRoom_; }
     std::uint32_t cellAt(std::size_t i) const { return i < cellRoom_ ? cells_[i] : moreCells_[i - cellRoom_]; }
-    std::uint64_t rowStartAt(std::size_t i) const { return i < rowRoom_ ? rowStarts_[i] : moreRowStarts_[i - rowRoom_]; }
+    std::uint32_t rowStartAt(std::size_t i) const { return i < rowRoom_ ? rowStarts_[i] : moreRowStarts_[i - rowRoom_]; }
     std::uint64_t rowCellsAt(std::size_t i) const { return i < rowRoom_ ? rowCells_[i] : moreRowCells_[i - rowRoom_]; }
 
 private:
     std::uint32_t *cells_;
-    std::uint64_t *rowStarts_;
+    std::uint32_t *rowStarts_;
     std::uint64_t *rowCells_;
     std::size_t cellRoom_, cellBase_, rowRoom_;
     std::size_t cellCount_ = 0, rowCount_ = 0;
     std::vector<std::uint32_t> moreCells_;
-    std::vector<std::uint64_t> moreRowStarts_;
+    std::vector<std::uint32_t> moreRowStarts_;
     std::vector<std::uint64_t> moreRowCells_;
 };
 
@@ -378,7 +378,7 @@ std::size_t splitPart(char *const s, const std::size_t begin, const std::size_t 
     bool inQuotes = false;
 
     std::uint32_t *const cellRoom = out.cellRoomStart();
-    std::uint64_t *const rowStartRoom = out.rowStartRoom();
+    std::uint32_t *const rowStartRoom = out.rowStartRoom();
     std::uint64_t *const rowCellRoom = out.rowCellRoom();
     const std::size_t cellRoomSize = out.cellRoom(), rowRoomSize = out.rowRoom(), cellBase = out.cellBase();
     std::size_t cells = 0, rows = 0, rowFirstCell = 0;
@@ -391,10 +391,10 @@ std::size_t splitPart(char *const s, const std::size_t begin, const std::size_t 
     auto endRow = [&] {
         const std::uint64_t packed = packRowCells(cellBase + rowFirstCell, cells - rowFirstCell);
         if (rows < rowRoomSize) {
-            rowStartRoom[rows] = rowText;
+            rowStartRoom[rows] = static_cast<std::uint32_t>(rowText);
             rowCellRoom[rows] = packed;
         } else {
-            out.spillRow(rowText, packed);
+            out.spillRow(static_cast<std::uint32_t>(rowText), packed);
         }
         ++rows;
         rowFirstCell = cells;
@@ -673,7 +673,7 @@ SheetGrid splitInPlace(std::string text, std::size_t begin, char delimiter, std:
         adviseHugePages(cellEnds.data() + part.cellSlot,
                         static_cast<std::size_t>(static_cast<double>(part.room.cells) * sure) * sizeof(std::uint32_t));
         adviseHugePages(rowStart.data() + part.rowSlot,
-                        static_cast<std::size_t>(static_cast<double>(part.room.rows) * sure) * sizeof(std::uint64_t));
+                        static_cast<std::size_t>(static_cast<double>(part.room.rows) * sure) * sizeof(std::uint32_t));
         adviseHugePages(rowCells.data() + part.rowSlot,
                         static_cast<std::size_t>(static_cast<double>(part.room.rows) * sure) * sizeof(std::uint64_t));
         part.out = std::make_unique<TableSlot>(cellEnds.data() + part.cellSlot, part.room.cells, part.cellSlot,
@@ -727,7 +727,7 @@ SheetGrid splitInPlace(std::string text, std::size_t begin, char delimiter, std:
         for (const auto &part : parts) {
             const TableSlot &out = *part.out;
             if (rowAt != part.rowSlot) {
-                std::memmove(rowStart.data() + rowAt, out.rowStartRoom(), out.rowCount() * sizeof(std::uint64_t));
+                std::memmove(rowStart.data() + rowAt, out.rowStartRoom(), out.rowCount() * sizeof(std::uint32_t));
                 std::memmove(rowCells.data() + rowAt, out.rowCellRoom(), out.rowCount() * sizeof(std::uint64_t));
             }
             rowAt += out.rowCount();

@@ -49,7 +49,7 @@ SheetGrid::SheetGrid(std::string sheetName, const std::vector<std::vector<std::s
 
 std::size_t SheetGrid::memoryBytes() const {
     return name_.capacity() + text_.capacity() + cellEnds_.capacity() * sizeof(std::uint32_t) +
-           rowStart_.capacity() * sizeof(std::uint64_t) + rowCells_.capacity() * sizeof(std::uint64_t);
+           rowStart_.capacity() * sizeof(std::uint32_t) + rowCells_.capacity() * sizeof(std::uint64_t);
 }
 
 std::vector<std::vector<std::string>> SheetGrid::toVectors() const {
@@ -70,7 +70,7 @@ void SheetGridBuilder::reserve(std::size_t rows, std::size_t cells) {
     rowStart_.reserve(rows);
     rowCells_.reserve(rows);
     cellEnds_.reserve(cells);
-    adviseHugePages(rowStart_.data(), rowStart_.capacity() * sizeof(std::uint64_t));
+    adviseHugePages(rowStart_.data(), rowStart_.capacity() * sizeof(std::uint32_t));
     adviseHugePages(rowCells_.data(), rowCells_.capacity() * sizeof(std::uint64_t));
     adviseHugePages(cellEnds_.data(), cellEnds_.capacity() * sizeof(std::uint32_t));
 }

@@ -3,7 +3,7 @@
 //
 // Built for million-row files: all cell texts of the grid live in one text arena, each row's cells
 // back to back; a row is its start offset in the arena plus the end offset of each of its cells
-// relative to that start. A row's text therefore must stay below 4 GiB, and a grid below 2^32 cells.
+// relative to that start. The arena therefore must stay below 4 GiB, and a grid below 2^32 cells.
 #pragma once
 
 #include <cstddef>
@@ -43,7 +43,7 @@ public:
 };
 
 using CellEndTable = std::vector<std::uint32_t, DefaultInitAllocator<std::uint32_t>>;
-using RowStartTable = std::vector<std::uint64_t, DefaultInitAllocator<std::uint64_t>>;
+using RowStartTable = std::vector<std::uint32_t, DefaultInitAllocator<std::uint32_t>>; // the arena is under 4 GiB
 using RowCellTable = std::vector<std::uint64_t, DefaultInitAllocator<std::uint64_t>>;
 
 // A row's cells in the cell table: the first one's index and the count, in one number.
@@ -182,8 +182,7 @@ public:
     void appendToCell(std::string_view bytes) { text_.append(bytes); }
     void endCell() { endCellAt(text_.size()); }
     void appendCell(std::string_view cell) { text_.append(cell); endCell(); }
-    // Returns false when the row's text would reach 4 GiB or the grid 2^32 cells (the cell is not
-    // added).
+    // Returns false when the arena would reach 4 GiB or the grid 2^32 cells (the cell is not added).
 #if defined(__GNUC__)
     [[gnu::always_inline]]
 #endif
@@ -192,8 +191,8 @@ public:
             rowOpen_ = true;
             currentStart_ = lastEnd_;
         }
+        if (end > UINT32_MAX || cellEnds_.size() >= UINT32_MAX) return false;
         const std::size_t relative = end - currentStart_;
-        if (relative > UINT32_MAX || cellEnds_.size() >= UINT32_MAX) return false;
         cellEnds_.push_back(static_cast<std::uint32_t>(relative));
         lastEnd_ = end;
         return true;
@@ -202,7 +201,7 @@ public:
     [[gnu::always_inline]]
 #endif
     void endRow() {
-        rowStart_.push_back(rowOpen_ ? currentStart_ : lastEnd_);
+        rowStart_.push_back(static_cast<std::uint32_t>(rowOpen_ ? currentStart_ : lastEnd_));
         rowCells_.push_back(packRowCells(rowFirstCell_, cellEnds_.size() - rowFirstCell_));
         rowFirstCell_ = cellEnds_.size();
         rowOpen_ = false;
