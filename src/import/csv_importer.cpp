@@ -535,16 +535,6 @@ struct RecordWalker {
     }
 };
 
-// Record starts in [from, until) when the text at `from` is read with the given walker.
-std::vector<std::size_t> recordStarts(const char *s, std::size_t from, std::size_t until, std::size_t end,
-                                      char delimiter, RecordWalker walker) {
-    std::vector<std::size_t> starts;
-    std::size_t p = from;
-    while (p < until)
-        if (walker.step(s, p, end, delimiter)) starts.push_back(p);
-    return starts;
-}
-
 // A record start at or after `near`, found without reading the text from its beginning, or
 // `end` when none can be proven. Just after an LF the text is either at a record start or
 // inside quotes. When no quote stands before, it is the former; when the last quote before is
@@ -571,15 +561,21 @@ std::size_t provenRecordStart(const char *s, std::size_t begin, std::size_t near
         return walker.inQuotes ? end : candidate;
     }
     const std::size_t until = std::min(end, candidate + window);
-    RecordWalker quoted;
-    quoted.inQuotes = quoted.cellStarted = true;
-    const auto outside = recordStarts(s, candidate, until, end, delimiter, RecordWalker{});
-    const auto inside = recordStarts(s, candidate, until, end, delimiter, quoted);
-    std::size_t i = 0, j = 0;
-    while (i < outside.size() && j < inside.size()) {
-        if (outside[i] == inside[j]) return outside[i] < end ? outside[i] : end;
-        if (outside[i] < inside[j]) ++i;
-        else ++j;
+    RecordWalker outside, inside;
+    inside.inQuotes = inside.cellStarted = true;
+    std::size_t atOutside = candidate, atInside = candidate;
+    auto nextStart = [&](RecordWalker &walker, std::size_t &p) {
+        while (p < until)
+            if (walker.step(s, p, end, delimiter)) return p;
+        return end;
+    };
+    // Each reading steps to its next record start, the one behind first, until both stand on the
+    // same one.
+    std::size_t a = nextStart(outside, atOutside), b = nextStart(inside, atInside);
+    while (a < end && b < end) {
+        if (a == b) return a;
+        if (a < b) a = nextStart(outside, atOutside);
+        else b = nextStart(inside, atInside);
     }
     return end;
 }
