@@ -129,7 +129,42 @@ struct FileBytes {
 // regular files ignore it. The buffer is sized once and filled in pieces small enough to stay in
 // the cache, each zeroed (std::string cannot grow without it), read into and checked for UTF-8
 // before the next: one pass over memory instead of three.
-std::optional<FileBytes> readWholeFile(const std::filesystem::path &file) {
+// Faults in the pages of [from, to) of a fresh buffer on helper threads, so that the kernel
+// zeroes them there while the calling thread fills the buffer from its start (on virtual
+// machines fresh pages are a large share of an import's time). Only advice: where the system
+// cannot populate pages ahead, the calling thread simply faults them in itself.
+class PageFaulter {
+public:
+    PageFaulter(char *data, std::size_t from, std::size_t to, unsigned helpers) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+        constexpr std::uintptr_t page = 4096;
+        const auto base = reinterpret_cast<std::uintptr_t>(data);
+        const std::uintptr_t begin = (base + from + page - 1) & ~(page - 1), end = (base + to) & ~(page - 1);
+        if (helpers == 0 || end <= begin) return;
+        const std::uintptr_t share = ((end - begin) / helpers + page - 1) & ~(page - 1);
+        try {
+            for (std::uintptr_t at = begin; at < end; at += share) {
+                const std::uintptr_t stop = std::min(end, at + share);
+                threads_.emplace_back([at, stop] { ::madvise(reinterpret_cast<void *>(at), stop - at, MADV_POPULATE_WRITE); });
+            }
+        } catch (...) {
+            // No thread to be had: the pages are faulted in as they are filled.
+        }
+#else
+        (void)data, (void)from, (void)to, (void)helpers;
+#endif
+    }
+    ~PageFaulter() {
+        for (auto &thread : threads_) thread.join();
+    }
+    PageFaulter(const PageFaulter &) = delete;
+    PageFaulter &operator=(const PageFaulter &) = delete;
+
+private:
+    std::vector<std::thread> threads_;
+};
+
+std::optional<FileBytes> readWholeFile(const std::filesystem::path &file, const CSVImportThreads &threads) {
     int fd;
     do {
         fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -151,6 +186,11 @@ std::optional<FileBytes> readWholeFile(const std::filesystem::path &file) {
     // Room for the splitter's slack, so that it never has to move the text to a larger buffer.
     bytes.reserve(expected + kSlackBytes);
     adviseHugePages(bytes.data(), bytes.capacity());
+    // Where the text will be split on several threads, those threads fault in all but the first
+    // part of the buffer meanwhile.
+    const bool helped = threads.workers > 0 && threads.minPartBytes > 0 && expected / threads.minPartBytes >= 2;
+    const PageFaulter faulter(bytes.data(), helped ? expected / (threads.workers + 1) : expected, expected,
+                              helped ? threads.workers : 0);
     Utf8Checker utf8;
     std::size_t filled = 0;
     for (;;) {
@@ -780,7 +820,7 @@ Result<std::vector<SheetGrid>, CSVImportError> importGrids(const std::filesystem
 Result<std::vector<SheetGrid>, CSVImportError> importGrids(const std::filesystem::path &file,
                                                            const CSVImportThreads &threads) {
     try {
-        auto read = readWholeFile(file);
+        auto read = readWholeFile(file, threads);
         if (!read) return unexpected(CSVImportError::fileNotReadable);
         std::string text;
         std::size_t begin = 0;
