@@ -7,6 +7,7 @@
 
 #include "base/clock.h"
 #include "base/decimal.h"
+#include "import/memory_advice.h"
 #include "import/sheet_grid.h"
 #include "mapping/mapping_profile.h"
 #include "mapping/transaction.h"
@@ -102,7 +103,12 @@ std::vector<MappedRow> mapRows(RowView headerRow, const Rows &dataRows,
     // Every thread maps its rows straight into their final slots, in place, so nothing is moved
     // afterwards; the slots its blank rows would have taken stay at the end of its part and are
     // closed up at the end.
-    std::vector<MappedRow> out(count);
+    // Reserved first so that the fresh memory can be asked for in huge pages before the rows are
+    // constructed: a million rows are 190 MB, otherwise ~47,000 page faults on this thread.
+    std::vector<MappedRow> out;
+    out.reserve(count);
+    import::adviseHugePages(out.data(), count * sizeof(MappedRow));
+    out.resize(count);
     std::vector<std::size_t> filled(threads);
     auto fillRange = [&](std::size_t t) {
         const std::size_t first = count * t / threads, last = count * (t + 1) / threads;
