@@ -180,10 +180,9 @@ using Fitid = std::array<char, 20>;
 // FITIDs: SHA-256 of "day|amount|originalPayee|originalMemo|n", where n counts earlier
 // transactions with the same base text ("amount|originalPayee|originalMemo"); the first 10 digest
 // bytes in upper-case hexadecimal.
-void appendFitidKey(std::string &key, const Transaction &transaction, std::string_view plainAmount,
-                    std::uint32_t occurrence) {
-    DateTimeBuffer buffer;
-    key.append(dayText(buffer, transaction.date));
+void appendFitidKey(std::string &key, std::string_view day, const Transaction &transaction,
+                    std::string_view plainAmount, std::uint32_t occurrence) {
+    key.append(day);
     key += '|';
     key.append(plainAmount);
     key += '|';
@@ -500,8 +499,25 @@ char *writeText(char *out, std::string_view text) {
 }
 
 // The escaped text; needs room for five bytes per byte of text.
+// Whether any byte of the word is `byte`: the zero-byte test on the word xor that byte repeated.
+bool hasByte(std::uint64_t word, unsigned char byte) {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    const std::uint64_t x = word ^ (ones * byte);
+    return ((x - ones) & ~x & highs) != 0;
+}
+
 char *writeEscaped(char *out, std::string_view text) {
-    for (const char c : text) {
+    // Most texts have nothing to escape: the run before the first '&', '<' or '>' is found eight
+    // bytes at a time and copied at once.
+    std::size_t clean = 0;
+    for (; clean + 8 <= text.size(); clean += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + clean, 8);
+        if (hasByte(word, '&') || hasByte(word, '<') || hasByte(word, '>')) break;
+    }
+    out = writeText(out, text.substr(0, clean));
+    for (const char c : text.substr(clean)) {
         switch (c) {
         case '&':
             out = writeText(out, "&amp;");
@@ -546,19 +562,21 @@ void writeBatch(const List &transactions, const StatementPlan &plan, std::size_t
             longPlain = transaction.amount.toPlainString();
             plain = longPlain;
         }
+        DateTimeBuffer dayBuffer;
+        const std::string_view day = dayText(dayBuffer, transaction.date);
         worker.key.clear();
-        appendFitidKey(worker.key, transaction, plain, plan.occurrences[i]);
+        appendFitidKey(worker.key, day, transaction, plain, plan.occurrences[i]);
         const Fitid fitid = worker.sha.fitid(worker.key);
 
         // Fixed lines, a date-time, an amount a few bytes longer than its plain text, escapes.
         char *out = text.reserve(kTransactionBytes + sizeof(DateTimeBuffer) + plain.size() + 8 +
                                  5 * (transaction.payee.size() + transaction.memo.size()));
-        DateTimeBuffer posted;
         out = writeText(out, "<STMTTRN>\n<TRNTYPE>");
         out = writeText(out, typeText(transaction.amount));
         out = writeText(out, "\n<DTPOSTED>");
-        out = writeText(out, dateTimeText(posted, transaction.date));
-        out = writeText(out, "\n<TRNAMT>");
+        // A posting day is midnight of that day.
+        out = writeText(out, day);
+        out = writeText(out, "000000\n<TRNAMT>");
         out = writeAmount(out, plain);
         out = writeText(out, "\n<FITID>");
         out = writeText(out, std::string_view(fitid.data(), fitid.size()));
@@ -865,9 +883,10 @@ std::vector<std::string> QFXWriter::makeFITIDs(std::span<const Transaction> tran
                        [&](std::size_t batch, BatchText &, BatchWorker &worker) {
                            for (std::size_t i = plan.batchStarts[batch]; i < plan.batchStarts[batch + 1]; ++i) {
                                const Transaction &transaction = transactions[plan.order[i]];
+                               DateTimeBuffer dayBuffer;
                                worker.key.clear();
-                               appendFitidKey(worker.key, transaction, transaction.amount.toPlainString(),
-                                              plan.occurrences[i]);
+                               appendFitidKey(worker.key, dayText(dayBuffer, transaction.date), transaction,
+                                              transaction.amount.toPlainString(), plan.occurrences[i]);
                                const Fitid fitid = worker.sha.fitid(worker.key);
                                out[plan.order[i]].assign(fitid.data(), fitid.size());
                            }

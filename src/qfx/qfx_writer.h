@@ -34,14 +34,15 @@ struct StreamOptions {
     // A piece holds at most this many bytes and ends at a character boundary; only a character
     // longer than the limit makes a piece longer.
     std::size_t pieceBytes = std::size_t{1} << 20;
-    // Threads that hash FITIDs; the document is the same for any count.
+    // Threads that key, hash and write the transactions' lines (with one, the calling thread does
+    // it all); the document is the same for any count.
     unsigned threads = 1;
 };
 
 class QFXWriter {
 public:
     // Lines joined by single line feeds, no trailing line feed. The clock is read once. `threads`
-    // hash the FITIDs; the document is the same for any count.
+    // write the transactions' lines (see StreamOptions); the document is the same for any count.
     static std::string makeDocument(const mapping::AccountSettings &settings,
                                     std::span<const mapping::Transaction> transactions,
                                     const base::Clock &clock, unsigned threads = 1);

@@ -405,6 +405,12 @@ TEST(QFXWriter, Escape_ReplacesAmpersandThenAngleBracketsOnly) {
         {"&amp;", "&amp;amp;"},
         {"&lt;", "&amp;lt;"},
         {"<<>>", "&lt;&lt;&gt;&gt;"},
+        // Around the eight-byte steps of the scan for the first character to escape.
+        {"0123456&", "0123456&amp;"},
+        {"01234567&", "01234567&amp;"},
+        {"01234567>9abcdef<", "01234567&gt;9abcdef&lt;"},
+        {"0123456789abcdef", "0123456789abcdef"},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9<", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9&lt;"},
         {"", ""},
         {"  padded\t\"quoted\" 'x' \xC3\xA9\n", "  padded\t\"quoted\" 'x' \xC3\xA9\n"},
     };
