@@ -48,8 +48,8 @@ SheetGrid::SheetGrid(std::string sheetName, const std::vector<std::vector<std::s
 }
 
 std::size_t SheetGrid::memoryBytes() const {
-    return name_.capacity() + text_.capacity() + cellEnds_.capacity() * sizeof(std::uint32_t) +
-           rowStart_.capacity() * sizeof(std::uint32_t) + rowCells_.capacity() * sizeof(std::uint64_t);
+    return name_.capacity() + text_.capacity() + cellEnds_.size() * sizeof(std::uint32_t) +
+           rowStart_.size() * sizeof(std::uint32_t) + rowCells_.size() * sizeof(std::uint64_t);
 }
 
 std::vector<std::vector<std::string>> SheetGrid::toVectors() const {

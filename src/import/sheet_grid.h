@@ -148,7 +148,8 @@ public:
     }
     RowRange allRows() const { return rowsFrom(0); }
     std::size_t cellCount() const { return cellCount_; }
-    // Bytes held by the grid's buffers (capacity), for memory reports.
+    // Bytes held by the grid's buffers, for memory reports: the text's capacity and the tables'
+    // sizes (tables are sized generously up front, and the room never used is never touched).
     std::size_t memoryBytes() const;
     std::vector<std::vector<std::string>> toVectors() const;
 
