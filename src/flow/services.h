@@ -40,7 +40,7 @@ struct FlowServices {
     // False for read-only front ends (the command-line tool): the flow then never writes the
     // profile list or the remembered state.
     bool persistState = true;
-    // Threads the work on large files may use: row mapping, workbook parsing and writing the
+    // Threads the work on large files may use: reading the file, row mapping and writing the
     // export's transactions (their output is the same for any count). The window does everything on its own
     // thread; a command-line conversion may use every core.
     unsigned mappingThreads = 1;
