@@ -237,7 +237,7 @@ public:
         if (capacity_ - size_ < bytes) {
             const std::size_t capacity = std::max(size_ + bytes, 2 * capacity_);
             auto data = std::make_unique_for_overwrite<char[]>(capacity);
-            std::memcpy(data.get(), data_.get(), size_);
+            if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
             data_ = std::move(data);
             capacity_ = capacity;
         }
@@ -494,7 +494,8 @@ StatementPlan planStatement(const List &transactions, unsigned threads) {
 }
 
 char *writeText(char *out, std::string_view text) {
-    std::memcpy(out, text.data(), text.size());
+    // An empty view may have no data at all, which memcpy must not be given.
+    if (!text.empty()) std::memcpy(out, text.data(), text.size());
     return out + text.size();
 }
 
