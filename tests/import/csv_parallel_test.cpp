@@ -1,15 +1,13 @@
 // Splitting on several threads must give exactly the grid of the split in order, whatever the
 // text does around the cuts.
 #include "import/csv_importer.h"
+#include "store/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace tv::import {
 namespace {
@@ -119,32 +117,16 @@ TEST(CSVParallel, DensityChangesBetweenSamples_RowsKept) {
     EXPECT_EQ(inParts(text, ',', manyParts(3, 50000)), expected);
 }
 
-class CSVParallelFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("colvaro-csv-parallel-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    fs::path write(const std::string &name, const std::string &bytes) {
-        const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    fs::path dir_;
-};
-
-TEST_F(CSVParallelFiles, ImportGrids_BomAndWindows1252_SameGridForAnyThreadCount) {
+TEST(CSVParallelFiles, ImportGrids_BomAndWindows1252_SameGridForAnyThreadCount) {
+    const store::testing::TempFolder folder;
     const std::string body = repeat("1,\"Caf\xC3\xA9, Lyon\",\"a\r\nb\"\r\n", 400);
     const std::string latin = repeat("1;\"Caf\xE9; \x80\";x\r", 400);
     for (const auto &[name, bytes] : {std::pair<std::string, std::string>{"bom.csv", "\xEF\xBB\xBF" + body},
                                       {"cp1252.csv", latin},
                                       {"plain.csv", body}}) {
         SCOPED_TRACE(name);
-        const fs::path path = write(name, bytes);
+        const fs::path path = folder.path() / name;
+        store::testing::writeFile(path, bytes);
         const auto single = CSVImporter::importGrids(path);
         ASSERT_TRUE(single.has_value());
         for (const unsigned workers : {1u, 3u}) {
