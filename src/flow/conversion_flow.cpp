@@ -257,11 +257,10 @@ void ConversionFlowViewModel::recompute(FieldSet &changed) {
     } else {
         auto context = mapping::MappingContext::from(clock());
         context.threads = std::max(1u, services_.mappingThreads);
-        // The old rows go first: a million of them need not live beside the new ones.
-        mappedRows_.clear();
-        mappedRows_.shrink_to_fit();
-        mappedRows_ = mapping::mapRows(headerRow(), dataRows(), *selectedProfile_,
-                                       selectedProfile_->accountSettings.currency, context);
+        // The old rows go first (a million of them need not live beside the new ones); their
+        // memory takes the new ones when it is large enough.
+        mapping::mapRowsInto(mappedRows_, headerRow(), dataRows(), *selectedProfile_,
+                             selectedProfile_->accountSettings.currency, context);
     }
     // Row ids are new after every mapping: the exclusions cannot survive it.
     excludedRowIDs_.clear();

@@ -73,7 +73,7 @@ bool sameKey(const Transaction &a, const Transaction &b) {
     if (a.payee.size() + a.memo.size() != b.payee.size() + b.memo.size()) return false;
     if (a.payee.size() == b.payee.size()) {
         if (a.payee != b.payee || a.memo != b.memo) return false;
-    } else if (a.payee + '|' + a.memo != b.payee + '|' + b.memo) { // texts holding "|"
+    } else if (a.payee.str() + '|' + a.memo.str() != b.payee.str() + '|' + b.memo.str()) { // texts holding "|"
         return false;
     }
     return a.amount == b.amount;
@@ -212,8 +212,8 @@ RowDiagnostics::Statuses RowDiagnostics::statuses(std::span<const MappedRow> map
     };
     auto prefetchTexts = [&](std::size_t at) {
         if (const Transaction *t = mappedRows[at].transaction()) {
-            __builtin_prefetch(t->payee.data());
-            __builtin_prefetch(t->memo.data());
+            __builtin_prefetch(t->payee.storage());
+            __builtin_prefetch(t->memo.storage());
         }
     };
     auto look = [&](std::size_t at) {

@@ -219,7 +219,7 @@ struct RowMapper::Impl {
     // One text field from its template, or straight from its column. Nothing: the template's
     // message is the row's error (in *message).
     bool fieldText(const CompiledTemplate &compiled, const PreparedTemplate &prepared,
-                   PreparedTransforms &transforms, QFXField field, RowView row, std::string &out,
+                   PreparedTransforms &transforms, QFXField field, RowView row, base::SharedText &out,
                    const std::string *&message) {
         switch (compiled.index()) {
         case 2:
@@ -227,11 +227,11 @@ struct RowMapper::Impl {
             // text grown piece by piece would reallocate several times per row.
             scratch.clear();
             prepared.renderInto(row, transforms, scratch);
-            out.assign(scratch);
+            out = base::SharedText(scratch);
             return true;
         case 1: message = &std::get<InvalidTemplate>(compiled).message; return false;
         default:
-            if (auto cell = cellOf(columnsOf(field), row)) out.assign(*cell);
+            if (auto cell = cellOf(columnsOf(field), row)) out = base::SharedText(*cell);
             return true;
         }
     }
@@ -267,7 +267,7 @@ struct RowMapper::Impl {
         if (std::holds_alternative<NoTemplate>(memoTemplate)) {
             // A file without memo column gets the payee text as memo.
             const auto cell = cellOf(memoColumns, row);
-            if (cell) t.originalMemo.assign(*cell);
+            if (cell) t.originalMemo = base::SharedText(*cell);
             else t.originalMemo = t.originalPayee;
         } else if (!fieldText(memoTemplate, memoRender, memoTransforms, QFXField::memo, row,
                               t.originalMemo, message)) {
@@ -276,9 +276,9 @@ struct RowMapper::Impl {
 
         std::optional<RenameResult> renamed;
         if (hasRenameRules) renamed = renameRules.firstMatch(row);
-        if (renamed && renamed->payee) t.payee = std::move(*renamed->payee);
+        if (renamed && renamed->payee) t.payee = base::SharedText(*renamed->payee);
         else t.payee = t.originalPayee;
-        if (renamed && renamed->memo) t.memo = std::move(*renamed->memo);
+        if (renamed && renamed->memo) t.memo = base::SharedText(*renamed->memo);
         else t.memo = t.originalMemo;
     }
 };

@@ -91,10 +91,13 @@ inline constexpr std::size_t minRowsPerThread = 10'000;
 // Rows is any indexable sequence whose elements convert to RowView (RowRange,
 // std::vector<RowView>, std::vector<RowBuffer>). Output in data-row order; blank rows leave gaps
 // in sourceRowIndex. Every call gives every row a fresh id.
+// `out` is replaced; its memory is kept when large enough, so that a remap writes into pages
+// that are already mapped instead of asking the kernel for a hundred megabytes of fresh zeroed
+// ones.
 template <class Rows>
-std::vector<MappedRow> mapRows(RowView headerRow, const Rows &dataRows,
-                               const MappingProfile &profile, std::string_view accountCurrency,
-                               const MappingContext &context = MappingContext::current()) {
+void mapRowsInto(std::vector<MappedRow> &out, RowView headerRow, const Rows &dataRows,
+                 const MappingProfile &profile, std::string_view accountCurrency,
+                 const MappingContext &context = MappingContext::current()) {
     const std::size_t count = dataRows.size();
     const std::size_t threads =
         count < minRowsPerThread * 2
@@ -103,11 +106,14 @@ std::vector<MappedRow> mapRows(RowView headerRow, const Rows &dataRows,
     // Every thread maps its rows straight into their final slots, in place, so nothing is moved
     // afterwards; the slots its blank rows would have taken stay at the end of its part and are
     // closed up at the end.
-    // Reserved first so that the fresh memory can be asked for in huge pages before the rows are
-    // constructed: a million rows are 190 MB, otherwise ~47,000 page faults on this thread.
-    std::vector<MappedRow> out;
-    out.reserve(count);
-    import::adviseHugePages(out.data(), count * sizeof(MappedRow));
+    // Fresh memory is reserved first so that it can be asked for in huge pages before the rows
+    // are constructed: a million rows are 96 MB, otherwise ~23,000 page faults on this thread.
+    out.clear();
+    if (out.capacity() < count || out.capacity() / 2 > count + minRowsPerThread) {
+        std::vector<MappedRow>().swap(out);
+        out.reserve(count);
+        import::adviseHugePages(out.data(), count * sizeof(MappedRow));
+    }
     out.resize(count);
     std::vector<std::size_t> filled(threads);
     auto fillRange = [&](std::size_t t) {
@@ -133,6 +139,14 @@ std::vector<MappedRow> mapRows(RowView headerRow, const Rows &dataRows,
         end += filled[t];
     }
     out.erase(out.begin() + std::ptrdiff_t(end), out.end());
+}
+
+template <class Rows>
+std::vector<MappedRow> mapRows(RowView headerRow, const Rows &dataRows,
+                               const MappingProfile &profile, std::string_view accountCurrency,
+                               const MappingContext &context = MappingContext::current()) {
+    std::vector<MappedRow> out;
+    mapRowsInto(out, headerRow, dataRows, profile, accountCurrency, context);
     return out;
 }
 

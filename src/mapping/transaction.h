@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/decimal.h"
+#include "base/shared_text.h"
 #include "base/uuid.h"
 
 #include <chrono>
@@ -17,10 +18,12 @@ using Day = std::chrono::sys_days;
 struct Transaction {
     Day date;
     base::Decimal amount; // numeric equality: 10 == 10.00
-    std::string payee;
-    std::string memo;
-    std::string originalPayee; // before rename rules; transaction ids derive from these
-    std::string originalMemo;
+    // Texts share storage when equal by construction (a payee no rename rule changed is its
+    // original; a file without memo column gives the payee as memo).
+    base::SharedText payee;
+    base::SharedText memo;
+    base::SharedText originalPayee; // before rename rules; transaction ids derive from these
+    base::SharedText originalMemo;
     friend bool operator==(const Transaction &, const Transaction &) = default;
 };
 

@@ -284,6 +284,10 @@ TEST(RowMapper, RenameRules_RewriteAfterOriginalsAreKept) {
     EXPECT_EQ(b.originalPayee, "Shop");
     EXPECT_EQ(b.memo, "card");
     EXPECT_EQ(rows[2].transaction()->payee, "Shop");
+    // A text no rule changed is its original's storage, not a copy: a million rows keep one
+    // block per text.
+    EXPECT_TRUE(a.payee.sharesWith(a.originalPayee));
+    EXPECT_TRUE(b.memo.sharesWith(b.originalMemo));
 }
 
 TEST(RowMapper, EveryRunGivesFreshIds_SameOutcomes) {
@@ -324,6 +328,32 @@ TEST(RowMapper, SeveralThreads_SameOutputAsOne) {
             ids.insert(parallel[i].id);
         }
         EXPECT_EQ(ids.size(), parallel.size()) << threads;
+    }
+}
+
+// A remap writes into the previous run's vector: whatever it held (more rows, fewer, errors,
+// gaps left by blank rows) must not show through.
+TEST(RowMapper, MapRowsInto_ReusedVector_SameAsFresh) {
+    std::vector<RowBuffer> rows;
+    for (int i = 0; i < 25'000; ++i) {
+        const std::string n = std::to_string(i);
+        if (i % 9 == 0) rows.push_back(RowBuffer{"", ""});
+        else if (i % 4 == 0) rows.push_back(RowBuffer{"bad " + n, "1"});
+        else rows.push_back(RowBuffer{"1/2/2024", n, "Payee " + n});
+    }
+    MappingContext context = kContext;
+    context.threads = 2;
+    std::vector<MappedRow> reused;
+    const std::size_t counts[] = {25'000, 24'001, 23'002, 30, 0, 7}; // shrinking counts reuse the memory
+    for (const std::size_t count : counts) {
+        const std::vector<RowBuffer> part(rows.end() - std::ptrdiff_t(count), rows.end());
+        mapRowsInto(reused, kHeader, part, basicProfile(), "USD", context);
+        const auto fresh = mapRows(kHeader, part, basicProfile(), "USD", context);
+        ASSERT_EQ(reused.size(), fresh.size()) << count;
+        for (std::size_t i = 0; i < fresh.size(); ++i) {
+            ASSERT_EQ(reused[i].sourceRowIndex, fresh[i].sourceRowIndex) << count;
+            ASSERT_EQ(reused[i].outcome, fresh[i].outcome) << count;
+        }
     }
 }
 

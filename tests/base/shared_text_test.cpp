@@ -1,0 +1,84 @@
+#include "base/shared_text.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+namespace tv::base {
+namespace {
+
+TEST(SharedText, HoldsItsTextAndComparesByValue) {
+    const std::string source = "WHOLE FOODS MARKET";
+    SharedText text(source);
+    EXPECT_EQ(text.view(), source);
+    EXPECT_EQ(text.size(), source.size());
+    EXPECT_EQ(text, "WHOLE FOODS MARKET");
+    EXPECT_EQ(text, source);
+    EXPECT_EQ(text, std::string_view(source));
+    EXPECT_EQ(text, SharedText("WHOLE FOODS MARKET")); // separate blocks, equal texts
+    EXPECT_NE(text, "WHOLE FOODS");
+    EXPECT_LT(SharedText("a"), SharedText("b"));
+    EXPECT_EQ(std::string("x") + SharedText("y"), "xy");
+    std::ostringstream out;
+    out << text;
+    EXPECT_EQ(out.str(), source);
+    EXPECT_EQ(std::hash<SharedText>()(text), std::hash<std::string_view>()(source));
+}
+
+TEST(SharedText, TextWithNulBytesKeepsThemAll) {
+    const std::string source("a\0b", 3);
+    EXPECT_EQ(SharedText(source).size(), 3u);
+    EXPECT_EQ(SharedText(source).view(), source);
+}
+
+TEST(SharedText, EmptyTextsHoldNoStorage) {
+    for (const SharedText &empty : {SharedText(), SharedText(""), SharedText(std::string())}) {
+        EXPECT_TRUE(empty.empty());
+        EXPECT_EQ(empty.storage(), nullptr);
+        EXPECT_EQ(empty, "");
+    }
+}
+
+TEST(SharedText, CopiesShareAndOutliveTheOriginal) {
+    SharedText copy;
+    {
+        SharedText original("Coffee");
+        copy = original;
+        EXPECT_TRUE(copy.sharesWith(original));
+        SharedText moved(std::move(original));
+        EXPECT_TRUE(moved.sharesWith(copy));
+        const SharedText &same = copy;
+        copy = same; // self-assignment keeps the text
+    }
+    EXPECT_EQ(copy, "Coffee");
+    copy = SharedText("Tea");
+    EXPECT_EQ(copy, "Tea");
+}
+
+TEST(SharedText, CopiesMadeAndDroppedOnManyThreads) {
+    const SharedText text("shared across threads");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&text] {
+            for (int i = 0; i < 10'000; ++i) {
+                SharedText copy = text;
+                std::vector<SharedText> more(3, copy);
+                ASSERT_EQ(more.back(), "shared across threads");
+            }
+        });
+    for (auto &thread : threads) thread.join();
+    EXPECT_EQ(text, "shared across threads");
+}
+
+TEST(SharedText, WorksAsASetKey) {
+    std::unordered_set<SharedText> set{SharedText("a"), SharedText("b")};
+    EXPECT_EQ(set.count(SharedText("a")), 1u);
+    EXPECT_EQ(set.count(SharedText("c")), 0u);
+}
+
+} // namespace
+} // namespace tv::base
