@@ -6,20 +6,66 @@
 
 namespace tv::base {
 
+namespace {
+
+using Count = std::atomic<std::size_t>;
+constexpr std::size_t kAlign = 8;
+
+std::size_t roundUp(std::size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
+
+void dropChunk(char *chunk) noexcept {
+    auto *count = reinterpret_cast<Count *>(chunk);
+    if (count->fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        count->~Count();
+        ::operator delete(chunk);
+    }
+}
+
+} // namespace
+
 SharedText::SharedText(std::string_view text) {
     if (text.empty()) return;
     void *memory = ::operator new(sizeof(Block) + text.size());
-    block_ = ::new (memory) Block{{1}, text.size()};
-    std::memcpy(block_->chars(), text.data(), text.size());
+    auto *block = ::new (memory) Block{{1}, text.size()};
+    std::memcpy(reinterpret_cast<char *>(block + 1), text.data(), text.size());
+    bits_ = reinterpret_cast<std::uintptr_t>(block) | kOwnBlock;
 }
 
 void SharedText::release() noexcept {
-    if (block_ == nullptr) return;
-    if (block_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        block_->~Block();
-        ::operator delete(block_);
+    if (bits_ == 0) return;
+    if (bits_ & kOwnBlock) {
+        auto *block = reinterpret_cast<Block *>(bits_ & ~kOwnBlock);
+        if (block->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            block->~Block();
+            ::operator delete(block);
+        }
+    } else {
+        auto *text = reinterpret_cast<ArenaText *>(bits_);
+        dropChunk(reinterpret_cast<char *>(text) - text->offset);
     }
-    block_ = nullptr;
+    bits_ = 0;
+}
+
+SharedText::Arena::~Arena() {
+    if (chunk_ != nullptr) dropChunk(chunk_);
+}
+
+SharedText SharedText::Arena::make(std::string_view text) {
+    if (text.empty()) return {};
+    if (text.size() > kLargestArenaText) return SharedText(text);
+    const std::size_t need = roundUp(sizeof(ArenaText) + text.size());
+    if (chunk_ == nullptr || used_ + need > kChunkBytes) {
+        if (chunk_ != nullptr) dropChunk(chunk_);
+        chunk_ = static_cast<char *>(::operator new(kChunkBytes));
+        ::new (chunk_) Count(1);
+        used_ = roundUp(sizeof(Count));
+    }
+    char *at = chunk_ + used_;
+    auto *header = ::new (at) ArenaText{static_cast<std::uint32_t>(used_), static_cast<std::uint32_t>(text.size())};
+    std::memcpy(reinterpret_cast<char *>(header + 1), text.data(), text.size());
+    used_ += need;
+    reinterpret_cast<Count *>(chunk_)->fetch_add(1, std::memory_order_relaxed);
+    return SharedText(reinterpret_cast<std::uintptr_t>(header));
 }
 
 std::ostream &operator<<(std::ostream &out, const SharedText &text) { return out << text.view(); }

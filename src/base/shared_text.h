@@ -1,13 +1,15 @@
-// An immutable UTF-8 text that copies share: one pointer wide, one heap block per distinct text.
-// A mapped row often carries the same text four times (payee and memo, each before and after the
-// rename rules); with std::string that was four allocations and 128 bytes of handles per row.
-// Copies may be made and dropped on different threads (the count is atomic); the text itself is
+// An immutable UTF-8 text that copies share: one pointer wide, no allocation of its own when made
+// by an Arena. A mapped row often carries the same text four times (payee and memo, each before
+// and after the rename rules); with std::string that was four allocations and 128 bytes of
+// handles per row.
+// Copies may be made and dropped on different threads (the counts are atomic); the text itself is
 // never written after construction.
 #pragma once
 
 #include <atomic>
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -17,15 +19,17 @@ namespace tv::base {
 
 class SharedText {
 public:
+    class Arena;
+
     SharedText() noexcept = default; // empty, no allocation
-    SharedText(std::string_view text);
+    SharedText(std::string_view text); // a block of its own
     SharedText(const std::string &text) : SharedText(std::string_view(text)) {}
     SharedText(const char *text) : SharedText(std::string_view(text)) {}
 
-    SharedText(const SharedText &other) noexcept : block_(other.block_) {
-        if (block_ != nullptr) block_->refs.fetch_add(1, std::memory_order_relaxed);
+    SharedText(const SharedText &other) noexcept : bits_(other.bits_) {
+        if (bits_ != 0) counter()->fetch_add(1, std::memory_order_relaxed);
     }
-    SharedText(SharedText &&other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+    SharedText(SharedText &&other) noexcept : bits_(std::exchange(other.bits_, 0)) {}
     SharedText &operator=(const SharedText &other) noexcept {
         SharedText copy(other);
         swap(copy);
@@ -38,29 +42,35 @@ public:
     }
     ~SharedText() { release(); }
 
-    void swap(SharedText &other) noexcept { std::swap(block_, other.block_); }
+    void swap(SharedText &other) noexcept { std::swap(bits_, other.bits_); }
 
     std::string_view view() const noexcept {
-        return block_ == nullptr ? std::string_view() : std::string_view(block_->chars(), block_->size);
+        if (bits_ == 0) return {};
+        if (bits_ & kOwnBlock) {
+            const auto *block = reinterpret_cast<const Block *>(bits_ & ~kOwnBlock);
+            return {reinterpret_cast<const char *>(block + 1), block->size};
+        }
+        const auto *text = reinterpret_cast<const ArenaText *>(bits_);
+        return {reinterpret_cast<const char *>(text + 1), text->size};
     }
     operator std::string_view() const noexcept { return view(); }
     std::string str() const { return std::string(view()); }
 
     const char *data() const noexcept { return view().data(); }
-    std::size_t size() const noexcept { return block_ == nullptr ? 0 : block_->size; }
-    bool empty() const noexcept { return size() == 0; }
-    const char *begin() const noexcept { return view().data(); }
-    const char *end() const noexcept { return view().data() + size(); }
+    std::size_t size() const noexcept { return view().size(); }
+    bool empty() const noexcept { return bits_ == 0; }
+    const char *begin() const noexcept { return data(); }
+    const char *end() const noexcept { return data() + size(); }
 
     // Where the text's storage starts, without reading it (nothing for an empty text): for
     // prefetching ahead of a pass over many rows.
-    const void *storage() const noexcept { return block_; }
+    const void *storage() const noexcept { return reinterpret_cast<const void *>(bits_ & ~kOwnBlock); }
 
-    // Whether both share one block (a copy of the other, or both empty).
-    bool sharesWith(const SharedText &other) const noexcept { return block_ == other.block_; }
+    // Whether both share one storage (a copy of the other, or both empty).
+    bool sharesWith(const SharedText &other) const noexcept { return bits_ == other.bits_; }
 
     friend bool operator==(const SharedText &a, const SharedText &b) noexcept {
-        return a.block_ == b.block_ || a.view() == b.view();
+        return a.bits_ == b.bits_ || a.view() == b.view();
     }
     friend bool operator==(const SharedText &a, std::string_view b) noexcept { return a.view() == b; }
     friend bool operator==(const SharedText &a, const std::string &b) noexcept { return a.view() == b; }
@@ -70,15 +80,49 @@ public:
     }
 
 private:
+    // A text with a block of its own: its count, then its bytes.
     struct Block {
         std::atomic<std::size_t> refs;
         std::size_t size;
-        char *chars() noexcept { return reinterpret_cast<char *>(this + 1); }
     };
+    // A text inside an arena chunk: where the chunk starts, then its bytes. The chunk's one count
+    // covers all its texts, so a chunk lives until the last copy of any of its texts is gone.
+    struct ArenaText {
+        std::uint32_t offset; // bytes from the chunk's count to this header
+        std::uint32_t size;
+    };
+    static constexpr std::uintptr_t kOwnBlock = 1; // tag in the low bit; headers are 8-aligned
 
+    explicit SharedText(std::uintptr_t bits) noexcept : bits_(bits) {}
+    std::atomic<std::size_t> *counter() const noexcept {
+        if (bits_ & kOwnBlock) return &reinterpret_cast<Block *>(bits_ & ~kOwnBlock)->refs;
+        auto *text = reinterpret_cast<ArenaText *>(bits_);
+        return reinterpret_cast<std::atomic<std::size_t> *>(reinterpret_cast<char *>(text) - text->offset);
+    }
     void release() noexcept;
 
-    Block *block_ = nullptr;
+    std::uintptr_t bits_ = 0;
+};
+
+// Makes texts side by side in chunks of a quarter megabyte instead of one heap block each: a
+// mapping run makes a million short texts, and a heap block costs more time and twice the room.
+// One arena per thread; the texts outlive it.
+class SharedText::Arena {
+public:
+    Arena() = default;
+    Arena(const Arena &) = delete;
+    Arena &operator=(const Arena &) = delete;
+    ~Arena();
+
+    SharedText make(std::string_view text);
+
+    static constexpr std::size_t kChunkBytes = 256 * 1024;
+    // Longer texts get a block of their own, so that a chunk never ends mostly empty.
+    static constexpr std::size_t kLargestArenaText = kChunkBytes / 16;
+
+private:
+    char *chunk_ = nullptr; // starts with the chunk's count; the arena holds one count itself
+    std::size_t used_ = 0;
 };
 
 std::ostream &operator<<(std::ostream &out, const SharedText &text);

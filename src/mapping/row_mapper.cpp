@@ -156,6 +156,8 @@ struct RowMapper::Impl {
     PreparedRenameRules renameRules;
     bool hasRenameRules = false;
     std::string scratch;
+    // The rows' texts, side by side instead of one heap block each.
+    base::SharedText::Arena texts;
     // Exports list rows by date, so most rows repeat the date text of the row before: its
     // result is kept (the parse depends on the text alone).
     std::string lastDateText;
@@ -227,11 +229,11 @@ struct RowMapper::Impl {
             // text grown piece by piece would reallocate several times per row.
             scratch.clear();
             prepared.renderInto(row, transforms, scratch);
-            out = base::SharedText(scratch);
+            out = texts.make(scratch);
             return true;
         case 1: message = &std::get<InvalidTemplate>(compiled).message; return false;
         default:
-            if (auto cell = cellOf(columnsOf(field), row)) out = base::SharedText(*cell);
+            if (auto cell = cellOf(columnsOf(field), row)) out = texts.make(*cell);
             return true;
         }
     }
@@ -267,7 +269,7 @@ struct RowMapper::Impl {
         if (std::holds_alternative<NoTemplate>(memoTemplate)) {
             // A file without memo column gets the payee text as memo.
             const auto cell = cellOf(memoColumns, row);
-            if (cell) t.originalMemo = base::SharedText(*cell);
+            if (cell) t.originalMemo = texts.make(*cell);
             else t.originalMemo = t.originalPayee;
         } else if (!fieldText(memoTemplate, memoRender, memoTransforms, QFXField::memo, row,
                               t.originalMemo, message)) {
@@ -276,9 +278,9 @@ struct RowMapper::Impl {
 
         std::optional<RenameResult> renamed;
         if (hasRenameRules) renamed = renameRules.firstMatch(row);
-        if (renamed && renamed->payee) t.payee = base::SharedText(*renamed->payee);
+        if (renamed && renamed->payee) t.payee = texts.make(*renamed->payee);
         else t.payee = t.originalPayee;
-        if (renamed && renamed->memo) t.memo = base::SharedText(*renamed->memo);
+        if (renamed && renamed->memo) t.memo = texts.make(*renamed->memo);
         else t.memo = t.originalMemo;
     }
 };

@@ -80,5 +80,50 @@ TEST(SharedText, WorksAsASetKey) {
     EXPECT_EQ(set.count(SharedText("c")), 0u);
 }
 
+// Arena texts fill chunk after chunk; each chunk must live exactly as long as any copy of one of
+// its texts (run under the address sanitizer, a chunk freed early or never shows).
+TEST(SharedText, ArenaTextsOutliveTheArenaAndTheirNeighbours) {
+    std::vector<SharedText> kept;
+    std::vector<std::string> expected;
+    {
+        SharedText::Arena arena;
+        std::vector<SharedText> all;
+        for (int i = 0; i < 40'000; ++i) { // about ten chunks
+            std::string text = "payee " + std::to_string(i) + std::string(std::size_t(i % 37), 'x');
+            all.push_back(arena.make(text));
+            ASSERT_EQ(all.back(), text);
+            if (i % 997 == 0) {
+                kept.push_back(all.back());
+                expected.push_back(text);
+            }
+        }
+        EXPECT_TRUE(arena.make("").empty());
+        const std::string large(SharedText::Arena::kLargestArenaText + 1, 'L');
+        kept.push_back(arena.make(large));
+        expected.push_back(large);
+    }
+    ASSERT_EQ(kept.size(), expected.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i], expected[i]);
+}
+
+TEST(SharedText, ArenaTextsCopiedAndDroppedOnOtherThreads) {
+    std::vector<SharedText> texts;
+    {
+        SharedText::Arena arena;
+        for (int i = 0; i < 5'000; ++i) texts.push_back(arena.make("text " + std::to_string(i)));
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&texts, t] {
+            for (std::size_t i = std::size_t(t); i < texts.size(); i += 4) {
+                std::vector<SharedText> copies(5, texts[i]);
+                ASSERT_EQ(copies.back(), "text " + std::to_string(i));
+            }
+        });
+    for (auto &thread : threads) thread.join();
+    // The last copies go on another thread than the one that made them.
+    std::thread([moved = std::move(texts)]() mutable { moved.clear(); }).join();
+}
+
 } // namespace
 } // namespace tv::base
