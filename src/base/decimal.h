@@ -49,6 +49,12 @@ public:
     Decimal normalized() const;
 
     BigInt coefficient() const;
+    // The coefficient when it fits 64 bits (as it does for every amount a bank file holds),
+    // without building a BigInt.
+    std::optional<std::int64_t> smallCoefficient() const {
+        if (const auto *small = std::get_if<std::int64_t>(&coefficient_)) return *small;
+        return std::nullopt;
+    }
     std::int32_t exponent() const { return exponent_; }
 
     Decimal operator-() const;

@@ -36,6 +36,18 @@ std::uint64_t mix(std::uint64_t h) {
 
 // Consistent with numeric equality: equal values have the same normalized form.
 std::uint64_t amountHash(const base::Decimal &amount) {
+    if (auto small = amount.smallCoefficient()) {
+        // Normalized in place: trailing zeros moved into the exponent, zero with exponent 0.
+        std::int64_t c = *small;
+        std::int64_t e = amount.exponent();
+        if (c == 0) e = 0;
+        else
+            while (c % 10 == 0 && e < std::numeric_limits<std::int32_t>::max()) {
+                c /= 10;
+                ++e;
+            }
+        return mix(static_cast<std::uint32_t>(e) ^ mix(static_cast<std::uint64_t>(c)));
+    }
     const base::Decimal n = amount.normalized();
     const base::Decimal::BigInt c = n.coefficient();
     std::uint64_t h = static_cast<std::uint32_t>(n.exponent());
