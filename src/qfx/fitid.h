@@ -1,0 +1,133 @@
+// Transaction identifiers (FITIDs): SHA-256 of "day|amount|originalPayee|originalMemo|n", where n
+// counts earlier transactions with the same base text ("amount|originalPayee|originalMemo"); the
+// first 10 digest bytes in upper-case hexadecimal. The key, the hash and the occurrence count are
+// computed for every transaction, so they are inline here.
+#pragma once
+
+#include "mapping/transaction.h"
+
+#include <openssl/evp.h>
+
+#include <array>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tv::qfx::detail {
+
+using Fitid = std::array<char, 20>;
+
+inline void appendFitidKey(std::string &key, std::string_view day, const mapping::Transaction &transaction,
+                           std::string_view plainAmount, std::uint32_t occurrence) {
+    key.append(day);
+    key += '|';
+    key.append(plainAmount);
+    key += '|';
+    key.append(transaction.originalPayee);
+    key += '|';
+    key.append(transaction.originalMemo);
+    key += '|';
+    std::array<char, 24> digits;
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), occurrence);
+    key.append(digits.data(), result.ptr);
+}
+
+struct EvpContextDeleter {
+    void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
+};
+
+// One digest context, initialised once and reset per key: EVP_DigestInit_ex2 without a digest
+// skips OpenSSL 3's digest lookup and provider set-up. A million 70-byte keys: 0.66 s CPU, as
+// with EVP_MD_CTX_copy_ex from a prepared context; 0.74 s with EVP_DigestInit_ex naming the
+// digest, 0.81 s with EVP_Digest. The two SHA-256 blocks themselves take most of it.
+class Sha256 {
+public:
+    Sha256();
+
+    Fitid fitid(std::string_view key) {
+        std::array<unsigned char, EVP_MAX_MD_SIZE> hash;
+        unsigned int length = 0;
+        if (!context_ || EVP_DigestInit_ex2(context_.get(), nullptr, nullptr) != 1 ||
+            EVP_DigestUpdate(context_.get(), key.data(), key.size()) != 1 ||
+            EVP_DigestFinal_ex(context_.get(), hash.data(), &length) != 1 || length < 10) {
+            // Only a broken libcrypto installation gets here; there is no meaningful document.
+            throw std::runtime_error("SHA-256 is not available from libcrypto");
+        }
+        static constexpr char hex[] = "0123456789ABCDEF";
+        Fitid fitid;
+        for (std::size_t i = 0; i < 10; ++i) {
+            fitid[2 * i] = hex[hash[i] >> 4];
+            fitid[2 * i + 1] = hex[hash[i] & 0x0F];
+        }
+        return fitid;
+    }
+
+private:
+    std::unique_ptr<EVP_MD_CTX, EvpContextDeleter> context_;
+};
+
+// Counts repeats of base texts. Equal base texts share their day, and a stable sort by date keeps
+// input order within a day, so walking the transactions day by day in stable date order gives
+// every key the occurrence number a walk in input order would, while the table holds one day's
+// keys only: it stays in cache, and its keys live in one arena instead of a million allocations.
+class DayOccurrences {
+public:
+    // How many times the key was added since the last clear(); then adds it once more.
+    std::uint64_t countAndAdd(std::string_view key) {
+        const std::uint64_t hash = std::hash<std::string_view>{}(key);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot &slot = slots_[i];
+            if (slot.count == 0) {
+                slot = Slot{hash, arena_.size(), key.size(), 1};
+                arena_.append(key);
+                used_.push_back(i);
+                if (used_.size() * 2 > slots_.size()) grow();
+                return 0;
+            }
+            if (slot.hash == hash && slot.length == key.size() &&
+                arena_.compare(slot.offset, slot.length, key) == 0) {
+                return slot.count++;
+            }
+        }
+    }
+
+    void clear() {
+        for (const std::size_t i : used_) slots_[i].count = 0;
+        used_.clear();
+        arena_.clear();
+    }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::size_t offset = 0;
+        std::size_t length = 0;
+        std::uint64_t count = 0; // 0: empty
+    };
+
+    void grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t &index : used_) {
+            const Slot &slot = old[index];
+            std::size_t i = slot.hash & mask;
+            while (slots_[i].count != 0) i = (i + 1) & mask;
+            slots_[i] = slot;
+            index = i;
+        }
+    }
+
+    std::vector<Slot> slots_ = std::vector<Slot>(64);
+    std::vector<std::size_t> used_;
+    std::string arena_;
+};
+
+} // namespace tv::qfx::detail

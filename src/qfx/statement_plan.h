@@ -1,0 +1,136 @@
+// The statement's plan: the order in which transactions are written, the occurrence number of
+// each one's FITID key, and the batches they are written in. Templates over the transaction list,
+// which is either the transactions themselves or pointers to them.
+#pragma once
+
+#include "mapping/transaction.h"
+#include "qfx/batch_runner.h"
+#include "qfx/document_text.h"
+#include "qfx/fitid.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tv::qfx::detail {
+
+// Transactions are keyed, hashed and written in batches of at most kBatch transactions and about
+// kBatchBytes of text: large enough to keep the threads busy between hand-overs, small enough
+// that a million transactions' texts are never held twice, whatever the length of their payees.
+constexpr std::size_t kBatch = 8192;
+constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
+// Fixed text of one transaction's lines besides the payee and memo, for sizing batches.
+constexpr std::size_t kTransactionBytes = 160;
+// Indices of the transactions sorted by date, equal dates in input order.
+template <class List>
+std::vector<std::uint32_t> stableDateOrder(const List &transactions) {
+    std::vector<std::uint32_t> order(transactions.size());
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
+    const auto byDate = [&](std::uint32_t a, std::uint32_t b) {
+        return transactions[a].date < transactions[b].date;
+    };
+    // Statements usually arrive in date order already; checking costs one pass.
+    if (std::is_sorted(order.begin(), order.end(), byDate)) return order;
+
+    // Sorting (day, index) pairs packed into one integer keeps the sort out of the transactions'
+    // memory; the index as the low half makes it stable. Days beyond 32 bits take the slow way.
+    constexpr std::int64_t bias = std::int64_t{1} << 31;
+    std::vector<std::uint64_t> keys;
+    keys.reserve(transactions.size());
+    for (std::uint32_t i = 0; i < transactions.size(); ++i) {
+        const std::int64_t d = transactions[i].date.time_since_epoch().count();
+        if (d < -bias || d >= bias) {
+            std::stable_sort(order.begin(), order.end(), byDate);
+            return order;
+        }
+        keys.push_back(static_cast<std::uint64_t>(d + bias) << 32 | i);
+    }
+    std::sort(keys.begin(), keys.end());
+    for (std::size_t k = 0; k < keys.size(); ++k) order[k] = static_cast<std::uint32_t>(keys[k]);
+    return order;
+}
+
+// The order in which transactions are written (stable by date), the occurrence number of each
+// one's FITID key (see DayOccurrences), and where the batches start. Counting is the one step that
+// depends on earlier transactions; once it is done, every batch can be written on its own.
+struct StatementPlan {
+    std::vector<std::uint32_t> order;
+    std::vector<std::uint32_t> occurrences; // by position in `order`
+    std::vector<std::size_t> batchStarts;   // positions in `order`, then the count
+
+    std::size_t batchCount() const { return batchStarts.size() - 1; }
+};
+
+// Occurrence numbers and batch starts for positions [first, last) of the order, which begin and
+// end at day boundaries (or at the ends of the statement).
+template <class List>
+std::vector<std::size_t> planPart(const List &transactions, StatementPlan &plan, std::size_t first,
+                                  std::size_t last) {
+    std::vector<std::size_t> batchStarts;
+    DayOccurrences occurrences;
+    std::optional<mapping::Day> currentDay;
+    std::string base;
+    PlainAmountBuffer plainBuffer;
+    std::string longPlain;
+    std::size_t batchStart = first;
+    std::size_t batchBytes = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        const mapping::Transaction &transaction = transactions[plan.order[i]];
+        if (transaction.date != currentDay) {
+            occurrences.clear();
+            currentDay = transaction.date;
+        }
+        base.clear();
+        base.append(plainAmountText(transaction.amount, plainBuffer, longPlain));
+        base += '|';
+        base.append(transaction.originalPayee);
+        base += '|';
+        base.append(transaction.originalMemo);
+        plan.occurrences[i] = static_cast<std::uint32_t>(occurrences.countAndAdd(base));
+
+        if (i == batchStart) batchStarts.push_back(i);
+        batchBytes += kTransactionBytes + transaction.payee.size() + transaction.memo.size();
+        if (batchBytes >= kBatchBytes || i + 1 - batchStart == kBatch) {
+            batchStart = i + 1;
+            batchBytes = 0;
+        }
+    }
+    return batchStarts;
+}
+
+// Days are independent of each other, so the statement is planned in parts that start at day
+// boundaries, on as many threads as the writing; a day longer than a part stays in one part.
+template <class List>
+StatementPlan planStatement(const List &transactions, unsigned threads) {
+    StatementPlan plan;
+    plan.order = stableDateOrder(transactions);
+    const std::size_t count = plan.order.size();
+    plan.occurrences.resize(count);
+
+    const auto dayAt = [&](std::size_t position) { return transactions[plan.order[position]].date; };
+    std::vector<std::size_t> partStarts{0};
+    const std::size_t parts = threads > 1 ? 4 * std::size_t{threads} : 1;
+    for (std::size_t p = 1; p < parts; ++p) {
+        std::size_t start = std::max(partStarts.back(), count * p / parts);
+        while (start > 0 && start < count && dayAt(start) == dayAt(start - 1)) ++start;
+        if (start > partStarts.back() && start < count) partStarts.push_back(start);
+    }
+    partStarts.push_back(count);
+
+    std::vector<std::vector<std::size_t>> batchStarts(partStarts.size() - 1);
+    {
+        BatchRunner runner(batchStarts.size(), threads, [&](std::size_t part, BatchText &, BatchWorker &) {
+            batchStarts[part] = planPart(transactions, plan, partStarts[part], partStarts[part + 1]);
+        });
+        for (std::size_t part = 0; part < batchStarts.size(); ++part) runner.take(part);
+    }
+    for (const auto &starts : batchStarts) plan.batchStarts.insert(plan.batchStarts.end(), starts.begin(), starts.end());
+    plan.batchStarts.push_back(count);
+    return plan;
+}
+
+} // namespace tv::qfx::detail
