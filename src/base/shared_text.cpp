@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 #include <ostream>
+#include <utility>
 
 namespace tv::base {
 
@@ -55,7 +56,9 @@ SharedText SharedText::Arena::make(std::string_view text) {
     if (text.size() > kLargestArenaText) return SharedText(text);
     const std::size_t need = roundUp(sizeof(ArenaText) + text.size());
     if (chunk_ == nullptr || used_ + need > kChunkBytes) {
-        if (chunk_ != nullptr) dropChunk(chunk_);
+        // Let go of the full chunk before asking for the next, and forget it at once: should the
+        // allocation throw, the destructor must not drop it a second time.
+        if (chunk_ != nullptr) dropChunk(std::exchange(chunk_, nullptr));
         chunk_ = static_cast<char *>(::operator new(kChunkBytes));
         ::new (chunk_) Count(1);
         used_ = roundUp(sizeof(Count));

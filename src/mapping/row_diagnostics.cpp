@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <algorithm>
-#include <limits>
 #include <string_view>
 
 namespace tv::mapping {
@@ -36,26 +35,12 @@ std::uint64_t mix(std::uint64_t h) {
 
 // Consistent with numeric equality: equal values have the same normalized form.
 std::uint64_t amountHash(const base::Decimal &amount) {
-    if (auto small = amount.smallCoefficient()) {
-        // Normalized in place: trailing zeros moved into the exponent, zero with exponent 0.
-        std::int64_t c = *small;
-        std::int64_t e = amount.exponent();
-        if (c == 0) e = 0;
-        else
-            while (c % 10 == 0 && e < std::numeric_limits<std::int32_t>::max()) {
-                c /= 10;
-                ++e;
-            }
-        return mix(static_cast<std::uint32_t>(e) ^ mix(static_cast<std::uint64_t>(c)));
-    }
+    // Normalized coefficients that fit 64 bits are held as such (every bank amount); wider ones
+    // are rare and hashed by sign and exponent alone: equality sorts them out.
     const base::Decimal n = amount.normalized();
-    const base::Decimal::BigInt c = n.coefficient();
-    std::uint64_t h = static_cast<std::uint32_t>(n.exponent());
-    if (c >= std::numeric_limits<std::int64_t>::min() && c <= std::numeric_limits<std::int64_t>::max())
-        h ^= mix(static_cast<std::uint64_t>(c.convert_to<std::int64_t>()));
-    else
-        h ^= static_cast<std::uint64_t>(n.sign()); // beyond int64: rare, equality sorts them out
-    return mix(h);
+    const auto exponent = static_cast<std::uint32_t>(n.exponent());
+    if (auto small = n.smallCoefficient()) return mix(exponent ^ mix(static_cast<std::uint64_t>(*small)));
+    return mix(exponent ^ static_cast<std::uint64_t>(n.sign()));
 }
 
 std::uint64_t load64(const char *p) {
