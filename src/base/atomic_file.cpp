@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace tv::base {
@@ -39,6 +42,65 @@ void syncFolder(const std::filesystem::path &folder) {
 
 } // namespace
 
+// Syncs the data written so far on a thread of its own while the caller goes on writing. A large
+// file otherwise meets commit()'s fsync with the allocation and write-out of all of it still to
+// do: 0.2 to 0.3 s for a 150 MB statement, where a flusher leaves about 10 ms. An error of a
+// background sync is kept and reported by commit(): the kernel reports a write-back error to one
+// sync only, so the final fsync might not see it again.
+class AtomicFileWriter::Flusher {
+public:
+    explicit Flusher(int fd) : fd_(fd), thread_([this] { run(); }) {}
+    Flusher(const Flusher &) = delete;
+    Flusher &operator=(const Flusher &) = delete;
+    ~Flusher() { (void)stop(); }
+
+    void request() {
+        {
+            const std::lock_guard lock(mutex_);
+            pending_ = true;
+        }
+        wake_.notify_one();
+    }
+
+    // Waits for a sync in progress; the first error of any background sync, 0 if none.
+    int stop() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+        return error_;
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || pending_; });
+            if (stopping_) return;
+            pending_ = false;
+            lock.unlock();
+            int error = 0;
+            while (::fdatasync(fd_) != 0) {
+                if (errno == EINTR) continue;
+                error = errno;
+                break;
+            }
+            lock.lock();
+            if (error != 0 && error_ == 0) error_ = error;
+        }
+    }
+
+    const int fd_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool pending_ = false;
+    bool stopping_ = false;
+    int error_ = 0; // read after the join
+    std::thread thread_;
+};
+
 Result<AtomicFileWriter, std::string> AtomicFileWriter::create(const std::filesystem::path &target) {
     const std::string name = target.filename().string();
     if (name.empty() || name == "." || name == "..") return failure(EISDIR);
@@ -69,7 +131,7 @@ AtomicFileWriter::AtomicFileWriter(AtomicFileWriter &&other) noexcept
     : fd_(std::exchange(other.fd_, -1)), target_(std::move(other.target_)),
       temporary_(std::exchange(other.temporary_, std::string())),
       failure_(std::move(other.failure_)), written_(std::exchange(other.written_, 0)),
-      writebackFrom_(std::exchange(other.writebackFrom_, 0)) {}
+      flushRequested_(std::exchange(other.flushRequested_, 0)), flusher_(std::move(other.flusher_)) {}
 
 AtomicFileWriter &AtomicFileWriter::operator=(AtomicFileWriter &&other) noexcept {
     if (this != &other) {
@@ -79,7 +141,8 @@ AtomicFileWriter &AtomicFileWriter::operator=(AtomicFileWriter &&other) noexcept
         temporary_ = std::exchange(other.temporary_, std::string());
         failure_ = std::move(other.failure_);
         written_ = std::exchange(other.written_, 0);
-        writebackFrom_ = std::exchange(other.writebackFrom_, 0);
+        flushRequested_ = std::exchange(other.flushRequested_, 0);
+        flusher_ = std::move(other.flusher_);
     }
     return *this;
 }
@@ -87,6 +150,7 @@ AtomicFileWriter &AtomicFileWriter::operator=(AtomicFileWriter &&other) noexcept
 AtomicFileWriter::~AtomicFileWriter() { discard(); }
 
 void AtomicFileWriter::discard() {
+    (void)stopFlushing();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
@@ -101,24 +165,30 @@ Result<void, std::string> AtomicFileWriter::append(std::string_view bytes) {
         return unexpected(failure_);
     }
     written_ += bytes.size();
-    startWriteback();
+    startFlushing();
     return {};
 }
 
-// A large file written in one go would otherwise meet commit()'s fsync with all of it still in
-// memory, and the caller would wait for the whole write-out at the end (half a second for a
-// 150 MB statement). Starting the write-out of each few megabytes as they come lets the disk work
-// while the rest is produced; fsync then waits for the tail only. Best effort: fsync reports
-// any error.
-void AtomicFileWriter::startWriteback() {
-#if defined(__linux__)
+// The first piece of disk work starts once the file is this large, and then after every step.
+void AtomicFileWriter::startFlushing() {
     constexpr std::uint64_t kStep = std::uint64_t{8} << 20;
-    const std::uint64_t pending = written_ - writebackFrom_;
-    if (pending < kStep) return;
-    ::sync_file_range(fd_, static_cast<off_t>(writebackFrom_), static_cast<off_t>(pending),
-                      SYNC_FILE_RANGE_WRITE);
-    writebackFrom_ = written_;
-#endif
+    if (written_ - flushRequested_ < kStep) return;
+    flushRequested_ = written_;
+    if (!flusher_) {
+        try {
+            flusher_ = std::make_unique<Flusher>(fd_);
+        } catch (const std::system_error &) {
+            return; // no thread: commit()'s fsync does all of it
+        }
+    }
+    flusher_->request();
+}
+
+int AtomicFileWriter::stopFlushing() {
+    if (!flusher_) return 0;
+    const int error = flusher_->stop();
+    flusher_.reset();
+    return error;
 }
 
 Result<void, std::string> AtomicFileWriter::commit() {
@@ -128,6 +198,7 @@ Result<void, std::string> AtomicFileWriter::commit() {
         discard();
         return unexpected(failure_);
     };
+    if (const int error = stopFlushing(); error != 0) return fail(error);
     if (::fsync(fd_) != 0) return fail(errno);
     // close() reports deferred write errors (NFS, full disks), so its result counts.
     const int closed = ::close(fd_);

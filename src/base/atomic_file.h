@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -36,15 +37,19 @@ public:
     const std::filesystem::path &target() const { return target_; }
 
 private:
+    class Flusher;
+
     AtomicFileWriter(int fd, std::filesystem::path target, std::string temporary);
-    void startWriteback();
+    void startFlushing();
+    int stopFlushing();
 
     int fd_ = -1;
     std::filesystem::path target_;
     std::string temporary_; // empty once committed or discarded
     std::string failure_;   // the first failure; later calls repeat it
-    std::uint64_t written_ = 0;       // bytes appended
-    std::uint64_t writebackFrom_ = 0; // bytes before this have been handed to the disk
+    std::uint64_t written_ = 0;        // bytes appended
+    std::uint64_t flushRequested_ = 0; // bytes appended when the flusher was last woken
+    std::unique_ptr<Flusher> flusher_; // for large files only
 };
 
 // A whole write at once through AtomicFileWriter: writes a temporary file beside the target (mode 0644, or the target's mode when it exists),

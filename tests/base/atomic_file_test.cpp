@@ -177,6 +177,44 @@ TEST(AtomicFile, Writer_WithoutCommit_LeavesTargetAndNoTemporary) {
     EXPECT_EQ(folder.entryCount(), 1u);
 }
 
+// Large files are synced on a helper thread while they are written; the writer still moves,
+// commits and discards as a small one does.
+TEST(AtomicFile, Writer_LargeFile_CommitsOrDiscardsWhileSyncing) {
+    TempFolder folder;
+    const fs::path target = folder.path() / "large.qfx";
+    std::string piece(1 << 20, ' ');
+    for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<char>('a' + i % 23);
+    std::string expected;
+    {
+        auto writer = AtomicFileWriter::create(target);
+        ASSERT_TRUE(writer.has_value()) << writer.error();
+        for (int i = 0; i < 12; ++i) {
+            piece[0] = static_cast<char>('A' + i);
+            ASSERT_TRUE(writer->append(piece).has_value());
+            expected += piece;
+        }
+        AtomicFileWriter moved = std::move(*writer);
+        for (int i = 12; i < 26; ++i) {
+            piece[0] = static_cast<char>('A' + i);
+            ASSERT_TRUE(moved.append(piece).has_value());
+            expected += piece;
+        }
+        ASSERT_TRUE(moved.commit().has_value());
+    }
+    EXPECT_TRUE(readWholeFile(target).value() == expected);
+    EXPECT_EQ(folder.entryCount(), 1u);
+
+    {
+        auto writer = AtomicFileWriter::create(target);
+        ASSERT_TRUE(writer.has_value());
+        for (int i = 0; i < 20; ++i) ASSERT_TRUE(writer->append(piece).has_value());
+        writer->discard();
+        EXPECT_FALSE(writer->commit().has_value());
+    }
+    EXPECT_TRUE(readWholeFile(target).value() == expected);
+    EXPECT_EQ(folder.entryCount(), 1u);
+}
+
 TEST(AtomicFile, Writer_FailedWrite_KeepsFailingAndCleansUp) {
     TempFolder folder;
     const fs::path target = folder.path() / "big.qfx";
