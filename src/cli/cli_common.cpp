@@ -73,6 +73,11 @@ bool XdgDesktop::openInRegisteredApplication(const std::filesystem::path &file) 
     return spawned == 0;
 }
 
+FlowSession &processSession() {
+    static FlowSession *const session = new FlowSession;
+    return *session;
+}
+
 FlowSession::FlowSession() : supportFolder(store::defaultSupportFolder()) {
     flow::FlowServices services;
     services.questions = &questions;

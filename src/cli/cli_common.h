@@ -66,6 +66,12 @@ struct FlowSession {
     std::unique_ptr<flow::ConversionFlowViewModel> flow;
 };
 
+// The command's session, made on first use and never destroyed. A command runs once per process,
+// and when it ends the system takes back a million-row grid and its mapped rows faster than
+// freeing them piece by piece (0.07 to 0.1 s of a million-row conversion). Held by a pointer in
+// static storage, so it stays reachable and leak checkers do not count it.
+FlowSession &processSession();
+
 // --profile NAME | --profile-file FILE.json, --header-row N, --exclude LIST.
 struct OpenOptions {
     std::string file;

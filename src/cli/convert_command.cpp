@@ -52,7 +52,7 @@ std::string refusalWithoutExport(const flow::ConversionFlowViewModel &flow) {
 }
 
 int convert(const ConvertOptions &options) {
-    FlowSession session;
+    FlowSession &session = processSession();
     auto &flow = *session.flow;
     openWithOptions(session, options.open);
     if (!flow.canExport()) throw CommandError{exitRefused, refusalWithoutExport(flow)};

@@ -14,7 +14,7 @@ void addGridCommand(CLI::App &app, Runner &run) {
     command->add_option("FILE", *file, "The bank export: a .csv file, or a workbook (.xlsx)")->required();
     command->callback([&run, file] {
         run = [file]() -> int {
-            FlowSession session;
+            FlowSession &session = processSession();
             session.flow->openFile(*file);
             if (session.flow->errorMessage()) throw CommandError{exitFileError, *session.flow->errorMessage()};
             Output out;

@@ -112,7 +112,7 @@ void addPreviewCommand(CLI::App &app, Runner &run) {
     options->addTo(*command);
     command->callback([&run, options] {
         run = [options]() -> int {
-            FlowSession session;
+            FlowSession &session = processSession();
             openWithOptions(session, *options);
             Output out;
             writePreview(*session.flow, out);
