@@ -6,15 +6,12 @@
 
 #include "mapping/transaction.h"
 
-#include <openssl/evp.h>
-
 #include <array>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,38 +35,21 @@ inline void appendFitidKey(std::string &key, std::string_view day, const mapping
     key.append(digits.data(), result.ptr);
 }
 
-struct EvpContextDeleter {
-    void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
-};
-
-// One digest context, initialised once and reset per key: EVP_DigestInit_ex2 without a digest
-// skips OpenSSL 3's digest lookup and provider set-up. A million 70-byte keys: 0.66 s CPU, as
-// with EVP_MD_CTX_copy_ex from a prepared context; 0.74 s with EVP_DigestInit_ex naming the
-// digest, 0.81 s with EVP_Digest. The two SHA-256 blocks themselves take most of it.
+// SHA-256 of one key at a time, the first 10 digest bytes in upper-case hexadecimal.
 class Sha256 {
 public:
     Sha256();
+    Sha256(Sha256 &&) noexcept;
+    Sha256 &operator=(Sha256 &&) noexcept;
+    ~Sha256();
 
-    Fitid fitid(std::string_view key) {
-        std::array<unsigned char, EVP_MAX_MD_SIZE> hash;
-        unsigned int length = 0;
-        if (!context_ || EVP_DigestInit_ex2(context_.get(), nullptr, nullptr) != 1 ||
-            EVP_DigestUpdate(context_.get(), key.data(), key.size()) != 1 ||
-            EVP_DigestFinal_ex(context_.get(), hash.data(), &length) != 1 || length < 10) {
-            // Only a broken libcrypto installation gets here; there is no meaningful document.
-            throw std::runtime_error("SHA-256 is not available from libcrypto");
-        }
-        static constexpr char hex[] = "0123456789ABCDEF";
-        Fitid fitid;
-        for (std::size_t i = 0; i < 10; ++i) {
-            fitid[2 * i] = hex[hash[i] >> 4];
-            fitid[2 * i + 1] = hex[hash[i] & 0x0F];
-        }
-        return fitid;
-    }
+    // Throws std::runtime_error only when libcrypto cannot hash at all.
+    Fitid fitid(std::string_view key);
+
+    struct Context; // the EVP route's reused context, where the low-level calls are missing
 
 private:
-    std::unique_ptr<EVP_MD_CTX, EvpContextDeleter> context_;
+    std::unique_ptr<Context> context_;
 };
 
 // Counts repeats of base texts. Equal base texts share their day, and a stable sort by date keeps
