@@ -4,13 +4,13 @@
 // computed for every transaction, so they are inline here.
 #pragma once
 
+#include "mapping/bytes_hash.h"
 #include "mapping/transaction.h"
 
 #include <array>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,7 +60,7 @@ class DayOccurrences {
 public:
     // How many times the key was added since the last clear(); then adds it once more.
     std::uint64_t countAndAdd(std::string_view key) {
-        const std::uint64_t hash = std::hash<std::string_view>{}(key);
+        const std::uint64_t hash = mapping::detail::bytesHash(key);
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot &slot = slots_[i];

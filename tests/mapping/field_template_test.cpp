@@ -256,6 +256,34 @@ TEST(CompiledRegex, AnchoredAlternativesAgreeWithTheMatcher) {
         }
 }
 
+// Results are remembered per text up to a number of texts and of bytes, then forgotten all at once;
+// answers given from memory after each emptying must still be the matcher's.
+TEST(CompiledRegex, RemembersPastItsLimitsCorrectly) {
+    auto regex = CompiledRegex::compile("7([0-9])x*$");
+    ASSERT_TRUE(regex);
+    const auto text = [](std::size_t i, std::size_t padding) {
+        return std::string(padding, 'x') + "-" + std::to_string(i) + std::string(padding, 'x');
+    };
+    const auto expected = [](const std::string &t) -> std::optional<RegexMatch> {
+        const std::size_t dash = t.find('-');
+        const std::size_t end = t.find('x', dash);
+        const std::size_t digits = (end == std::string::npos ? t.size() : end);
+        if (digits - dash < 3 || t[digits - 2] != '7') return std::nullopt;
+        return RegexMatch{digits - 2, t.size()};
+    };
+    // Past the number of texts (short texts), then past the bytes (long ones).
+    for (const auto &[count, padding] : {std::pair<std::size_t, std::size_t>{300'000, 0}, {160'000, 30}}) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string t = text(i, padding);
+            ASSERT_EQ(regex->find(t), expected(t)) << t;
+            if (i % 1000 == 999) {
+                const std::string earlier = text(i - 500, padding);
+                ASSERT_EQ(regex->find(earlier), expected(earlier)) << earlier;
+            }
+        }
+    }
+}
+
 TEST(CompiledRegex, RunawayPatternStopsWithinBudgetAndIsThenGivenUp) {
     auto regex = CompiledRegex::compile(catastrophicPattern);
     ASSERT_TRUE(regex);
