@@ -13,6 +13,7 @@
 #include "mapping/transaction.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <iterator>
@@ -103,9 +104,9 @@ void mapRowsInto(std::vector<MappedRow> &out, RowView headerRow, const Rows &dat
         count < minRowsPerThread * 2
             ? 1
             : std::clamp<std::size_t>(count / minRowsPerThread, 1, std::max(1u, context.threads));
-    // Every thread maps its rows straight into their final slots, in place, so nothing is moved
-    // afterwards; the slots its blank rows would have taken stay at the end of its part and are
-    // closed up at the end.
+    // Rows are mapped straight into their final slots, in place, so nothing is moved afterwards;
+    // the slots a part's blank rows would have taken stay at the end of the part and are closed
+    // up at the end.
     // Fresh memory is reserved first so that it can be asked for in huge pages before the rows
     // are constructed: a million rows are 96 MB, otherwise ~23,000 page faults on this thread.
     out.clear();
@@ -113,30 +114,50 @@ void mapRowsInto(std::vector<MappedRow> &out, RowView headerRow, const Rows &dat
         std::vector<MappedRow>().swap(out);
         out.reserve(count);
         import::adviseHugePages(out.data(), count * sizeof(MappedRow));
+        // Fresh pages are faulted in (and zeroed by the kernel) by every thread, each its part,
+        // before the rows are constructed in them: 96 MB took 50 ms on one thread.
+        if (threads > 1) {
+            auto *const bytes = reinterpret_cast<unsigned char *>(out.data());
+            const std::size_t total = count * sizeof(MappedRow);
+            auto touch = [bytes, total, threads](std::size_t t) {
+                constexpr std::size_t page = 4096;
+                for (std::size_t at = total * t / threads; at < total * (t + 1) / threads; at += page) bytes[at] = 0;
+            };
+            std::vector<std::jthread> helpers;
+            for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(touch, t);
+            touch(0);
+        }
     }
     out.resize(count);
-    std::vector<std::size_t> filled(threads);
-    auto fillRange = [&](std::size_t t) {
-        const std::size_t first = count * t / threads, last = count * (t + 1) / threads;
+    // The rows go in parts, claimed in order by whichever thread is free, so that a thread whose
+    // rows take longer (more distinct texts for the matchers) does not leave the other waiting.
+    const std::size_t parts = threads == 1 ? 1 : std::min(threads * 8, count / (minRowsPerThread / 4));
+    std::vector<std::size_t> filled(parts);
+    std::atomic<std::size_t> nextPart{0};
+    auto fillParts = [&] {
         // Each thread prepares its own matchers: ICU matchers cannot be shared.
-        RowMapper mapper(headerRow, profile, accountCurrency, context);
-        std::size_t next = first;
-        for (std::size_t i = first; i < last; ++i)
-            if (mapper.mapRowInto(dataRows[i], i, out[next])) ++next;
-        filled[t] = next - first;
+        std::optional<RowMapper> mapper;
+        for (std::size_t part; (part = nextPart.fetch_add(1, std::memory_order_relaxed)) < parts;) {
+            if (!mapper) mapper.emplace(headerRow, profile, accountCurrency, context);
+            const std::size_t first = count * part / parts, last = count * (part + 1) / parts;
+            std::size_t next = first;
+            for (std::size_t i = first; i < last; ++i)
+                if (mapper->mapRowInto(dataRows[i], i, out[next])) ++next;
+            filled[part] = next - first;
+        }
     };
     {
         std::vector<std::jthread> workers;
-        for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(fillRange, t);
-        fillRange(0);
+        for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(fillParts);
+        fillParts();
     }
     std::size_t end = filled[0];
-    for (std::size_t t = 1; t < threads; ++t) {
-        const std::size_t first = count * t / threads;
+    for (std::size_t part = 1; part < parts; ++part) {
+        const std::size_t first = count * part / parts;
         if (end != first)
-            std::move(out.begin() + std::ptrdiff_t(first), out.begin() + std::ptrdiff_t(first + filled[t]),
+            std::move(out.begin() + std::ptrdiff_t(first), out.begin() + std::ptrdiff_t(first + filled[part]),
                       out.begin() + std::ptrdiff_t(end));
-        end += filled[t];
+        end += filled[part];
     }
     out.erase(out.begin() + std::ptrdiff_t(end), out.end());
 }
