@@ -10,7 +10,7 @@ namespace tv::base {
 namespace {
 
 using Count = std::atomic<std::size_t>;
-constexpr std::size_t kAlign = 8;
+constexpr std::size_t kAlign = 4;
 
 std::size_t roundUp(std::size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
 
@@ -42,7 +42,7 @@ void SharedText::release() noexcept {
         }
     } else {
         auto *text = reinterpret_cast<ArenaText *>(bits_);
-        dropChunk(reinterpret_cast<char *>(text) - text->offset);
+        dropChunk(reinterpret_cast<char *>(text) - text->offset());
     }
     bits_ = 0;
 }
@@ -52,6 +52,10 @@ SharedText::Arena::~Arena() {
 }
 
 SharedText SharedText::Arena::make(std::string_view text) {
+    // Every arena text's offset and size fit its header word, and headers stay 4-aligned.
+    static_assert(kLargestArenaText < (std::size_t{1} << ArenaText::kSizeBits));
+    static_assert(kChunkBytes / kAlign <= (std::size_t{1} << (32 - ArenaText::kSizeBits)));
+    static_assert(sizeof(Count) % kAlign == 0 && alignof(ArenaText) <= kAlign && sizeof(ArenaText) == 4);
     if (text.empty()) return {};
     if (text.size() > kLargestArenaText) return SharedText(text);
     const std::size_t need = roundUp(sizeof(ArenaText) + text.size());
@@ -64,7 +68,8 @@ SharedText SharedText::Arena::make(std::string_view text) {
         used_ = roundUp(sizeof(Count));
     }
     char *at = chunk_ + used_;
-    auto *header = ::new (at) ArenaText{static_cast<std::uint32_t>(used_), static_cast<std::uint32_t>(text.size())};
+    auto *header = ::new (at) ArenaText{static_cast<std::uint32_t>(used_ / kAlign) << ArenaText::kSizeBits |
+                                        static_cast<std::uint32_t>(text.size())};
     std::memcpy(reinterpret_cast<char *>(header + 1), text.data(), text.size());
     used_ += need;
     reinterpret_cast<Count *>(chunk_)->fetch_add(1, std::memory_order_relaxed);

@@ -51,7 +51,7 @@ public:
             return {reinterpret_cast<const char *>(block + 1), block->size};
         }
         const auto *text = reinterpret_cast<const ArenaText *>(bits_);
-        return {reinterpret_cast<const char *>(text + 1), text->size};
+        return {reinterpret_cast<const char *>(text + 1), text->size()};
     }
     operator std::string_view() const noexcept { return view(); }
     std::string str() const { return std::string(view()); }
@@ -85,19 +85,23 @@ private:
         std::atomic<std::size_t> refs;
         std::size_t size;
     };
-    // A text inside an arena chunk: where the chunk starts, then its bytes. The chunk's one count
-    // covers all its texts, so a chunk lives until the last copy of any of its texts is gone.
+    // A text inside an arena chunk: one 32-bit word for where the chunk starts and the text's
+    // size, then its bytes. The chunk's one count covers all its texts, so a chunk lives until the
+    // last copy of any of its texts is gone. Headers are 4-aligned: a million short texts take
+    // 4 bytes of header and 2 of padding each on average, where 8 and 8-alignment took 12.
     struct ArenaText {
-        std::uint32_t offset; // bytes from the chunk's count to this header
-        std::uint32_t size;
+        static constexpr unsigned kSizeBits = 15;
+        std::uint32_t word; // (bytes from the chunk's count to this header) / 4, then the size
+        std::uint32_t size() const noexcept { return word & ((1u << kSizeBits) - 1); }
+        std::size_t offset() const noexcept { return std::size_t{word >> kSizeBits} * 4; }
     };
-    static constexpr std::uintptr_t kOwnBlock = 1; // tag in the low bit; headers are 8-aligned
+    static constexpr std::uintptr_t kOwnBlock = 1; // tag in the low bit; headers are 4-aligned
 
     explicit SharedText(std::uintptr_t bits) noexcept : bits_(bits) {}
     std::atomic<std::size_t> *counter() const noexcept {
         if (bits_ & kOwnBlock) return &reinterpret_cast<Block *>(bits_ & ~kOwnBlock)->refs;
         auto *text = reinterpret_cast<ArenaText *>(bits_);
-        return reinterpret_cast<std::atomic<std::size_t> *>(reinterpret_cast<char *>(text) - text->offset);
+        return reinterpret_cast<std::atomic<std::size_t> *>(reinterpret_cast<char *>(text) - text->offset());
     }
     void release() noexcept;
 

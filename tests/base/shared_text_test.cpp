@@ -98,9 +98,13 @@ TEST(SharedText, ArenaTextsOutliveTheArenaAndTheirNeighbours) {
             }
         }
         EXPECT_TRUE(arena.make("").empty());
-        const std::string large(SharedText::Arena::kLargestArenaText + 1, 'L');
-        kept.push_back(arena.make(large));
-        expected.push_back(large);
+        // The largest text an arena holds (its size fills the header's size bits), then one
+        // byte more, which gets a block of its own.
+        for (const std::size_t size : {SharedText::Arena::kLargestArenaText, SharedText::Arena::kLargestArenaText + 1}) {
+            const std::string large(size, 'L');
+            kept.push_back(arena.make(large));
+            expected.push_back(large);
+        }
     }
     ASSERT_EQ(kept.size(), expected.size());
     for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i], expected[i]);
