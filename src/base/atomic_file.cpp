@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -38,6 +39,15 @@ void syncFolder(const std::filesystem::path &folder) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// The file's data and what is needed to read it back; fsync where fdatasync is missing.
+int syncData(int fd) {
+#if defined(__APPLE__)
+    return ::fsync(fd);
+#else
+    return ::fdatasync(fd);
+#endif
 }
 
 } // namespace
@@ -82,7 +92,7 @@ private:
             pending_ = false;
             lock.unlock();
             int error = 0;
-            while (::fdatasync(fd_) != 0) {
+            while (syncData(fd_) != 0) {
                 if (errno == EINTR) continue;
                 error = errno;
                 break;
@@ -177,8 +187,8 @@ void AtomicFileWriter::startFlushing() {
     if (!flusher_) {
         try {
             flusher_ = std::make_unique<Flusher>(fd_);
-        } catch (const std::system_error &) {
-            return; // no thread: commit()'s fsync does all of it
+        } catch (const std::exception &) {
+            return; // no thread (or no memory for one): commit()'s fsync does all of it
         }
     }
     flusher_->request();
