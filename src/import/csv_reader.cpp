@@ -95,41 +95,6 @@ private:
     bool valid_ = true;
 };
 
-// Faults in the pages of [from, to) of a fresh buffer on helper threads, so that the kernel
-// zeroes them there while the calling thread fills the buffer from its start (on virtual
-// machines fresh pages are a large share of an import's time). Only advice: where the system
-// cannot populate pages ahead, the calling thread simply faults them in itself.
-class PageFaulter {
-public:
-    PageFaulter(char *data, std::size_t from, std::size_t to, unsigned helpers) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-        constexpr std::uintptr_t page = 4096;
-        const auto base = reinterpret_cast<std::uintptr_t>(data);
-        const std::uintptr_t begin = (base + from + page - 1) & ~(page - 1), end = (base + to) & ~(page - 1);
-        if (helpers == 0 || end <= begin) return;
-        const std::uintptr_t share = ((end - begin) / helpers + page - 1) & ~(page - 1);
-        try {
-            for (std::uintptr_t at = begin; at < end; at += share) {
-                const std::uintptr_t stop = std::min(end, at + share);
-                threads_.emplace_back([at, stop] { ::madvise(reinterpret_cast<void *>(at), stop - at, MADV_POPULATE_WRITE); });
-            }
-        } catch (...) {
-            // No thread to be had: the pages are faulted in as they are filled.
-        }
-#else
-        (void)data, (void)from, (void)to, (void)helpers;
-#endif
-    }
-    ~PageFaulter() {
-        for (auto &thread : threads_) thread.join();
-    }
-    PageFaulter(const PageFaulter &) = delete;
-    PageFaulter &operator=(const PageFaulter &) = delete;
-
-private:
-    std::vector<std::thread> threads_;
-};
-
 // A single-byte code page as UTF-8 for each byte value, taken from ICU once. A byte ICU cannot
 // map makes the whole decoding attempt fail.
 struct ByteTable {

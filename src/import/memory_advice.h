@@ -1,10 +1,13 @@
-// Large import buffers are filled once from start to end. Where the system offers transparent huge
-// pages, asking for them cuts the page faults of a 100 MB buffer from ~25,000 to ~50, which on
-// virtual machines is a large share of the whole import's time.
+// Large import buffers (and the mapped rows) are filled once from start to end. Where the system
+// offers transparent huge pages, asking for them cuts the page faults of a 100 MB buffer from
+// ~25,000 to ~50, which on virtual machines is a large share of the whole import's time.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -22,5 +25,41 @@ inline void adviseHugePages([[maybe_unused]] void *data, [[maybe_unused]] std::s
     if (end > begin) ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
 #endif
 }
+
+// Faults in the pages of [from, to) of a fresh buffer on helper threads, so that the kernel
+// zeroes them there while the calling thread fills the buffer from its start, or before it
+// constructs objects in it (on virtual machines fresh pages are a large share of an import's or
+// a mapping's time). The destructor waits for the helpers. Only advice: where the system cannot
+// populate pages ahead, the calling thread simply faults them in itself.
+class PageFaulter {
+public:
+    PageFaulter(char *data, std::size_t from, std::size_t to, unsigned helpers) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+        constexpr std::uintptr_t page = 4096;
+        const auto base = reinterpret_cast<std::uintptr_t>(data);
+        const std::uintptr_t begin = (base + from + page - 1) & ~(page - 1), end = (base + to) & ~(page - 1);
+        if (helpers == 0 || end <= begin) return;
+        const std::uintptr_t share = ((end - begin) / helpers + page - 1) & ~(page - 1);
+        try {
+            for (std::uintptr_t at = begin; at < end; at += share) {
+                const std::uintptr_t stop = std::min(end, at + share);
+                threads_.emplace_back([at, stop] { ::madvise(reinterpret_cast<void *>(at), stop - at, MADV_POPULATE_WRITE); });
+            }
+        } catch (...) {
+            // No thread to be had: the pages are faulted in as they are filled.
+        }
+#else
+        (void)data, (void)from, (void)to, (void)helpers;
+#endif
+    }
+    ~PageFaulter() {
+        for (auto &thread : threads_) thread.join();
+    }
+    PageFaulter(const PageFaulter &) = delete;
+    PageFaulter &operator=(const PageFaulter &) = delete;
+
+private:
+    std::vector<std::thread> threads_;
+};
 
 } // namespace tv::import

@@ -114,18 +114,11 @@ void mapRowsInto(std::vector<MappedRow> &out, RowView headerRow, const Rows &dat
         std::vector<MappedRow>().swap(out);
         out.reserve(count);
         import::adviseHugePages(out.data(), count * sizeof(MappedRow));
-        // Fresh pages are faulted in (and zeroed by the kernel) by every thread, each its part,
-        // before the rows are constructed in them: 96 MB took 50 ms on one thread.
+        // Fresh pages are faulted in (and zeroed by the kernel) on as many threads as map, before
+        // the rows are constructed in them: 96 MB took 50 ms on one thread.
         if (threads > 1) {
-            auto *const bytes = reinterpret_cast<unsigned char *>(out.data());
-            const std::size_t total = count * sizeof(MappedRow);
-            auto touch = [bytes, total, threads](std::size_t t) {
-                constexpr std::size_t page = 4096;
-                for (std::size_t at = total * t / threads; at < total * (t + 1) / threads; at += page) bytes[at] = 0;
-            };
-            std::vector<std::jthread> helpers;
-            for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(touch, t);
-            touch(0);
+            const import::PageFaulter faulter(reinterpret_cast<char *>(out.data()), 0, count * sizeof(MappedRow),
+                                              static_cast<unsigned>(threads));
         }
     }
     out.resize(count);
