@@ -16,6 +16,8 @@ namespace tv::base {
 // pieces, commit() moves it into place. Until commit() succeeds the target keeps its old content
 // (or stays absent); a writer destroyed without a successful commit() removes its temporary file,
 // so an interrupted export (an unencodable character, a full disk) leaves nothing behind.
+// Once a file passes 8 MiB, what has been written is synced on a helper thread as the writing
+// goes on, so that commit() waits for the tail only; its errors fail commit().
 class AtomicFileWriter {
 public:
     // The temporary file gets mode 0644, or the target's mode when the target exists.

@@ -1,7 +1,7 @@
 // Transaction identifiers (FITIDs): SHA-256 of "day|amount|originalPayee|originalMemo|n", where n
 // counts earlier transactions with the same base text ("amount|originalPayee|originalMemo"); the
-// first 10 digest bytes in upper-case hexadecimal. The key, the hash and the occurrence count are
-// computed for every transaction, so they are inline here.
+// first 10 digest bytes in upper-case hexadecimal. The key and the occurrence count are computed
+// for every transaction, so they are inline here; the hash is in fitid.cpp, beside libcrypto.
 #pragma once
 
 #include "mapping/bytes_hash.h"
