@@ -88,6 +88,8 @@ FlowSession::FlowSession() : supportFolder(store::defaultSupportFolder()) {
     // Rows map independently and the output does not depend on the count: a conversion from a
     // terminal may use every core.
     services.mappingThreads = std::max(1u, std::thread::hardware_concurrency());
+    // The options are applied before any row is looked at, so the file is mapped once.
+    services.deferMapping = true;
     // Without a home folder there is nothing saved to read: a folder that cannot exist gives no
     // profiles and the default state.
     flow = std::make_unique<flow::ConversionFlowViewModel>(
@@ -149,7 +151,7 @@ std::optional<std::set<std::size_t>> parseRowList(std::string_view list) {
     return rows;
 }
 
-void openWithOptions(FlowSession &session, const OpenOptions &options) {
+void openWithOptions(FlowSession &session, const OpenOptions &options, SheetAfterMapping after) {
     auto &flow = *session.flow;
     std::optional<std::set<std::size_t>> excluded;
     if (!options.excludeList.empty()) {
@@ -193,6 +195,7 @@ void openWithOptions(FlowSession &session, const OpenOptions &options) {
                                               " rows, numbered from 0"};
         flow.setHeaderRowIndex(*options.headerRow);
     }
+    flow.mapPendingRows(after == SheetAfterMapping::giveUp);
 
     if (excluded) {
         flow::ConversionFlowViewModel::ExcludedIDs ids;

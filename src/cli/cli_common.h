@@ -84,8 +84,12 @@ struct OpenOptions {
 };
 
 // Opens the file in the flow as the window would, then applies the options (see the commands'
-// help for the order). Throws CommandError.
-void openWithOptions(FlowSession &session, const OpenOptions &options);
+// help for the order); the rows are mapped once, after the profile and header row are settled.
+// A conversion that only writes the file gives the sheet up as it is mapped: the peak memory then
+// holds the sheet or the mapped rows, not both. Throws CommandError.
+enum class SheetAfterMapping { keep, giveUp };
+void openWithOptions(FlowSession &session, const OpenOptions &options,
+                     SheetAfterMapping after = SheetAfterMapping::keep);
 
 // The saved profile with that name: an exact match first, otherwise the first whose name is equal
 // ignoring case. Null when none.

@@ -54,7 +54,7 @@ std::string refusalWithoutExport(const flow::ConversionFlowViewModel &flow) {
 int convert(const ConvertOptions &options) {
     FlowSession &session = processSession();
     auto &flow = *session.flow;
-    openWithOptions(session, options.open);
+    openWithOptions(session, options.open, SheetAfterMapping::giveUp);
     if (!flow.canExport()) throw CommandError{exitRefused, refusalWithoutExport(flow)};
 
     const qfx::ExportCheck check = flow.makeExportCheck();

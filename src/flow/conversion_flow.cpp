@@ -10,6 +10,7 @@
 #include "store/profile_matcher.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <unordered_set>
 
 namespace tv::flow {
@@ -164,6 +165,10 @@ void ConversionFlowViewModel::openFile(const std::filesystem::path &requested) {
     FieldSet changed{FlowField::sourceURL,  FlowField::appState,       FlowField::sheetGrids,
                      FlowField::selectedSheetIndex, FlowField::headerRowIndex, FlowField::mappedRows,
                      FlowField::excludedRowIDs, FlowField::errorMessage};
+    // A new file can be mapped again, whatever became of the last one's sheet.
+    givenUp_.reset();
+    mappingPending_ = false;
+    pendingRemembered_.reset();
     sourceURL_ = file;
     appState_.lastOpenedFolderPath = file.parent_path().string();
     appState_.lastOpenedFilePath = file.string();
@@ -189,12 +194,17 @@ void ConversionFlowViewModel::openFile(const std::filesystem::path &requested) {
     errorMessage_.reset();
 
     if (appState_.lastExcludedFilePath && *appState_.lastExcludedFilePath == file.string()) {
-        const std::unordered_set<int> remembered(appState_.lastExcludedRowIndices.begin(),
-                                                 appState_.lastExcludedRowIndices.end());
+        std::unordered_set<int> remembered(appState_.lastExcludedRowIndices.begin(),
+                                           appState_.lastExcludedRowIndices.end());
         recompute(changed);
-        for (const auto &row : mappedRows_)
-            if (remembered.count(static_cast<int>(row.sourceRowIndex)) != 0) excludedRowIDs_.insert(row.id);
-        recordExclusions(changed);
+        if (mappingPending_) {
+            // Restored by the mapping when it comes, unless another remap comes first.
+            pendingRemembered_ = std::move(remembered);
+        } else {
+            for (const auto &row : mappedRows_)
+                if (remembered.count(static_cast<int>(row.sourceRowIndex)) != 0) excludedRowIDs_.insert(row.id);
+            recordExclusions(changed);
+        }
     } else {
         recompute(changed);
     }
@@ -251,20 +261,62 @@ void ConversionFlowViewModel::recomputeMappedRows() {
 }
 
 void ConversionFlowViewModel::recompute(FieldSet &changed) {
+    if (givenUp_)
+        throw std::logic_error("The sheet's memory was given up after its mapping: open the file again to remap.");
     changed.add(FlowField::mappedRows);
-    if (!selectedProfile_) {
+    if (services_.deferMapping) {
         mappedRows_.clear();
+        mappingPending_ = true;
+        pendingRemembered_.reset();
     } else {
-        auto context = mapping::MappingContext::from(clock());
-        context.threads = std::max(1u, services_.mappingThreads);
-        // The old rows go first (a million of them need not live beside the new ones); their
-        // memory takes the new ones when it is large enough.
-        mapping::mapRowsInto(mappedRows_, headerRow(), dataRows(), *selectedProfile_,
-                             selectedProfile_->accountSettings.currency, context);
+        mapRows();
     }
     // Row ids are new after every mapping: the exclusions cannot survive it.
     excludedRowIDs_.clear();
     recordExclusions(changed);
+}
+
+void ConversionFlowViewModel::mapRows(const std::function<void(std::size_t, std::size_t)> &partDone) {
+    if (!selectedProfile_) {
+        mappedRows_.clear();
+        return;
+    }
+    auto context = mapping::MappingContext::from(clock());
+    context.threads = std::max(1u, services_.mappingThreads);
+    // The old rows go first (a million of them need not live beside the new ones); their
+    // memory takes the new ones when it is large enough.
+    mapping::mapRowsInto(mappedRows_, headerRow(), dataRows(), *selectedProfile_,
+                         selectedProfile_->accountSettings.currency, context, partDone);
+}
+
+void ConversionFlowViewModel::mapPendingRows(bool giveUpGrid) {
+    if (!mappingPending_) return;
+    mappingPending_ = false;
+    FieldSet changed{FlowField::mappedRows};
+    import::SheetGrid *const grid =
+        selectedSheetIndex_ < sheetGrids_.size() ? &sheetGrids_[selectedSheetIndex_] : nullptr;
+    if (giveUpGrid && grid != nullptr && selectedProfile_) {
+        // The identifiers are looked for while the sheet is whole.
+        GivenUpSheet sheet{store::ProfileMatcher::verdict(grid->allRows(), &*selectedProfile_, profiles_,
+                                                          services_.locale),
+                           selectedProfile_, profiles_};
+        const std::size_t firstDataRow = headerRowIndex_ + 1;
+        mapRows([grid, firstDataRow](std::size_t first, std::size_t last) {
+            grid->releaseRows(firstDataRow + first, last - first);
+        });
+        *grid = import::SheetGrid(grid->sheetName(), {});
+        givenUp_ = std::move(sheet);
+        changed.add(FlowField::sheetGrids);
+    } else {
+        mapRows();
+    }
+    if (pendingRemembered_) {
+        for (const auto &row : mappedRows_)
+            if (pendingRemembered_->count(static_cast<int>(row.sourceRowIndex)) != 0) excludedRowIDs_.insert(row.id);
+        pendingRemembered_.reset();
+        recordExclusions(changed);
+    }
+    notify(changed);
 }
 
 void ConversionFlowViewModel::setSelectedProfile(std::optional<MappingProfile> profile) {
@@ -423,9 +475,16 @@ bool ConversionFlowViewModel::canExport() const {
 }
 
 qfx::ExportCheck ConversionFlowViewModel::makeExportCheck() const {
-    return qfx::ExportCheck::makeByReference(exportableTransactionRefs(),
-                                             selectedProfile_ ? &*selectedProfile_ : nullptr,
-                                             currentGridRows(), profiles_, services_.locale);
+    const MappingProfile *profile = selectedProfile_ ? &*selectedProfile_ : nullptr;
+    if (givenUp_) {
+        // Nothing can remap a given-up sheet, but the profile list can still change.
+        if (givenUp_->profile != selectedProfile_ || givenUp_->profiles != profiles_)
+            throw std::logic_error("The sheet's identifiers were looked for with other profiles: open the file again.");
+        return qfx::ExportCheck::makeByReference(exportableTransactionRefs(), profile, givenUp_->verdict,
+                                                 services_.locale);
+    }
+    return qfx::ExportCheck::makeByReference(exportableTransactionRefs(), profile, currentGridRows(), profiles_,
+                                             services_.locale);
 }
 
 std::string ConversionFlowViewModel::defaultExportFileName() const {

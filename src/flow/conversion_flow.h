@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tv::flow {
@@ -106,6 +107,14 @@ public:
     void recomputeMappedRows();
     // The mapping pane's binding: replaces the working copy (remaps when the value changed).
     void setSelectedProfile(std::optional<mapping::MappingProfile> profile);
+    // With FlowServices::deferMapping: maps when a mapping is due, and restores the exclusions
+    // remembered for the file if the open's mapping is the one due (as an open does at once).
+    // With `giveUpGrid` the selected sheet's memory goes back to the system part by part as its
+    // rows are mapped (for a one-time conversion: the peak then holds the sheet or the rows, not
+    // both); the sheet is empty afterwards, the export check uses the identifiers found in it
+    // before, and any later remap is refused with std::logic_error until a file is opened.
+    void mapPendingRows(bool giveUpGrid = false);
+    bool isMappingPending() const { return mappingPending_; }
 
     // Exclusions: written as a whole, then remembered for the file.
     void setExcludedRowIDs(ExcludedIDs ids);
@@ -141,6 +150,8 @@ private:
     void changeSelectedProfile(std::optional<mapping::MappingProfile> profile, FieldSet &changed);
     void afterSelectedProfileChange(FieldSet &changed);
     void recompute(FieldSet &changed);
+    // Maps the data rows now; `partDone` as in mapping::mapRowsInto.
+    void mapRows(const std::function<void(std::size_t first, std::size_t last)> &partDone = {});
     void recordExclusions(FieldSet &changed);
     void selectProfileForFile(import::RowRange rows, FieldSet &changed);
     std::size_t initialHeaderRow(import::RowRange rows) const;
@@ -167,6 +178,18 @@ private:
     std::optional<std::string> profileNotice_;
     std::optional<std::filesystem::path> sourceURL_;
     store::AppState appState_;
+
+    // Deferred mapping: whether one is due, and the remembered exclusions the open's own mapping
+    // restores.
+    bool mappingPending_ = false;
+    std::optional<std::unordered_set<int>> pendingRemembered_;
+    // After the selected sheet was given up: the verdict found in it, and what it was found for.
+    struct GivenUpSheet {
+        store::Verdict verdict;
+        std::optional<mapping::MappingProfile> profile;
+        std::vector<mapping::MappingProfile> profiles;
+    };
+    std::optional<GivenUpSheet> givenUp_;
 };
 
 // Header-row detection: the first row, not the last, that keeps at least two non-blank cells of

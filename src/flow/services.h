@@ -44,6 +44,10 @@ struct FlowServices {
     // export's transactions (their output is the same for any count). The window does everything on its own
     // thread; a command-line conversion may use every core.
     unsigned mappingThreads = 1;
+    // True for a front end that applies all its choices before it looks at rows (the command-line
+    // tool): operations that would remap only mark the mapping as due, and mapPendingRows() maps
+    // once. A million rows are then never mapped twice.
+    bool deferMapping = false;
 };
 
 } // namespace tv::flow

@@ -26,6 +26,18 @@ inline void adviseHugePages([[maybe_unused]] void *data, [[maybe_unused]] std::s
 #endif
 }
 
+// Gives the whole pages inside [begin, end) back to the system, for a buffer part whose contents
+// will not be read again; on Linux they read as zeros if they are. Elsewhere it does nothing.
+inline void releasePages([[maybe_unused]] const void *begin, [[maybe_unused]] const void *end) {
+#if defined(__linux__)
+    constexpr std::uintptr_t page = 4096;
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1);
+    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) & ~(page - 1);
+    // Only advice: a refusal leaves the memory in use.
+    if (last > first) ::madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED);
+#endif
+}
+
 // Faults in the pages of [from, to) of a fresh buffer on helper threads, so that the kernel
 // zeroes them there while the calling thread fills the buffer from its start, or before it
 // constructs objects in it (on virtual machines fresh pages are a large share of an import's or

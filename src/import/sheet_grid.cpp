@@ -59,6 +59,34 @@ std::vector<std::vector<std::string>> SheetGrid::toVectors() const {
     return out;
 }
 
+void SheetGrid::releaseRows(std::size_t first, std::size_t count) {
+    const std::size_t rows = rowCount();
+    if (first >= rows || count == 0) return;
+    const std::size_t last = first + std::min(count, rows - first);
+    const auto firstCell = [&](std::size_t r) -> std::uint64_t { return rowCells_[r] & 0xFFFFFFFFu; };
+    const auto cells = [&](std::size_t r) -> std::uint64_t { return rowCells_[r] >> 32; };
+    const auto textEnd = [&](std::size_t r) -> std::uint64_t {
+        return std::uint64_t{rowStart_[r]} + (cells(r) == 0 ? 0 : cellEnds_[firstCell(r) + cells(r) - 1]);
+    };
+    // The spans of the rows' texts and cells, each checked to start where the one before ended
+    // or later, from the row before the range to the row after it.
+    std::uint64_t textAt = first == 0 ? 0 : textEnd(first - 1);
+    std::uint64_t cellAt = first == 0 ? 0 : firstCell(first - 1) + cells(first - 1);
+    const std::uint64_t textBegin = rowStart_[first], cellBegin = firstCell(first);
+    for (std::size_t r = first; r < last; ++r) {
+        if (rowStart_[r] < textAt || firstCell(r) < cellAt) return;
+        textAt = std::max(textAt, textEnd(r));
+        cellAt = firstCell(r) + cells(r);
+    }
+    if (last < rows && (rowStart_[last] < textAt || firstCell(last) < cellAt)) return;
+    if (textAt > text_.size() || cellAt > cellEnds_.size()) return;
+
+    releasePages(text_.data() + textBegin, text_.data() + textAt);
+    releasePages(cellEnds_.data() + cellBegin, cellEnds_.data() + cellAt);
+    releasePages(rowStart_.data() + first, rowStart_.data() + last);
+    releasePages(rowCells_.data() + first, rowCells_.data() + last);
+}
+
 bool operator==(const SheetGrid &a, const SheetGrid &b) {
     if (a.name_ != b.name_ || a.rowCount() != b.rowCount()) return false;
     for (std::size_t r = 0; r < a.rowCount(); ++r)

@@ -153,6 +153,14 @@ public:
     std::size_t memoryBytes() const;
     std::vector<std::vector<std::string>> toVectors() const;
 
+    // For a reader that is done with rows [first, first + count) for good (a one-time conversion
+    // lets each part of a million-row grid go once it is mapped): gives the memory that only
+    // those rows use back to the system, whole pages of their texts and offsets. Those rows must
+    // not be read again (they read as rows without cells, or keep their cells where the memory
+    // stays); every other row stays as it was. Nothing is given back unless the rows' texts and
+    // cells lie in order between their neighbours'.
+    void releaseRows(std::size_t first, std::size_t count);
+
     friend bool operator==(const SheetGrid &a, const SheetGrid &b);
 
 private:

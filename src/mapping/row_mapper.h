@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -95,10 +96,15 @@ inline constexpr std::size_t minRowsPerThread = 10'000;
 // `out` is replaced; its memory is kept when large enough, so that a remap writes into pages
 // that are already mapped instead of asking the kernel for a hundred megabytes of fresh zeroed
 // ones.
+// `partDone(first, last)`, when given, hears on the mapping thread that data rows [first, last)
+// are mapped and will not be read again (their memory can go); the rows then go in parts even
+// on one thread.
+using MappedPartDone = std::function<void(std::size_t first, std::size_t last)>;
 template <class Rows>
 void mapRowsInto(std::vector<MappedRow> &out, RowView headerRow, const Rows &dataRows,
                  const MappingProfile &profile, std::string_view accountCurrency,
-                 const MappingContext &context = MappingContext::current()) {
+                 const MappingContext &context = MappingContext::current(),
+                 const MappedPartDone &partDone = {}) {
     const std::size_t count = dataRows.size();
     const std::size_t threads =
         count < minRowsPerThread * 2
@@ -124,7 +130,8 @@ void mapRowsInto(std::vector<MappedRow> &out, RowView headerRow, const Rows &dat
     out.resize(count);
     // The rows go in parts, claimed in order by whichever thread is free, so that a thread whose
     // rows take longer (more distinct texts for the matchers) does not leave the other waiting.
-    const std::size_t parts = threads == 1 ? 1 : std::min(threads * 8, count / (minRowsPerThread / 4));
+    const std::size_t parts = partDone ? std::clamp<std::size_t>(count / 64, 1, std::max<std::size_t>(threads * 8, 16))
+                              : threads == 1 ? 1 : std::min(threads * 8, count / (minRowsPerThread / 4));
     std::vector<std::size_t> filled(parts);
     std::atomic<std::size_t> nextPart{0};
     auto fillParts = [&] {
@@ -137,6 +144,7 @@ void mapRowsInto(std::vector<MappedRow> &out, RowView headerRow, const Rows &dat
             for (std::size_t i = first; i < last; ++i)
                 if (mapper->mapRowInto(dataRows[i], i, out[next])) ++next;
             filled[part] = next - first;
+            if (partDone) partDone(first, last);
         }
     };
     {

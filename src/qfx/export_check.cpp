@@ -79,9 +79,8 @@ std::string dateRangeText(List transactions, std::string_view locale) {
     return out;
 }
 
-template <class List, class Rows>
-ExportCheck makeCheck(List transactions, const MappingProfile *profile,
-                      const Rows &sheetRows, const std::vector<MappingProfile> &profiles,
+template <class List>
+ExportCheck makeCheck(List transactions, const MappingProfile *profile, store::Verdict verdict,
                       std::string_view locale) {
     const AccountSettings settings = profile ? profile->accountSettings : AccountSettings{};
     ExportCheck check;
@@ -92,8 +91,16 @@ ExportCheck makeCheck(List transactions, const MappingProfile *profile,
     check.transactionCount = transactions.size();
     for (std::size_t i = 0; i < transactions.size(); ++i) check.netTotal += transactionAt(transactions, i).amount;
     check.currency = settings.currency;
-    check.verdict = store::ProfileMatcher::verdict(sheetRows, profile, profiles, locale);
+    check.verdict = std::move(verdict);
     return check;
+}
+
+template <class List, class Rows>
+ExportCheck makeCheck(List transactions, const MappingProfile *profile,
+                      const Rows &sheetRows, const std::vector<MappingProfile> &profiles,
+                      std::string_view locale) {
+    return makeCheck(transactions, profile, store::ProfileMatcher::verdict(sheetRows, profile, profiles, locale),
+                     locale);
 }
 
 template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
@@ -129,6 +136,12 @@ ExportCheck ExportCheck::makeByReference(std::span<const Transaction *const> tra
                                          const std::vector<MappingProfile> &profiles,
                                          std::string_view locale) {
     return makeCheck(transactions, profile, sheetRows, profiles, locale);
+}
+
+ExportCheck ExportCheck::makeByReference(std::span<const Transaction *const> transactions,
+                                         const MappingProfile *profile, store::Verdict verdict,
+                                         std::string_view locale) {
+    return makeCheck(transactions, profile, std::move(verdict), locale);
 }
 
 ExportCheck ExportCheck::make(std::span<const Transaction> transactions,

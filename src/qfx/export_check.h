@@ -49,6 +49,11 @@ struct ExportCheck {
                                        const mapping::MappingProfile *profile, import::RowRange sheetRows,
                                        const std::vector<mapping::MappingProfile> &profiles,
                                        std::string_view locale);
+    // The same with the verdict found earlier in the sheet's rows (by store::ProfileMatcher::verdict
+    // for this profile and these profiles), for a sheet no longer at hand.
+    static ExportCheck makeByReference(std::span<const mapping::Transaction *const> transactions,
+                                       const mapping::MappingProfile *profile, store::Verdict verdict,
+                                       std::string_view locale);
 
     friend bool operator==(const ExportCheck &, const ExportCheck &) = default;
 };

@@ -15,6 +15,8 @@
 #include <array>
 #include <cstdio>
 #include <sstream>
+#include <stdexcept>
+#include <variant>
 
 namespace tv::flow::test {
 namespace {
@@ -106,6 +108,63 @@ TEST_F(ExportTest, MappingOnTwoThreads_WritesTheSameBytesAsOne) {
     }
     EXPECT_GT(written[0].size(), 30'000u * 100);
     EXPECT_TRUE(written[0] == written[1]) << "the two exports differ";
+}
+
+// A one-time conversion gives the sheet up as its rows are mapped. The rows, the check (whose
+// identifier is in the last row) and the file must be those of a flow that keeps the sheet, on
+// any number of threads; remapping afterwards is refused until the file is opened again.
+TEST_F(ExportTest, GivingUpTheSheet_WritesTheSameFileAndRefusesRemaps) {
+    std::string csv = "Date,Description,Amount\n";
+    for (int i = 0; i < 30'000; ++i) {
+        csv += std::to_string(1 + i % 12) + "/" + std::to_string(1 + (i / 12) % 28) + "/2024,";
+        csv += (i % 3 == 0 ? "Caf\u00E9 " : "SHOP ") + std::to_string(i % 97) + std::string(i % 29, '*') + ",";
+        csv += (i % 2 == 0 ? "-" : "") + std::to_string(i % 50) + ".25\n";
+    }
+    csv += "12/31/2024,CARD 4111111111111111 FEE,-1.00\n";
+    const fs::path input = work.path() / "large.csv";
+    writeFile(input, csv);
+
+    const auto exported = [&](ConversionFlowViewModel &f, const std::string &name) {
+        const fs::path out = work.path() / name;
+        EXPECT_CALL(questions, chooseExportDestination("large.qfx")).WillOnce(Return(destination(out, false)));
+        EXPECT_EQ(f.exportConfirmed(), ConversionFlowViewModel::ExportOutcome::exported);
+        return readFile(out);
+    };
+    FlowServices kept = services(false);
+    kept.mappingThreads = 2;
+    ConversionFlowViewModel window(support.path(), kept);
+    window.setSelectedProfile(checking);
+    window.openFile(input);
+    ASSERT_EQ(window.mappedRows().size(), 30'001u);
+    const qfx::ExportCheck expectedCheck = window.makeExportCheck();
+    ASSERT_TRUE(std::holds_alternative<store::VerdictConfirmed>(expectedCheck.verdict));
+    const std::string expected = exported(window, "kept.qfx");
+
+    for (const unsigned threads : {1u, 2u, 3u}) {
+        SCOPED_TRACE(threads);
+        FlowServices s = services(false);
+        s.mappingThreads = threads;
+        s.deferMapping = true;
+        ConversionFlowViewModel f(support.path(), s);
+        f.setSelectedProfile(checking);
+        f.openFile(input);
+        f.mapPendingRows(true);
+        EXPECT_TRUE(f.currentGridRows().empty());
+        ASSERT_EQ(f.mappedRows().size(), window.mappedRows().size());
+        for (std::size_t i = 0; i < f.mappedRows().size(); ++i)
+            ASSERT_EQ(f.mappedRows()[i].outcome, window.mappedRows()[i].outcome) << i;
+        qfx::ExportCheck check = f.makeExportCheck();
+        check.id = expectedCheck.id;
+        EXPECT_EQ(check, expectedCheck);
+        EXPECT_TRUE(exported(f, "given-up.qfx") == expected) << "the two exports differ";
+
+        EXPECT_THROW(f.recomputeMappedRows(), std::logic_error);
+        f.saveProfile(checking); // the same profile, now among the saved ones: no remap
+        EXPECT_THROW((void)f.makeExportCheck(), std::logic_error) << "the identifiers were looked for with other profiles";
+        f.openFile(input);
+        f.mapPendingRows();
+        EXPECT_EQ(f.mappedRows().size(), 30'001u);
+    }
 }
 
 TEST_F(ExportTest, ExportWithoutOpenImmediately_OpensNothing) {

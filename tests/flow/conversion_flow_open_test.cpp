@@ -434,6 +434,47 @@ TEST_F(FlowTest, Exclusions_AreForgottenByEveryRemap) {
     EXPECT_TRUE(appStateOnDisk().lastExcludedRowIndices.empty());
 }
 
+// The command-line tool applies its options before it maps: the open's mapping waits, and when it
+// comes it restores the remembered exclusions as the open would have.
+TEST_F(FlowTest, DeferredMapping_MapsOnceAndRestoresWhatTheOpenWould) {
+    auto &f = makeFlowWith(checking);
+    const fs::path file = fixture("checking.csv").lexically_normal();
+    f.openFile(file);
+    f.setExcludedRowIDs({rowAt(2).id, rowAt(3).id});
+
+    const auto sameRows = [&](const ConversionFlowViewModel &other) {
+        ASSERT_EQ(other.mappedRows().size(), f.mappedRows().size());
+        for (std::size_t i = 0; i < f.mappedRows().size(); ++i) {
+            EXPECT_EQ(other.mappedRows()[i].sourceRowIndex, f.mappedRows()[i].sourceRowIndex);
+            EXPECT_EQ(other.mappedRows()[i].outcome, f.mappedRows()[i].outcome);
+        }
+    };
+    FlowServices s = services(false);
+    s.deferMapping = true;
+    ConversionFlowViewModel deferred(support.path(), s);
+    deferred.openFile(file);
+    EXPECT_TRUE(deferred.isMappingPending());
+    EXPECT_TRUE(deferred.mappedRows().empty());
+    deferred.mapPendingRows();
+    EXPECT_FALSE(deferred.isMappingPending());
+    sameRows(deferred);
+    ConversionFlowViewModel::ExcludedIDs restored;
+    for (const auto &row : deferred.mappedRows())
+        if (row.sourceRowIndex == 2 || row.sourceRowIndex == 3) restored.insert(row.id);
+    EXPECT_EQ(deferred.excludedRowIDs(), restored);
+    const auto ids = deferred.excludedRowIDs();
+    deferred.mapPendingRows(); // nothing due
+    EXPECT_EQ(deferred.excludedRowIDs(), ids);
+
+    // A remap before the mapping forgets them, as it does after one.
+    ConversionFlowViewModel remapped(support.path(), s);
+    remapped.openFile(file);
+    remapped.recomputeMappedRows();
+    remapped.mapPendingRows();
+    sameRows(remapped);
+    EXPECT_TRUE(remapped.excludedRowIDs().empty());
+}
+
 // ---- unsaved changes
 
 TEST_F(FlowTest, UnsavedChanges_ComparedWithTheSavedCopyOrABlankProfile) {

@@ -51,5 +51,41 @@ TEST(SheetGridBuilder, InPlaceCellsShareTheSourceBuffer) {
     EXPECT_EQ(grid.toVectors(), (Rows{{"a", "b"}, {}, {"z"}}));
 }
 
+// Released rows must not be read again; every other row must read as before, including the rows
+// that share a page with released ones.
+TEST(SheetGrid, ReleasingRowsLeavesEveryOtherRowAsItWas) {
+    Rows rows;
+    for (int r = 0; r < 20'000; ++r) {
+        if (r % 7 == 3) {
+            rows.emplace_back(); // no cells
+            continue;
+        }
+        rows.push_back({std::to_string(r), std::string(static_cast<std::size_t>(r % 41), 'x'), "end"});
+    }
+    SheetGrid grid("s", rows);
+    const std::pair<std::size_t, std::size_t> released[] = {{5'001, 7'000}, {0, 1'000}, {19'000, 5'000}, {12'345, 1}};
+    std::vector<bool> gone(rows.size());
+    for (const auto &[first, count] : released) {
+        grid.releaseRows(first, count);
+        for (std::size_t r = first; r < std::min(first + count, rows.size()); ++r) gone[r] = true;
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (gone[r]) continue;
+        ASSERT_EQ(grid.row(r), RowBuffer(rows[r]).view()) << "row " << r;
+    }
+}
+
+// Rows whose texts do not lie in order (row 1's text inside row 0's, on pages row 0 would give
+// back) are not released at all.
+TEST(SheetGrid, RowsOutOfOrderAreNotReleased) {
+    const std::string text = std::string(10'000, 'a') + std::string(20'000, 'b') + std::string(10'000, 'c');
+    CellEndTable ends{40'000, 20'000};
+    RowStartTable starts{0, 10'000};
+    RowCellTable cells{packRowCells(0, 1), packRowCells(1, 1)};
+    SheetGrid grid = SheetGridBuilder::adopt("s", text, text.size(), ends, 2, starts, cells);
+    grid.releaseRows(0, 1);
+    EXPECT_EQ(grid.row(1), RowBuffer({text.substr(10'000, 20'000)}).view());
+}
+
 } // namespace
 } // namespace tv::import
