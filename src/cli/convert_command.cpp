@@ -5,6 +5,10 @@
 #include "flow/preview_summary.h"
 #include "qfx/export_check.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <iostream>
 #include <memory>
 
@@ -55,6 +59,11 @@ int convert(const ConvertOptions &options) {
     FlowSession &session = processSession();
     auto &flow = *session.flow;
     openWithOptions(session, options.open, SheetAfterMapping::giveUp);
+#if defined(__GLIBC__)
+    // What the mapping threads freed (their matchers' memos, the parts' buffers) stays with the
+    // allocator's per-thread arenas unless handed back: 10 to 15 MB more beside the export.
+    (void)malloc_trim(0);
+#endif
     if (!flow.canExport()) throw CommandError{exitRefused, refusalWithoutExport(flow)};
 
     const qfx::ExportCheck check = flow.makeExportCheck();

@@ -19,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -97,9 +98,55 @@ inline constexpr std::size_t minRowsPerThread = 10'000;
 // that are already mapped instead of asking the kernel for a hundred megabytes of fresh zeroed
 // ones.
 // `partDone(first, last)`, when given, hears on the mapping thread that data rows [first, last)
-// are mapped and will not be read again (their memory can go); the rows then go in parts even
-// on one thread.
+// are mapped and will not be read again (their memory can go). The rows then go in parts even on
+// one thread, and `out` grows part by part instead of being made whole first.
 using MappedPartDone = std::function<void(std::size_t first, std::size_t last)>;
+
+namespace detail {
+
+// Each part is mapped into a buffer of its own, handed to the caller, and appended to `out` in
+// order by whichever thread finishes the part that comes next, so that the rows' memory grows as
+// the memory the caller lets go shrinks.
+template <class Rows>
+void mapPartsInOrder(std::vector<MappedRow> &out, RowView headerRow, const Rows &dataRows,
+                     const MappingProfile &profile, std::string_view accountCurrency,
+                     const MappingContext &context, std::size_t threads, const MappedPartDone &partDone) {
+    const std::size_t count = dataRows.size();
+    if (out.capacity() < count) {
+        std::vector<MappedRow>().swap(out);
+        out.reserve(count);
+        import::adviseHugePages(out.data(), count * sizeof(MappedRow));
+    }
+    const std::size_t parts = std::clamp<std::size_t>(count / 64, 1, std::max<std::size_t>(threads * 8, 16));
+    std::vector<std::optional<std::vector<MappedRow>>> finished(parts);
+    std::size_t appended = 0;
+    std::mutex appending;
+    std::atomic<std::size_t> nextPart{0};
+    auto fillParts = [&] {
+        std::optional<RowMapper> mapper;
+        for (std::size_t part; (part = nextPart.fetch_add(1, std::memory_order_relaxed)) < parts;) {
+            if (!mapper) mapper.emplace(headerRow, profile, accountCurrency, context);
+            const std::size_t first = count * part / parts, last = count * (part + 1) / parts;
+            std::vector<MappedRow> rows;
+            rows.reserve(last - first);
+            for (std::size_t i = first; i < last; ++i) mapper->mapRow(dataRows[i], i, rows);
+            partDone(first, last);
+            const std::lock_guard guard(appending);
+            finished[part] = std::move(rows);
+            for (; appended < parts && finished[appended]; ++appended) {
+                auto &ready = *finished[appended];
+                out.insert(out.end(), std::make_move_iterator(ready.begin()), std::make_move_iterator(ready.end()));
+                finished[appended].reset();
+            }
+        }
+    };
+    std::vector<std::jthread> workers;
+    for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(fillParts);
+    fillParts();
+}
+
+} // namespace detail
+
 template <class Rows>
 void mapRowsInto(std::vector<MappedRow> &out, RowView headerRow, const Rows &dataRows,
                  const MappingProfile &profile, std::string_view accountCurrency,
@@ -110,12 +157,16 @@ void mapRowsInto(std::vector<MappedRow> &out, RowView headerRow, const Rows &dat
         count < minRowsPerThread * 2
             ? 1
             : std::clamp<std::size_t>(count / minRowsPerThread, 1, std::max(1u, context.threads));
+    out.clear();
+    if (partDone) {
+        detail::mapPartsInOrder(out, headerRow, dataRows, profile, accountCurrency, context, threads, partDone);
+        return;
+    }
     // Rows are mapped straight into their final slots, in place, so nothing is moved afterwards;
     // the slots a part's blank rows would have taken stay at the end of the part and are closed
     // up at the end.
     // Fresh memory is reserved first so that it can be asked for in huge pages before the rows
     // are constructed: a million rows are 96 MB, otherwise ~23,000 page faults on this thread.
-    out.clear();
     if (out.capacity() < count || out.capacity() / 2 > count + minRowsPerThread) {
         std::vector<MappedRow>().swap(out);
         out.reserve(count);
@@ -130,8 +181,7 @@ void mapRowsInto(std::vector<MappedRow> &out, RowView headerRow, const Rows &dat
     out.resize(count);
     // The rows go in parts, claimed in order by whichever thread is free, so that a thread whose
     // rows take longer (more distinct texts for the matchers) does not leave the other waiting.
-    const std::size_t parts = partDone ? std::clamp<std::size_t>(count / 64, 1, std::max<std::size_t>(threads * 8, 16))
-                              : threads == 1 ? 1 : std::min(threads * 8, count / (minRowsPerThread / 4));
+    const std::size_t parts = threads == 1 ? 1 : std::min(threads * 8, count / (minRowsPerThread / 4));
     std::vector<std::size_t> filled(parts);
     std::atomic<std::size_t> nextPart{0};
     auto fillParts = [&] {
@@ -144,7 +194,6 @@ void mapRowsInto(std::vector<MappedRow> &out, RowView headerRow, const Rows &dat
             for (std::size_t i = first; i < last; ++i)
                 if (mapper->mapRowInto(dataRows[i], i, out[next])) ++next;
             filled[part] = next - first;
-            if (partDone) partDone(first, last);
         }
     };
     {
