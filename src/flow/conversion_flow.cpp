@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
 
 namespace tv::flow {
 
@@ -304,7 +305,9 @@ void ConversionFlowViewModel::mapPendingRows(bool giveUpGrid) {
         mapRows([grid, firstDataRow](std::size_t first, std::size_t last) {
             grid->releaseRows(firstDataRow + first, last - first);
         });
-        *grid = import::SheetGrid(grid->sheetName(), {});
+        // Swapped out and destroyed, so that its buffers are freed (a string moved over keeps its
+        // own buffer).
+        (void)std::exchange(*grid, import::SheetGrid(grid->sheetName(), {}));
         givenUp_ = std::move(sheet);
         changed.add(FlowField::sheetGrids);
     } else {
@@ -453,6 +456,11 @@ std::vector<const mapping::Transaction *> ConversionFlowViewModel::exportableTra
     return out;
 }
 
+std::optional<mapping::RowTransactions> ConversionFlowViewModel::allRowsExportable() const {
+    if (!excludedRowIDs_.empty()) return std::nullopt;
+    return mapping::RowTransactions::of(mappedRows_);
+}
+
 std::vector<mapping::Transaction> ConversionFlowViewModel::exportableTransactions() const {
     std::vector<mapping::Transaction> out;
     out.reserve(mappedRows_.size());
@@ -476,15 +484,17 @@ bool ConversionFlowViewModel::canExport() const {
 
 qfx::ExportCheck ConversionFlowViewModel::makeExportCheck() const {
     const MappingProfile *profile = selectedProfile_ ? &*selectedProfile_ : nullptr;
-    if (givenUp_) {
+    const auto make = [&](const auto &transactions) {
+        if (!givenUp_)
+            return qfx::ExportCheck::makeByReference(transactions, profile, currentGridRows(), profiles_,
+                                                     services_.locale);
         // Nothing can remap a given-up sheet, but the profile list can still change.
         if (givenUp_->profile != selectedProfile_ || givenUp_->profiles != profiles_)
             throw std::logic_error("The sheet's identifiers were looked for with other profiles: open the file again.");
-        return qfx::ExportCheck::makeByReference(exportableTransactionRefs(), profile, givenUp_->verdict,
-                                                 services_.locale);
-    }
-    return qfx::ExportCheck::makeByReference(exportableTransactionRefs(), profile, currentGridRows(), profiles_,
-                                             services_.locale);
+        return qfx::ExportCheck::makeByReference(transactions, profile, givenUp_->verdict, services_.locale);
+    };
+    if (const auto rows = allRowsExportable()) return make(*rows);
+    return make(exportableTransactionRefs());
 }
 
 std::string ConversionFlowViewModel::defaultExportFileName() const {
@@ -504,21 +514,23 @@ Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesyst
     std::optional<std::string> failure;
     qfx::StreamOptions options;
     options.threads = std::max(1u, services_.mappingThreads);
-    const bool complete = qfx::QFXWriter::streamDocumentByReference(
-        settings, exportableTransactionRefs(), clock().now(),
-        [&](std::string_view piece) {
-            const auto encoded = encoder.encode(piece);
-            if (!encoded) {
-                failure = encoded.error().description();
-                return false;
-            }
-            if (auto appended = writer->append(*encoded); !appended) {
-                failure = appended.error();
-                return false;
-            }
-            return true;
-        },
-        options);
+    const auto sink = [&](std::string_view piece) {
+        const auto encoded = encoder.encode(piece);
+        if (!encoded) {
+            failure = encoded.error().description();
+            return false;
+        }
+        if (auto appended = writer->append(*encoded); !appended) {
+            failure = appended.error();
+            return false;
+        }
+        return true;
+    };
+    const auto rows = allRowsExportable();
+    const bool complete =
+        rows ? qfx::QFXWriter::streamDocumentByReference(settings, *rows, clock().now(), sink, options)
+             : qfx::QFXWriter::streamDocumentByReference(settings, exportableTransactionRefs(), clock().now(), sink,
+                                                         options);
     if (!complete) return unexpected(failure.value_or("The document was not completed."));
     if (auto finished = encoder.finish(); !finished) return unexpected(finished.error().description());
     return writer->commit();

@@ -159,6 +159,9 @@ private:
     // The exportable transactions where they are, in the mapped rows: a copy of a million of
     // them would cost as much memory as the rows themselves.
     std::vector<const mapping::Transaction *> exportableTransactionRefs() const;
+    // The mapped rows themselves when every one is exported (no errors, none excluded): the
+    // export then needs no list of its own.
+    std::optional<mapping::RowTransactions> allRowsExportable() const;
 
     std::unique_ptr<base::Clock> ownedClock_;
 

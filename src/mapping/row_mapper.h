@@ -117,7 +117,9 @@ void mapPartsInOrder(std::vector<MappedRow> &out, RowView headerRow, const Rows 
         out.reserve(count);
         import::adviseHugePages(out.data(), count * sizeof(MappedRow));
     }
-    const std::size_t parts = std::clamp<std::size_t>(count / 64, 1, std::max<std::size_t>(threads * 8, 16));
+    // Parts of about 16,000 rows: their buffers (1.5 MB) are what the rows cost beyond their own
+    // memory.
+    const std::size_t parts = std::max<std::size_t>({1, std::min<std::size_t>(count / 64, threads * 8), count / 16'384});
     std::vector<std::optional<std::vector<MappedRow>>> finished(parts);
     std::size_t appended = 0;
     std::mutex appending;

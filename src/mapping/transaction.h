@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 #include <variant>
 
@@ -42,6 +44,25 @@ struct MappedRow {
     const Transaction *transaction() const { return std::get_if<Transaction>(&outcome); }
     const RowError *error() const { return std::get_if<RowError>(&outcome); }
     friend bool operator==(const MappedRow &, const MappedRow &) = default;
+};
+
+// The transactions of mapped rows that all hold one (no error rows, none left out), seen as a
+// list: without a copy, or a pointer per row, of a million transactions.
+class RowTransactions {
+public:
+    // Nothing when a row holds an error.
+    static std::optional<RowTransactions> of(std::span<const MappedRow> rows) {
+        for (const auto &row : rows)
+            if (row.transaction() == nullptr) return std::nullopt;
+        return RowTransactions(rows);
+    }
+    std::size_t size() const { return rows_.size(); }
+    bool empty() const { return rows_.empty(); }
+    const Transaction &operator[](std::size_t i) const { return *std::get_if<Transaction>(&rows_[i].outcome); }
+
+private:
+    explicit RowTransactions(std::span<const MappedRow> rows) : rows_(rows) {}
+    std::span<const MappedRow> rows_;
 };
 
 } // namespace tv::mapping

@@ -60,6 +60,7 @@ std::string formatDay(icu::DateFormat &format, mapping::Day day) {
 
 const Transaction &transactionAt(std::span<const Transaction> list, std::size_t i) { return list[i]; }
 const Transaction &transactionAt(std::span<const Transaction *const> list, std::size_t i) { return *list[i]; }
+const Transaction &transactionAt(const mapping::RowTransactions &list, std::size_t i) { return list[i]; }
 
 template <class List>
 std::string dateRangeText(List transactions, std::string_view locale) {
@@ -141,6 +142,17 @@ ExportCheck ExportCheck::makeByReference(std::span<const Transaction *const> tra
 ExportCheck ExportCheck::makeByReference(std::span<const Transaction *const> transactions,
                                          const MappingProfile *profile, store::Verdict verdict,
                                          std::string_view locale) {
+    return makeCheck(transactions, profile, std::move(verdict), locale);
+}
+
+ExportCheck ExportCheck::makeByReference(mapping::RowTransactions transactions, const MappingProfile *profile,
+                                         import::RowRange sheetRows, const std::vector<MappingProfile> &profiles,
+                                         std::string_view locale) {
+    return makeCheck(transactions, profile, sheetRows, profiles, locale);
+}
+
+ExportCheck ExportCheck::makeByReference(mapping::RowTransactions transactions, const MappingProfile *profile,
+                                         store::Verdict verdict, std::string_view locale) {
     return makeCheck(transactions, profile, std::move(verdict), locale);
 }
 

@@ -54,6 +54,13 @@ struct ExportCheck {
     static ExportCheck makeByReference(std::span<const mapping::Transaction *const> transactions,
                                        const mapping::MappingProfile *profile, store::Verdict verdict,
                                        std::string_view locale);
+    // The same from mapped rows that all hold a transaction.
+    static ExportCheck makeByReference(mapping::RowTransactions transactions, const mapping::MappingProfile *profile,
+                                       import::RowRange sheetRows,
+                                       const std::vector<mapping::MappingProfile> &profiles,
+                                       std::string_view locale);
+    static ExportCheck makeByReference(mapping::RowTransactions transactions, const mapping::MappingProfile *profile,
+                                       store::Verdict verdict, std::string_view locale);
 
     friend bool operator==(const ExportCheck &, const ExportCheck &) = default;
 };

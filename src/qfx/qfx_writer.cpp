@@ -42,7 +42,7 @@ void writeBatch(const List &transactions, const StatementPlan &plan, std::size_t
     PlainAmountBuffer plainBuffer;
     std::string longPlain;
     for (std::size_t i = plan.batchStarts[batch]; i < plan.batchStarts[batch + 1]; ++i) {
-        const Transaction &transaction = transactions[plan.order[i]];
+        const Transaction &transaction = transactions[plan.at(i)];
         const std::string_view plain = plainAmountText(transaction.amount, plainBuffer, longPlain);
         DateTimeBuffer dayBuffer;
         const std::string_view day = dayText(dayBuffer, transaction.date);
@@ -182,7 +182,6 @@ void writeDocument(const AccountSettings &settings, const List &transactions,
     // A short statement is written faster than threads start.
     if (count < kLeastForThreads) threads = 1;
     const StatementPlan plan = planStatement(transactions, threads);
-    const std::vector<std::uint32_t> &order = plan.order;
 
     DateTimeBuffer serverBuffer;
     const std::string_view server =
@@ -190,9 +189,9 @@ void writeDocument(const AccountSettings &settings, const List &transactions,
     DateTimeBuffer startBuffer;
     DateTimeBuffer endBuffer;
     const std::string_view start =
-        count == 0 ? server : dateTimeText(startBuffer, transactions[order.front()].date);
+        count == 0 ? server : dateTimeText(startBuffer, transactions[plan.at(0)].date);
     const std::string_view end =
-        count == 0 ? server : dateTimeText(endBuffer, transactions[order.back()].date);
+        count == 0 ? server : dateTimeText(endBuffer, transactions[plan.at(count - 1)].date);
 
     const auto line = [&out](std::string_view tag, std::string_view value = {}) {
         out.append(tag);
@@ -290,13 +289,13 @@ std::vector<std::string> QFXWriter::makeFITIDs(std::span<const Transaction> tran
     BatchRunner runner(plan.batchCount(), threads,
                        [&](std::size_t batch, BatchText &, BatchWorker &worker) {
                            for (std::size_t i = plan.batchStarts[batch]; i < plan.batchStarts[batch + 1]; ++i) {
-                               const Transaction &transaction = transactions[plan.order[i]];
+                               const Transaction &transaction = transactions[plan.at(i)];
                                DateTimeBuffer dayBuffer;
                                worker.key.clear();
                                appendFitidKey(worker.key, dayText(dayBuffer, transaction.date), transaction,
                                               transaction.amount.toPlainString(), plan.occurrences[i]);
                                const Fitid fitid = worker.sha.fitid(worker.key);
-                               out[plan.order[i]].assign(fitid.data(), fitid.size());
+                               out[plan.at(i)].assign(fitid.data(), fitid.size());
                            }
                        });
     for (std::size_t batch = 0; batch < plan.batchCount(); ++batch) runner.take(batch);
@@ -333,6 +332,14 @@ bool QFXWriter::streamDocumentByReference(const AccountSettings &settings,
                                           const DocumentSink &sink, StreamOptions options) {
     PieceOutput out(sink, options.pieceBytes);
     writeDocument(settings, ReferencedTransactions{transactions}, now, options.threads, out);
+    return out.finish();
+}
+
+bool QFXWriter::streamDocumentByReference(const AccountSettings &settings, mapping::RowTransactions transactions,
+                                          std::chrono::system_clock::time_point now,
+                                          const DocumentSink &sink, StreamOptions options) {
+    PieceOutput out(sink, options.pieceBytes);
+    writeDocument(settings, transactions, now, options.threads, out);
     return out.finish();
 }
 

@@ -60,6 +60,11 @@ public:
                                           std::span<const mapping::Transaction *const> transactions,
                                           std::chrono::system_clock::time_point now,
                                           const DocumentSink &sink, StreamOptions options = {});
+    // The same from mapped rows that all hold a transaction.
+    static bool streamDocumentByReference(const mapping::AccountSettings &settings,
+                                          mapping::RowTransactions transactions,
+                                          std::chrono::system_clock::time_point now,
+                                          const DocumentSink &sink, StreamOptions options = {});
 
     // "yyyyMMddHHmmss" in UTC, proleptic Gregorian. The year is the year of the era, at least
     // four digits (more for years past 9999), as the date pattern letter "y" writes it. Takes

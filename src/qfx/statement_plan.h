@@ -25,16 +25,20 @@ constexpr std::size_t kBatch = 8192;
 constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
 // Fixed text of one transaction's lines besides the payee and memo, for sizing batches.
 constexpr std::size_t kTransactionBytes = 160;
-// Indices of the transactions sorted by date, equal dates in input order.
+// Indices of the transactions sorted by date, equal dates in input order; nothing when they are
+// in that order already (statements usually arrive so, and a million indices are 4 MB).
 template <class List>
 std::vector<std::uint32_t> stableDateOrder(const List &transactions) {
+    bool sorted = true;
+    for (std::size_t i = 1; i < transactions.size() && sorted; ++i)
+        sorted = !(transactions[i].date < transactions[i - 1].date);
+    if (sorted) return {};
+
     std::vector<std::uint32_t> order(transactions.size());
     std::iota(order.begin(), order.end(), std::uint32_t{0});
     const auto byDate = [&](std::uint32_t a, std::uint32_t b) {
         return transactions[a].date < transactions[b].date;
     };
-    // Statements usually arrive in date order already; checking costs one pass.
-    if (std::is_sorted(order.begin(), order.end(), byDate)) return order;
 
     // Sorting (day, index) pairs packed into one integer keeps the sort out of the transactions'
     // memory; the index as the low half makes it stable. Days beyond 32 bits take the slow way.
@@ -58,11 +62,13 @@ std::vector<std::uint32_t> stableDateOrder(const List &transactions) {
 // one's FITID key (see DayOccurrences), and where the batches start. Counting is the one step that
 // depends on earlier transactions; once it is done, every batch can be written on its own.
 struct StatementPlan {
-    std::vector<std::uint32_t> order;
-    std::vector<std::uint32_t> occurrences; // by position in `order`
-    std::vector<std::size_t> batchStarts;   // positions in `order`, then the count
+    std::vector<std::uint32_t> order;       // empty: the input order
+    std::vector<std::uint32_t> occurrences; // by position in the order
+    std::vector<std::size_t> batchStarts;   // positions in the order, then the count
 
     std::size_t batchCount() const { return batchStarts.size() - 1; }
+    // The index of the transaction at a position of the order.
+    std::size_t at(std::size_t position) const { return order.empty() ? position : order[position]; }
 };
 
 // Occurrence numbers and batch starts for positions [first, last) of the order, which begin and
@@ -79,7 +85,7 @@ std::vector<std::size_t> planPart(const List &transactions, StatementPlan &plan,
     std::size_t batchStart = first;
     std::size_t batchBytes = 0;
     for (std::size_t i = first; i < last; ++i) {
-        const mapping::Transaction &transaction = transactions[plan.order[i]];
+        const mapping::Transaction &transaction = transactions[plan.at(i)];
         if (transaction.date != currentDay) {
             occurrences.clear();
             currentDay = transaction.date;
@@ -108,10 +114,10 @@ template <class List>
 StatementPlan planStatement(const List &transactions, unsigned threads) {
     StatementPlan plan;
     plan.order = stableDateOrder(transactions);
-    const std::size_t count = plan.order.size();
+    const std::size_t count = transactions.size();
     plan.occurrences.resize(count);
 
-    const auto dayAt = [&](std::size_t position) { return transactions[plan.order[position]].date; };
+    const auto dayAt = [&](std::size_t position) { return transactions[plan.at(position)].date; };
     std::vector<std::size_t> partStarts{0};
     const std::size_t parts = threads > 1 ? 4 * std::size_t{threads} : 1;
     for (std::size_t p = 1; p < parts; ++p) {

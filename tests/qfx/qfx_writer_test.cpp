@@ -227,6 +227,30 @@ TEST(QFXWriter, StreamDocument_PiecesJoinToMakeDocument_ForAnyThreadsAndPieceSiz
     }
 }
 
+// The export of mapped rows that are all transactions reads them where they are; a list with an
+// error row cannot be made.
+TEST(QFXWriter, StreamDocument_FromMappedRows_IsTheSameDocument) {
+    const AccountSettings settings = goldenStatement().settings;
+    for (const std::size_t count : {0u, 300u, 20'000u}) {
+        const auto input = mixedStatement(count);
+        std::vector<mapping::MappedRow> rows;
+        for (std::size_t i = 0; i < input.size(); ++i) rows.push_back({base::Uuid::random(), i, input[i]});
+        const auto list = mapping::RowTransactions::of(rows);
+        ASSERT_TRUE(list.has_value());
+        for (const unsigned threads : {1u, 2u}) {
+            SCOPED_TRACE(testing::Message() << count << " transactions, " << threads << " threads");
+            std::string joined;
+            ASSERT_TRUE(QFXWriter::streamDocumentByReference(
+                settings, *list, kEpoch, [&](std::string_view piece) { return joined.append(piece), true; },
+                StreamOptions{std::size_t{1} << 16, threads}));
+            EXPECT_TRUE(joined == QFXWriter::makeDocument(settings, input, kEpoch)) << "the documents differ";
+        }
+    }
+    std::vector<mapping::MappedRow> rows{{base::Uuid::random(), 0, mixedStatement(1).front()},
+                                         {base::Uuid::random(), 1, mapping::RowError{"Invalid date"}}};
+    EXPECT_FALSE(mapping::RowTransactions::of(rows).has_value());
+}
+
 TEST(QFXWriter, StreamDocument_HugeTexts_ArriveInPartsWithoutCutCharacters) {
     // Payees far longer than the writer's buffer, of two- to four-byte characters and escapes;
     // with a small limit they are copied in parts, with a limit beyond the buffer the buffer
