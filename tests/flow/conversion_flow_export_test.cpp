@@ -167,6 +167,34 @@ TEST_F(ExportTest, GivingUpTheSheet_WritesTheSameFileAndRefusesRemaps) {
     }
 }
 
+// The same for a workbook and for a file whose error rows are left out (the export then reads a
+// list of the rows kept).
+TEST_F(ExportTest, GivingUpTheSheet_WorkbooksAndExclusionsToo) {
+    for (const char *name : {"checking.csv", "statement.xlsx"}) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> written;
+        for (const bool giveUp : {false, true}) {
+            FlowServices s = services(false);
+            s.deferMapping = giveUp;
+            ConversionFlowViewModel f(support.path(), s);
+            f.setSelectedProfile(checking);
+            f.openFile(fixture(name));
+            f.mapPendingRows(giveUp);
+            ConversionFlowViewModel::ExcludedIDs errors;
+            for (const auto &row : f.mappedRows())
+                if (row.error() != nullptr) errors.insert(row.id);
+            f.setExcludedRowIDs(errors);
+            ASSERT_TRUE(f.canExport());
+            const fs::path out = work.path() / (std::string(giveUp ? "given-up-" : "kept-") + name + ".qfx");
+            EXPECT_CALL(questions, chooseExportDestination(_)).WillOnce(Return(destination(out, false)));
+            ASSERT_EQ(f.exportConfirmed(), ConversionFlowViewModel::ExportOutcome::exported);
+            written.push_back(readFile(out));
+        }
+        EXPECT_GT(written[0].size(), 500u);
+        EXPECT_EQ(written[0], written[1]);
+    }
+}
+
 TEST_F(ExportTest, ExportWithoutOpenImmediately_OpensNothing) {
     auto &f = makeFlowWith(checking);
     f.openFile(fixture("statement.xlsx"));
