@@ -158,6 +158,28 @@ struct RowMapper::Impl {
     std::string scratch;
     // The rows' texts, side by side instead of one heap block each.
     base::SharedText::Arena texts;
+    // The text each rename rule gave last, for payees and for memos: a rule whose template has
+    // no placeholder gives one text for every row it renames, which is then shared instead of
+    // stored again (a rule renaming 140,000 rows to "Ride or coffee" stored it 140,000 times).
+    struct RenamedText {
+        base::Uuid rule;
+        base::SharedText text;
+    };
+    static constexpr std::size_t kRememberedRules = 64;
+    std::vector<RenamedText> renamedPayees;
+    std::vector<RenamedText> renamedMemos;
+
+    base::SharedText renamedText(std::vector<RenamedText> &remembered, const base::Uuid &rule,
+                                 std::string_view text) {
+        for (RenamedText &entry : remembered) {
+            if (entry.rule != rule) continue;
+            if (entry.text != text) entry.text = texts.make(text);
+            return entry.text;
+        }
+        base::SharedText made = texts.make(text);
+        if (remembered.size() < kRememberedRules) remembered.push_back({rule, made});
+        return made;
+    }
     // Exports list rows by date, so most rows repeat the date text of the row before: its
     // result is kept (the parse depends on the text alone).
     std::string lastDateText;
@@ -278,9 +300,9 @@ struct RowMapper::Impl {
 
         std::optional<RenameResult> renamed;
         if (hasRenameRules) renamed = renameRules.firstMatch(row);
-        if (renamed && renamed->payee) t.payee = texts.make(*renamed->payee);
+        if (renamed && renamed->payee) t.payee = renamedText(renamedPayees, renamed->ruleID, *renamed->payee);
         else t.payee = t.originalPayee;
-        if (renamed && renamed->memo) t.memo = texts.make(*renamed->memo);
+        if (renamed && renamed->memo) t.memo = renamedText(renamedMemos, renamed->ruleID, *renamed->memo);
         else t.memo = t.originalMemo;
     }
 };

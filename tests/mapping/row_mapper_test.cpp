@@ -290,6 +290,39 @@ TEST(RowMapper, RenameRules_RewriteAfterOriginalsAreKept) {
     EXPECT_TRUE(b.memo.sharesWith(b.originalMemo));
 }
 
+// A rule's texts are remembered per rule: a constant one is stored once and shared by the rows it
+// renames, and one that differs from row to row is each row's own, however rules alternate.
+TEST(RowMapper, RenameRules_ConstantTextsSharedAndEveryRowGetsItsOwn) {
+    MappingProfile p = basicProfile();
+    RenameRule constant;
+    constant.id = base::Uuid::random();
+    constant.conditions = {{base::Uuid::random(), 2, "Description", RenameOperator::startsWith, "uber", ""}};
+    constant.payeeTemplate = "Ride";
+    constant.memoTemplate = "Trip";
+    RenameRule varying;
+    varying.id = base::Uuid::random();
+    varying.conditions = {{base::Uuid::random(), 2, "Description", RenameOperator::contains, "shop", ""}};
+    varying.payeeTemplate = "Shop {Notes}";
+    p.renameRules = {constant, varying};
+
+    const std::vector<RowBuffer> input{
+        {"1/5/2024", "1", "UBER 1", "", "a"}, {"1/5/2024", "2", "SHOP", "", "b"},
+        {"1/5/2024", "3", "UBER 2", "", "c"}, {"1/5/2024", "4", "SHOP", "", "b"},
+        {"1/5/2024", "5", "SHOP", "", "d"},   {"1/5/2024", "6", "UBER 3", "", "e"},
+    };
+    const auto rows = map(input, p);
+    ASSERT_EQ(rows.size(), input.size());
+    const char *const payees[] = {"Ride", "Shop b", "Ride", "Shop b", "Shop d", "Ride"};
+    const char *const memos[] = {"Trip", "b", "Trip", "b", "d", "Trip"};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].transaction()->payee, payees[i]);
+        EXPECT_EQ(rows[i].transaction()->memo, memos[i]);
+    }
+    EXPECT_TRUE(rows[0].transaction()->payee.sharesWith(rows[5].transaction()->payee));
+    EXPECT_TRUE(rows[0].transaction()->memo.sharesWith(rows[2].transaction()->memo));
+}
+
 TEST(RowMapper, EveryRunGivesFreshIds_SameOutcomes) {
     const std::vector<RowBuffer> rows{RowBuffer{"1/5/2024", "1", "A"}, RowBuffer{"x", "1"},
                                       RowBuffer{"1/5/2024", "1", "A"}};
