@@ -9,11 +9,12 @@
 
 namespace tv::base {
 
+static_assert(sizeof(void *) != 8 || sizeof(Decimal) == 16, "a Decimal is two words");
+
 namespace {
 
 using BigInt = Decimal::BigInt;
-using Coefficient = Decimal::Coefficient;
-using BigBox = Decimal::BigBox;
+using Coefficient = Decimal::CoefficientRef;
 
 constexpr std::array<std::int64_t, 19> kPow10 = {
     1LL,
@@ -54,8 +55,8 @@ bool fitsInt64(const BigInt &v) {
 }
 
 BigInt toBig(const Coefficient &c) {
-    if (const auto *small = std::get_if<std::int64_t>(&c)) return BigInt(*small);
-    return *std::get<BigBox>(c);
+    if (const auto *small = c.small) return BigInt(*small);
+    return *c.big;
 }
 
 // Boost's decimal text conversion is quadratic and slow (seconds at 100,000 digits), so lengths
@@ -74,7 +75,7 @@ std::size_t digitCount(const BigInt &m) {
 }
 
 std::size_t digitCount(const Coefficient &c) {
-    if (const auto *small = std::get_if<std::int64_t>(&c)) {
+    if (const auto *small = c.small) {
         std::uint64_t m = magnitude(*small);
         std::size_t digits = 1;
         while (m >= 10) {
@@ -83,13 +84,13 @@ std::size_t digitCount(const Coefficient &c) {
         }
         return digits;
     }
-    return digitCount(BigInt(boost::multiprecision::abs(*std::get<BigBox>(c))));
+    return digitCount(BigInt(boost::multiprecision::abs(*c.big)));
 }
 
 // Trailing decimal zeros of a non-zero coefficient. Parsed big coefficients carry none and sums
 // add at most kMaxAlignmentDigits, so the loop stays short.
 std::size_t trailingZeros(const Coefficient &c) {
-    if (const auto *small = std::get_if<std::int64_t>(&c)) {
+    if (const auto *small = c.small) {
         std::int64_t v = *small;
         std::size_t zeros = 0;
         while (v != 0 && v % 10 == 0) {
@@ -98,7 +99,7 @@ std::size_t trailingZeros(const Coefficient &c) {
         }
         return zeros;
     }
-    BigInt m = boost::multiprecision::abs(*std::get<BigBox>(c));
+    BigInt m = boost::multiprecision::abs(*c.big);
     if (boost::multiprecision::bit_test(m, 0)) return 0;
     std::size_t zeros = 0;
     BigInt quotient;
@@ -116,12 +117,12 @@ std::size_t trailingZeros(const Coefficient &c) {
 // allocates nothing; the big case needs a string.
 std::string_view absDigits(const Coefficient &c, std::array<char, 24> &buffer,
                            std::string &bigText) {
-    if (const auto *small = std::get_if<std::int64_t>(&c)) {
+    if (const auto *small = c.small) {
         const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
                                           magnitude(*small));
         return {buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())};
     }
-    bigText = BigInt(boost::multiprecision::abs(*std::get<BigBox>(c))).str();
+    bigText = BigInt(boost::multiprecision::abs(*c.big)).str();
     return bigText;
 }
 
@@ -262,15 +263,49 @@ bool scaleSmall(std::int64_t value, std::int64_t gap, std::int64_t &out) {
 
 } // namespace
 
-Decimal::Decimal(std::int64_t coefficient, std::int32_t exponent)
-    : coefficient_(coefficient), exponent_(exponent) {}
+Decimal::Decimal(std::int64_t coefficient, std::int32_t exponent) : small_(coefficient), exponent_(exponent) {}
 
 // Values that fit an int64 are always held as one, so the fast paths see every small value.
 Decimal::Decimal(BigInt coefficient, std::int32_t exponent) : exponent_(exponent) {
-    if (fitsInt64(coefficient))
-        coefficient_ = coefficient.convert_to<std::int64_t>();
-    else
-        coefficient_ = BigBox(std::move(coefficient));
+    if (fitsInt64(coefficient)) {
+        small_ = coefficient.convert_to<std::int64_t>();
+    } else {
+        big_ = new BigInt(std::move(coefficient));
+        isBig_ = true;
+    }
+}
+
+Decimal::Decimal(const Decimal &other) : exponent_(other.exponent_) {
+    if (other.isBig_) {
+        big_ = new BigInt(*other.big_);
+        isBig_ = true;
+    } else {
+        small_ = other.small_;
+    }
+}
+
+Decimal::Decimal(Decimal &&other) noexcept : exponent_(other.exponent_), isBig_(other.isBig_) {
+    if (isBig_) big_ = other.big_;
+    else small_ = other.small_;
+    other.small_ = 0;
+    other.isBig_ = false;
+}
+
+Decimal &Decimal::operator=(const Decimal &other) {
+    if (this != &other) *this = Decimal(other);
+    return *this;
+}
+
+Decimal &Decimal::operator=(Decimal &&other) noexcept {
+    if (this == &other) return *this;
+    if (isBig_) delete big_;
+    exponent_ = other.exponent_;
+    isBig_ = other.isBig_;
+    if (isBig_) big_ = other.big_;
+    else small_ = other.small_;
+    other.small_ = 0;
+    other.isBig_ = false;
+    return *this;
 }
 
 std::optional<Decimal> Decimal::parse(std::string_view text) {
@@ -287,13 +322,13 @@ std::optional<std::pair<Decimal, std::size_t>> Decimal::parsePrefix(std::string_
 }
 
 int Decimal::sign() const {
-    if (const auto *small = std::get_if<std::int64_t>(&coefficient_))
+    if (const auto *small = (isBig_ ? nullptr : &small_))
         return (*small > 0) - (*small < 0);
-    return (*std::get<BigBox>(coefficient_)).sign();
+    return (*big_).sign();
 }
 
 std::size_t Decimal::tryWritePlain(char *out, std::size_t capacity) const {
-    const auto *small = std::get_if<std::int64_t>(&coefficient_);
+    const auto *small = (isBig_ ? nullptr : &small_);
     if (small == nullptr || capacity == 0) return 0;
     if (*small == 0) {
         out[0] = '0';
@@ -338,7 +373,7 @@ std::string Decimal::toPlainString() const {
         return std::string(text.data(), length);
     std::array<char, 24> buffer;
     std::string bigText;
-    std::string_view digits = absDigits(coefficient_, buffer, bigText);
+    std::string_view digits = absDigits(coefficientRef(), buffer, bigText);
     std::int64_t exponent = exponent_;
     while (digits.size() > 1 && digits.back() == '0') {
         digits.remove_suffix(1);
@@ -368,15 +403,15 @@ std::string Decimal::toPlainString() const {
 
 std::size_t Decimal::plainLength() const {
     if (isZero()) return 1;
-    const std::size_t zeros = trailingZeros(coefficient_);
-    return plainLengthOf(sign() < 0, digitCount(coefficient_) - zeros,
+    const std::size_t zeros = trailingZeros(coefficientRef());
+    return plainLengthOf(sign() < 0, digitCount(coefficientRef()) - zeros,
                          static_cast<std::int64_t>(exponent_) + static_cast<std::int64_t>(zeros));
 }
 
 Decimal Decimal::normalized() const {
     if (isZero()) return Decimal();
     constexpr auto maxExponent = std::numeric_limits<std::int32_t>::max();
-    if (const auto *small = std::get_if<std::int64_t>(&coefficient_)) {
+    if (const auto *small = (isBig_ ? nullptr : &small_)) {
         std::int64_t c = *small;
         std::int32_t e = exponent_;
         while (c % 10 == 0 && e < maxExponent) {
@@ -385,23 +420,23 @@ Decimal Decimal::normalized() const {
         }
         return Decimal(c, e);
     }
-    const std::size_t zeros = trailingZeros(coefficient_);
+    const std::size_t zeros = trailingZeros(coefficientRef());
     const auto room = static_cast<std::size_t>(maxExponent - static_cast<std::int64_t>(exponent_));
     const std::size_t strip = std::min(zeros, room);
     if (strip == 0) return *this;
-    return Decimal(BigInt(*std::get<BigBox>(coefficient_) / pow10Big(strip)),
+    return Decimal(BigInt(*big_ / pow10Big(strip)),
                    static_cast<std::int32_t>(exponent_ + static_cast<std::int64_t>(strip)));
 }
 
-Decimal::BigInt Decimal::coefficient() const { return toBig(coefficient_); }
+Decimal::BigInt Decimal::coefficient() const { return toBig(coefficientRef()); }
 
 Decimal Decimal::operator-() const {
-    if (const auto *small = std::get_if<std::int64_t>(&coefficient_)) {
+    if (const auto *small = (isBig_ ? nullptr : &small_)) {
         if (*small == std::numeric_limits<std::int64_t>::min())
             return Decimal(BigInt(-BigInt(*small)), exponent_);
         return Decimal(-*small, exponent_);
     }
-    return Decimal(BigInt(-*std::get<BigBox>(coefficient_)), exponent_);
+    return Decimal(BigInt(-*big_), exponent_);
 }
 
 std::optional<Decimal> Decimal::tryAdd(const Decimal &a, const Decimal &b) {
@@ -413,8 +448,8 @@ std::optional<Decimal> Decimal::tryAdd(const Decimal &a, const Decimal &b) {
     const std::int64_t gapA = static_cast<std::int64_t>(a.exponent_) - exponent;
     const std::int64_t gapB = static_cast<std::int64_t>(b.exponent_) - exponent;
 
-    const auto *smallA = std::get_if<std::int64_t>(&a.coefficient_);
-    const auto *smallB = std::get_if<std::int64_t>(&b.coefficient_);
+    const auto *smallA = (a.isBig_ ? nullptr : &a.small_);
+    const auto *smallB = (b.isBig_ ? nullptr : &b.small_);
     if (smallA && smallB) {
         std::int64_t x = 0;
         std::int64_t y = 0;
@@ -426,8 +461,8 @@ std::optional<Decimal> Decimal::tryAdd(const Decimal &a, const Decimal &b) {
 
     if (static_cast<std::uint64_t>(std::max(gapA, gapB)) > kMaxAlignmentDigits)
         return std::nullopt;
-    BigInt x = toBig(a.coefficient_);
-    BigInt y = toBig(b.coefficient_);
+    BigInt x = toBig(a.coefficientRef());
+    BigInt y = toBig(b.coefficientRef());
     if (gapA > 0) x *= pow10Big(static_cast<std::uint64_t>(gapA));
     if (gapB > 0) y *= pow10Big(static_cast<std::uint64_t>(gapB));
     return Decimal(BigInt(x + y), exponent);
@@ -435,8 +470,8 @@ std::optional<Decimal> Decimal::tryAdd(const Decimal &a, const Decimal &b) {
 
 Decimal &Decimal::operator+=(const Decimal &other) {
     // Summing a column: same exponent, int64 coefficients, updated in place.
-    auto *mine = std::get_if<std::int64_t>(&coefficient_);
-    const auto *theirs = std::get_if<std::int64_t>(&other.coefficient_);
+    auto *mine = (isBig_ ? nullptr : &small_);
+    const auto *theirs = (other.isBig_ ? nullptr : &other.small_);
     std::int64_t sum = 0;
     if (mine && theirs && exponent_ == other.exponent_ &&
         !__builtin_add_overflow(*mine, *theirs, &sum)) {
@@ -447,8 +482,8 @@ Decimal &Decimal::operator+=(const Decimal &other) {
 }
 
 Decimal operator+(const Decimal &a, const Decimal &b) {
-    const auto *x = std::get_if<std::int64_t>(&a.coefficient_);
-    const auto *y = std::get_if<std::int64_t>(&b.coefficient_);
+    const auto *x = (a.isBig_ ? nullptr : &a.small_);
+    const auto *y = (b.isBig_ ? nullptr : &b.small_);
     std::int64_t sum = 0;
     if (x && y && a.exponent_ == b.exponent_ && !__builtin_add_overflow(*x, *y, &sum))
         return Decimal(sum, a.exponent_);
@@ -466,8 +501,8 @@ int Decimal::compare(const Decimal &a, const Decimal &b) {
     const std::int64_t gapA = static_cast<std::int64_t>(a.exponent_) - exponent;
     const std::int64_t gapB = static_cast<std::int64_t>(b.exponent_) - exponent;
 
-    const auto *smallA = std::get_if<std::int64_t>(&a.coefficient_);
-    const auto *smallB = std::get_if<std::int64_t>(&b.coefficient_);
+    const auto *smallA = (a.isBig_ ? nullptr : &a.small_);
+    const auto *smallB = (b.isBig_ ? nullptr : &b.small_);
     if (smallA && smallB) {
         std::int64_t x = 0;
         std::int64_t y = 0;
@@ -477,14 +512,14 @@ int Decimal::compare(const Decimal &a, const Decimal &b) {
 
     // Same sign, both non-zero. The position of the leading digit decides unless it is equal;
     // then the exponents differ by no more than the digit counts, so aligning stays small.
-    const std::size_t digitsA = digitCount(a.coefficient_);
-    const std::size_t digitsB = digitCount(b.coefficient_);
+    const std::size_t digitsA = digitCount(a.coefficientRef());
+    const std::size_t digitsB = digitCount(b.coefficientRef());
     const std::int64_t leadA = static_cast<std::int64_t>(digitsA) + a.exponent_;
     const std::int64_t leadB = static_cast<std::int64_t>(digitsB) + b.exponent_;
     if (leadA != leadB) return (leadA < leadB ? -1 : 1) * signA;
 
-    BigInt x = toBig(a.coefficient_);
-    BigInt y = toBig(b.coefficient_);
+    BigInt x = toBig(a.coefficientRef());
+    BigInt y = toBig(b.coefficientRef());
     if (gapA > 0) x *= pow10Big(static_cast<std::uint64_t>(gapA));
     if (gapB > 0) y *= pow10Big(static_cast<std::uint64_t>(gapB));
     return (x > y) - (x < y);

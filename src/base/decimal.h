@@ -6,12 +6,10 @@
 
 #include <compare>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 
 namespace tv::base {
 
@@ -52,7 +50,7 @@ public:
     // The coefficient when it fits 64 bits (as it does for every amount a bank file holds),
     // without building a BigInt.
     std::optional<std::int64_t> smallCoefficient() const {
-        if (const auto *small = std::get_if<std::int64_t>(&coefficient_)) return *small;
+        if (!isBig_) return small_;
         return std::nullopt;
     }
     std::int32_t exponent() const { return exponent_; }
@@ -76,31 +74,32 @@ public:
                      : (c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal);
     }
 
-    // A coefficient past int64 lives on the heap with value semantics, so a Decimal stays three
-    // words: a million mapped amounts would otherwise carry a cpp_int's inline storage each.
-    class BigBox {
-    public:
-        explicit BigBox(BigInt value) : value_(std::make_unique<BigInt>(std::move(value))) {}
-        BigBox(const BigBox &other) : value_(std::make_unique<BigInt>(*other.value_)) {}
-        BigBox(BigBox &&) noexcept = default;
-        BigBox &operator=(const BigBox &other) {
-            if (this != &other) value_ = std::make_unique<BigInt>(*other.value_);
-            return *this;
-        }
-        BigBox &operator=(BigBox &&) noexcept = default;
-        ~BigBox() = default;
-        const BigInt &operator*() const { return *value_; }
-
-    private:
-        std::unique_ptr<BigInt> value_; // never null
+    // The coefficient as the implementation reads it: the int64, or else the big value.
+    struct CoefficientRef {
+        const std::int64_t *small;
+        const BigInt *big;
     };
-    using Coefficient = std::variant<std::int64_t, BigBox>;
+
+    Decimal(const Decimal &other);
+    Decimal(Decimal &&other) noexcept;
+    Decimal &operator=(const Decimal &other);
+    Decimal &operator=(Decimal &&other) noexcept;
+    ~Decimal() { if (isBig_) delete big_; }
 
 private:
     static int compare(const Decimal &a, const Decimal &b);
+    CoefficientRef coefficientRef() const {
+        return isBig_ ? CoefficientRef{nullptr, big_} : CoefficientRef{&small_, nullptr};
+    }
 
-    Coefficient coefficient_{std::int64_t{0}};
+    // A coefficient past int64 lives on the heap, owned, with value semantics; the flag sits
+    // beside the exponent, so a Decimal is two words (a million mapped amounts are 16 MB).
+    union {
+        std::int64_t small_ = 0;
+        BigInt *big_;
+    };
     std::int32_t exponent_ = 0;
+    bool isBig_ = false;
 };
 
 } // namespace tv::base

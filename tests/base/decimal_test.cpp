@@ -129,6 +129,34 @@ TEST(Decimal, Constructors_HoldGivenValue) {
     EXPECT_EQ(Decimal(Decimal::BigInt(42), 0).coefficient(), 42);
 }
 
+// Values small and big (on the heap) copied, moved and assigned over each other in every
+// combination keep their own value; a moved-from value is zero.
+TEST(Decimal, CopiesMovesAndAssignments_KeepValues) {
+    const std::vector<std::string> texts = {"-1.25", "0", "123456789012345678901234567890.5", "-9e40"};
+    for (const auto &from : texts) {
+        for (const auto &onto : texts) {
+            SCOPED_TRACE(from + " onto " + onto);
+            const Decimal source = dec(from);
+            Decimal copied = dec(onto);
+            copied = source;
+            EXPECT_EQ(copied.toPlainString(), source.toPlainString());
+            Decimal moved = dec(onto);
+            Decimal donor = dec(from);
+            moved = std::move(donor);
+            EXPECT_EQ(moved.toPlainString(), source.toPlainString());
+            EXPECT_TRUE(donor.isZero()); // NOLINT(bugprone-use-after-move): a moved-from value is zero
+            Decimal constructed(moved);
+            Decimal taken(std::move(moved));
+            EXPECT_EQ(constructed, source);
+            EXPECT_EQ(taken, source);
+            Decimal &self = copied;
+            copied = self;
+            copied = std::move(self);
+            EXPECT_EQ(copied, source);
+        }
+    }
+}
+
 TEST(Decimal, Comparison_IsNumeric) {
     struct Case {
         std::string_view a;
