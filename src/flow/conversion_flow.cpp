@@ -301,6 +301,7 @@ void ConversionFlowViewModel::mapPendingRows(bool giveUpGrid) {
         GivenUpSheet sheet{store::ProfileMatcher::verdict(grid->allRows(), &*selectedProfile_, profiles_,
                                                           services_.locale),
                            selectedProfile_, profiles_};
+        grid->releaseSpareRoom();
         const std::size_t firstDataRow = headerRowIndex_ + 1;
         mapRows([grid, firstDataRow](std::size_t first, std::size_t last) {
             grid->releaseRows(firstDataRow + first, last - first);

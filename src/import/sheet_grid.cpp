@@ -87,6 +87,13 @@ void SheetGrid::releaseRows(std::size_t first, std::size_t count) {
     releasePages(rowCells_.data() + first, rowCells_.data() + last);
 }
 
+void SheetGrid::releaseSpareRoom() {
+    releasePages(text_.data() + text_.size(), text_.data() + text_.capacity());
+    releasePages(cellEnds_.data() + cellEnds_.size(), cellEnds_.data() + cellEnds_.capacity());
+    releasePages(rowStart_.data() + rowStart_.size(), rowStart_.data() + rowStart_.capacity());
+    releasePages(rowCells_.data() + rowCells_.size(), rowCells_.data() + rowCells_.capacity());
+}
+
 bool operator==(const SheetGrid &a, const SheetGrid &b) {
     if (a.name_ != b.name_ || a.rowCount() != b.rowCount()) return false;
     for (std::size_t r = 0; r < a.rowCount(); ++r)

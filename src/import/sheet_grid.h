@@ -160,6 +160,9 @@ public:
     // stays); every other row stays as it was. Nothing is given back unless the rows' texts and
     // cells lie in order between their neighbours'.
     void releaseRows(std::size_t first, std::size_t count);
+    // Gives back the room the buffers hold beyond the last row (sized up front from samples, and
+    // in huge pages touched whole).
+    void releaseSpareRoom();
 
     friend bool operator==(const SheetGrid &a, const SheetGrid &b);
 

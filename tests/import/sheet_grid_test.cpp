@@ -52,7 +52,7 @@ TEST(SheetGridBuilder, InPlaceCellsShareTheSourceBuffer) {
 }
 
 // Released rows must not be read again; every other row must read as before, including the rows
-// that share a page with released ones.
+// that share a page with released ones, and after the room beyond the last row is given back.
 TEST(SheetGrid, ReleasingRowsLeavesEveryOtherRowAsItWas) {
     Rows rows;
     for (int r = 0; r < 20'000; ++r) {
@@ -63,6 +63,7 @@ TEST(SheetGrid, ReleasingRowsLeavesEveryOtherRowAsItWas) {
         rows.push_back({std::to_string(r), std::string(static_cast<std::size_t>(r % 41), 'x'), "end"});
     }
     SheetGrid grid("s", rows);
+    grid.releaseSpareRoom();
     const std::pair<std::size_t, std::size_t> released[] = {{5'001, 7'000}, {0, 1'000}, {19'000, 5'000}, {12'345, 1}};
     std::vector<bool> gone(rows.size());
     for (const auto &[first, count] : released) {
