@@ -104,6 +104,27 @@ using MappedPartDone = std::function<void(std::size_t first, std::size_t last)>;
 
 namespace detail {
 
+// Calls mapPart(mapper, part, first, last) for parts [0, parts) of `count` rows, each claimed in
+// order by whichever of `threads` threads is free, so that a thread whose rows take longer (more
+// distinct texts for the matchers) does not leave the other waiting. Each thread prepares its own
+// matchers on its first part: ICU matchers cannot be shared.
+template <class MapPart>
+void mapInParts(std::size_t count, std::size_t parts, std::size_t threads, RowView headerRow,
+                const MappingProfile &profile, std::string_view accountCurrency, const MappingContext &context,
+                const MapPart &mapPart) {
+    std::atomic<std::size_t> nextPart{0};
+    auto fillParts = [&] {
+        std::optional<RowMapper> mapper;
+        for (std::size_t part; (part = nextPart.fetch_add(1, std::memory_order_relaxed)) < parts;) {
+            if (!mapper) mapper.emplace(headerRow, profile, accountCurrency, context);
+            mapPart(*mapper, part, count * part / parts, count * (part + 1) / parts);
+        }
+    };
+    std::vector<std::jthread> workers;
+    for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(fillParts);
+    fillParts();
+}
+
 // Each part is mapped into a buffer of its own, handed to the caller, and appended to `out` in
 // order by whichever thread finishes the part that comes next, so that the rows' memory grows as
 // the memory the caller lets go shrinks.
@@ -123,28 +144,21 @@ void mapPartsInOrder(std::vector<MappedRow> &out, RowView headerRow, const Rows 
     std::vector<std::optional<std::vector<MappedRow>>> finished(parts);
     std::size_t appended = 0;
     std::mutex appending;
-    std::atomic<std::size_t> nextPart{0};
-    auto fillParts = [&] {
-        std::optional<RowMapper> mapper;
-        for (std::size_t part; (part = nextPart.fetch_add(1, std::memory_order_relaxed)) < parts;) {
-            if (!mapper) mapper.emplace(headerRow, profile, accountCurrency, context);
-            const std::size_t first = count * part / parts, last = count * (part + 1) / parts;
-            std::vector<MappedRow> rows;
-            rows.reserve(last - first);
-            for (std::size_t i = first; i < last; ++i) mapper->mapRow(dataRows[i], i, rows);
-            partDone(first, last);
-            const std::lock_guard guard(appending);
-            finished[part] = std::move(rows);
-            for (; appended < parts && finished[appended]; ++appended) {
-                auto &ready = *finished[appended];
-                out.insert(out.end(), std::make_move_iterator(ready.begin()), std::make_move_iterator(ready.end()));
-                finished[appended].reset();
-            }
-        }
-    };
-    std::vector<std::jthread> workers;
-    for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(fillParts);
-    fillParts();
+    mapInParts(count, parts, threads, headerRow, profile, accountCurrency, context,
+               [&](RowMapper &mapper, std::size_t part, std::size_t first, std::size_t last) {
+                   std::vector<MappedRow> rows;
+                   rows.reserve(last - first);
+                   for (std::size_t i = first; i < last; ++i) mapper.mapRow(dataRows[i], i, rows);
+                   partDone(first, last);
+                   const std::lock_guard guard(appending);
+                   finished[part] = std::move(rows);
+                   for (; appended < parts && finished[appended]; ++appended) {
+                       auto &ready = *finished[appended];
+                       out.insert(out.end(), std::make_move_iterator(ready.begin()),
+                                  std::make_move_iterator(ready.end()));
+                       finished[appended].reset();
+                   }
+               });
 }
 
 } // namespace detail
@@ -181,28 +195,16 @@ void mapRowsInto(std::vector<MappedRow> &out, RowView headerRow, const Rows &dat
         }
     }
     out.resize(count);
-    // The rows go in parts, claimed in order by whichever thread is free, so that a thread whose
-    // rows take longer (more distinct texts for the matchers) does not leave the other waiting.
+    // The rows go in parts, claimed in order by whichever thread is free.
     const std::size_t parts = threads == 1 ? 1 : std::min(threads * 8, count / (minRowsPerThread / 4));
     std::vector<std::size_t> filled(parts);
-    std::atomic<std::size_t> nextPart{0};
-    auto fillParts = [&] {
-        // Each thread prepares its own matchers: ICU matchers cannot be shared.
-        std::optional<RowMapper> mapper;
-        for (std::size_t part; (part = nextPart.fetch_add(1, std::memory_order_relaxed)) < parts;) {
-            if (!mapper) mapper.emplace(headerRow, profile, accountCurrency, context);
-            const std::size_t first = count * part / parts, last = count * (part + 1) / parts;
-            std::size_t next = first;
-            for (std::size_t i = first; i < last; ++i)
-                if (mapper->mapRowInto(dataRows[i], i, out[next])) ++next;
-            filled[part] = next - first;
-        }
-    };
-    {
-        std::vector<std::jthread> workers;
-        for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(fillParts);
-        fillParts();
-    }
+    detail::mapInParts(count, parts, threads, headerRow, profile, accountCurrency, context,
+                       [&](RowMapper &mapper, std::size_t part, std::size_t first, std::size_t last) {
+                           std::size_t next = first;
+                           for (std::size_t i = first; i < last; ++i)
+                               if (mapper.mapRowInto(dataRows[i], i, out[next])) ++next;
+                           filled[part] = next - first;
+                       });
     std::size_t end = filled[0];
     for (std::size_t part = 1; part < parts; ++part) {
         const std::size_t first = count * part / parts;
