@@ -112,7 +112,8 @@ public:
     // With `giveUpGrid` the selected sheet's memory goes back to the system part by part as its
     // rows are mapped (for a one-time conversion: the peak then holds the sheet or the rows, not
     // both); the sheet is empty afterwards, the export check uses the identifiers found in it
-    // before, and any later remap is refused with std::logic_error until a file is opened.
+    // before, and any later remap (or a check after the profile list changed) is refused with
+    // std::logic_error until a file is opened.
     void mapPendingRows(bool giveUpGrid = false);
     bool isMappingPending() const { return mappingPending_; }
 
