@@ -322,13 +322,13 @@ std::optional<std::pair<Decimal, std::size_t>> Decimal::parsePrefix(std::string_
 }
 
 int Decimal::sign() const {
-    if (const auto *small = (isBig_ ? nullptr : &small_))
+    if (const auto *small = coefficientRef().small)
         return (*small > 0) - (*small < 0);
     return (*big_).sign();
 }
 
 std::size_t Decimal::tryWritePlain(char *out, std::size_t capacity) const {
-    const auto *small = (isBig_ ? nullptr : &small_);
+    const auto *small = coefficientRef().small;
     if (small == nullptr || capacity == 0) return 0;
     if (*small == 0) {
         out[0] = '0';
@@ -411,7 +411,7 @@ std::size_t Decimal::plainLength() const {
 Decimal Decimal::normalized() const {
     if (isZero()) return Decimal();
     constexpr auto maxExponent = std::numeric_limits<std::int32_t>::max();
-    if (const auto *small = (isBig_ ? nullptr : &small_)) {
+    if (const auto *small = coefficientRef().small) {
         std::int64_t c = *small;
         std::int32_t e = exponent_;
         while (c % 10 == 0 && e < maxExponent) {
@@ -431,7 +431,7 @@ Decimal Decimal::normalized() const {
 Decimal::BigInt Decimal::coefficient() const { return toBig(coefficientRef()); }
 
 Decimal Decimal::operator-() const {
-    if (const auto *small = (isBig_ ? nullptr : &small_)) {
+    if (const auto *small = coefficientRef().small) {
         if (*small == std::numeric_limits<std::int64_t>::min())
             return Decimal(BigInt(-BigInt(*small)), exponent_);
         return Decimal(-*small, exponent_);
@@ -448,8 +448,8 @@ std::optional<Decimal> Decimal::tryAdd(const Decimal &a, const Decimal &b) {
     const std::int64_t gapA = static_cast<std::int64_t>(a.exponent_) - exponent;
     const std::int64_t gapB = static_cast<std::int64_t>(b.exponent_) - exponent;
 
-    const auto *smallA = (a.isBig_ ? nullptr : &a.small_);
-    const auto *smallB = (b.isBig_ ? nullptr : &b.small_);
+    const auto *smallA = a.coefficientRef().small;
+    const auto *smallB = b.coefficientRef().small;
     if (smallA && smallB) {
         std::int64_t x = 0;
         std::int64_t y = 0;
@@ -470,20 +470,19 @@ std::optional<Decimal> Decimal::tryAdd(const Decimal &a, const Decimal &b) {
 
 Decimal &Decimal::operator+=(const Decimal &other) {
     // Summing a column: same exponent, int64 coefficients, updated in place.
-    auto *mine = (isBig_ ? nullptr : &small_);
-    const auto *theirs = (other.isBig_ ? nullptr : &other.small_);
+    const auto *theirs = other.coefficientRef().small;
     std::int64_t sum = 0;
-    if (mine && theirs && exponent_ == other.exponent_ &&
-        !__builtin_add_overflow(*mine, *theirs, &sum)) {
-        *mine = sum; // on overflow the builtin stores the wrapped value, so never into *mine
+    if (!isBig_ && theirs && exponent_ == other.exponent_ &&
+        !__builtin_add_overflow(small_, *theirs, &sum)) {
+        small_ = sum; // on overflow the builtin stores the wrapped value, so never into small_
         return *this;
     }
     return *this = *this + other;
 }
 
 Decimal operator+(const Decimal &a, const Decimal &b) {
-    const auto *x = (a.isBig_ ? nullptr : &a.small_);
-    const auto *y = (b.isBig_ ? nullptr : &b.small_);
+    const auto *x = a.coefficientRef().small;
+    const auto *y = b.coefficientRef().small;
     std::int64_t sum = 0;
     if (x && y && a.exponent_ == b.exponent_ && !__builtin_add_overflow(*x, *y, &sum))
         return Decimal(sum, a.exponent_);
@@ -501,8 +500,8 @@ int Decimal::compare(const Decimal &a, const Decimal &b) {
     const std::int64_t gapA = static_cast<std::int64_t>(a.exponent_) - exponent;
     const std::int64_t gapB = static_cast<std::int64_t>(b.exponent_) - exponent;
 
-    const auto *smallA = (a.isBig_ ? nullptr : &a.small_);
-    const auto *smallB = (b.isBig_ ? nullptr : &b.small_);
+    const auto *smallA = a.coefficientRef().small;
+    const auto *smallB = b.coefficientRef().small;
     if (smallA && smallB) {
         std::int64_t x = 0;
         std::int64_t y = 0;
