@@ -301,16 +301,26 @@ void ConversionFlowViewModel::mapPendingRows(bool giveUpGrid) {
         GivenUpSheet sheet{store::ProfileMatcher::verdict(grid->allRows(), &*selectedProfile_, profiles_,
                                                           services_.locale),
                            selectedProfile_, profiles_};
-        grid->releaseSpareRoom();
-        const std::size_t firstDataRow = headerRowIndex_ + 1;
-        mapRows([grid, firstDataRow](std::size_t first, std::size_t last) {
-            grid->releaseRows(firstDataRow + first, last - first);
-        });
-        // Swapped out and destroyed, so that its buffers are freed (a string moved over keeps its
-        // own buffer).
-        (void)std::exchange(*grid, import::SheetGrid(grid->sheetName(), {}));
+        // From here on the sheet is going: nothing may remap it, even if the mapping fails.
         givenUp_ = std::move(sheet);
         changed.add(FlowField::sheetGrids);
+        // Swapped out and destroyed, so that its buffers are freed (a string moved over keeps its
+        // own buffer).
+        const auto dropSheet = [grid] { (void)std::exchange(*grid, import::SheetGrid(grid->sheetName(), {})); };
+        grid->releaseSpareRoom();
+        const std::size_t firstDataRow = headerRowIndex_ + 1;
+        try {
+            mapRows([grid, firstDataRow](std::size_t first, std::size_t last) {
+                grid->releaseRows(firstDataRow + first, last - first);
+            });
+        } catch (...) {
+            // A sheet given up in part reads as blank rows there: neither it nor a part of its
+            // rows may stay.
+            dropSheet();
+            mappedRows_.clear();
+            throw;
+        }
+        dropSheet();
     } else {
         mapRows();
     }
