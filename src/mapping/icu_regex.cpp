@@ -119,7 +119,7 @@ bool mayStartWithOneOf(std::string_view text, std::string_view characters, bool 
 
 // Bank exports repeat the same cell texts (one merchant, one transfer text), so results are
 // remembered per text during one run. Bounded: long texts are not remembered, and the memo is
-// emptied when full, at about 12 MB (4 MB of slots and 8 MB of texts). A million-row export with
+// emptied when full, at about 10 MB (2 MB of slots and 8 MB of texts). A million-row export with
 // 200,000 distinct descriptions fits: at 65,536 entries the memo was emptied over and over, and
 // 80,000 of its 360,000 matcher runs were repeats.
 constexpr std::size_t memoMaxTextBytes = 128;
@@ -142,9 +142,9 @@ public:
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             const Slot &slot = slots_[i];
             if (slot.length == 0) return {};
-            if (slot.hash == hash && std::size_t{slot.length} == text.size() + 1 &&
+            if (slot.tag == tagOf(hash) && std::size_t{slot.length} == text.size() + 1 &&
                 arena_.compare(slot.offset, text.size(), text) == 0) {
-                if (!slot.matched) return {true, std::nullopt};
+                if (slot.end == kNoMatch) return {true, std::nullopt};
                 return {true, RegexMatch{slot.begin, slot.end}};
             }
         }
@@ -154,10 +154,10 @@ public:
     void add(std::string_view text, std::uint64_t hash, std::optional<RegexMatch> result) {
         if (entries_ >= memoMaxEntries || arena_.size() + text.size() > memoMaxArenaBytes) clear();
         if (2 * (entries_ + 1) > slots_.size()) grow();
-        slots_[freeSlot(hash)] = Slot{hash, static_cast<std::uint32_t>(arena_.size()),
-                         static_cast<std::uint8_t>(text.size() + 1), result.has_value(),
+        slots_[freeSlot(hash)] = Slot{static_cast<std::uint32_t>(arena_.size()),
+                         static_cast<std::uint8_t>(text.size() + 1), tagOf(hash),
                          static_cast<std::uint8_t>(result ? result->begin : 0),
-                         static_cast<std::uint8_t>(result ? result->end : 0)};
+                         result ? static_cast<std::uint8_t>(result->end) : kNoMatch};
         arena_.append(text);
         ++entries_;
     }
@@ -181,18 +181,26 @@ private:
         std::vector<Slot> old(std::max<std::size_t>(1024, slots_.size() * 2));
         old.swap(slots_);
         for (const Slot &slot : old)
-            if (slot.length != 0) slots_[freeSlot(slot.hash)] = slot;
+            if (slot.length != 0) slots_[freeSlot(hashOf(slot))] = slot;
     }
 
+    // A slot keeps 8 bits of its text's hash (not those that pick the slot) to skip most
+    // comparisons; regrowing hashes the texts again. Two words of table per text instead of
+    // four: a full memo's table is 2 MB, not 4.
     struct Slot {
-        std::uint64_t hash = 0;
         std::uint32_t offset = 0;
         std::uint8_t length = 0; // text length + 1; 0: empty
-        bool matched = false;
+        std::uint8_t tag = 0;
         std::uint8_t begin = 0;
-        std::uint8_t end = 0;
+        std::uint8_t end = 0; // kNoMatch: the pattern does not match the text
     };
+    static_assert(sizeof(Slot) == 8);
     static_assert(memoMaxTextBytes < 255);
+    static constexpr std::uint8_t kNoMatch = 0xFF;
+    static std::uint8_t tagOf(std::uint64_t hash) { return static_cast<std::uint8_t>(hash >> 56); }
+    std::uint64_t hashOf(const Slot &slot) const {
+        return detail::bytesHash(std::string_view(arena_).substr(slot.offset, slot.length - 1u));
+    }
 
     std::vector<Slot> slots_; // a power of two, at least twice the entries: probes stay short
     std::string arena_;
