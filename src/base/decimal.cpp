@@ -9,7 +9,7 @@
 
 namespace tv::base {
 
-static_assert(sizeof(void *) != 8 || sizeof(Decimal) == 16, "a Decimal is two words");
+static_assert(sizeof(Decimal) == 12 && alignof(Decimal) == 4, "a Decimal is three 4-aligned words");
 
 namespace {
 
@@ -55,7 +55,7 @@ bool fitsInt64(const BigInt &v) {
 }
 
 BigInt toBig(const Coefficient &c) {
-    if (const auto *small = c.small) return BigInt(*small);
+    if (const auto small = c.small) return BigInt(*small);
     return *c.big;
 }
 
@@ -75,7 +75,7 @@ std::size_t digitCount(const BigInt &m) {
 }
 
 std::size_t digitCount(const Coefficient &c) {
-    if (const auto *small = c.small) {
+    if (const auto small = c.small) {
         std::uint64_t m = magnitude(*small);
         std::size_t digits = 1;
         while (m >= 10) {
@@ -90,7 +90,7 @@ std::size_t digitCount(const Coefficient &c) {
 // Trailing decimal zeros of a non-zero coefficient. Parsed big coefficients carry none and sums
 // add at most kMaxAlignmentDigits, so the loop stays short.
 std::size_t trailingZeros(const Coefficient &c) {
-    if (const auto *small = c.small) {
+    if (const auto small = c.small) {
         std::int64_t v = *small;
         std::size_t zeros = 0;
         while (v != 0 && v % 10 == 0) {
@@ -117,7 +117,7 @@ std::size_t trailingZeros(const Coefficient &c) {
 // allocates nothing; the big case needs a string.
 std::string_view absDigits(const Coefficient &c, std::array<char, 24> &buffer,
                            std::string &bigText) {
-    if (const auto *small = c.small) {
+    if (const auto small = c.small) {
         const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
                                           magnitude(*small));
         return {buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())};
@@ -263,32 +263,28 @@ bool scaleSmall(std::int64_t value, std::int64_t gap, std::int64_t &out) {
 
 } // namespace
 
-Decimal::Decimal(std::int64_t coefficient, std::int32_t exponent) : small_(coefficient), exponent_(exponent) {}
+Decimal::Decimal(std::int64_t coefficient, std::int32_t exponent) : exponent_(exponent) {
+    if (fitsSmall(coefficient)) setSmall(coefficient);
+    else setBig(new BigInt(coefficient));
+}
 
-// Values that fit an int64 are always held as one, so the fast paths see every small value.
+// Values that fit the small form are always held in it, so the fast paths see every small value
+// and equal values have one form.
 Decimal::Decimal(BigInt coefficient, std::int32_t exponent) : exponent_(exponent) {
-    if (fitsInt64(coefficient)) {
-        small_ = coefficient.convert_to<std::int64_t>();
-    } else {
-        big_ = new BigInt(std::move(coefficient));
-        isBig_ = true;
-    }
+    if (fitsInt64(coefficient) && fitsSmall(coefficient.convert_to<std::int64_t>()))
+        setSmall(coefficient.convert_to<std::int64_t>());
+    else
+        setBig(new BigInt(std::move(coefficient)));
 }
 
 Decimal::Decimal(const Decimal &other) : exponent_(other.exponent_) {
-    if (other.isBig_) {
-        big_ = new BigInt(*other.big_);
-        isBig_ = true;
-    } else {
-        small_ = other.small_;
-    }
+    if (other.isBig()) setBig(new BigInt(*other.big()));
+    else setWord(other.word());
 }
 
-Decimal::Decimal(Decimal &&other) noexcept : exponent_(other.exponent_), isBig_(other.isBig_) {
-    if (isBig_) big_ = other.big_;
-    else small_ = other.small_;
-    other.small_ = 0;
-    other.isBig_ = false;
+Decimal::Decimal(Decimal &&other) noexcept : exponent_(other.exponent_) {
+    setWord(other.word());
+    other.setWord(0);
 }
 
 Decimal &Decimal::operator=(const Decimal &other) {
@@ -298,13 +294,10 @@ Decimal &Decimal::operator=(const Decimal &other) {
 
 Decimal &Decimal::operator=(Decimal &&other) noexcept {
     if (this == &other) return *this;
-    if (isBig_) delete big_;
+    if (isBig()) delete big();
     exponent_ = other.exponent_;
-    isBig_ = other.isBig_;
-    if (isBig_) big_ = other.big_;
-    else small_ = other.small_;
-    other.small_ = 0;
-    other.isBig_ = false;
+    setWord(other.word());
+    other.setWord(0);
     return *this;
 }
 
@@ -322,14 +315,14 @@ std::optional<std::pair<Decimal, std::size_t>> Decimal::parsePrefix(std::string_
 }
 
 int Decimal::sign() const {
-    if (const auto *small = coefficientRef().small)
+    if (const auto small = coefficientRef().small)
         return (*small > 0) - (*small < 0);
-    return (*big_).sign();
+    return big()->sign();
 }
 
 std::size_t Decimal::tryWritePlain(char *out, std::size_t capacity) const {
-    const auto *small = coefficientRef().small;
-    if (small == nullptr || capacity == 0) return 0;
+    const auto small = coefficientRef().small;
+    if (!small || capacity == 0) return 0;
     if (*small == 0) {
         out[0] = '0';
         return 1;
@@ -411,7 +404,7 @@ std::size_t Decimal::plainLength() const {
 Decimal Decimal::normalized() const {
     if (isZero()) return Decimal();
     constexpr auto maxExponent = std::numeric_limits<std::int32_t>::max();
-    if (const auto *small = coefficientRef().small) {
+    if (const auto small = coefficientRef().small) {
         std::int64_t c = *small;
         std::int32_t e = exponent_;
         while (c % 10 == 0 && e < maxExponent) {
@@ -424,19 +417,15 @@ Decimal Decimal::normalized() const {
     const auto room = static_cast<std::size_t>(maxExponent - static_cast<std::int64_t>(exponent_));
     const std::size_t strip = std::min(zeros, room);
     if (strip == 0) return *this;
-    return Decimal(BigInt(*big_ / pow10Big(strip)),
+    return Decimal(BigInt(*big() / pow10Big(strip)),
                    static_cast<std::int32_t>(exponent_ + static_cast<std::int64_t>(strip)));
 }
 
 Decimal::BigInt Decimal::coefficient() const { return toBig(coefficientRef()); }
 
 Decimal Decimal::operator-() const {
-    if (const auto *small = coefficientRef().small) {
-        if (*small == std::numeric_limits<std::int64_t>::min())
-            return Decimal(BigInt(-BigInt(*small)), exponent_);
-        return Decimal(-*small, exponent_);
-    }
-    return Decimal(BigInt(-*big_), exponent_);
+    if (const auto small = coefficientRef().small) return Decimal(-*small, exponent_); // within +-2^62
+    return Decimal(BigInt(-*big()), exponent_);
 }
 
 std::optional<Decimal> Decimal::tryAdd(const Decimal &a, const Decimal &b) {
@@ -448,8 +437,8 @@ std::optional<Decimal> Decimal::tryAdd(const Decimal &a, const Decimal &b) {
     const std::int64_t gapA = static_cast<std::int64_t>(a.exponent_) - exponent;
     const std::int64_t gapB = static_cast<std::int64_t>(b.exponent_) - exponent;
 
-    const auto *smallA = a.coefficientRef().small;
-    const auto *smallB = b.coefficientRef().small;
+    const auto smallA = a.coefficientRef().small;
+    const auto smallB = b.coefficientRef().small;
     if (smallA && smallB) {
         std::int64_t x = 0;
         std::int64_t y = 0;
@@ -470,19 +459,19 @@ std::optional<Decimal> Decimal::tryAdd(const Decimal &a, const Decimal &b) {
 
 Decimal &Decimal::operator+=(const Decimal &other) {
     // Summing a column: same exponent, int64 coefficients, updated in place.
-    const auto *theirs = other.coefficientRef().small;
+    const auto theirs = other.coefficientRef().small;
     std::int64_t sum = 0;
-    if (!isBig_ && theirs && exponent_ == other.exponent_ &&
-        !__builtin_add_overflow(small_, *theirs, &sum)) {
-        small_ = sum; // on overflow the builtin stores the wrapped value, so never into small_
+    if (!isBig() && theirs && exponent_ == other.exponent_ &&
+        !__builtin_add_overflow(small(), *theirs, &sum) && fitsSmall(sum)) {
+        setSmall(sum);
         return *this;
     }
     return *this = *this + other;
 }
 
 Decimal operator+(const Decimal &a, const Decimal &b) {
-    const auto *x = a.coefficientRef().small;
-    const auto *y = b.coefficientRef().small;
+    const auto x = a.coefficientRef().small;
+    const auto y = b.coefficientRef().small;
     std::int64_t sum = 0;
     if (x && y && a.exponent_ == b.exponent_ && !__builtin_add_overflow(*x, *y, &sum))
         return Decimal(sum, a.exponent_);
@@ -500,8 +489,8 @@ int Decimal::compare(const Decimal &a, const Decimal &b) {
     const std::int64_t gapA = static_cast<std::int64_t>(a.exponent_) - exponent;
     const std::int64_t gapB = static_cast<std::int64_t>(b.exponent_) - exponent;
 
-    const auto *smallA = a.coefficientRef().small;
-    const auto *smallB = b.coefficientRef().small;
+    const auto smallA = a.coefficientRef().small;
+    const auto smallB = b.coefficientRef().small;
     if (smallA && smallB) {
         std::int64_t x = 0;
         std::int64_t y = 0;

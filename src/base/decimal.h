@@ -1,10 +1,11 @@
-// An exact base-ten number: coefficient x 10^exponent. Small coefficients stay in an int64; larger
+// An exact base-ten number: coefficient x 10^exponent. Small coefficients stay in one word; larger
 // ones move to a Boost cpp_int, so any number of digits is exact.
 #pragma once
 
 #include <boost/multiprecision/cpp_int.hpp>
 
 #include <compare>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,8 +38,8 @@ public:
     // fraction zeros, no "-0": 12.5, -4.5, 3, 0.07. The text of 1e999999999 has a billion digits:
     // check plainLength() first where the value comes from outside.
     std::string toPlainString() const;
-    // The same text written to `out` without an allocation, when the coefficient fits 64 bits
-    // and the text fits `capacity` bytes: returns its length, else 0 (take toPlainString()).
+    // The same text written to `out` without an allocation, when the coefficient is small (within
+    // +-2^62) and the text fits `capacity` bytes: returns its length, else 0 (take toPlainString()).
     std::size_t tryWritePlain(char *out, std::size_t capacity) const;
     // Length of toPlainString() without building it (guards against "1e999999999").
     std::size_t plainLength() const;
@@ -47,10 +48,10 @@ public:
     Decimal normalized() const;
 
     BigInt coefficient() const;
-    // The coefficient when it fits 64 bits (as it does for every amount a bank file holds),
-    // without building a BigInt.
+    // The coefficient when it is held small, within +-2^62 (as every amount a bank file holds
+    // is), without building a BigInt.
     std::optional<std::int64_t> smallCoefficient() const {
-        if (!isBig_) return small_;
+        if (!isBig()) return small();
         return std::nullopt;
     }
     std::int32_t exponent() const { return exponent_; }
@@ -74,9 +75,9 @@ public:
                      : (c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal);
     }
 
-    // The coefficient as the implementation reads it: the int64, or else the big value.
+    // The coefficient as the implementation reads it: the small value, or else the big one.
     struct CoefficientRef {
-        const std::int64_t *small;
+        std::optional<std::int64_t> small;
         const BigInt *big;
     };
 
@@ -84,22 +85,35 @@ public:
     Decimal(Decimal &&other) noexcept;
     Decimal &operator=(const Decimal &other);
     Decimal &operator=(Decimal &&other) noexcept;
-    ~Decimal() { if (isBig_) delete big_; }
+    ~Decimal() { if (isBig()) delete big(); }
 
 private:
     static int compare(const Decimal &a, const Decimal &b);
     CoefficientRef coefficientRef() const {
-        return isBig_ ? CoefficientRef{nullptr, big_} : CoefficientRef{&small_, nullptr};
+        return isBig() ? CoefficientRef{std::nullopt, big()} : CoefficientRef{small(), nullptr};
     }
 
-    // A coefficient past int64 lives on the heap, owned, with value semantics; the flag sits
-    // beside the exponent, so a Decimal is two words (a million mapped amounts are 16 MB).
-    union {
-        std::int64_t small_ = 0;
-        BigInt *big_;
-    };
+    // One word holds the coefficient: within +-2^62 it is the value shifted left by one (low bit
+    // clear), else the address of an owned heap BigInt with the low bit set, with value
+    // semantics. The word is kept as two 32-bit halves, so a Decimal is three 4-aligned words and
+    // a date and an amount take two 8-byte words (a million mapped amounts are 12 MB, and a
+    // mapped row 80 bytes).
+    static constexpr std::int64_t kSmallLimit = std::int64_t{1} << 62;
+    static bool fitsSmall(std::int64_t v) { return v >= -kSmallLimit && v < kSmallLimit; }
+    std::uint64_t word() const {
+        std::uint64_t w;
+        std::memcpy(&w, word_, sizeof w);
+        return w;
+    }
+    void setWord(std::uint64_t w) { std::memcpy(word_, &w, sizeof w); }
+    bool isBig() const { return (word() & 1) != 0; }
+    std::int64_t small() const { return static_cast<std::int64_t>(word()) >> 1; }
+    BigInt *big() const { return reinterpret_cast<BigInt *>(static_cast<std::uintptr_t>(word() & ~std::uint64_t{1})); }
+    void setSmall(std::int64_t v) { setWord(static_cast<std::uint64_t>(v) << 1); }
+    void setBig(BigInt *v) { setWord(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(v)) | 1); }
+
+    std::uint32_t word_[2] = {0, 0};
     std::int32_t exponent_ = 0;
-    bool isBig_ = false;
 };
 
 } // namespace tv::base

@@ -20,7 +20,12 @@ Day civilDay(std::int64_t year, unsigned month, unsigned day) {
     const std::int64_t mp = (month + 9) % 12;
     const std::int64_t doy = (153 * mp + 2) / 5 + day - 1;
     const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return Day{std::chrono::days{era * 146097 + doe - 719468}};
+    const std::int64_t days = era * 146097 + doe - 719468;
+    // Past what a Day holds (years beyond +-5.8 million): the last or first day it can hold,
+    // which the parser's range check refuses, rather than a day the count wraps round to.
+    if (days > std::numeric_limits<Day::rep>::max()) return Day::max();
+    if (days < std::numeric_limits<Day::rep>::min()) return Day::min();
+    return Day{Day::duration{static_cast<Day::rep>(days)}};
 }
 
 namespace {

@@ -35,7 +35,7 @@ std::uint64_t mix(std::uint64_t h) {
 
 // Consistent with numeric equality: equal values have the same normalized form.
 std::uint64_t amountHash(const base::Decimal &amount) {
-    // Normalized coefficients that fit 64 bits are held as such (every bank amount); wider ones
+    // Normalized coefficients within +-2^62 are held small (every bank amount); wider ones
     // are rare and hashed by sign and exponent alone: equality sorts them out.
     const base::Decimal n = amount.normalized();
     const auto exponent = static_cast<std::uint32_t>(n.exponent());

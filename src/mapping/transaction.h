@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,8 +15,11 @@
 
 namespace tv::mapping {
 
-// A posting day; the instant is midnight UTC of that day. Proleptic Gregorian calendar.
-using Day = std::chrono::sys_days;
+// A posting day; the instant is midnight UTC of that day. Proleptic Gregorian calendar. Days since
+// 1970-01-01 in 32 bits (a std::chrono::sys_days, which it converts to and from, holds 64): with
+// a 4-aligned amount, a transaction's date and amount take two 8-byte words.
+using Day = std::chrono::time_point<std::chrono::system_clock,
+                                    std::chrono::duration<std::int32_t, std::chrono::days::period>>;
 
 struct Transaction {
     Day date;
@@ -45,6 +49,9 @@ struct MappedRow {
     const RowError *error() const { return std::get_if<RowError>(&outcome); }
     friend bool operator==(const MappedRow &, const MappedRow &) = default;
 };
+// A million rows are mapped and kept at once: a row is ten words (id, index, date and amount,
+// four texts, the outcome's tag).
+static_assert(sizeof(void *) != 8 || sizeof(MappedRow) == 80);
 
 // The transactions of mapped rows that all hold one (no error rows, none left out), seen as a
 // list: without a copy, or a pointer per row, of a million transactions.

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,22 +34,15 @@ std::vector<std::uint32_t> stableDateOrder(const List &transactions) {
     if (sorted) return {};
 
     std::vector<std::uint32_t> order(transactions.size());
-    std::iota(order.begin(), order.end(), std::uint32_t{0});
-    const auto byDate = [&](std::uint32_t a, std::uint32_t b) {
-        return transactions[a].date < transactions[b].date;
-    };
 
     // Sorting (day, index) pairs packed into one integer keeps the sort out of the transactions'
-    // memory; the index as the low half makes it stable. Days beyond 32 bits take the slow way.
+    // memory; the index as the low half makes it stable.
+    static_assert(sizeof(mapping::Day::rep) == 4, "a day and an index fill one 64-bit key");
     constexpr std::int64_t bias = std::int64_t{1} << 31;
     std::vector<std::uint64_t> keys;
     keys.reserve(transactions.size());
     for (std::uint32_t i = 0; i < transactions.size(); ++i) {
         const std::int64_t d = transactions[i].date.time_since_epoch().count();
-        if (d < -bias || d >= bias) {
-            std::stable_sort(order.begin(), order.end(), byDate);
-            return order;
-        }
         keys.push_back(static_cast<std::uint64_t>(d + bias) << 32 | i);
     }
     std::sort(keys.begin(), keys.end());

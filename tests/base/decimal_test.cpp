@@ -49,6 +49,10 @@ TEST(Decimal, Parse_ValidTexts_GivePlainText) {
         {"1e0", "1"},
         {"5e-0", "5"},
         {"0.000000000000000000000000001", "0.000000000000000000000000001"},
+        {"4611686018427387903", "4611686018427387903"}, // 2^62 - 1: the largest small coefficient
+        {"4611686018427387904", "4611686018427387904"},
+        {"-4611686018427387904", "-4611686018427387904"},
+        {"-4611686018427387905", "-4611686018427387905"},
         {"9223372036854775807", "9223372036854775807"},
         {"-9223372036854775808", "-9223372036854775808"},
         {"9223372036854775808", "9223372036854775808"},
@@ -67,10 +71,10 @@ TEST(Decimal, Parse_ValidTexts_GivePlainText) {
         if (!c.plain.empty()) {
             EXPECT_EQ(value->toPlainString(), c.plain);
             EXPECT_EQ(value->plainLength(), c.plain.size());
-            // Written in place exactly when the coefficient fits 64 bits and the room suffices.
+            // Written in place exactly when the coefficient is within +-2^62 and the room suffices.
             const Decimal::BigInt coefficient = value->coefficient();
-            const bool small = coefficient >= std::numeric_limits<std::int64_t>::min() &&
-                               coefficient <= std::numeric_limits<std::int64_t>::max();
+            const Decimal::BigInt limit = Decimal::BigInt(1) << 62;
+            const bool small = coefficient >= -limit && coefficient < limit;
             std::array<char, 128> out;
             const std::size_t written = value->tryWritePlain(out.data(), c.plain.size());
             EXPECT_EQ(std::string_view(out.data(), written), small ? c.plain : "");
@@ -211,6 +215,10 @@ TEST(Decimal, Addition_IsExact) {
         {"1", "0.001", "1.001"},
         {"1e3", "1e-3", "1000.001"},
         {"-1234.56", "-0.44", "-1235"},
+        {"4611686018427387903", "1", "4611686018427387904"},
+        {"-4611686018427387904", "-1", "-4611686018427387905"},
+        {"4611686018427387904", "-1", "4611686018427387903"},
+        {"46116860184273879.03", "0.01", "46116860184273879.04"},
         {"9223372036854775807", "1", "9223372036854775808"},
         {"-9223372036854775808", "-1", "-9223372036854775809"},
         {"9223372036854775808", "-1", "9223372036854775807"},
@@ -257,10 +265,21 @@ TEST(Decimal, Sum_ManyAmounts_StaysExact) {
     EXPECT_EQ(big.toPlainString(), "36893488147419103228");
     big += dec("-36893488147419103228");
     EXPECT_TRUE(big.isZero());
+    // Summed in place up to the largest small coefficient, then past it and back.
+    Decimal edge = dec("4611686018427387902");
+    edge += dec("1");
+    EXPECT_EQ(edge.toPlainString(), "4611686018427387903");
+    edge += dec("1");
+    EXPECT_EQ(edge.toPlainString(), "4611686018427387904");
+    edge += dec("-2");
+    EXPECT_EQ(edge, dec("4611686018427387902"));
+    EXPECT_EQ(edge.smallCoefficient(), std::optional<std::int64_t>(4611686018427387902));
 }
 
 TEST(Decimal, Negation_FlipsSignIncludingInt64Minimum) {
     EXPECT_EQ((-dec("-9223372036854775808")).toPlainString(), "9223372036854775808");
+    EXPECT_EQ((-dec("-4611686018427387904")).toPlainString(), "4611686018427387904");
+    EXPECT_EQ(-dec("4611686018427387904"), dec("-4611686018427387904"));
     EXPECT_EQ((-dec("4.5")).toPlainString(), "-4.5");
     EXPECT_EQ((-dec("0")).toPlainString(), "0");
     EXPECT_EQ(-(-dec("123456789012345678901234567890")), dec("123456789012345678901234567890"));

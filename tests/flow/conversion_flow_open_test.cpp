@@ -129,7 +129,7 @@ TEST_F(FlowTest, OpenCsv_DetectsTheHeaderMapsTheRowsAndRemembersTheFile) {
     ASSERT_NE(payroll, nullptr);
     EXPECT_EQ(payroll->payee, "PAYROLL ACME");
     EXPECT_EQ(payroll->amount.toPlainString(), "1250");
-    EXPECT_EQ(payroll->date, mapping::Day(std::chrono::year(2024) / 1 / 6));
+    EXPECT_EQ(payroll->date, mapping::Day(std::chrono::sys_days(std::chrono::year(2024) / 1 / 6)));
     EXPECT_NE(rowAt(3).error(), nullptr) << "\"not a date\"";
     EXPECT_TRUE(f.excludedRowIDs().empty());
     EXPECT_EQ(f.rowSummary().errors, 1u);

@@ -111,6 +111,18 @@ TEST(DateParser, YearPast9999_IsNotADate) {
     EXPECT_EQ(parser.parse("1/5/1e5"), std::nullopt); // through ICU
 }
 
+// A day is held in 32 bits: a year past what that holds gives the last (or first) day, which the
+// parser refuses, instead of a count that wraps round to some other day.
+TEST(DateParser, CivilDay_YearsPastWhatADayHolds_GiveItsEnds) {
+    using std::chrono::sys_days;
+    const sys_days start = std::chrono::year(0) / 3 / 1;
+    const auto twoThousandYears = sys_days(std::chrono::year(2000) / 3 / 1) - start;
+    EXPECT_EQ(civilDay(5'000'000, 3, 1), Day(start + twoThousandYears * 2500));
+    EXPECT_EQ(civilDay(6'000'000, 1, 1), Day::max());
+    EXPECT_EQ(civilDay(std::int64_t{1} << 40, 1, 1), Day::max());
+    EXPECT_EQ(civilDay(-6'000'000, 1, 1), Day::min());
+}
+
 TEST(DateParser, CommonForms_DecidedWithoutIcu) {
     const DateParser fast(kCurrentYear);
     Day day;

@@ -17,8 +17,8 @@ using import::RowBuffer;
 const MappingContext kContext{2026};
 
 Day ymd(int y, unsigned m, unsigned d) {
-    return Day{std::chrono::year_month_day{std::chrono::year{y}, std::chrono::month{m},
-                                           std::chrono::day{d}}};
+    return Day{std::chrono::sys_days{std::chrono::year_month_day{std::chrono::year{y}, std::chrono::month{m},
+                                                                 std::chrono::day{d}}}};
 }
 
 base::Decimal dec(const char *text) { return *base::Decimal::parse(text); }

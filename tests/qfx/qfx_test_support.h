@@ -23,7 +23,7 @@ inline base::Decimal dec(std::string_view text) {
 }
 
 inline mapping::Day day(int y, unsigned m, unsigned d) {
-    return mapping::Day(std::chrono::year(y) / std::chrono::month(m) / std::chrono::day(d));
+    return mapping::Day(std::chrono::sys_days(std::chrono::year(y) / std::chrono::month(m) / std::chrono::day(d)));
 }
 
 // Payee and memo equal their pre-rename texts unless given.

@@ -484,9 +484,9 @@ TEST(QFXWriter, MakeDocument_SortsStablyByDate_KeepingFITIDsWithTheirTransaction
     EXPECT_EQ(lines[lines.size() - 6], "<DTASOF>20240503000000");
 }
 
-TEST(QFXWriter, MakeDocument_DaysBeyond32Bits_StillSortStably) {
-    const mapping::Day far{std::chrono::days(std::int64_t{1} << 40)};
-    const mapping::Day before{std::chrono::days(-(std::int64_t{1} << 40))};
+TEST(QFXWriter, MakeDocument_FirstAndLastDays_StillSortStably) {
+    const mapping::Day far = mapping::Day::max();
+    const mapping::Day before = mapping::Day::min();
     const std::vector<Transaction> input = {txn(far, "1", "far a"), txn(day(2024, 1, 1), "1", "now"),
                                             txn(before, "1", "before"), txn(far, "1", "far b")};
     const auto lines = splitLines(QFXWriter::makeDocument(AccountSettings{}, input, kEpoch));
