@@ -5,8 +5,8 @@
 #include <boost/multiprecision/cpp_int.hpp>
 
 #include <compare>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
