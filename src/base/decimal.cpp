@@ -49,11 +49,6 @@ BigInt pow10Big(std::uint64_t n) {
     return boost::multiprecision::pow(BigInt(10), static_cast<unsigned>(n));
 }
 
-bool fitsInt64(const BigInt &v) {
-    return v >= std::numeric_limits<std::int64_t>::min() &&
-           v <= std::numeric_limits<std::int64_t>::max();
-}
-
 BigInt toBig(const Coefficient &c) {
     if (const auto small = c.small) return BigInt(*small);
     return *c.big;
@@ -271,7 +266,7 @@ Decimal::Decimal(std::int64_t coefficient, std::int32_t exponent) : exponent_(ex
 // Values that fit the small form are always held in it, so the fast paths see every small value
 // and equal values have one form.
 Decimal::Decimal(BigInt coefficient, std::int32_t exponent) : exponent_(exponent) {
-    if (fitsInt64(coefficient) && fitsSmall(coefficient.convert_to<std::int64_t>()))
+    if (coefficient >= -kSmallLimit && coefficient < kSmallLimit)
         setSmall(coefficient.convert_to<std::int64_t>());
     else
         setBig(new BigInt(std::move(coefficient)));
