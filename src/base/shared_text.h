@@ -90,7 +90,7 @@ private:
     // last copy of any of its texts is gone. Headers are 4-aligned: a million short texts take
     // 4 bytes of header and 2 of padding each on average, where 8 and 8-alignment took 12.
     struct ArenaText {
-        static constexpr unsigned kSizeBits = 15;
+        static constexpr unsigned kSizeBits = 13;
         std::uint32_t word; // (bytes from the chunk's count to this header) / 4, then the size
         std::uint32_t size() const noexcept { return word & ((1u << kSizeBits) - 1); }
         std::size_t offset() const noexcept { return std::size_t{word >> kSizeBits} * 4; }
@@ -108,9 +108,10 @@ private:
     std::uintptr_t bits_ = 0;
 };
 
-// Makes texts side by side in chunks of a quarter megabyte instead of one heap block each: a
-// mapping run makes a million short texts, and a heap block costs more time and twice the room.
-// One arena per thread; the texts outlive it.
+// Makes texts side by side in chunks instead of one heap block each: a mapping run makes a million
+// short texts, and a heap block costs more time and twice the room. The first chunk is a quarter
+// megabyte; an arena that fills it goes on in chunks of 2 MiB in huge pages (a million rows' texts
+// in 4 KiB pages were 13,000 page faults). One arena per thread; the texts outlive it.
 class SharedText::Arena {
 public:
     Arena() = default;
@@ -120,13 +121,15 @@ public:
 
     SharedText make(std::string_view text);
 
-    static constexpr std::size_t kChunkBytes = 256 * 1024;
+    static constexpr std::size_t kFirstChunkBytes = 256 * 1024;
+    static constexpr std::size_t kChunkBytes = 2 * 1024 * 1024;
     // Longer texts get a block of their own, so that a chunk never ends mostly empty.
-    static constexpr std::size_t kLargestArenaText = kChunkBytes / 16;
+    static constexpr std::size_t kLargestArenaText = kFirstChunkBytes / 64;
 
 private:
-    char *chunk_ = nullptr; // starts with the chunk's count; the arena holds one count itself
+    char *chunk_ = nullptr; // starts with the chunk's count and size; the arena holds one count itself
     std::size_t used_ = 0;
+    std::size_t chunkBytes_ = 0;
 };
 
 std::ostream &operator<<(std::ostream &out, const SharedText &text);

@@ -3,6 +3,8 @@
 // ~25,000 to ~50, which on virtual machines is a large share of the whole import's time.
 #pragma once
 
+#include "base/huge_pages.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,16 +17,7 @@
 
 namespace tv::import {
 
-inline void adviseHugePages([[maybe_unused]] void *data, [[maybe_unused]] std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
-    if (bytes < 2 * huge) return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(huge - 1);
-    // Only advice: a refusal changes nothing but speed.
-    if (end > begin) ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#endif
-}
+using base::adviseHugePages;
 
 // Gives the whole pages inside [begin, end) back to the system, for a buffer part whose contents
 // will not be read again; on Linux they read as zeros if they are. Elsewhere it does nothing.

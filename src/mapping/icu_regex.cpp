@@ -1,5 +1,6 @@
 #include "mapping/icu_regex.h"
 
+#include "base/huge_pages.h"
 #include "mapping/bytes_hash.h"
 
 #include <unicode/regex.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,7 +145,7 @@ public:
             const Slot &slot = slots_[i];
             if (slot.length == 0) return {};
             if (slot.tag == tagOf(hash) && std::size_t{slot.length} == text.size() + 1 &&
-                arena_.compare(slot.offset, text.size(), text) == 0) {
+                (text.empty() || std::memcmp(arena_.data() + slot.offset, text.data(), text.size()) == 0)) {
                 if (slot.end == kNoMatch) return {true, std::nullopt};
                 return {true, RegexMatch{slot.begin, slot.end}};
             }
@@ -158,7 +160,7 @@ public:
                          static_cast<std::uint8_t>(text.size() + 1), tagOf(hash),
                          static_cast<std::uint8_t>(result ? result->begin : 0),
                          result ? static_cast<std::uint8_t>(result->end) : kNoMatch};
-        arena_.append(text);
+        arena_.insert(arena_.end(), text.begin(), text.end());
         ++entries_;
     }
 
@@ -178,7 +180,7 @@ private:
 
     // Small files need a small table: it starts small and doubles.
     void grow() {
-        std::vector<Slot> old(std::max<std::size_t>(1024, slots_.size() * 2));
+        decltype(slots_) old(std::max<std::size_t>(1024, slots_.size() * 2));
         old.swap(slots_);
         for (const Slot &slot : old)
             if (slot.length != 0) slots_[freeSlot(hashOf(slot))] = slot;
@@ -199,11 +201,13 @@ private:
     static constexpr std::uint8_t kNoMatch = 0xFF;
     static std::uint8_t tagOf(std::uint64_t hash) { return static_cast<std::uint8_t>(hash >> 56); }
     std::uint64_t hashOf(const Slot &slot) const {
-        return detail::bytesHash(std::string_view(arena_).substr(slot.offset, slot.length - 1u));
+        return detail::bytesHash(std::string_view(arena_.data() + slot.offset, slot.length - 1u));
     }
 
-    std::vector<Slot> slots_; // a power of two, at least twice the entries: probes stay short
-    std::string arena_;
+    // Both grow to megabytes on a large file: in huge pages, they fault in a few times instead of
+    // thousands of times.
+    std::vector<Slot, base::HugePageAllocator<Slot>> slots_; // a power of two, at least twice the entries: probes stay short
+    std::vector<char, base::HugePageAllocator<char>> arena_;
     std::size_t entries_ = 0;
 };
 

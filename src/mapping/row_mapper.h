@@ -127,7 +127,8 @@ void mapInParts(std::size_t count, std::size_t parts, std::size_t threads, RowVi
 
 // Each part is mapped into a buffer of its own, handed to the caller, and appended to `out` in
 // order by whichever thread finishes the part that comes next, so that the rows' memory grows as
-// the memory the caller lets go shrinks.
+// the memory the caller lets go shrinks. Appended parts' buffers are emptied and mapped into
+// again: fresh pages cost a fault each (on virtual machines about 10 µs per 4 KiB).
 template <class Rows>
 void mapPartsInOrder(std::vector<MappedRow> &out, RowView headerRow, const Rows &dataRows,
                      const MappingProfile &profile, std::string_view accountCurrency,
@@ -138,17 +139,27 @@ void mapPartsInOrder(std::vector<MappedRow> &out, RowView headerRow, const Rows 
         out.reserve(count);
         import::adviseHugePages(out.data(), count * sizeof(MappedRow));
     }
-    // Parts of about 16,000 rows: their buffers (1.5 MB) are what the rows cost beyond their own
-    // memory.
-    const std::size_t parts = std::max<std::size_t>({1, std::min<std::size_t>(count / 64, threads * 8), count / 16'384});
-    std::vector<std::optional<std::vector<MappedRow>>> finished(parts);
+    // Parts of about 8,000 rows: their buffers (640 KB, two or three of them) are what the rows
+    // cost beyond their own memory.
+    const std::size_t parts = std::max<std::size_t>({1, std::min<std::size_t>(count / 64, threads * 8), count / 8'192});
+    using PartRows = std::vector<MappedRow>;
+    std::vector<std::optional<PartRows>> finished(parts);
+    std::vector<PartRows> spare;
     std::size_t appended = 0;
     std::mutex appending;
     mapInParts(count, parts, threads, headerRow, profile, accountCurrency, context,
                [&](RowMapper &mapper, std::size_t part, std::size_t first, std::size_t last) {
-                   std::vector<MappedRow> rows;
+                   PartRows rows;
+                   {
+                       const std::lock_guard guard(appending);
+                       if (!spare.empty()) {
+                           rows = std::move(spare.back());
+                           spare.pop_back();
+                       }
+                   }
                    rows.reserve(last - first);
-                   for (std::size_t i = first; i < last; ++i) mapper.mapRow(dataRows[i], i, rows);
+                   for (std::size_t i = first; i < last; ++i)
+                       if (!mapper.mapRowInto(dataRows[i], i, rows.emplace_back())) rows.pop_back();
                    partDone(first, last);
                    const std::lock_guard guard(appending);
                    finished[part] = std::move(rows);
@@ -156,6 +167,8 @@ void mapPartsInOrder(std::vector<MappedRow> &out, RowView headerRow, const Rows 
                        auto &ready = *finished[appended];
                        out.insert(out.end(), std::make_move_iterator(ready.begin()),
                                   std::make_move_iterator(ready.end()));
+                       ready.clear();
+                       spare.push_back(std::move(ready));
                        finished[appended].reset();
                    }
                });

@@ -88,11 +88,11 @@ TEST(SharedText, ArenaTextsOutliveTheArenaAndTheirNeighbours) {
     {
         SharedText::Arena arena;
         std::vector<SharedText> all;
-        for (int i = 0; i < 40'000; ++i) { // about ten chunks
+        for (int i = 0; i < 250'000; ++i) { // the first chunk, then four of 2 MiB
             std::string text = "payee " + std::to_string(i) + std::string(std::size_t(i % 37), 'x');
             all.push_back(arena.make(text));
             ASSERT_EQ(all.back(), text);
-            if (i % 997 == 0) {
+            if (i % 4999 == 0) {
                 kept.push_back(all.back());
                 expected.push_back(text);
             }
