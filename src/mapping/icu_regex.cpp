@@ -8,6 +8,7 @@
 #include <unicode/utext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -213,10 +214,23 @@ private:
 
 } // namespace
 
+// Whether remembering pays is measured, not assumed: on a file of a million rows the memo's table
+// and texts outgrow the caches, and a question costs two cache misses (about 0.25 us here), as
+// much as the matcher takes for a plain pattern on a bank description, while the memo holds
+// 10 MB per pattern and thread. The first matcher runs are timed; a pattern that mostly matches
+// faster than kCostlyMatch is matched every time from then on. Only speed depends on the timing:
+// the answers are the matcher's either way.
+constexpr int kSampledMatches = 64;
+constexpr std::chrono::nanoseconds kCostlyMatch{500};
+
 struct CompiledRegex::Impl {
     bool caseInsensitive = false;
     std::string literalPrefix;
     std::string firstCharacters;
+    RegexMemo memoUse = RegexMemo::whenMatchingIsCostly;
+    bool remembering = true;
+    int sampled = 0;
+    int costly = 0;
     ResultMemo memo;
     std::unique_ptr<icu::RegexPattern> pattern;
     std::unique_ptr<icu::RegexMatcher> matcher;
@@ -240,8 +254,9 @@ CompiledRegex::CompiledRegex(CompiledRegex &&) noexcept = default;
 CompiledRegex &CompiledRegex::operator=(CompiledRegex &&) noexcept = default;
 CompiledRegex::~CompiledRegex() = default;
 
-std::optional<CompiledRegex> CompiledRegex::compile(std::string_view pattern, bool caseInsensitive) {
+std::optional<CompiledRegex> CompiledRegex::compile(std::string_view pattern, bool caseInsensitive, RegexMemo memo) {
     auto impl = std::make_unique<Impl>();
+    impl->memoUse = memo;
     impl->pattern = compilePattern(pattern, caseInsensitive);
     if (!impl->pattern) return std::nullopt;
     impl->caseInsensitive = caseInsensitive;
@@ -262,10 +277,22 @@ std::optional<RegexMatch> CompiledRegex::find(std::string_view text) {
         return std::nullopt;
     if (!d.firstCharacters.empty() && !mayStartWithOneOf(text, d.firstCharacters, d.caseInsensitive))
         return std::nullopt;
-    if (text.size() > memoMaxTextBytes) return match(text);
+    if (!d.remembering || text.size() > memoMaxTextBytes) return match(text);
     const std::uint64_t hash = detail::bytesHash(text);
     if (const auto known = d.memo.find(text, hash); known.known) return known.result;
+    if (d.memoUse == RegexMemo::always || d.sampled == kSampledMatches) {
+        const auto result = match(text);
+        d.memo.add(text, hash, result);
+        return result;
+    }
+    const auto start = std::chrono::steady_clock::now();
     const auto result = match(text);
+    if (std::chrono::steady_clock::now() - start >= kCostlyMatch) ++d.costly;
+    if (++d.sampled == kSampledMatches && 2 * d.costly < kSampledMatches) {
+        d.remembering = false;
+        d.memo = ResultMemo();
+        return result;
+    }
     d.memo.add(text, hash, result);
     return result;
 }

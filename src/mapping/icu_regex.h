@@ -28,14 +28,19 @@ struct RegexMatch {
     friend bool operator==(const RegexMatch &, const RegexMatch &) = default;
 };
 
+// When a CompiledRegex remembers its results per text: always, or only when its matcher turns out
+// to cost more than looking a text up (it times its first runs).
+enum class RegexMemo { whenMatchingIsCostly, always };
+
 // A compiled pattern with its own reusable matcher. Not shareable between threads; copying is not
 // allowed (the matcher carries state), moving is. Results are remembered per text for the
-// object's life (bounded), so keep one per mapping run.
+// object's life (bounded; see RegexMemo), so keep one per mapping run.
 class CompiledRegex {
 public:
     // Default ICU options (case-sensitive, "." stops at line breaks, "^"/"$" anchor at the ends of
     // the whole text) or the case-insensitive flag. Nothing when the pattern does not compile.
-    static std::optional<CompiledRegex> compile(std::string_view pattern, bool caseInsensitive = false);
+    static std::optional<CompiledRegex> compile(std::string_view pattern, bool caseInsensitive = false,
+                                                RegexMemo memo = RegexMemo::whenMatchingIsCostly);
 
     CompiledRegex(CompiledRegex &&) noexcept;
     CompiledRegex &operator=(CompiledRegex &&) noexcept;

@@ -259,7 +259,7 @@ TEST(CompiledRegex, AnchoredAlternativesAgreeWithTheMatcher) {
 // Results are remembered per text up to a number of texts and of bytes, then forgotten all at once;
 // answers given from memory after each emptying must still be the matcher's.
 TEST(CompiledRegex, RemembersPastItsLimitsCorrectly) {
-    auto regex = CompiledRegex::compile("7([0-9])x*$");
+    auto regex = CompiledRegex::compile("7([0-9])x*$", false, RegexMemo::always);
     ASSERT_TRUE(regex);
     const auto text = [](std::size_t i, std::size_t padding) {
         return std::string(padding, 'x') + "-" + std::to_string(i) + std::string(padding, 'x');
@@ -282,6 +282,19 @@ TEST(CompiledRegex, RemembersPastItsLimitsCorrectly) {
             }
         }
     }
+}
+
+// A cheap pattern stops remembering after its first timed runs (on any but a very slow machine):
+// answers before, at and after that point, for new texts and repeated ones, are the matcher's.
+TEST(CompiledRegex, AnswersStayTheSameWhenRememberingStops) {
+    auto adaptive = CompiledRegex::compile("\\s+#?[0-9]{3,}.*$");
+    auto remembering = CompiledRegex::compile("\\s+#?[0-9]{3,}.*$", false, RegexMemo::always);
+    ASSERT_TRUE(adaptive && remembering);
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 200; ++i) {
+            const std::string text = "SHOP " + std::to_string(i % 7 == 0 ? i : i * 37) + (i % 3 ? " #1234 X" : "");
+            ASSERT_EQ(adaptive->find(text), remembering->find(text)) << text;
+        }
 }
 
 TEST(CompiledRegex, RunawayPatternStopsWithinBudgetAndIsThenGivenUp) {
