@@ -81,10 +81,28 @@ void SheetGrid::releaseRows(std::size_t first, std::size_t count) {
     if (last < rows && (rowStart_[last] < textAt || firstCell(last) < cellAt)) return;
     if (textAt > text_.size() || cellAt > cellEnds_.size()) return;
 
-    releasePages(text_.data() + textBegin, text_.data() + textAt);
-    releasePages(cellEnds_.data() + cellBegin, cellEnds_.data() + cellAt);
-    releasePages(rowStart_.data() + first, rowStart_.data() + last);
-    releasePages(rowCells_.data() + first, rowCells_.data() + last);
+    const bool following = first == nextRow_;
+    nextRow_ = last;
+    const bool toTheEnd = last == rows;
+    // Byte ranges of each buffer, with each buffer's whole allocation for the last range (its
+    // room past the last row is never read).
+    const auto giveBack = [&](Held &held, char *data, std::size_t capacityBytes, std::size_t begin, std::size_t end) {
+        if (!following || held.end != begin) held.begin = begin;
+        held.end = toTheEnd ? capacityBytes : end;
+        constexpr std::uintptr_t huge = base::kHugePageBytes;
+        const auto base = reinterpret_cast<std::uintptr_t>(data);
+        const std::uintptr_t stop = toTheEnd || !following ? base + held.end : (base + held.end) & ~(huge - 1);
+        if (stop <= base + held.begin) return;
+        releasePages(data + held.begin, reinterpret_cast<const char *>(stop));
+        held.begin = stop - base;
+    };
+    giveBack(held_[0], text_.data(), text_.capacity(), textBegin, textAt);
+    giveBack(held_[1], reinterpret_cast<char *>(cellEnds_.data()), cellEnds_.capacity() * sizeof(std::uint32_t),
+             cellBegin * sizeof(std::uint32_t), cellAt * sizeof(std::uint32_t));
+    giveBack(held_[2], reinterpret_cast<char *>(rowStart_.data()), rowStart_.capacity() * sizeof(std::uint32_t),
+             first * sizeof(std::uint32_t), last * sizeof(std::uint32_t));
+    giveBack(held_[3], reinterpret_cast<char *>(rowCells_.data()), rowCells_.capacity() * sizeof(std::uint64_t),
+             first * sizeof(std::uint64_t), last * sizeof(std::uint64_t));
 }
 
 void SheetGrid::releaseSpareRoom() {

@@ -6,6 +6,7 @@
 // relative to that start. The arena therefore must stay below 4 GiB, and a grid below 2^32 cells.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -159,6 +160,9 @@ public:
     // not be read again (they read as rows without cells, or keep their cells where the memory
     // stays); every other row stays as it was. Nothing is given back unless the rows' texts and
     // cells lie in order between their neighbours'.
+    // Calls for ranges that follow one another give memory back in whole huge pages, what is left
+    // over at a range's end going with the next range (or with the last row's range): each huge
+    // page split costs the system far more than whole pages do.
     void releaseRows(std::size_t first, std::size_t count);
     // Gives back the room the buffers hold beyond the last row (sized up front from samples, and
     // in huge pages touched whole).
@@ -174,6 +178,14 @@ private:
     RowStartTable rowStart_; // per row: offset of its text in text_
     RowCellTable rowCells_;  // per row: packRowCells(index of its first cell in cellEnds_, count)
     std::size_t cellCount_ = 0;
+    // Per buffer (text, cell ends, row starts, row cells): bytes [begin, end) are done with but
+    // not all given back yet, and the next releaseRows range starts at `nextRow`.
+    struct Held {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+    std::array<Held, 4> held_{};
+    std::size_t nextRow_ = SIZE_MAX;
 };
 
 // Builds a grid. Two ways to fill the arena:

@@ -97,9 +97,10 @@ inline constexpr std::size_t minRowsPerThread = 10'000;
 // `out` is replaced; its memory is kept when large enough, so that a remap writes into pages
 // that are already mapped instead of asking the kernel for a hundred megabytes of fresh zeroed
 // ones.
-// `partDone(first, last)`, when given, hears on the mapping thread that data rows [first, last)
-// are mapped and will not be read again (their memory can go). The rows then go in parts even on
-// one thread, and `out` grows part by part instead of being made whole first.
+// `partDone(first, last)`, when given, hears on a mapping thread that data rows [first, last)
+// are mapped and will not be read again (their memory can go): in order, one call at a time, each
+// range starting where the one before ended, the last ending at the last row. The rows then go in
+// parts even on one thread, and `out` grows part by part instead of being made whole first.
 using MappedPartDone = std::function<void(std::size_t first, std::size_t last)>;
 
 namespace detail {
@@ -146,6 +147,7 @@ void mapPartsInOrder(std::vector<MappedRow> &out, RowView headerRow, const Rows 
     std::vector<std::optional<PartRows>> finished(parts);
     std::vector<PartRows> spare;
     std::size_t appended = 0;
+    std::size_t reported = 0; // rows before this one were handed to partDone
     std::mutex appending;
     mapInParts(count, parts, threads, headerRow, profile, accountCurrency, context,
                [&](RowMapper &mapper, std::size_t part, std::size_t first, std::size_t last) {
@@ -160,7 +162,6 @@ void mapPartsInOrder(std::vector<MappedRow> &out, RowView headerRow, const Rows 
                    rows.reserve(last - first);
                    for (std::size_t i = first; i < last; ++i)
                        if (!mapper.mapRowInto(dataRows[i], i, rows.emplace_back())) rows.pop_back();
-                   partDone(first, last);
                    const std::lock_guard guard(appending);
                    finished[part] = std::move(rows);
                    for (; appended < parts && finished[appended]; ++appended) {
@@ -170,6 +171,15 @@ void mapPartsInOrder(std::vector<MappedRow> &out, RowView headerRow, const Rows 
                        ready.clear();
                        spare.push_back(std::move(ready));
                        finished[appended].reset();
+                   }
+                   // The rows mapped so far, in order, in spans of at least kReportedRows: giving
+                   // memory back costs a system call per span and buffer, which on a virtual
+                   // machine also interrupts the other processors (0.3 ms each measured here).
+                   constexpr std::size_t kReportedRows = 65'536;
+                   const std::size_t mapped = appended == parts ? count : count * appended / parts;
+                   if (mapped > reported && (mapped - reported >= kReportedRows || mapped == count)) {
+                       partDone(reported, mapped);
+                       reported = mapped;
                    }
                });
 }

@@ -76,6 +76,42 @@ TEST(SheetGrid, ReleasingRowsLeavesEveryOtherRowAsItWas) {
     }
 }
 
+// A conversion gives its rows back in ranges that follow one another, after the header row: what
+// is left over at each range's end (less than a huge page) goes with the next range, the last
+// range takes the rest, and neither the header nor the rows after a range may change meanwhile.
+TEST(SheetGrid, FollowingReleasesLeaveTheHeaderAndLaterRowsAsTheyWere) {
+    Rows rows{{"Date", "Description", "Amount"}};
+    for (int r = 1; r < 300'000; ++r)
+        rows.push_back({"01/0" + std::to_string(r % 9 + 1) + "/2024", "SHOP " + std::string(std::size_t(r % 23), 'x'), std::to_string(r)});
+    SheetGrid grid("s", rows);
+    grid.releaseSpareRoom();
+    std::vector<bool> gone(rows.size());
+    const auto release = [&](std::size_t first, std::size_t count) {
+        grid.releaseRows(first, count);
+        std::fill(gone.begin() + std::ptrdiff_t(first), gone.begin() + std::ptrdiff_t(first + count), true);
+    };
+    const auto check = [&](std::size_t from) {
+        ASSERT_EQ(grid.row(0), RowBuffer(rows[0]).view());
+        for (std::size_t r = from; r < rows.size(); ++r) {
+            if (gone[r]) continue;
+            ASSERT_EQ(grid.row(r), RowBuffer(rows[r]).view()) << "row " << r;
+        }
+    };
+    std::size_t next = 1;
+    for (const std::size_t count : {65'536, 70'001, 1, 30'000}) {
+        release(next, count);
+        next += count;
+        check(next);
+    }
+    // A range out of order, then following ranges again from there.
+    release(250'000, 10'000);
+    check(next);
+    release(next, 250'000 - next);
+    check(next);
+    release(260'000, rows.size() - 260'000);
+    ASSERT_EQ(grid.row(0), RowBuffer(rows[0]).view());
+}
+
 // Rows whose texts do not lie in order (row 1's text inside row 0's, on pages row 0 would give
 // back) are not released at all.
 TEST(SheetGrid, RowsOutOfOrderAreNotReleased) {

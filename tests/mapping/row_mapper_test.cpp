@@ -364,6 +364,39 @@ TEST(RowMapper, SeveralThreads_SameOutputAsOne) {
     }
 }
 
+// Mapping part by part (the sheet going as it is mapped): the same rows as without parts, and
+// the parts reported in order, each starting where the one before ended, the last at the end.
+TEST(RowMapper, MapRowsInParts_SameRowsAndPartsReportedInOrder) {
+    std::vector<RowBuffer> rows;
+    for (int i = 0; i < 150'003; ++i) {
+        const std::string n = std::to_string(i);
+        if (i % 11 == 0) rows.push_back(RowBuffer{"", ""});
+        else rows.push_back(RowBuffer{"1/" + std::to_string(1 + i % 28) + "/2024", n, "P" + n});
+    }
+    const auto whole = mapRows(kHeader, rows, basicProfile(), "USD", kContext);
+    for (const unsigned threads : {1u, 2u, 3u}) {
+        MappingContext context = kContext;
+        context.threads = threads;
+        std::vector<std::pair<std::size_t, std::size_t>> reported;
+        std::vector<MappedRow> parts;
+        mapRowsInto(parts, kHeader, rows, basicProfile(), "USD", context,
+                    [&](std::size_t first, std::size_t last) { reported.emplace_back(first, last); });
+        ASSERT_EQ(parts.size(), whole.size()) << threads;
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            ASSERT_EQ(parts[i].sourceRowIndex, whole[i].sourceRowIndex) << threads;
+            ASSERT_EQ(parts[i].outcome, whole[i].outcome) << threads;
+        }
+        ASSERT_FALSE(reported.empty());
+        std::size_t next = 0;
+        for (const auto &[first, last] : reported) {
+            EXPECT_EQ(first, next) << threads;
+            EXPECT_GT(last, first) << threads;
+            next = last;
+        }
+        EXPECT_EQ(next, rows.size()) << threads;
+    }
+}
+
 // A remap writes into the previous run's vector: whatever it held (more rows, fewer, errors,
 // gaps left by blank rows) must not show through.
 TEST(RowMapper, MapRowsInto_ReusedVector_SameAsFresh) {
