@@ -215,13 +215,14 @@ private:
 } // namespace
 
 // Whether remembering pays is measured, not assumed: on a file of a million rows the memo's table
-// and texts outgrow the caches, and a question costs two cache misses (about 0.25 us here), as
-// much as the matcher takes for a plain pattern on a bank description, while the memo holds
-// 10 MB per pattern and thread. The first matcher runs are timed; a pattern that mostly matches
-// faster than kCostlyMatch is matched every time from then on. Only speed depends on the timing:
-// the answers are the matcher's either way.
+// and texts outgrow the caches, and a question costs two cache misses (about 0.25 us here), about
+// what the matcher takes for a plain pattern on a bank description (0.1 to 0.5 us), while the memo
+// holds 10 MB per pattern and thread. The first matcher runs are timed; a pattern that mostly
+// matches in under kCostlyMatch, a few lookups' time (so that a slow or busy machine does not
+// tip a plain pattern over), is matched every time from then on. Only speed and memory depend on
+// the timing: the answers are the matcher's either way.
 constexpr int kSampledMatches = 64;
-constexpr std::chrono::nanoseconds kCostlyMatch{500};
+constexpr std::chrono::nanoseconds kCostlyMatch{1000};
 
 struct CompiledRegex::Impl {
     bool caseInsensitive = false;
