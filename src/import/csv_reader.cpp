@@ -201,11 +201,15 @@ std::optional<FileBytes> readWholeFile(const std::filesystem::path &file, const 
     // Room for the splitter's slack, so that it never has to move the text to a larger buffer.
     bytes.reserve(expected + kSlackBytes);
     adviseHugePages(bytes.data(), bytes.capacity());
-    // Where the text will be split on several threads, those threads fault in all but the first
-    // part of the buffer meanwhile.
+    // Where the text will be split on several threads, those threads fault in the buffer from its
+    // end meanwhile, until the reading meets them.
     const bool helped = threads.workers > 0 && threads.minPartBytes > 0 && expected / threads.minPartBytes >= 2;
-    const PageFaulter faulter(bytes.data(), helped ? expected / (threads.workers + 1) : expected, expected,
-                              helped ? threads.workers : 0);
+    PageFaulter faulter(bytes.data(), 0, expected, helped ? threads.workers : 0);
+    // However the reading ends, the helpers leave what they have not reached.
+    struct StopFaulting {
+        PageFaulter &faulter;
+        ~StopFaulting() { faulter.stop(); }
+    } stopFaulting{faulter};
     Utf8Checker utf8;
     std::size_t filled = 0;
     for (;;) {

@@ -6,6 +6,7 @@
 #include "base/huge_pages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <thread>
@@ -34,8 +35,12 @@ inline void releasePages([[maybe_unused]] const void *begin, [[maybe_unused]] co
 // Faults in the pages of [from, to) of a fresh buffer on helper threads, so that the kernel
 // zeroes them there while the calling thread fills the buffer from its start, or before it
 // constructs objects in it (on virtual machines fresh pages are a large share of an import's or
-// a mapping's time). The destructor waits for the helpers. Only advice: where the system cannot
-// populate pages ahead, the calling thread simply faults them in itself.
+// a mapping's time). Each helper takes an equal share and walks it from its end towards its
+// start, a huge page at a time, so that a calling thread filling the buffer from the front meets
+// the first helper wherever their speeds make them meet, instead of faulting a fixed share of its
+// own. stop() lets the helpers leave the pages they have not reached yet (the caller has filled
+// them); the destructor waits for the helpers. Only advice: where the system cannot populate
+// pages ahead, the calling thread simply faults them in itself.
 class PageFaulter {
 public:
     PageFaulter(char *data, std::size_t from, std::size_t to, unsigned helpers) {
@@ -48,7 +53,14 @@ public:
         try {
             for (std::uintptr_t at = begin; at < end; at += share) {
                 const std::uintptr_t stop = std::min(end, at + share);
-                threads_.emplace_back([at, stop] { ::madvise(reinterpret_cast<void *>(at), stop - at, MADV_POPULATE_WRITE); });
+                threads_.emplace_back([this, at, stop] {
+                    constexpr std::uintptr_t step = base::kHugePageBytes;
+                    for (std::uintptr_t high = stop; high > at && !stopping_.load(std::memory_order_relaxed);) {
+                        const std::uintptr_t low = high - at > step ? ((high - 1) & ~(step - 1)) : at;
+                        ::madvise(reinterpret_cast<void *>(std::max(low, at)), high - std::max(low, at), MADV_POPULATE_WRITE);
+                        high = std::max(low, at);
+                    }
+                });
             }
         } catch (...) {
             // No thread to be had: the pages are faulted in as they are filled.
@@ -63,7 +75,10 @@ public:
     PageFaulter(const PageFaulter &) = delete;
     PageFaulter &operator=(const PageFaulter &) = delete;
 
+    void stop() { stopping_.store(true, std::memory_order_relaxed); }
+
 private:
+    std::atomic<bool> stopping_{false};
     std::vector<std::thread> threads_;
 };
 
