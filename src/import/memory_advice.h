@@ -55,10 +55,11 @@ public:
                 const std::uintptr_t stop = std::min(end, at + share);
                 threads_.emplace_back([this, at, stop] {
                     constexpr std::uintptr_t step = base::kHugePageBytes;
+                    // Down to the huge page boundary below, or to the share's start.
                     for (std::uintptr_t high = stop; high > at && !stopping_.load(std::memory_order_relaxed);) {
-                        const std::uintptr_t low = high - at > step ? ((high - 1) & ~(step - 1)) : at;
-                        ::madvise(reinterpret_cast<void *>(std::max(low, at)), high - std::max(low, at), MADV_POPULATE_WRITE);
-                        high = std::max(low, at);
+                        const std::uintptr_t low = high - at > step ? (high - 1) & ~(step - 1) : at;
+                        ::madvise(reinterpret_cast<void *>(low), high - low, MADV_POPULATE_WRITE);
+                        high = low;
                     }
                 });
             }
