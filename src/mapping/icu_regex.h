@@ -29,7 +29,8 @@ struct RegexMatch {
 };
 
 // When a CompiledRegex remembers its results per text: always, or only when its matcher turns out
-// to cost more than looking a text up (it times its first runs).
+// to cost more than looking a text up (it times its first runs; a cheaper pattern keeps only the
+// last result per slot of a small table).
 enum class RegexMemo { whenMatchingIsCostly, always };
 
 // A compiled pattern with its own reusable matcher. Not shareable between threads; copying is not

@@ -284,16 +284,24 @@ TEST(CompiledRegex, RemembersPastItsLimitsCorrectly) {
     }
 }
 
-// A cheap pattern stops remembering after its first timed runs (on any but a very slow machine):
-// answers before, at and after that point, for new texts and repeated ones, are the matcher's.
+// A cheap pattern stops remembering after its first timed runs (on any but a very slow machine)
+// and keeps only the last result per slot of a small table: answers before, at and after that
+// point, for new texts, repeated ones, texts that take another's slot, texts too long for a slot
+// and the empty text, are the matcher's.
 TEST(CompiledRegex, AnswersStayTheSameWhenRememberingStops) {
     auto adaptive = CompiledRegex::compile("\\s+#?[0-9]{3,}.*$");
     auto remembering = CompiledRegex::compile("\\s+#?[0-9]{3,}.*$", false, RegexMemo::always);
     ASSERT_TRUE(adaptive && remembering);
     for (int round = 0; round < 3; ++round)
-        for (int i = 0; i < 200; ++i) {
-            const std::string text = "SHOP " + std::to_string(i % 7 == 0 ? i : i * 37) + (i % 3 ? " #1234 X" : "");
+        for (int i = 0; i < 9'000; ++i) {
+            const std::string text = i % 1000 == 0 ? std::string()
+                                     : "SHOP " + std::to_string(i % 7 == 0 ? i : i * 37) + (i % 3 ? " #1234 X" : "") +
+                                           std::string(std::size_t(i % 70), i % 2 ? ' ' : 'y');
             ASSERT_EQ(adaptive->find(text), remembering->find(text)) << text;
+            // Texts of one length, half of them matching: some take a slot another one held.
+            std::string same = "SHOP 0000 X";
+            for (int k = 0, n = i; k < 4; ++k, n /= 10) same[8 - k] = char((i % 2 ? '0' : 'a') + n % 10);
+            ASSERT_EQ(adaptive->find(same), remembering->find(same)) << same;
         }
 }
 
