@@ -263,8 +263,7 @@ struct CompiledRegex::Impl {
     std::string literalPrefix;
     std::string firstCharacters;
     RegexMemo memoUse = RegexMemo::whenMatchingIsCostly;
-    bool remembering = true;
-    std::unique_ptr<RecentResults> recent; // once remembering has stopped
+    std::unique_ptr<RecentResults> recent; // in place of the memo, once it has been dropped
     int sampled = 0;
     int costly = 0;
     ResultMemo memo;
@@ -313,8 +312,8 @@ std::optional<RegexMatch> CompiledRegex::find(std::string_view text) {
         return std::nullopt;
     if (!d.firstCharacters.empty() && !mayStartWithOneOf(text, d.firstCharacters, d.caseInsensitive))
         return std::nullopt;
-    if (!d.remembering) {
-        if (!d.recent || text.size() > RecentResults::kLongestText) return match(text);
+    if (d.recent) {
+        if (text.size() > RecentResults::kLongestText) return match(text);
         const std::uint64_t hash = detail::bytesHash(text);
         if (const auto known = d.recent->find(text, hash); known.known) return known.result;
         const auto result = match(text);
@@ -333,9 +332,8 @@ std::optional<RegexMatch> CompiledRegex::find(std::string_view text) {
     const auto result = match(text);
     if (std::chrono::steady_clock::now() - start >= kCostlyMatch) ++d.costly;
     if (++d.sampled == kSampledMatches && 2 * d.costly < kSampledMatches) {
-        d.remembering = false;
-        d.memo = ResultMemo();
         d.recent = std::make_unique<RecentResults>();
+        d.memo = ResultMemo();
         return result;
     }
     d.memo.add(text, hash, result);
