@@ -1,5 +1,7 @@
 #include "base/decimal.h"
 
+#include "base/short_copy.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -325,6 +327,9 @@ std::size_t Decimal::tryWritePlain(char *out, std::size_t capacity) const {
     std::array<char, 24> buffer;
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude(*small));
     std::size_t digits = static_cast<std::size_t>(result.ptr - buffer.data());
+    // A 64-bit magnitude has at most 20 digits; saying so lets the compiler see every copy below
+    // stays inside the buffer.
+    if (digits > 20) return 0;
     std::int64_t exponent = exponent_;
     while (digits > 1 && buffer[digits - 1] == '0') {
         --digits;
@@ -336,7 +341,7 @@ std::size_t Decimal::tryWritePlain(char *out, std::size_t capacity) const {
     char *at = out;
     if (negative) *at++ = '-';
     if (exponent >= 0) {
-        at = std::copy_n(buffer.data(), digits, at);
+        at = copyShort(at, buffer.data(), digits);
         at = std::fill_n(at, static_cast<std::size_t>(exponent), '0');
     } else {
         const auto fraction = static_cast<std::size_t>(-exponent);
@@ -344,11 +349,12 @@ std::size_t Decimal::tryWritePlain(char *out, std::size_t capacity) const {
             *at++ = '0';
             *at++ = '.';
             at = std::fill_n(at, fraction - digits, '0');
-            at = std::copy_n(buffer.data(), digits, at);
+            at = copyShort(at, buffer.data(), digits);
         } else {
-            at = std::copy_n(buffer.data(), digits - fraction, at);
+            const std::size_t point = digits - fraction; // digits before the point
+            at = copyShort(at, buffer.data(), point);
             *at++ = '.';
-            at = std::copy_n(buffer.data() + digits - fraction, fraction, at);
+            at = copyShort(at, buffer.data() + point, digits - point);
         }
     }
     return static_cast<std::size_t>(at - out);

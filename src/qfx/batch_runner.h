@@ -49,7 +49,7 @@ private:
 // and the threads writing them in turn were slower together than one thread alone.
 struct BatchWorker {
     Sha256 sha;
-    std::string key;
+    BatchText key; // the FITID key being hashed
 };
 
 // Produces numbered batches on `threads` threads, at most a window of them ahead of the batch

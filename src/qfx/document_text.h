@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/decimal.h"
+#include "base/short_copy.h"
 #include "mapping/transaction.h"
 #include "qfx/qfx_writer.h"
 
@@ -52,10 +53,15 @@ inline char *writeDate(char *out, std::int64_t daysSinceEpoch) {
     const CivilDate date = civilFromDays(daysSinceEpoch);
     const std::uint64_t yearOfEra = date.year > 0 ? static_cast<std::uint64_t>(date.year)
                                                   : static_cast<std::uint64_t>(1 - date.year);
+    if (yearOfEra < 10000) {
+        // Four digits: every date a statement holds.
+        out = writeTwoDigits(out, static_cast<unsigned>(yearOfEra / 100));
+        out = writeTwoDigits(out, static_cast<unsigned>(yearOfEra % 100));
+        out = writeTwoDigits(out, date.month);
+        return writeTwoDigits(out, date.day);
+    }
     std::array<char, 24> digits;
     const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), yearOfEra);
-    const auto length = static_cast<std::size_t>(result.ptr - digits.data());
-    for (std::size_t i = length; i < 4; ++i) *out++ = '0';
     out = std::copy(digits.data(), result.ptr, out);
     out = writeTwoDigits(out, date.month);
     return writeTwoDigits(out, date.day);
@@ -103,9 +109,7 @@ inline std::string_view plainAmountText(const base::Decimal &amount, PlainAmount
 }
 
 inline char *writeText(char *out, std::string_view text) {
-    // An empty view may have no data at all, which memcpy must not be given.
-    if (!text.empty()) std::memcpy(out, text.data(), text.size());
-    return out + text.size();
+    return base::copyShort(out, text.data(), text.size());
 }
 
 // Whether any byte of the word is `byte`: the zero-byte test on the word xor that byte repeated.

@@ -4,6 +4,7 @@
 // for every transaction, so they are inline here; the hash is in fitid.cpp, beside libcrypto.
 #pragma once
 
+#include "base/short_copy.h"
 #include "mapping/bytes_hash.h"
 #include "mapping/transaction.h"
 
@@ -11,6 +12,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,19 +22,26 @@ namespace tv::qfx::detail {
 
 using Fitid = std::array<char, 20>;
 
-inline void appendFitidKey(std::string &key, std::string_view day, const mapping::Transaction &transaction,
+// Room the key needs: the day, the amount, both texts, four separators and the count's digits.
+inline std::size_t fitidKeyBound(std::string_view day, const mapping::Transaction &transaction,
+                                 std::string_view plainAmount) {
+    return day.size() + plainAmount.size() + transaction.originalPayee.size() + transaction.originalMemo.size() + 4 +
+           std::numeric_limits<std::uint32_t>::digits10 + 1;
+}
+
+// Writes the key at `out`, which has room for fitidKeyBound() bytes; returns the key's end.
+inline char *writeFitidKey(char *out, std::string_view day, const mapping::Transaction &transaction,
                            std::string_view plainAmount, std::uint32_t occurrence) {
-    key.append(day);
-    key += '|';
-    key.append(plainAmount);
-    key += '|';
-    key.append(transaction.originalPayee);
-    key += '|';
-    key.append(transaction.originalMemo);
-    key += '|';
-    std::array<char, 24> digits;
-    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), occurrence);
-    key.append(digits.data(), result.ptr);
+    const auto text = [&out](std::string_view part) { out = base::copyShort(out, part.data(), part.size()); };
+    text(day);
+    *out++ = '|';
+    text(plainAmount);
+    *out++ = '|';
+    text(transaction.originalPayee);
+    *out++ = '|';
+    text(transaction.originalMemo);
+    *out++ = '|';
+    return std::to_chars(out, out + std::numeric_limits<std::uint32_t>::digits10 + 1, occurrence).ptr;
 }
 
 // SHA-256 of one key at a time, the first 10 digest bytes in upper-case hexadecimal.

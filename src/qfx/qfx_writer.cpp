@@ -35,6 +35,15 @@ std::string_view typeText(const base::Decimal &amount) {
     return amount.sign() < 0 ? "DEBIT" : "CREDIT";
 }
 
+// A transaction's FITID key, written into the worker's reused buffer.
+std::string_view fitidKey(BatchText &key, std::string_view day, const Transaction &transaction,
+                          std::string_view plain, std::uint32_t occurrence) {
+    key.clear();
+    char *const out = key.reserve(fitidKeyBound(day, transaction, plain));
+    key.commit(writeFitidKey(out, day, transaction, plain, occurrence));
+    return key.view();
+}
+
 // The lines of one batch of transactions, FITIDs hashed on the way.
 template <class List>
 void writeBatch(const List &transactions, const StatementPlan &plan, std::size_t batch,
@@ -46,9 +55,7 @@ void writeBatch(const List &transactions, const StatementPlan &plan, std::size_t
         const std::string_view plain = plainAmountText(transaction.amount, plainBuffer, longPlain);
         DateTimeBuffer dayBuffer;
         const std::string_view day = dayText(dayBuffer, transaction.date);
-        worker.key.clear();
-        appendFitidKey(worker.key, day, transaction, plain, plan.occurrences[i]);
-        const Fitid fitid = worker.sha.fitid(worker.key);
+        const Fitid fitid = worker.sha.fitid(fitidKey(worker.key, day, transaction, plain, plan.occurrences[i]));
 
         // Fixed lines, a date-time, an amount a few bytes longer than its plain text, escapes.
         char *out = text.reserve(kTransactionBytes + sizeof(DateTimeBuffer) + plain.size() + 8 +
@@ -99,6 +106,13 @@ public:
           buffer_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
 
     void append(std::string_view text) {
+        if (passesWhole(text)) {
+            // A batch of transactions: sent as it is, after what the buffer holds. Copying it into
+            // the buffer first would be one more pass over nearly the whole document.
+            if (used_ > 0) emit(true);
+            if (!stopped_ && !sink_(text)) stopped_ = true;
+            return;
+        }
         while (!stopped_ && !text.empty()) {
             const std::size_t size = std::min(text.size(), capacity_ - used_);
             char *const out = buffer_.get() + used_;
@@ -123,6 +137,14 @@ private:
     // Beyond this the limit still holds for pieces, but the buffer stays this size.
     static constexpr std::size_t kLargestBuffer = std::size_t{1} << 24;
     static constexpr std::size_t kRoom = 4096;
+
+    // A text that can be a piece of its own: at least half the limit, so that pieces stay large
+    // (a document the limit covers is still one piece), within the limit, and whole characters.
+    // Then what the buffer holds ends where a character starts, and may be sent whole before it.
+    bool passesWhole(std::string_view text) const {
+        return !stopped_ && text.size() >= limit_ / 2 && text.size() <= limit_ && !text.empty() &&
+               !isContinuationByte(text.front()) && static_cast<unsigned char>(text.back()) < 0x80;
+    }
 
     // Sends the pieces the buffer holds (all of it at the end). Before the end a piece is sent
     // only when the byte after it is in the buffer and does not continue a character, so a
@@ -291,10 +313,9 @@ std::vector<std::string> QFXWriter::makeFITIDs(std::span<const Transaction> tran
                            for (std::size_t i = plan.batchStarts[batch]; i < plan.batchStarts[batch + 1]; ++i) {
                                const Transaction &transaction = transactions[plan.at(i)];
                                DateTimeBuffer dayBuffer;
-                               worker.key.clear();
-                               appendFitidKey(worker.key, dayText(dayBuffer, transaction.date), transaction,
-                                              transaction.amount.toPlainString(), plan.occurrences[i]);
-                               const Fitid fitid = worker.sha.fitid(worker.key);
+                               const Fitid fitid = worker.sha.fitid(
+                                   fitidKey(worker.key, dayText(dayBuffer, transaction.date), transaction,
+                                            transaction.amount.toPlainString(), plan.occurrences[i]));
                                out[plan.at(i)].assign(fitid.data(), fitid.size());
                            }
                        });

@@ -50,6 +50,33 @@ std::size_t countLineFeeds(const char *p, std::size_t n) {
     return count;
 }
 
+// The end of the run of ASCII that starts at `from`, its line feeds added to `lineFeeds`. Blocks
+// short enough for byte-wide counters are checked and counted whole, in a loop the compiler turns
+// into vector instructions; the block holding the run's end is walked byte by byte.
+std::size_t asciiRunEnd(std::string_view text, std::size_t from, std::size_t &lineFeeds) {
+    const auto *const p = reinterpret_cast<const unsigned char *>(text.data());
+    const std::size_t n = text.size();
+    constexpr std::size_t kBlock = 240; // under 256: a byte counts a block's line feeds
+    std::size_t at = from;
+    while (at < n) {
+        const std::size_t end = std::min(n, at + kBlock);
+        unsigned char blockCount = 0;
+        unsigned char blockHigh = 0;
+        for (std::size_t i = at; i < end; ++i) {
+            blockHigh |= p[i];
+            blockCount += p[i] == '\n';
+        }
+        if (blockHigh < 0x80) {
+            lineFeeds += blockCount;
+            at = end;
+            continue;
+        }
+        for (; p[at] < 0x80; ++at) lineFeeds += p[at] == '\n';
+        break;
+    }
+    return at;
+}
+
 // Code points in well-formed UTF-8: every byte but continuation bytes starts one.
 std::size_t countCharacters(std::string_view utf8) {
     return static_cast<std::size_t>(
@@ -126,8 +153,11 @@ struct Position {
 
     // Moves past converted bytes: one byte per character, so the output measures the columns.
     void advance(std::string_view input, std::string_view output) {
+        advance(input, output, countLineFeeds(output.data(), output.size()));
+    }
+    // The same, with the output's line feeds already counted.
+    void advance(std::string_view input, std::string_view output, std::size_t lineFeeds) {
         offset += input.size();
-        const std::size_t lineFeeds = countLineFeeds(output.data(), output.size());
         if (lineFeeds == 0) {
             column += output.size();
             return;
@@ -181,18 +211,19 @@ public:
     // ICU's data always has this table; without it nothing can be stored.
     bool available() const { return converter_ != nullptr; }
 
-    // The number of bytes written to `target`, which has room for text.size() bytes.
-    Result<std::size_t, Stop> convert(std::string_view text, char *const target) {
+    // The number of bytes written to `target`, which has room for text.size() bytes; the line
+    // feeds converted are added to `lineFeeds`. The first `asciiPrefix` bytes are known to be
+    // ASCII, their line feeds already counted.
+    Result<std::size_t, Stop> convert(std::string_view text, char *const target, std::size_t &lineFeeds,
+                                      std::size_t asciiPrefix = 0) {
         const char *const bytes = text.data();
         const std::size_t size = text.size();
         std::size_t position = 0;
         std::size_t written = 0;
         while (position < size) {
             // ASCII is the same byte in both encodings and makes up nearly all of a document:
-            // its runs are found eight bytes at a time and copied whole.
-            std::size_t end = position;
-            while (end + 8 <= size && (load8(bytes + end) & kHighBits) == 0) end += 8;
-            while (end < size && static_cast<unsigned char>(bytes[end]) < 0x80) ++end;
+            // its runs are found and counted a block at a time and copied whole.
+            const std::size_t end = position < asciiPrefix ? asciiPrefix : asciiRunEnd(text, position, lineFeeds);
             if (target + written != bytes + position)
                 std::memmove(target + written, bytes + position, end - position);
             written += end - position;
@@ -311,25 +342,36 @@ Result<std::string_view, Windows1252Error> Windows1252Encoder::encode(std::strin
     State &s = *state_;
     if (s.failure) return unexpected(*s.failure);
     std::string_view text = piece;
-    if (!s.carry.empty()) {
+    std::size_t lineFeeds = 0;
+    std::size_t ascii = 0; // bytes at the start known to be ASCII, their line feeds counted
+    if (s.carry.empty()) {
+        // Nearly every piece of a document is ASCII, the same bytes in Windows-1252: the piece
+        // itself is the output, checked and measured in one pass and copied nowhere.
+        ascii = asciiRunEnd(piece, 0, lineFeeds);
+        if (ascii == piece.size()) {
+            s.position.advance(piece, piece, lineFeeds);
+            return piece;
+        }
+    } else {
         s.joined.assign(s.carry);
         s.joined.append(piece);
         s.carry.clear();
         text = s.joined;
     }
+    // The ASCII prefix ends before any incomplete character at the end.
     const std::string_view whole = text.substr(0, text.size() - incompleteTail(text));
     if (s.outCapacity < whole.size()) {
         s.outCapacity = std::max(whole.size(), s.outCapacity * 2);
         s.out = std::make_unique_for_overwrite<char[]>(s.outCapacity);
     }
-    const auto converted = s.converter.convert(whole, s.out.get());
+    const auto converted = s.converter.convert(whole, s.out.get(), lineFeeds, ascii);
     if (!converted) {
         s.failure = converted.error().locate(s.position, s.out.get());
         return unexpected(*s.failure);
     }
     s.carry.assign(text.substr(whole.size()));
     const std::string_view output(s.out.get(), *converted);
-    s.position.advance(whole, output);
+    s.position.advance(whole, output, lineFeeds);
     return output;
 }
 
@@ -376,7 +418,8 @@ Result<std::string, Windows1252Error> encodeWindows1252(std::string_view utf8) {
     Converter converter;
     if (!converter.available()) return unexpected(converterMissing());
     std::string out(utf8.size(), '\0');
-    const auto converted = converter.convert(utf8, out.data());
+    std::size_t lineFeeds = 0;
+    const auto converted = converter.convert(utf8, out.data(), lineFeeds);
     if (!converted) return unexpected(converted.error().locate(Position{}, out.data()));
     out.resize(*converted);
     return out;
@@ -385,7 +428,8 @@ Result<std::string, Windows1252Error> encodeWindows1252(std::string_view utf8) {
 Result<void, Windows1252Error> encodeWindows1252InPlace(std::string &text) {
     Converter converter;
     if (!converter.available()) return unexpected(converterMissing());
-    const auto converted = converter.convert(text, text.data());
+    std::size_t lineFeeds = 0;
+    const auto converted = converter.convert(text, text.data(), lineFeeds);
     if (!converted) return unexpected(converted.error().locate(Position{}, text.data()));
     text.resize(*converted);
     return {};

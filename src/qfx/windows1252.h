@@ -42,8 +42,8 @@ public:
     Windows1252Encoder &operator=(Windows1252Encoder &&) noexcept;
     ~Windows1252Encoder();
 
-    // The Windows-1252 bytes of the piece, valid until the next call. After an error every later
-    // call repeats it.
+    // The Windows-1252 bytes of the piece, valid until the next call and no longer than the piece
+    // (a piece of ASCII is its own output). After an error every later call repeats it.
     [[nodiscard]] Result<std::string_view, Windows1252Error> encode(std::string_view piece);
     // The end of the text: a character left incomplete by the last piece is an error.
     [[nodiscard]] Result<void, Windows1252Error> finish();

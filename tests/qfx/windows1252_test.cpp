@@ -244,6 +244,36 @@ TEST(Windows1252, Encoder_AnyPieceSize_GivesTheWholeTextsBytesAndErrors) {
     EXPECT_EQ(truncated.error().byteOffset, text.size() + 2);
 }
 
+// Long stretches of ASCII are checked and their lines counted in blocks, and ASCII pieces are
+// passed on as they are: lines of every length from empty to several blocks, then a character
+// without a Windows-1252 byte, whose line and column must come out the same however the text is cut.
+TEST(Windows1252, Encoder_LongAsciiStretches_KeepLinesAndColumns) {
+    std::string ascii;
+    std::size_t lines = 0;
+    for (std::size_t length = 0; length < 700; length += 37) {
+        ascii += std::string(length, static_cast<char>('a' + length % 26));
+        ascii += '\n';
+        ++lines;
+    }
+    ascii += "\n\n";
+    lines += 2;
+    const std::string whole = ascii + "tail x\xE4\xB8\xAD";
+    const auto expected = encodeWindows1252(whole);
+    ASSERT_FALSE(expected.has_value());
+    EXPECT_EQ(expected.error().line, lines + 1);
+    EXPECT_EQ(expected.error().column, 7u);
+    EXPECT_EQ(expected.error().byteOffset, ascii.size() + 6);
+    for (const std::size_t pieceBytes : {1u, 239u, 240u, 241u, 4093u, 1u << 20}) {
+        SCOPED_TRACE(pieceBytes);
+        const auto pieces = encodeInPieces(whole, pieceBytes);
+        ASSERT_FALSE(pieces.has_value());
+        EXPECT_EQ(pieces.error(), expected.error());
+        const auto asciiPieces = encodeInPieces(ascii + "caf\xC3\xA9", pieceBytes);
+        ASSERT_TRUE(asciiPieces.has_value());
+        EXPECT_EQ(*asciiPieces, ascii + "caf\xE9");
+    }
+}
+
 TEST(Windows1252, Encoder_AfterAFailure_RepeatsIt) {
     Windows1252Encoder encoder;
     ASSERT_TRUE(encoder.encode("ok\n").has_value());
