@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 namespace tv::base {
 
@@ -50,6 +52,29 @@ struct HugePageAllocator {
 
     template <class U>
     bool operator==(const HugePageAllocator<U> &) const noexcept { return true; }
+};
+
+// The same for tables that are sized once and then filled whole: resize() leaves new numbers
+// uninitialised, so that a large table is neither zero-filled nor faulted in by the thread that
+// sizes it.
+template <class T>
+struct UninitialisedHugePageAllocator : HugePageAllocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedHugePageAllocator<U>;
+    };
+    UninitialisedHugePageAllocator() noexcept = default;
+    template <class U>
+    UninitialisedHugePageAllocator(const UninitialisedHugePageAllocator<U> &) noexcept {}
+
+    template <class U>
+    void construct(U *p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U *p, Args &&...args) {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
 };
 
 } // namespace tv::base

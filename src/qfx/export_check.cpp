@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 namespace tv::qfx {
@@ -62,21 +63,37 @@ const Transaction &transactionAt(std::span<const Transaction> list, std::size_t 
 const Transaction &transactionAt(std::span<const Transaction *const> list, std::size_t i) { return *list[i]; }
 const Transaction &transactionAt(const mapping::RowTransactions &list, std::size_t i) { return list[i]; }
 
+// The earliest and latest day and the sum of the amounts, in one pass over a million rows.
+struct ListTotals {
+    std::optional<mapping::Day> earliest;
+    mapping::Day latest{};
+    base::Decimal netTotal;
+};
+
 template <class List>
-std::string dateRangeText(List transactions, std::string_view locale) {
-    if (transactions.empty()) return std::string(kNoDates);
+ListTotals listTotals(List transactions) {
+    ListTotals totals;
+    if (transactions.empty()) return totals;
     mapping::Day earliest = transactionAt(transactions, 0).date;
     mapping::Day latest = earliest;
-    for (std::size_t i = 1; i < transactions.size(); ++i) {
-        const mapping::Day day = transactionAt(transactions, i).date;
-        earliest = std::min(earliest, day);
-        latest = std::max(latest, day);
+    for (std::size_t i = 0; i < transactions.size(); ++i) {
+        const Transaction &transaction = transactionAt(transactions, i);
+        earliest = std::min(earliest, transaction.date);
+        latest = std::max(latest, transaction.date);
+        totals.netTotal += transaction.amount;
     }
+    totals.earliest = earliest;
+    totals.latest = latest;
+    return totals;
+}
+
+std::string dateRangeText(const ListTotals &totals, std::string_view locale) {
+    if (!totals.earliest) return std::string(kNoDates);
     const std::unique_ptr<icu::DateFormat> format = mediumDateFormat(locale);
     if (!format) return std::string(kNoDates);
-    std::string out = formatDay(*format, earliest);
+    std::string out = formatDay(*format, *totals.earliest);
     out += kRangeSeparator;
-    out += formatDay(*format, latest);
+    out += formatDay(*format, totals.latest);
     return out;
 }
 
@@ -88,9 +105,10 @@ ExportCheck makeCheck(List transactions, const MappingProfile *profile, store::V
     check.id = base::Uuid::random();
     check.profileName = profile ? profile->name : std::string(kNoProfileName);
     check.accountSummary = accountSummary(settings);
-    check.dateRange = dateRangeText(transactions, locale);
+    ListTotals totals = listTotals(transactions);
+    check.dateRange = dateRangeText(totals, locale);
     check.transactionCount = transactions.size();
-    for (std::size_t i = 0; i < transactions.size(); ++i) check.netTotal += transactionAt(transactions, i).amount;
+    check.netTotal = std::move(totals.netTotal);
     check.currency = settings.currency;
     check.verdict = std::move(verdict);
     return check;

@@ -3,6 +3,7 @@
 // which is either the transactions themselves or pointers to them.
 #pragma once
 
+#include "base/huge_pages.h"
 #include "mapping/transaction.h"
 #include "qfx/batch_runner.h"
 #include "qfx/document_text.h"
@@ -26,20 +27,24 @@ constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
 constexpr std::size_t kTransactionBytes = 160;
 // Indices of the transactions sorted by date, equal dates in input order; nothing when they are
 // in that order already (statements usually arrive so, and a million indices are 4 MB).
+// Positions or counts, one per transaction, each written once: a million of them are neither
+// zero-filled first nor faulted in 4 KiB at a time.
+using PositionTable = std::vector<std::uint32_t, base::UninitialisedHugePageAllocator<std::uint32_t>>;
+
 template <class List>
-std::vector<std::uint32_t> stableDateOrder(const List &transactions) {
+PositionTable stableDateOrder(const List &transactions) {
     bool sorted = true;
     for (std::size_t i = 1; i < transactions.size() && sorted; ++i)
         sorted = !(transactions[i].date < transactions[i - 1].date);
     if (sorted) return {};
 
-    std::vector<std::uint32_t> order(transactions.size());
+    PositionTable order(transactions.size());
 
     // Sorting (day, index) pairs packed into one integer keeps the sort out of the transactions'
     // memory; the index as the low half makes it stable.
     static_assert(sizeof(mapping::Day::rep) == 4, "a day and an index fill one 64-bit key");
     constexpr std::int64_t bias = std::int64_t{1} << 31;
-    std::vector<std::uint64_t> keys;
+    std::vector<std::uint64_t, base::HugePageAllocator<std::uint64_t>> keys;
     keys.reserve(transactions.size());
     for (std::uint32_t i = 0; i < transactions.size(); ++i) {
         const std::int64_t d = transactions[i].date.time_since_epoch().count();
@@ -54,8 +59,8 @@ std::vector<std::uint32_t> stableDateOrder(const List &transactions) {
 // one's FITID key (see DayOccurrences), and where the batches start. Counting is the one step that
 // depends on earlier transactions; once it is done, every batch can be written on its own.
 struct StatementPlan {
-    std::vector<std::uint32_t> order;       // empty: the input order
-    std::vector<std::uint32_t> occurrences; // by position in the order
+    PositionTable order;       // empty: the input order
+    PositionTable occurrences; // by position in the order
     std::vector<std::size_t> batchStarts;   // positions in the order, then the count
 
     std::size_t batchCount() const { return batchStarts.size() - 1; }

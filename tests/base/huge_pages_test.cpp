@@ -38,5 +38,23 @@ TEST(HugePages, VectorGrowsAcrossTheThresholdAndBack) {
     EXPECT_THROW(values.reserve(values.max_size() + 1), std::length_error);
 }
 
+// A table sized once in huge pages, then filled: its numbers hold what was written, and a type with
+// a constructor is still constructed (only plain numbers are left uninitialised).
+TEST(HugePages, UninitialisedTableHoldsWhatIsWritten) {
+    std::vector<std::uint32_t, UninitialisedHugePageAllocator<std::uint32_t>> table;
+    const std::size_t count = 3 * kHugePageBytes / sizeof(std::uint32_t) + 5;
+    table.resize(count);
+    for (std::size_t i = 0; i < count; ++i) table[i] = static_cast<std::uint32_t>(i * 7);
+    EXPECT_EQ(table[count - 1], (count - 1) * 7);
+    table.resize(2 * count);
+    EXPECT_EQ(table[count - 1], (count - 1) * 7) << "growing keeps the numbers written";
+
+    struct Counted {
+        int value = 42;
+    };
+    std::vector<Counted, UninitialisedHugePageAllocator<Counted>> constructed(kHugePageBytes / sizeof(Counted));
+    EXPECT_EQ(constructed.back().value, 42);
+}
+
 } // namespace
 } // namespace tv::base
