@@ -67,10 +67,11 @@ std::string anchoredLiteral(std::string_view pattern) {
 bool isQuantifier(char c) { return std::string_view("?*+{").find(c) != std::string_view::npos; }
 
 // For a pattern "^(" or "^(?:" + alternatives without classes, escapes or groups, each starting
-// with a plain character, + ")" not made optional, the first characters of the alternatives:
-// every match starts with one of them ("^(sq|uber)\b" gives "su"). Empty for any other shape,
-// and when a "|" follows the group (an alternative without the anchor).
-std::string anchoredFirstCharacters(std::string_view pattern) {
+// with a plain character, + ")" not made optional, the plain characters each alternative starts
+// with (a character followed by a quantifier left out): every match starts with one of them
+// ("^(sq|uber)\b" gives "sq" and "uber"). Empty for any other shape, when an alternative starts
+// with no such character, and when a "|" follows the group (an alternative without the anchor).
+std::vector<std::string> anchoredAlternatives(std::string_view pattern) {
     std::size_t open = 0;
     if (pattern.starts_with("^(?:")) open = 4;
     else if (pattern.starts_with("^(") && !pattern.starts_with("^(?")) open = 2;
@@ -82,15 +83,18 @@ std::string anchoredFirstCharacters(std::string_view pattern) {
     if (pattern.find('|', close) != std::string_view::npos) return {};
     if (close + 1 < pattern.size() && pattern[close + 1] != '+' && isQuantifier(pattern[close + 1]))
         return {};
-    std::string first;
+    std::vector<std::string> prefixes;
     for (std::size_t start = 0;;) {
         const std::size_t bar = group.find('|', start);
         const std::string_view alternative =
             group.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
-        if (alternative.empty() || !isPlainLiteral(alternative[0])) return {};
-        if (alternative.size() > 1 && isQuantifier(alternative[1])) return {};
-        first += alternative[0];
-        if (bar == std::string_view::npos) return first;
+        std::size_t end = 0;
+        while (end < alternative.size() && isPlainLiteral(alternative[end])) ++end;
+        // A quantifier makes the last character optional or repeatable.
+        if (end > 0 && end < alternative.size() && isQuantifier(alternative[end])) --end;
+        if (end == 0) return {};
+        prefixes.emplace_back(alternative.substr(0, end));
+        if (bar == std::string_view::npos) return prefixes;
         start = bar + 1;
     }
 }
@@ -110,14 +114,10 @@ bool mayStartWith(std::string_view text, std::string_view literal, bool caseInse
     return true;
 }
 
-// False when the text cannot start with any of the (ASCII) characters; true when it might.
-// Non-ASCII text is left to the matcher, as in mayStartWith.
-bool mayStartWithOneOf(std::string_view text, std::string_view characters, bool caseInsensitive) {
-    if (text.empty()) return false;
-    if (static_cast<unsigned char>(text[0]) >= 0x80) return true;
-    for (const char c : characters)
-        if (caseInsensitive ? asciiLower(text[0]) == asciiLower(c) : text[0] == c) return true;
-    return false;
+// False when the text cannot start with any of the (ASCII) literals; true when it might.
+bool mayStartWithOneOf(std::string_view text, const std::vector<std::string> &literals, bool caseInsensitive) {
+    return std::any_of(literals.begin(), literals.end(),
+                       [&](const std::string &literal) { return mayStartWith(text, literal, caseInsensitive); });
 }
 
 // Bank exports repeat the same cell texts (one merchant, one transfer text), so results are
@@ -261,7 +261,7 @@ constexpr std::chrono::nanoseconds kCostlyMatch{1000};
 struct CompiledRegex::Impl {
     bool caseInsensitive = false;
     std::string literalPrefix;
-    std::string firstCharacters;
+    std::vector<std::string> alternatives; // see anchoredAlternatives
     RegexMemo memoUse = RegexMemo::whenMatchingIsCostly;
     std::unique_ptr<RecentResults> recent; // in place of the memo, once it has been dropped
     int sampled = 0;
@@ -296,7 +296,7 @@ std::optional<CompiledRegex> CompiledRegex::compile(std::string_view pattern, bo
     if (!impl->pattern) return std::nullopt;
     impl->caseInsensitive = caseInsensitive;
     impl->literalPrefix = anchoredLiteral(pattern);
-    impl->firstCharacters = anchoredFirstCharacters(pattern);
+    impl->alternatives = anchoredAlternatives(pattern);
     UErrorCode status = U_ZERO_ERROR;
     impl->matcher.reset(impl->pattern->matcher(status));
     if (U_FAILURE(status) || !impl->matcher) return std::nullopt;
@@ -310,7 +310,7 @@ std::optional<RegexMatch> CompiledRegex::find(std::string_view text) {
     if (d.timeouts >= regexTimeoutsBeforeGivingUp) return std::nullopt;
     if (!d.literalPrefix.empty() && !mayStartWith(text, d.literalPrefix, d.caseInsensitive))
         return std::nullopt;
-    if (!d.firstCharacters.empty() && !mayStartWithOneOf(text, d.firstCharacters, d.caseInsensitive))
+    if (!d.alternatives.empty() && !mayStartWithOneOf(text, d.alternatives, d.caseInsensitive))
         return std::nullopt;
     if (d.recent) {
         if (text.size() > RecentResults::kLongestText) return match(text);

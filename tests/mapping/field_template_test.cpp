@@ -233,16 +233,18 @@ TEST(CompiledRegex, AnchoredLiteralStart) {
 }
 
 // Patterns "^(one|two)..." are answered without the matcher when the text cannot start with the
-// first character of an alternative; the same pattern inside "(?:...)" takes no shortcut, so
-// both must give the same answers.
+// plain characters an alternative starts with; the same pattern inside "(?:...)" takes no
+// shortcut, so both must give the same answers.
 TEST(CompiledRegex, AnchoredAlternativesAgreeWithTheMatcher) {
     const std::string patterns[] = {
         "^(sq|uber)\\b", "^(?:sq|uber)", "^(sq|uber)+x", "^(sq|uber)?x", "^(sq|uber)*",
         "^(sq|uber){0,1}x", "^(s?q|uber)", "^(sq|)x", "^(sq|uber)|x", "^(s\\w|u)", "^([s]q|u)",
-        "^(a(b)|c)", "^(?i:sq|uber)", "^(sq|uber)\\b.*$", "^(- a|b c)", "^(a{0}s|u)"};
+        "^(a(b)|c)", "^(?i:sq|uber)", "^(sq|uber)\\b.*$", "^(- a|b c)", "^(a{0}s|u)",
+        "^(sqa?|ub.r)", "^(sq+x|u)", "^(sq*|u)", "^(uber{2}|s)", "^(kelvin|ss)", "^(sq$|u)"};
     const std::string texts[] = {"SQ *BLUE BOTTLE", "sq x", "Uber trip", "UBER   *TRIP", "STARBUCKS",
                                  "AMAZON", "x", "", "sqx", "uberuberx", "\u017Fq x", "\u212Aelvin",
-                                 "- a", "b c", "c", "ab", "q", "QX"};
+                                 "- a", "b c", "c", "ab", "q", "QX", "s", "sqq", "sqqx", "uberr",
+                                 "ubxr", "UB\u00C9R", "\u00DF", "u", "sq", "SHELL OIL", "\u017F\u017F"};
     for (const std::string &pattern : patterns)
         for (const bool caseInsensitive : {false, true}) {
             auto fast = CompiledRegex::compile(pattern, caseInsensitive);
