@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace tv::qfx {
@@ -31,8 +32,9 @@ struct ReferencedTransactions {
     const Transaction &operator[](std::size_t i) const { return *pointers[i]; }
 };
 
-std::string_view typeText(const base::Decimal &amount) {
-    return amount.sign() < 0 ? "DEBIT" : "CREDIT";
+// From the amount's plain text, which starts with "-" exactly when the amount is below zero.
+std::string_view typeText(std::string_view plainAmount) {
+    return plainAmount.starts_with('-') ? "DEBIT" : "CREDIT";
 }
 
 // A transaction's FITID key, written into the worker's reused buffer.
@@ -50,18 +52,24 @@ void writeBatch(const List &transactions, const StatementPlan &plan, std::size_t
                 BatchText &text, BatchWorker &worker) {
     PlainAmountBuffer plainBuffer;
     std::string longPlain;
+    // Transactions come in date order, a day's often by the hundred: its text is made once.
+    DateTimeBuffer dayBuffer;
+    std::optional<mapping::Day> shownDay;
+    std::string_view day;
     for (std::size_t i = plan.batchStarts[batch]; i < plan.batchStarts[batch + 1]; ++i) {
         const Transaction &transaction = transactions[plan.at(i)];
         const std::string_view plain = plainAmountText(transaction.amount, plainBuffer, longPlain);
-        DateTimeBuffer dayBuffer;
-        const std::string_view day = dayText(dayBuffer, transaction.date);
+        if (transaction.date != shownDay) {
+            day = dayText(dayBuffer, transaction.date);
+            shownDay = transaction.date;
+        }
         const Fitid fitid = worker.sha.fitid(fitidKey(worker.key, day, transaction, plain, plan.occurrences[i]));
 
         // Fixed lines, a date-time, an amount a few bytes longer than its plain text, escapes.
         char *out = text.reserve(kTransactionBytes + sizeof(DateTimeBuffer) + plain.size() + 8 +
                                  5 * (transaction.payee.size() + transaction.memo.size()));
         out = writeText(out, "<STMTTRN>\n<TRNTYPE>");
-        out = writeText(out, typeText(transaction.amount));
+        out = writeText(out, typeText(plain));
         out = writeText(out, "\n<DTPOSTED>");
         // A posting day is midnight of that day.
         out = writeText(out, day);
