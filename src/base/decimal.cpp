@@ -481,6 +481,16 @@ Decimal operator+(const Decimal &a, const Decimal &b) {
 }
 
 int Decimal::compare(const Decimal &a, const Decimal &b) {
+    // Two amounts of a bank file: small coefficients, one scaled to the other's exponent.
+    if (!a.isBig() && !b.isBig()) {
+        const std::int32_t exponent = std::min(a.exponent_, b.exponent_);
+        std::int64_t x = 0;
+        std::int64_t y = 0;
+        if (scaleSmall(a.small(), static_cast<std::int64_t>(a.exponent_) - exponent, x) &&
+            scaleSmall(b.small(), static_cast<std::int64_t>(b.exponent_) - exponent, y))
+            return (x > y) - (x < y);
+    }
+
     const int signA = a.sign();
     const int signB = b.sign();
     if (signA != signB) return signA < signB ? -1 : 1;
