@@ -108,7 +108,8 @@ inline std::string_view plainAmountText(const base::Decimal &amount, PlainAmount
     return spill;
 }
 
-inline char *writeText(char *out, std::string_view text) {
+// Always inlined, so that a literal's copy folds to fixed moves.
+[[gnu::always_inline]] inline char *writeText(char *out, std::string_view text) {
     return base::copyShort(out, text.data(), text.size());
 }
 
