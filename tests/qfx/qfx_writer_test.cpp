@@ -125,6 +125,21 @@ std::vector<std::string> referenceFITIDs(const std::vector<Transaction> &transac
     return out;
 }
 
+// Repeats are found by value: an amount written with many trailing zeros (a coefficient too large
+// for a machine word) or with an exponent repeats the plain one.
+TEST(QFXWriter, MakeFITIDs_RepeatsOfOneValueInAnyForm) {
+    const auto d = day(2024, 3, 5);
+    const std::vector<Transaction> input = {
+        txn(d, "-4.5", "Coffee", "Latte"), txn(d, "-4.50000000000000000000000000000", "Coffee", "Latte"),
+        txn(d, "-45e-1", "Coffee", "Latte"), txn(d, "-4.5", "Coffee", "Latte2"),
+        txn(d, "0", "Coffee", "Latte"),    txn(d, "0.000", "Coffee", "Latte"),
+        txn(d, "123456789012345678901234567890", "Big", ""),
+        txn(d, "1234567890123456789012345678900e-1", "Big", "")};
+    const auto fitids = QFXWriter::makeFITIDs(input);
+    EXPECT_EQ(fitids, referenceFITIDs(input));
+    EXPECT_EQ(fitids[1], "7F150617A1B094C0565F") << "the second -4.5 of the day";
+}
+
 TEST(QFXWriter, MakeFITIDs_AgreeWithInputOrderReferenceOnShuffledRepeats) {
     // Nine days, and one day only: days are counted apart on several threads, and a day longer
     // than a thread's share stays with one thread.
