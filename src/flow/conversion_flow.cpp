@@ -282,6 +282,7 @@ void ConversionFlowViewModel::mapRows(const std::function<void(std::size_t, std:
         mappedRows_.clear();
         return;
     }
+    ++mappingCount_;
     auto context = mapping::MappingContext::from(clock());
     context.threads = std::max(1u, services_.mappingThreads);
     // The old rows go first (a million of them need not live beside the new ones); their
@@ -469,7 +470,11 @@ std::vector<const mapping::Transaction *> ConversionFlowViewModel::exportableTra
 
 std::optional<mapping::RowTransactions> ConversionFlowViewModel::allRowsExportable() const {
     if (!excludedRowIDs_.empty()) return std::nullopt;
-    return mapping::RowTransactions::of(mappedRows_);
+    if (!rowsChecked_ || rowsChecked_->mapping != mappingCount_ || rowsChecked_->data != mappedRows_.data() ||
+        rowsChecked_->size != mappedRows_.size())
+        rowsChecked_ = RowsChecked{mappingCount_, mappedRows_.data(), mappedRows_.size(),
+                                   mapping::RowTransactions::of(mappedRows_)};
+    return rowsChecked_->transactions;
 }
 
 std::vector<mapping::Transaction> ConversionFlowViewModel::exportableTransactions() const {
@@ -484,6 +489,7 @@ std::vector<mapping::Transaction> ConversionFlowViewModel::exportableTransaction
 
 bool ConversionFlowViewModel::canExport() const {
     if (mappedRows_.empty()) return false;
+    if (excludedRowIDs_.empty()) return allRowsExportable().has_value();
     bool anyIncluded = false;
     for (const auto &row : mappedRows_) {
         if (!excludedRowIDs_.empty() && excludedRowIDs_.count(row.id) != 0) continue;

@@ -177,6 +177,17 @@ private:
     std::vector<mapping::MappingProfile> profiles_;
     std::optional<mapping::MappingProfile> selectedProfile_;
     std::vector<mapping::MappedRow> mappedRows_;
+    // Whether every mapped row holds a transaction, found once per mapping: the export asks three
+    // times, and a million rows take a pass over 80 MB each time. Counted up before every mapping;
+    // a cleared list is known by its size.
+    std::uint64_t mappingCount_ = 0;
+    struct RowsChecked {
+        std::uint64_t mapping = 0;
+        const mapping::MappedRow *data = nullptr;
+        std::size_t size = 0;
+        std::optional<mapping::RowTransactions> transactions;
+    };
+    mutable std::optional<RowsChecked> rowsChecked_;
     ExcludedIDs excludedRowIDs_;
     std::optional<std::string> errorMessage_;
     std::optional<std::string> profileNotice_;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace tv::flow::test {
 namespace {
 
@@ -211,6 +213,38 @@ TEST_F(FlowTest, CanExport_EveryErrorRowMustBeExcluded) {
     f.setExcludedRowIDs(all);
     EXPECT_FALSE(f.canExport()) << "nothing left";
     EXPECT_TRUE(f.exportableTransactions().empty());
+}
+
+// Remaps of the same rows into the same memory (the date read from one column, then from another
+// that holds a bad date, then from the first again) change what may be exported each time.
+TEST_F(FlowTest, CanExport_FollowsEveryRemapOfTheSameRows) {
+    const fs::path file = support.path() / "two-dates.csv";
+    {
+        std::ofstream out(file);
+        out << "Date,Posted,Description,Amount\n01/05/2024,not a date,A,-1.00\n01/06/2024,01/06/2024,B,-2.00\n";
+    }
+    MappingProfile byDate = profileNamed("By date", "");
+    byDate.columnMappings = {{0, QFXField::date}, {2, QFXField::payee}, {3, QFXField::amount}};
+    MappingProfile byPosted = byDate;
+    byPosted.columnMappings = {{1, QFXField::date}, {2, QFXField::payee}, {3, QFXField::amount}};
+
+    auto &f = makeFlowWith(byDate);
+    f.openFile(file);
+    f.setSelectedProfile(byDate);
+    ASSERT_EQ(f.mappedRows().size(), 2u);
+    const auto *const rowsMemory = f.mappedRows().data();
+    EXPECT_TRUE(f.canExport());
+    EXPECT_EQ(f.makeExportCheck().transactionCount, 2u);
+
+    f.setSelectedProfile(byPosted);
+    ASSERT_EQ(f.mappedRows().size(), 2u);
+    EXPECT_EQ(f.mappedRows().data(), rowsMemory) << "the remap reused the rows' memory";
+    EXPECT_FALSE(f.canExport()) << "the first row's posting date is not a date";
+    EXPECT_EQ(f.makeExportCheck().transactionCount, 1u);
+
+    f.setSelectedProfile(byDate);
+    EXPECT_TRUE(f.canExport());
+    EXPECT_EQ(f.makeExportCheck().transactionCount, 2u);
 }
 
 TEST_F(FlowTest, MakeExportCheck_SummarisesTheIncludedTransactions) {
