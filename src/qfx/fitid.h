@@ -61,65 +61,47 @@ private:
     std::unique_ptr<Context> context_;
 };
 
-// Counts repeats of base texts ("amount|originalPayee|originalMemo"). Equal base texts share their
-// day, and a stable sort by date keeps input order within a day, so walking the transactions day
-// by day in stable date order gives every key the occurrence number a walk in input order would,
-// while the table holds one day's transactions only and stays in cache. The base text is never
-// built: two transactions have the same one exactly when their amounts are equal in value (the
-// plain text is canonical) and their original texts are equal.
+// Counts repeats of base texts. The base text itself is compared, not the fields it joins: a
+// payee "a|b" with memo "c" and a payee "a" with memo "b|c" give one base text, and repeat each
+// other. Equal base texts share their day, and a stable sort by date keeps
+// input order within a day, so walking the transactions day by day in stable date order gives
+// every key the occurrence number a walk in input order would, while the table holds one day's
+// keys only: it stays in cache, and its keys live in one arena instead of a million allocations.
 class DayOccurrences {
 public:
-    // How many transactions with this one's base text were added since the last clear(); then
-    // adds this one, which must outlive the table's use.
-    std::uint64_t countAndAdd(const mapping::Transaction &transaction) {
-        const std::uint64_t hash = baseHash(transaction);
+    // How many times the key was added since the last clear(); then adds it once more.
+    std::uint64_t countAndAdd(std::string_view key) {
+        const std::uint64_t hash = mapping::detail::bytesHash(key);
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot &slot = slots_[i];
             if (slot.count == 0) {
-                slot = Slot{hash, &transaction, 1};
+                slot = Slot{hash, arena_.size(), key.size(), 1};
+                arena_.append(key);
                 used_.push_back(i);
                 if (used_.size() * 2 > slots_.size()) grow();
                 return 0;
             }
-            if (slot.hash == hash && sameBase(*slot.transaction, transaction)) return slot.count++;
+            if (slot.hash == hash && slot.length == key.size() &&
+                arena_.compare(slot.offset, slot.length, key) == 0) {
+                return slot.count++;
+            }
         }
     }
 
     void clear() {
         for (const std::size_t i : used_) slots_[i].count = 0;
         used_.clear();
+        arena_.clear();
     }
 
 private:
     struct Slot {
         std::uint64_t hash = 0;
-        const mapping::Transaction *transaction = nullptr;
+        std::size_t offset = 0;
+        std::size_t length = 0;
         std::uint64_t count = 0; // 0: empty
     };
-
-    static bool sameBase(const mapping::Transaction &a, const mapping::Transaction &b) {
-        return a.originalPayee.view() == b.originalPayee.view() && a.originalMemo.view() == b.originalMemo.view() &&
-               a.amount == b.amount;
-    }
-
-    // Equal values hash alike: the amount is hashed in its normalized form (no trailing zeros in
-    // the coefficient), which is unique for a value.
-    static std::uint64_t baseHash(const mapping::Transaction &transaction) {
-        const base::Decimal amount = transaction.amount.normalized();
-        std::uint64_t hash = static_cast<std::uint32_t>(amount.exponent());
-        if (const auto coefficient = amount.smallCoefficient()) {
-            hash = mix(hash, static_cast<std::uint64_t>(*coefficient));
-        } else {
-            hash = mix(hash, mapping::detail::bytesHash(amount.coefficient().str()));
-        }
-        hash = mix(hash, mapping::detail::bytesHash(transaction.originalPayee.view()));
-        return mix(hash, mapping::detail::bytesHash(transaction.originalMemo.view()));
-    }
-    static std::uint64_t mix(std::uint64_t hash, std::uint64_t value) {
-        hash ^= value + 0x9E3779B97F4A7C15ULL + (hash << 6) + (hash >> 2);
-        return hash * 0xFF51AFD7ED558CCDULL;
-    }
 
     void grow() {
         std::vector<Slot> old(slots_.size() * 2);
@@ -136,6 +118,7 @@ private:
 
     std::vector<Slot> slots_ = std::vector<Slot>(64);
     std::vector<std::size_t> used_;
+    std::string arena_;
 };
 
 } // namespace tv::qfx::detail

@@ -76,6 +76,9 @@ std::vector<std::size_t> planPart(const List &transactions, StatementPlan &plan,
     std::vector<std::size_t> batchStarts;
     DayOccurrences occurrences;
     std::optional<mapping::Day> currentDay;
+    BatchText base;
+    PlainAmountBuffer plainBuffer;
+    std::string longPlain;
     std::size_t batchStart = first;
     std::size_t batchBytes = 0;
     for (std::size_t i = first; i < last; ++i) {
@@ -84,7 +87,16 @@ std::vector<std::size_t> planPart(const List &transactions, StatementPlan &plan,
             occurrences.clear();
             currentDay = transaction.date;
         }
-        plan.occurrences[i] = static_cast<std::uint32_t>(occurrences.countAndAdd(transaction));
+        // "amount|originalPayee|originalMemo"
+        const std::string_view plain = plainAmountText(transaction.amount, plainBuffer, longPlain);
+        base.clear();
+        char *out = base.reserve(plain.size() + transaction.originalPayee.size() + transaction.originalMemo.size() + 2);
+        out = writeText(out, plain);
+        *out++ = '|';
+        out = writeText(out, transaction.originalPayee);
+        *out++ = '|';
+        base.commit(writeText(out, transaction.originalMemo));
+        plan.occurrences[i] = static_cast<std::uint32_t>(occurrences.countAndAdd(base.view()));
 
         if (i == batchStart) batchStarts.push_back(i);
         batchBytes += kTransactionBytes + transaction.payee.size() + transaction.memo.size();

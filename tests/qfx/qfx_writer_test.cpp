@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <cstdlib>
 #include <random>
 
@@ -138,6 +139,17 @@ TEST(QFXWriter, MakeFITIDs_RepeatsOfOneValueInAnyForm) {
     const auto fitids = QFXWriter::makeFITIDs(input);
     EXPECT_EQ(fitids, referenceFITIDs(input));
     EXPECT_EQ(fitids[1], "7F150617A1B094C0565F") << "the second -4.5 of the day";
+}
+
+// The base text joins the amount and the original texts with "|": texts that split one base text
+// differently repeat each other, or their keys (and identifiers) would be the same.
+TEST(QFXWriter, MakeFITIDs_TextsJoiningToOneBaseTextRepeatEachOther) {
+    const auto d = day(2024, 3, 5);
+    const std::vector<Transaction> input = {txn(d, "-1", "a|b", "c"), txn(d, "-1", "a", "b|c"),
+                                            txn(d, "-1", "a|b|c", ""), txn(d, "-1", "", "a|b|c")};
+    const auto fitids = QFXWriter::makeFITIDs(input);
+    EXPECT_EQ(fitids, referenceFITIDs(input));
+    EXPECT_EQ(std::set<std::string>(fitids.begin(), fitids.end()).size(), input.size()) << "identifiers repeat";
 }
 
 TEST(QFXWriter, MakeFITIDs_AgreeWithInputOrderReferenceOnShuffledRepeats) {
