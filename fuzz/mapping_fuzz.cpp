@@ -4,6 +4,7 @@
 // bounded whatever the user types.
 // Links: tv_mapping
 #include "mapping/field_template.h"
+#include "mapping/icu_regex.h"
 #include "mapping/rename_rule.h"
 #include "mapping/row_mapper.h"
 
@@ -137,6 +138,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         check(preview.size() <= rows.size(), "preview with more rows than given");
     }
     for (const auto &row : rows) (void)firstMatch(p.renameRules, headerRow, row.view(), fieldTransforms);
+
+    // The shortcuts of patterns anchored by a literal start or by "^(alternatives)" reject texts
+    // without the matcher; wrapped in "(?:...)" a pattern means the same and takes no shortcut, so
+    // both must answer alike (unless a match ran out of budget: after that a pattern may give up).
+    std::vector<std::string> patterns;
+    for (const auto &[field, columns] : p.columnTransforms)
+        for (const auto &[column, rules] : columns)
+            for (const auto &rule : rules) patterns.push_back(rule.pattern);
+    for (const auto &rule : p.renameRules)
+        for (const auto &condition : rule.conditions)
+            if (condition.op == RenameOperator::regex) patterns.push_back(condition.value);
+    for (const std::string &pattern : patterns) {
+        const bool caseInsensitive = pattern.size() % 2 == 0;
+        auto fast = CompiledRegex::compile(pattern, caseInsensitive);
+        auto plain = CompiledRegex::compile("(?:" + pattern + ")", caseInsensitive);
+        if (!fast || !plain) continue;
+        for (const auto &row : rows)
+            for (const std::string_view cell : row.view()) {
+                const auto a = fast->find(cell);
+                const auto b = plain->find(cell);
+                if (fast->timeouts() == 0 && plain->timeouts() == 0)
+                    check(a == b, "an anchored shortcut disagrees with the matcher");
+            }
+    }
 
     // The whole mapping run.
     MappingContext context;
