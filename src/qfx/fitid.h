@@ -63,10 +63,10 @@ private:
 
 // Counts repeats of base texts. The base text itself is compared, not the fields it joins: a
 // payee "a|b" with memo "c" and a payee "a" with memo "b|c" give one base text, and repeat each
-// other. Equal base texts share their day, and a stable sort by date keeps
-// input order within a day, so walking the transactions day by day in stable date order gives
-// every key the occurrence number a walk in input order would, while the table holds one day's
-// keys only: it stays in cache, and its keys live in one arena instead of a million allocations.
+// other. Equal base texts share their day, and a stable sort by date keeps input order within a
+// day, so walking the transactions day by day in stable date order gives every key the
+// occurrence number a walk in input order would, while the table holds one day's keys only: it
+// stays in cache, and its keys live in one arena instead of a million allocations.
 class DayOccurrences {
 public:
     // How many times the key was added since the last clear(); then adds it once more.

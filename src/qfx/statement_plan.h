@@ -25,12 +25,12 @@ constexpr std::size_t kBatch = 8192;
 constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
 // Fixed text of one transaction's lines besides the payee and memo, for sizing batches.
 constexpr std::size_t kTransactionBytes = 160;
-// Indices of the transactions sorted by date, equal dates in input order; nothing when they are
-// in that order already (statements usually arrive so, and a million indices are 4 MB).
 // Positions or counts, one per transaction, each written once: a million of them are neither
 // zero-filled first nor faulted in 4 KiB at a time.
 using PositionTable = std::vector<std::uint32_t, base::UninitialisedHugePageAllocator<std::uint32_t>>;
 
+// Indices of the transactions sorted by date, equal dates in input order; nothing when they are
+// in that order already (statements usually arrive so, and a million indices are 4 MB).
 template <class List>
 PositionTable stableDateOrder(const List &transactions) {
     bool sorted = true;
@@ -59,9 +59,9 @@ PositionTable stableDateOrder(const List &transactions) {
 // one's FITID key (see DayOccurrences), and where the batches start. Counting is the one step that
 // depends on earlier transactions; once it is done, every batch can be written on its own.
 struct StatementPlan {
-    PositionTable order;       // empty: the input order
-    PositionTable occurrences; // by position in the order
-    std::vector<std::size_t> batchStarts;   // positions in the order, then the count
+    PositionTable order;                  // empty: the input order
+    PositionTable occurrences;            // by position in the order
+    std::vector<std::size_t> batchStarts; // positions in the order, then the count
 
     std::size_t batchCount() const { return batchStarts.size() - 1; }
     // The index of the transaction at a position of the order.
