@@ -6,10 +6,10 @@
 #pragma once
 
 #include <cstddef>
+#include "base/default_init.h"
+
 #include <memory>
 #include <new>
-#include <type_traits>
-#include <utility>
 
 namespace tv::base {
 
@@ -54,11 +54,9 @@ struct HugePageAllocator {
     bool operator==(const HugePageAllocator<U> &) const noexcept { return true; }
 };
 
-// The same for tables that are sized once and then filled whole: resize() leaves new numbers
-// uninitialised, so that a large table is neither zero-filled nor faulted in by the thread that
-// sizes it.
+// The same for tables that are sized once and then filled whole (see DefaultInitConstruction).
 template <class T>
-struct UninitialisedHugePageAllocator : HugePageAllocator<T> {
+struct UninitialisedHugePageAllocator : HugePageAllocator<T>, DefaultInitConstruction {
     template <class U>
     struct rebind {
         using other = UninitialisedHugePageAllocator<U>;
@@ -66,15 +64,6 @@ struct UninitialisedHugePageAllocator : HugePageAllocator<T> {
     UninitialisedHugePageAllocator() noexcept = default;
     template <class U>
     UninitialisedHugePageAllocator(const UninitialisedHugePageAllocator<U> &) noexcept {}
-
-    template <class U>
-    void construct(U *p) noexcept(std::is_nothrow_default_constructible_v<U>) {
-        ::new (static_cast<void *>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U *p, Args &&...args) {
-        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
-    }
 };
 
 } // namespace tv::base

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 
 namespace tv::base {
@@ -13,31 +12,37 @@ namespace tv::base {
 // The copy of more than 32 bytes: memcpy, out of line.
 char *copyLong(char *out, const char *from, std::size_t size);
 
+namespace detail {
+
+// A block of N bytes moved as one value.
+template <std::size_t N>
+struct Bytes {
+    char bytes[N];
+};
+
+// Copies `size` bytes, N <= size <= 2N, as the first and the last N bytes (they may overlap).
+template <std::size_t N>
+[[gnu::always_inline]] inline void copyEnds(char *out, const char *from, std::size_t size) {
+    Bytes<N> head;
+    Bytes<N> tail;
+    std::memcpy(&head, from, N);
+    std::memcpy(&tail, from + size - N, N);
+    std::memcpy(out, &head, N);
+    std::memcpy(out + size - N, &tail, N);
+}
+
+} // namespace detail
+
 // Copies `size` bytes to `out` (the ranges must not overlap) and returns the end of the copy.
 // Always inlined: with a constant size it folds to one or two moves.
 [[gnu::always_inline]] inline char *copyShort(char *out, const char *from, std::size_t size) {
     if (size > 32) return copyLong(out, from, size);
     if (size >= 16) {
-        char head[16];
-        char tail[16];
-        std::memcpy(head, from, 16);
-        std::memcpy(tail, from + size - 16, 16);
-        std::memcpy(out, head, 16);
-        std::memcpy(out + size - 16, tail, 16);
+        detail::copyEnds<16>(out, from, size);
     } else if (size >= 8) {
-        std::uint64_t head;
-        std::uint64_t tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + size - 8, 8);
-        std::memcpy(out, &head, 8);
-        std::memcpy(out + size - 8, &tail, 8);
+        detail::copyEnds<8>(out, from, size);
     } else if (size >= 4) {
-        std::uint32_t head;
-        std::uint32_t tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + size - 4, 4);
-        std::memcpy(out, &head, 4);
-        std::memcpy(out + size - 4, &tail, 4);
+        detail::copyEnds<4>(out, from, size);
     } else if (size > 0) {
         // One to three bytes: the first, the middle and the last cover them all.
         const char first = from[0];

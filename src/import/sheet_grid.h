@@ -6,6 +6,8 @@
 // relative to that start. The arena therefore must stay below 4 GiB, and a grid below 2^32 cells.
 #pragma once
 
+#include "base/default_init.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +25,7 @@ namespace tv::import {
 // An allocator whose resize() leaves new numbers uninitialised: large offset tables are sized
 // once and filled by several threads, each touching (and faulting in) only its own part.
 template <class T>
-class DefaultInitAllocator : public std::allocator<T> {
+class DefaultInitAllocator : public std::allocator<T>, public base::DefaultInitConstruction {
 public:
     using value_type = T;
     template <class U>
@@ -33,14 +35,6 @@ public:
     DefaultInitAllocator() = default;
     template <class U>
     DefaultInitAllocator(const DefaultInitAllocator<U> &) noexcept {}
-    template <class U>
-    void construct(U *p) noexcept(std::is_nothrow_default_constructible_v<U>) {
-        ::new (static_cast<void *>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U *p, Args &&...args) {
-        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
-    }
 };
 
 using CellEndTable = std::vector<std::uint32_t, DefaultInitAllocator<std::uint32_t>>;
