@@ -500,16 +500,7 @@ int Decimal::compare(const Decimal &a, const Decimal &b) {
     const std::int64_t gapA = static_cast<std::int64_t>(a.exponent_) - exponent;
     const std::int64_t gapB = static_cast<std::int64_t>(b.exponent_) - exponent;
 
-    const auto smallA = a.coefficientRef().small;
-    const auto smallB = b.coefficientRef().small;
-    if (smallA && smallB) {
-        std::int64_t x = 0;
-        std::int64_t y = 0;
-        if (scaleSmall(*smallA, gapA, x) && scaleSmall(*smallB, gapB, y))
-            return (x > y) - (x < y);
-    }
-
-    // Same sign, both non-zero. The position of the leading digit decides unless it is equal;
+    // Same sign, both non-zero (and not both small within reach of each other: see above). The position of the leading digit decides unless it is equal;
     // then the exponents differ by no more than the digit counts, so aligning stays small.
     const std::size_t digitsA = digitCount(a.coefficientRef());
     const std::size_t digitsB = digitCount(b.coefficientRef());

@@ -22,24 +22,32 @@ namespace tv::qfx::detail {
 
 using Fitid = std::array<char, 20>;
 
-// Room the key needs: the day, the amount, both texts, four separators and the count's digits.
+// The base text "amount|originalPayee|originalMemo" that repeats are counted on, and the room it
+// needs: the plan counts on it and the key contains it, so both write it here.
+inline std::size_t baseTextBound(const mapping::Transaction &transaction, std::string_view plainAmount) {
+    return plainAmount.size() + transaction.originalPayee.size() + transaction.originalMemo.size() + 2;
+}
+
+inline char *writeBaseText(char *out, const mapping::Transaction &transaction, std::string_view plainAmount) {
+    out = base::copyShort(out, plainAmount.data(), plainAmount.size());
+    *out++ = '|';
+    out = base::copyShort(out, transaction.originalPayee.data(), transaction.originalPayee.size());
+    *out++ = '|';
+    return base::copyShort(out, transaction.originalMemo.data(), transaction.originalMemo.size());
+}
+
+// Room the key "day|base text|occurrence" needs.
 inline std::size_t fitidKeyBound(std::string_view day, const mapping::Transaction &transaction,
                                  std::string_view plainAmount) {
-    return day.size() + plainAmount.size() + transaction.originalPayee.size() + transaction.originalMemo.size() + 4 +
-           std::numeric_limits<std::uint32_t>::digits10 + 1;
+    return day.size() + baseTextBound(transaction, plainAmount) + 2 + std::numeric_limits<std::uint32_t>::digits10 + 1;
 }
 
 // Writes the key at `out`, which has room for fitidKeyBound() bytes; returns the key's end.
 inline char *writeFitidKey(char *out, std::string_view day, const mapping::Transaction &transaction,
                            std::string_view plainAmount, std::uint32_t occurrence) {
-    const auto text = [&out](std::string_view part) { out = base::copyShort(out, part.data(), part.size()); };
-    text(day);
+    out = base::copyShort(out, day.data(), day.size());
     *out++ = '|';
-    text(plainAmount);
-    *out++ = '|';
-    text(transaction.originalPayee);
-    *out++ = '|';
-    text(transaction.originalMemo);
+    out = writeBaseText(out, transaction, plainAmount);
     *out++ = '|';
     return std::to_chars(out, out + std::numeric_limits<std::uint32_t>::digits10 + 1, occurrence).ptr;
 }

@@ -87,15 +87,9 @@ std::vector<std::size_t> planPart(const List &transactions, StatementPlan &plan,
             occurrences.clear();
             currentDay = transaction.date;
         }
-        // "amount|originalPayee|originalMemo"
         const std::string_view plain = plainAmountText(transaction.amount, plainBuffer, longPlain);
         base.clear();
-        char *out = base.reserve(plain.size() + transaction.originalPayee.size() + transaction.originalMemo.size() + 2);
-        out = writeText(out, plain);
-        *out++ = '|';
-        out = writeText(out, transaction.originalPayee);
-        *out++ = '|';
-        base.commit(writeText(out, transaction.originalMemo));
+        base.commit(writeBaseText(base.reserve(baseTextBound(transaction, plain)), transaction, plain));
         plan.occurrences[i] = static_cast<std::uint32_t>(occurrences.countAndAdd(base.view()));
 
         if (i == batchStart) batchStarts.push_back(i);
