@@ -28,6 +28,12 @@ void freeHugePages(void *data, std::size_t bytes) noexcept;
 // refusal changes nothing but speed.
 void adviseHugePages(void *data, std::size_t bytes) noexcept;
 
+// Faults in the pages holding [data, data + bytes) in one system call, for a buffer about to
+// be written there: on virtual machines a fault on a fresh 4 KiB page costs about 12 µs, a page
+// faulted in this way under 1 µs (huge pages where they were asked for). The contents are left
+// as they are. Only advice: where it is refused, the pages fault in as they are written.
+void populatePages(void *data, std::size_t bytes) noexcept;
+
 // A standard allocator whose blocks of kHugeBufferThreshold bytes and more come from
 // allocateHugePages (a vector that grows past it moves into huge pages).
 template <class T>

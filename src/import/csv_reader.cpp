@@ -201,6 +201,8 @@ std::optional<FileBytes> readWholeFile(const std::filesystem::path &file, const 
     // Room for the splitter's slack, so that it never has to move the text to a larger buffer.
     bytes.reserve(expected + kSlackBytes);
     adviseHugePages(bytes.data(), bytes.capacity());
+    // Up to the first huge page boundary the pages are 4 KiB ones, and written first.
+    base::populatePages(bytes.data(), std::min(expected, base::kHugePageBytes));
     // Where the text will be split on several threads, those threads fault in the buffer from its
     // end meanwhile, until the reading meets them.
     const bool helped = threads.workers > 0 && threads.minPartBytes > 0 && expected / threads.minPartBytes >= 2;

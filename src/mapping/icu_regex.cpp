@@ -219,6 +219,13 @@ class RecentResults {
 public:
     static constexpr std::size_t kLongestText = 61;
 
+    // The table is faulted in at once rather than page by page as it is zeroed.
+    RecentResults() {
+        slots_.reserve(kSlots);
+        base::populatePages(slots_.data(), kSlots * sizeof(Slot));
+        slots_.resize(kSlots);
+    }
+
     ResultMemo::Found find(std::string_view text, std::uint64_t hash) const {
         const Slot &slot = slots_[hash & (kSlots - 1)];
         if (slot.length != text.size() + 1 || std::memcmp(slot.text, text.data(), text.size()) != 0) return {};
@@ -243,7 +250,7 @@ private:
         char text[kLongestText];
     };
     static_assert(sizeof(Slot) == 64 && kLongestText < kNoMatch);
-    std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+    std::vector<Slot> slots_;
 };
 
 } // namespace

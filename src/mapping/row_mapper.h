@@ -159,13 +159,18 @@ void mapPartsInOrder(std::vector<MappedRow> &out, RowView headerRow, const Rows 
                            spare.pop_back();
                        }
                    }
+                   // A buffer taken again keeps its pages; a new one is faulted in at once.
+                   const bool fresh = rows.capacity() < last - first;
                    rows.reserve(last - first);
+                   if (fresh) base::populatePages(rows.data(), (last - first) * sizeof(MappedRow));
                    for (std::size_t i = first; i < last; ++i)
                        if (!mapper.mapRowInto(dataRows[i], i, rows.emplace_back())) rows.pop_back();
                    const std::lock_guard guard(appending);
                    finished[part] = std::move(rows);
                    for (; appended < parts && finished[appended]; ++appended) {
                        auto &ready = *finished[appended];
+                       // Where the part goes: fresh pages, huge ones except at the ends.
+                       base::populatePages(out.data() + out.size(), ready.size() * sizeof(MappedRow));
                        out.insert(out.end(), std::make_move_iterator(ready.begin()),
                                   std::make_move_iterator(ready.end()));
                        ready.clear();

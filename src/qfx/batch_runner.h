@@ -2,6 +2,7 @@
 // one, so that the document is the same for any number of threads.
 #pragma once
 
+#include "base/huge_pages.h"
 #include "qfx/fitid.h"
 
 #include <algorithm>
@@ -21,17 +22,14 @@ namespace tv::qfx::detail {
 
 // A batch's text: written through a pointer into room reserved per transaction, grown by
 // doubling and never zero-filled. A million transactions are tens of millions of short writes.
+// Fresh room is faulted in 64 KiB at a time just ahead of the text (see base::populatePages):
+// page by page, the faults cost more than a tenth of the writing threads' time. Room never
+// reached is never faulted in, so reserving a whole batch's room up front costs no memory.
 class BatchText {
 public:
     // Room for `bytes` more; write there, then commit() the end of what was written.
     char *reserve(std::size_t bytes) {
-        if (capacity_ - size_ < bytes) {
-            const std::size_t capacity = std::max(size_ + bytes, 2 * capacity_);
-            auto data = std::make_unique_for_overwrite<char[]>(capacity);
-            if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
-            data_ = std::move(data);
-            capacity_ = capacity;
-        }
+        if (ready_ - size_ < bytes) prepare(size_ + bytes);
         return data_.get() + size_;
     }
     void commit(const char *end) { size_ = static_cast<std::size_t>(end - data_.get()); }
@@ -39,9 +37,29 @@ public:
     std::string_view view() const { return {data_.get(), size_}; }
 
 private:
+    static constexpr std::size_t kAhead = std::size_t{64} << 10;
+
+    void prepare(std::size_t needed) {
+        if (needed > capacity_) {
+            const std::size_t capacity = std::max(needed, 2 * capacity_);
+            auto data = std::make_unique_for_overwrite<char[]>(capacity);
+            if (size_ > 0) {
+                base::populatePages(data.get(), size_);
+                std::memcpy(data.get(), data_.get(), size_);
+            }
+            data_ = std::move(data);
+            capacity_ = capacity;
+            ready_ = size_;
+        }
+        const std::size_t ready = std::min(capacity_, std::max(needed, ready_ + kAhead));
+        base::populatePages(data_.get() + ready_, ready - ready_);
+        ready_ = ready;
+    }
+
     std::unique_ptr<char[]> data_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
+    std::size_t ready_ = 0; // [0, ready_) is faulted in
 };
 
 // What a thread needs to produce batches: made on that thread, so that its digest state comes

@@ -50,6 +50,9 @@ std::string_view fitidKey(BatchText &key, std::string_view day, const Transactio
 template <class List>
 void writeBatch(const List &transactions, const StatementPlan &plan, std::size_t batch,
                 BatchText &text, BatchWorker &worker) {
+    // A full batch is about kBatchBytes of text: its room is taken at the start, not doubled up to it.
+    const std::size_t count = plan.batchStarts[batch + 1] - plan.batchStarts[batch];
+    text.reserve(std::min(kBatchBytes + kBatchBytes / 2, count * 2 * kTransactionBytes));
     PlainAmountBuffer plainBuffer;
     std::string longPlain;
     // Transactions come in date order, a day's often by the hundred: its text is made once.

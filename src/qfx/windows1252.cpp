@@ -1,5 +1,7 @@
 #include "qfx/windows1252.h"
 
+#include "base/huge_pages.h"
+
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
@@ -363,6 +365,7 @@ Result<std::string_view, Windows1252Error> Windows1252Encoder::encode(std::strin
     if (s.outCapacity < whole.size()) {
         s.outCapacity = std::max(whole.size(), s.outCapacity * 2);
         s.out = std::make_unique_for_overwrite<char[]>(s.outCapacity);
+        base::populatePages(s.out.get(), whole.size());
     }
     const auto converted = s.converter.convert(whole, s.out.get(), lineFeeds, ascii);
     if (!converted) {
