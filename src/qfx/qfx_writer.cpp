@@ -1,5 +1,6 @@
 #include "qfx/qfx_writer.h"
 
+#include "base/huge_pages.h"
 #include "qfx/batch_runner.h"
 #include "qfx/document_text.h"
 #include "qfx/fitid.h"
@@ -126,6 +127,12 @@ public:
         }
         while (!stopped_ && !text.empty()) {
             const std::size_t size = std::min(text.size(), capacity_ - used_);
+            if (used_ + size > ready_) {
+                // Fresh room is faulted in ahead, 64 KiB at a time (see base::populatePages).
+                const std::size_t ready = std::min(capacity_, std::max(used_ + size, ready_ + kAhead));
+                base::populatePages(buffer_.get() + ready_, ready - ready_);
+                ready_ = ready;
+            }
             char *const out = buffer_.get() + used_;
             if (size <= 16) {
                 for (std::size_t i = 0; i < size; ++i) out[i] = text[i];
@@ -148,6 +155,7 @@ private:
     // Beyond this the limit still holds for pieces, but the buffer stays this size.
     static constexpr std::size_t kLargestBuffer = std::size_t{1} << 24;
     static constexpr std::size_t kRoom = 4096;
+    static constexpr std::size_t kAhead = std::size_t{64} << 10;
 
     // A text that can be a piece of its own: at least half the limit, so that pieces stay large
     // (a document the limit covers is still one piece), within the limit, and whole characters.
@@ -195,6 +203,7 @@ private:
     std::size_t capacity_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
+    std::size_t ready_ = 0; // [0, ready_) of the buffer is faulted in
     bool stopped_ = false;
 };
 
