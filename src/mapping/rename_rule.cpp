@@ -3,7 +3,9 @@
 #include "base/text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace tv::mapping {
@@ -30,17 +32,38 @@ bool equalsFoldedAscii(std::string_view text, std::string_view folded) {
 }
 
 // The needle is folded, so its first byte is a lower-case letter or no letter at all: the scan
-// for where it may start compares two bytes, the rest is compared only there.
+// for where it may start compares two bytes, the rest is compared only there. For a letter the
+// scan looks at eight bytes at a time: setting bit 0x20 maps both cases of an ASCII letter to the
+// lower one, so the bytes where (b | 0x20) equals it are the candidates (a word with a zero byte
+// where they stand; the usual test for one may also mark a byte above a true one, which the
+// comparison then rejects).
 std::size_t findFoldedAscii(std::string_view text, std::string_view folded) {
     if (folded.empty()) return 0;
     if (folded.size() > text.size()) return std::string_view::npos;
     const char lower = folded[0];
-    const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - ('a' - 'A')) : lower;
+    const bool letter = lower >= 'a' && lower <= 'z';
+    const char upper = letter ? static_cast<char>(lower - ('a' - 'A')) : lower;
     const std::string_view rest = folded.substr(1);
     const std::size_t last = text.size() - folded.size();
-    for (std::size_t i = 0; i <= last; ++i)
-        if ((text[i] == lower || text[i] == upper) && equalsFoldedAscii(text.substr(i + 1, rest.size()), rest))
-            return i;
+    const auto startsHere = [&](std::size_t i) {
+        return (text[i] == lower || text[i] == upper) && equalsFoldedAscii(text.substr(i + 1, rest.size()), rest);
+    };
+    std::size_t i = 0;
+    if (letter && std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+        const std::uint64_t wanted = ones * static_cast<unsigned char>(lower);
+        for (; i + 7 <= last; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            const std::uint64_t differences = (word | ones * 0x20) ^ wanted;
+            for (std::uint64_t marks = (differences - ones) & ~differences & highs; marks != 0; marks &= marks - 1) {
+                const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+                if (startsHere(at)) return at;
+            }
+        }
+    }
+    for (; i <= last; ++i)
+        if (startsHere(i)) return i;
     return std::string_view::npos;
 }
 

@@ -1,7 +1,11 @@
 #include "mapping/rename_rule.h"
 
+#include "base/text.h"
+
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -117,6 +121,29 @@ TEST(RenameConditionMatches, Table) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(matches(c.condition, RowBuffer(c.row)), c.matches);
+    }
+}
+
+// "contains" on ASCII cells agrees with a plain search of the lower-cased cell, wherever the needle
+// stands (the search looks at eight bytes at a time), for needles starting with a letter or not,
+// in texts full of near misses in both cases.
+TEST(RenameConditionMatches, ContainsAgreesWithPlainSearch) {
+    const std::string alphabet = "sStTaA. 9bBsS";
+    std::uint32_t seed = 12345;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (const std::string needle : {"starbucks", "st", "s", "sta", ".s", "9b", "ts.", "tatata"}) {
+        for (int trial = 0; trial < 400; ++trial) {
+            std::string cell;
+            const std::size_t length = 1 + next() % 40;
+            for (std::size_t i = 0; i < length; ++i) cell += alphabet[next() % alphabet.size()];
+            if (trial % 5 == 0) cell.insert(next() % (cell.size() + 1), "StArBuCkS");
+            std::string lowered = cell;
+            for (char &c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const std::string trimmed(base::trim(lowered));
+            SCOPED_TRACE(needle + " in '" + cell + "'");
+            EXPECT_EQ(matches(condition(0, RenameOperator::contains, needle), RowBuffer({cell})),
+                      !trimmed.empty() && trimmed.find(needle) != std::string::npos);
+        }
     }
 }
 
