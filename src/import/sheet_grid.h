@@ -197,9 +197,16 @@ public:
     // offers them: a million-row grid otherwise spends much of its time in page faults).
     void reserve(std::size_t rows, std::size_t cells);
 
-    void appendToCell(std::string_view bytes) { text_.append(bytes); }
+    void appendToCell(std::string_view bytes) {
+        roomFor(bytes.size());
+        text_.append(bytes);
+    }
     void endCell() { endCellAt(text_.size()); }
-    void appendCell(std::string_view cell) { text_.append(cell); endCell(); }
+    void appendCell(std::string_view cell) {
+        roomFor(cell.size());
+        text_.append(cell);
+        endCell();
+    }
     // Returns false when the arena would reach 4 GiB or the grid 2^32 cells (the cell is not added).
 #if defined(__GNUC__)
     [[gnu::always_inline]]
@@ -219,6 +226,7 @@ public:
     [[gnu::always_inline]]
 #endif
     void endRow() {
+        if (rowStart_.size() >= rowsReady_ || cellEnds_.size() >= cellsReady_) prepareTables();
         rowStart_.push_back(static_cast<std::uint32_t>(rowOpen_ ? currentStart_ : lastEnd_));
         rowCells_.push_back(packRowCells(rowFirstCell_, cellEnds_.size() - rowFirstCell_));
         rowFirstCell_ = cellEnds_.size();
@@ -239,7 +247,21 @@ public:
                            RowCellTable rowCells);
 
 private:
+    // Appended text and rows land in room faulted in ahead, a window at a time, and the room grows
+    // by doubling into blocks faulted in before the copy (see base::populatePages): page by page,
+    // the faults of a 100,000-row workbook were a third of its import's time.
+    void roomFor(std::size_t bytes) {
+        if (text_.size() + bytes > textReady_) prepareText(bytes);
+    }
+    void prepareText(std::size_t bytes);
+    void prepareTables();
+
     std::string text_;
+    std::size_t textReady_ = 0; // text_'s room up to here is faulted in
+    std::size_t rowStartReady_ = 0; // the same for the tables, in entries
+    std::size_t rowCellsReady_ = 0;
+    std::size_t rowsReady_ = 0; // the lower of the two
+    std::size_t cellsReady_ = 0;
     CellEndTable cellEnds_;
     RowStartTable rowStart_;
     RowCellTable rowCells_;

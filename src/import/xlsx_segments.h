@@ -10,6 +10,7 @@
 // anything fails, the caller reads the part again in order, which then reports what it reports.
 #pragma once
 
+#include "base/huge_pages.h"
 #include "import/xlsx_package.h"
 #include "import/xlsx_xml.h"
 
@@ -232,7 +233,17 @@ bool readInSegments(Package &package, std::string_view part, PartRole role, cons
         return true;
     };
 
-    std::string buffer;
+    // A segment's buffer fills to about the target size: it is sized and faulted in at once (see
+    // base::populatePages) instead of doubling up to it, zero-filled piece by piece.
+    const std::size_t segmentRoom = std::min(target + headBytes + kReadBytes, std::size_t{4} << 20);
+    const auto freshBuffer = [segmentRoom](std::string_view start) {
+        std::string fresh;
+        fresh.reserve(std::max(segmentRoom, start.size() + kReadBytes));
+        base::populatePages(fresh.data(), fresh.capacity());
+        fresh.append(start);
+        return fresh;
+    };
+    std::string buffer = freshBuffer({});
     std::string startPrefix; // of the start tag the buffered segment starts with
     const auto dispatch = [&](std::string text, std::string head, bool last) {
         while (pipeline.size() >= maxInFlight)
@@ -268,7 +279,7 @@ bool readInSegments(Package &package, std::string_view part, PartRole role, cons
             }
             const std::size_t at = tag->first;
             std::string prefix(tag->second);
-            std::string rest = buffer.substr(at);
+            std::string rest = freshBuffer(std::string_view(buffer).substr(at));
             buffer.resize(at);
             if (!dispatch(std::move(buffer), rest.substr(0, headBytes), false)) return false;
             buffer = std::move(rest);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace tv::import {
 namespace {
 
@@ -49,6 +53,37 @@ TEST(SheetGridBuilder, InPlaceCellsShareTheSourceBuffer) {
     builder.endRow();
     const SheetGrid grid = std::move(builder).finish("g", 3);
     EXPECT_EQ(grid.toVectors(), (Rows{{"a", "b"}, {}, {"z"}}));
+}
+
+// Appending grows the text and tables into blocks faulted in ahead of the writes: a grid built
+// cell by cell past many regrowths, with a reservation part way (which moves the tables), rows of
+// every width including one wider than a table window, and long cells, reads back as built.
+TEST(SheetGridBuilder, AppendedCellsSurviveRegrowth) {
+    Rows rows;
+    for (std::size_t r = 0; r < 30'000; ++r) {
+        const std::size_t width = r == 7'000 ? 40'000 : r % 9;
+        std::vector<std::string> row;
+        for (std::size_t c = 0; c < width; ++c)
+            row.push_back(r % 1'000 == 3 && c == 0 ? std::string(100'000, 'L')
+                                                   : std::to_string(r) + "/" + std::to_string(c));
+        rows.push_back(std::move(row));
+    }
+    SheetGridBuilder builder;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (r == 12'345) builder.reserve(rows.size(), 500'000);
+        for (const auto &cell : rows[r]) {
+            if (cell.size() > 10) {
+                builder.appendToCell(std::string_view(cell).substr(0, 10));
+                builder.appendToCell(std::string_view(cell).substr(10));
+                builder.endCell();
+            } else {
+                builder.appendCell(cell);
+            }
+        }
+        builder.endRow();
+    }
+    const SheetGrid grid = std::move(builder).finish("g");
+    EXPECT_EQ(grid.toVectors(), rows);
 }
 
 // Released rows must not be read again; every other row must read as before, including the rows
