@@ -1,6 +1,7 @@
 #include "cli/cli_common.h"
 
 #include "base/atomic_file.h"
+#include "base/huge_pages.h"
 #include "base/text.h"
 #include "flow/preview_summary.h"
 #include "mapping/profile_json.h"
@@ -216,7 +217,12 @@ void openWithOptions(FlowSession &session, const OpenOptions &options, SheetAfte
 
 // ---- output
 
-Output::Output() { buffer_.reserve(1 << 20); }
+// Flushed once a megabyte is buffered; room for one more long append before that, and all of it
+// faulted in at once (see base::populatePages) rather than page by page.
+Output::Output() {
+    buffer_.reserve(2 << 20);
+    base::populatePages(buffer_.data(), buffer_.capacity());
+}
 
 Output::~Output() {
     if (!buffer_.empty()) (void)std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
