@@ -5,9 +5,10 @@
 // 2 MiB, where the system offers them; elsewhere they are plain aligned heap blocks.
 #pragma once
 
-#include <cstddef>
 #include "base/default_init.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <new>
 
@@ -33,6 +34,22 @@ void adviseHugePages(void *data, std::size_t bytes) noexcept;
 // faulted in this way under 1 µs (huge pages where they were asked for). The contents are left
 // as they are. Only advice: where it is refused, the pages fault in as they are written.
 void populatePages(void *data, std::size_t bytes) noexcept;
+
+// Ranges shorter than this are left to fault in as they are written: a few faults cost less than
+// the system call.
+inline constexpr std::size_t kLeastPopulatedBytes = std::size_t{32} << 10;
+
+// For a buffer of `capacity` elements filled from its start: faults in its room from `ready`
+// (where the room faulted in so far ends) to `needed` or `window` elements further, within the
+// capacity, and returns the new end, to be passed back next time. A short range is left as it is.
+template <class T>
+std::size_t populateAhead(T *data, std::size_t ready, std::size_t needed, std::size_t capacity,
+                          std::size_t window) noexcept {
+    const std::size_t end = std::min(capacity, std::max(needed, ready + window));
+    if (end > ready && (end - ready) * sizeof(T) >= kLeastPopulatedBytes)
+        populatePages(data + ready, (end - ready) * sizeof(T));
+    return std::max(end, ready);
+}
 
 // A standard allocator whose blocks of kHugeBufferThreshold bytes and more come from
 // allocateHugePages (a vector that grows past it moves into huge pages).

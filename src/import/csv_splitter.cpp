@@ -122,9 +122,7 @@ public:
     // Called with the number of entries written so far.
     void reach(std::size_t used) {
         if (used + kAhead < ready_ || ready_ == size_) return;
-        const std::size_t end = std::min(size_, std::max(ready_, used) + kWindow);
-        base::populatePages(room_ + ready_, (end - ready_) * sizeof(T));
-        ready_ = end;
+        ready_ = base::populateAhead(room_, ready_, used + kAhead, size_, kWindow);
     }
 
 private:

@@ -32,15 +32,6 @@ inline void releasePages([[maybe_unused]] const void *begin, [[maybe_unused]] co
 #endif
 }
 
-// Fewer bytes than this are left to fault in as they are written: a few faults cost less than
-// the system call.
-inline constexpr std::size_t kLeastFaultedIn = std::size_t{32} << 10;
-
-// Faults in [data, data + bytes) unless it is short (see base::populatePages).
-inline void faultIn(void *data, std::size_t bytes) noexcept {
-    if (bytes >= kLeastFaultedIn) base::populatePages(data, bytes);
-}
-
 // Room for `needed` entries (bytes for a string), growing by doubling: a new block is faulted in
 // (see base::populatePages) as far as the old one was filled before that is copied there. True
 // when the buffer moved.
@@ -50,22 +41,19 @@ bool growFaultedIn(Buffer &buffer, std::size_t needed) {
     Buffer next;
     next.reserve(std::max(needed, 2 * buffer.capacity()));
     adviseHugePages(next.data(), next.capacity() * sizeof(typename Buffer::value_type));
-    faultIn(next.data(), buffer.size() * sizeof(typename Buffer::value_type));
+    base::populateAhead(next.data(), 0, buffer.size(), next.capacity(), 0);
     next.insert(next.end(), buffer.begin(), buffer.end());
     buffer.swap(next);
     return true;
 }
 
 // For a buffer filled at its end: grows it for `needed` entries (growFaultedIn) and faults in its
-// room from `ready`, where the room faulted in so far ends, to `needed` or `window` entries
-// further, within its capacity. Returns the new end, to be passed back next time. A mark the
-// buffer has left behind or outgrown, or a new block, starts again from the buffer's end.
+// room ahead (base::populateAhead) from `ready`, the end returned last time. A mark the buffer
+// has left behind or outgrown, or a new block, starts again from the buffer's end.
 template <class Buffer>
 std::size_t faultInAhead(Buffer &buffer, std::size_t ready, std::size_t needed, std::size_t window) {
     if (growFaultedIn(buffer, needed) || ready < buffer.size() || ready > buffer.capacity()) ready = buffer.size();
-    const std::size_t end = std::min(buffer.capacity(), std::max(needed, ready + window));
-    if (end > ready) faultIn(buffer.data() + ready, (end - ready) * sizeof(typename Buffer::value_type));
-    return end;
+    return base::populateAhead(buffer.data(), ready, needed, buffer.capacity(), window);
 }
 
 // Faults in the pages of [from, to) of a fresh buffer on helper threads, so that the kernel

@@ -44,16 +44,14 @@ private:
             const std::size_t capacity = std::max(needed, 2 * capacity_);
             auto data = std::make_unique_for_overwrite<char[]>(capacity);
             if (size_ > 0) {
-                base::populatePages(data.get(), size_);
+                base::populateAhead(data.get(), 0, size_, capacity, 0);
                 std::memcpy(data.get(), data_.get(), size_);
             }
             data_ = std::move(data);
             capacity_ = capacity;
             ready_ = size_;
         }
-        const std::size_t ready = std::min(capacity_, std::max(needed, ready_ + kAhead));
-        base::populatePages(data_.get() + ready_, ready - ready_);
-        ready_ = ready;
+        ready_ = base::populateAhead(data_.get(), ready_, needed, capacity_, kAhead);
     }
 
     std::unique_ptr<char[]> data_;
