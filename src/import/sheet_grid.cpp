@@ -133,7 +133,6 @@ void SheetGridBuilder::prepareText(std::size_t bytes) {
 void SheetGridBuilder::prepareTables() {
     rowStartReady_ = faultInAhead(rowStart_, rowStartReady_, rowStart_.size() + 1, kTableWindow);
     rowCellsReady_ = faultInAhead(rowCells_, rowCellsReady_, rowCells_.size() + 1, kTableWindow);
-    rowsReady_ = std::min(rowStartReady_, rowCellsReady_);
     // Room for the cells of the rows to come, so that the table does not grow by itself in
     // endCellAt (into a block not faulted in); only a row wider than the window makes it.
     cellsReady_ = faultInAhead(cellEnds_, cellsReady_, cellEnds_.size() + kTableWindow, kTableWindow);
@@ -144,7 +143,7 @@ void SheetGridBuilder::reserve(std::size_t rows, std::size_t cells) {
     rowCells_.reserve(rows);
     cellEnds_.reserve(cells);
     // The tables may have moved: their room is faulted in again from their ends.
-    rowStartReady_ = rowCellsReady_ = rowsReady_ = cellsReady_ = 0;
+    rowStartReady_ = rowCellsReady_ = cellsReady_ = 0;
     adviseHugePages(rowStart_.data(), rowStart_.capacity() * sizeof(std::uint32_t));
     adviseHugePages(rowCells_.data(), rowCells_.capacity() * sizeof(std::uint64_t));
     adviseHugePages(cellEnds_.data(), cellEnds_.capacity() * sizeof(std::uint32_t));

@@ -226,7 +226,9 @@ public:
     [[gnu::always_inline]]
 #endif
     void endRow() {
-        if (rowStart_.size() >= rowsReady_ || cellEnds_.size() >= cellsReady_) prepareTables();
+        if (rowStart_.size() >= rowStartReady_ || rowCells_.size() >= rowCellsReady_ ||
+            cellEnds_.size() >= cellsReady_)
+            prepareTables();
         rowStart_.push_back(static_cast<std::uint32_t>(rowOpen_ ? currentStart_ : lastEnd_));
         rowCells_.push_back(packRowCells(rowFirstCell_, cellEnds_.size() - rowFirstCell_));
         rowFirstCell_ = cellEnds_.size();
@@ -260,7 +262,6 @@ private:
     std::size_t textReady_ = 0; // text_'s room up to here is faulted in
     std::size_t rowStartReady_ = 0; // the same for the tables, in entries
     std::size_t rowCellsReady_ = 0;
-    std::size_t rowsReady_ = 0; // the lower of the two
     std::size_t cellsReady_ = 0;
     CellEndTable cellEnds_;
     RowStartTable rowStart_;
