@@ -500,8 +500,9 @@ int Decimal::compare(const Decimal &a, const Decimal &b) {
     const std::int64_t gapA = static_cast<std::int64_t>(a.exponent_) - exponent;
     const std::int64_t gapB = static_cast<std::int64_t>(b.exponent_) - exponent;
 
-    // Same sign, both non-zero (and not both small within reach of each other: see above). The position of the leading digit decides unless it is equal;
-    // then the exponents differ by no more than the digit counts, so aligning stays small.
+    // Same sign, both non-zero (and not both small within reach of each other: see above). The
+    // position of the leading digit decides unless it is equal; then the exponents differ by no
+    // more than the digit counts, so aligning stays small.
     const std::size_t digitsA = digitCount(a.coefficientRef());
     const std::size_t digitsB = digitCount(b.coefficientRef());
     const std::int64_t leadA = static_cast<std::int64_t>(digitsA) + a.exponent_;

@@ -48,23 +48,25 @@ bool isPlainLiteral(char c) {
     return std::string_view(" -_,:;/'\"=<>!@%&~`").find(c) != std::string_view::npos;
 }
 
+bool isQuantifier(char c) { return std::string_view("?*+{").find(c) != std::string_view::npos; }
+
+// The plain characters a piece of pattern starts with, the last left out when a quantifier makes
+// it optional or repeatable.
+std::string_view leadingLiteral(std::string_view piece) {
+    std::size_t end = 0;
+    while (end < piece.size() && isPlainLiteral(piece[end])) ++end;
+    if (end > 0 && end < piece.size() && isQuantifier(piece[end])) --end;
+    return piece.substr(0, end);
+}
+
 // For a pattern "^" + plain characters + anything without alternation, those characters: every
 // match starts at the beginning of the text with them. Lets a text that does not start with them
 // be rejected without running the matcher ("^POS\s+" against a cell starting "AMAZON").
 // Empty when the pattern has no such prefix. Any "|" disables it, wherever it stands.
 std::string anchoredLiteral(std::string_view pattern) {
     if (pattern.empty() || pattern[0] != '^' || pattern.find('|') != std::string_view::npos) return {};
-    std::size_t end = 1;
-    while (end < pattern.size() && isPlainLiteral(pattern[end])) ++end;
-    std::string literal(pattern.substr(1, end - 1));
-    // A quantifier makes the last character optional or repeatable.
-    if (!literal.empty() && end < pattern.size() &&
-        std::string_view("?*+{").find(pattern[end]) != std::string_view::npos)
-        literal.pop_back();
-    return literal;
+    return std::string(leadingLiteral(pattern.substr(1)));
 }
-
-bool isQuantifier(char c) { return std::string_view("?*+{").find(c) != std::string_view::npos; }
 
 // For a pattern "^(" or "^(?:" + alternatives without classes, escapes or groups, each starting
 // with a plain character, + ")" not made optional, the plain characters each alternative starts
@@ -88,12 +90,9 @@ std::vector<std::string> anchoredAlternatives(std::string_view pattern) {
         const std::size_t bar = group.find('|', start);
         const std::string_view alternative =
             group.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
-        std::size_t end = 0;
-        while (end < alternative.size() && isPlainLiteral(alternative[end])) ++end;
-        // A quantifier makes the last character optional or repeatable.
-        if (end > 0 && end < alternative.size() && isQuantifier(alternative[end])) --end;
-        if (end == 0) return {};
-        prefixes.emplace_back(alternative.substr(0, end));
+        const std::string_view literal = leadingLiteral(alternative);
+        if (literal.empty()) return {};
+        prefixes.emplace_back(literal);
         if (bar == std::string_view::npos) return prefixes;
         start = bar + 1;
     }
@@ -267,8 +266,9 @@ constexpr std::chrono::nanoseconds kCostlyMatch{1000};
 
 struct CompiledRegex::Impl {
     bool caseInsensitive = false;
-    std::string literalPrefix;
-    std::vector<std::string> alternatives; // see anchoredAlternatives
+    // What every match starts with, one of them (see anchoredLiteral and anchoredAlternatives);
+    // empty when nothing is known.
+    std::vector<std::string> prefixes;
     RegexMemo memoUse = RegexMemo::whenMatchingIsCostly;
     std::unique_ptr<RecentResults> recent; // in place of the memo, once it has been dropped
     int sampled = 0;
@@ -302,8 +302,8 @@ std::optional<CompiledRegex> CompiledRegex::compile(std::string_view pattern, bo
     impl->pattern = compilePattern(pattern, caseInsensitive);
     if (!impl->pattern) return std::nullopt;
     impl->caseInsensitive = caseInsensitive;
-    impl->literalPrefix = anchoredLiteral(pattern);
-    impl->alternatives = anchoredAlternatives(pattern);
+    impl->prefixes = anchoredAlternatives(pattern);
+    if (std::string literal = anchoredLiteral(pattern); !literal.empty()) impl->prefixes = {std::move(literal)};
     UErrorCode status = U_ZERO_ERROR;
     impl->matcher.reset(impl->pattern->matcher(status));
     if (U_FAILURE(status) || !impl->matcher) return std::nullopt;
@@ -315,10 +315,7 @@ std::optional<CompiledRegex> CompiledRegex::compile(std::string_view pattern, bo
 std::optional<RegexMatch> CompiledRegex::find(std::string_view text) {
     Impl &d = *impl_;
     if (d.timeouts >= regexTimeoutsBeforeGivingUp) return std::nullopt;
-    if (!d.literalPrefix.empty() && !mayStartWith(text, d.literalPrefix, d.caseInsensitive))
-        return std::nullopt;
-    if (!d.alternatives.empty() && !mayStartWithOneOf(text, d.alternatives, d.caseInsensitive))
-        return std::nullopt;
+    if (!d.prefixes.empty() && !mayStartWithOneOf(text, d.prefixes, d.caseInsensitive)) return std::nullopt;
     if (d.recent) {
         if (text.size() > RecentResults::kLongestText) return match(text);
         const std::uint64_t hash = detail::bytesHash(text);

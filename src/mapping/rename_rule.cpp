@@ -56,7 +56,8 @@ std::size_t findFoldedAscii(std::string_view text, std::string_view folded) {
             std::uint64_t word;
             std::memcpy(&word, text.data() + i, sizeof word);
             const std::uint64_t differences = (word | ones * 0x20) ^ wanted;
-            for (std::uint64_t marks = (differences - ones) & ~differences & highs; marks != 0; marks &= marks - 1) {
+            std::uint64_t marks = (differences - ones) & ~differences & highs;
+            for (; marks != 0; marks &= marks - 1) {
                 const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
                 if (startsHere(at)) return at;
             }

@@ -39,7 +39,8 @@ inline char *writeBaseText(char *out, const mapping::Transaction &transaction, s
 // Room the key "day|base text|occurrence" needs.
 inline std::size_t fitidKeyBound(std::string_view day, const mapping::Transaction &transaction,
                                  std::string_view plainAmount) {
-    return day.size() + baseTextBound(transaction, plainAmount) + 2 + std::numeric_limits<std::uint32_t>::digits10 + 1;
+    constexpr std::size_t occurrenceDigits = std::numeric_limits<std::uint32_t>::digits10 + 1;
+    return day.size() + baseTextBound(transaction, plainAmount) + 2 + occurrenceDigits;
 }
 
 // Writes the key at `out`, which has room for fitidKeyBound() bytes; returns the key's end.

@@ -128,7 +128,8 @@ public:
         while (!stopped_ && !text.empty()) {
             const std::size_t size = std::min(text.size(), capacity_ - used_);
             // Fresh room is faulted in ahead, 64 KiB at a time (see base::populatePages).
-            if (used_ + size > ready_) ready_ = base::populateAhead(buffer_.get(), ready_, used_ + size, capacity_, kAhead);
+            if (used_ + size > ready_)
+                ready_ = base::populateAhead(buffer_.get(), ready_, used_ + size, capacity_, kAhead);
             char *const out = buffer_.get() + used_;
             if (size <= 16) {
                 for (std::size_t i = 0; i < size; ++i) out[i] = text[i];
