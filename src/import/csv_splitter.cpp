@@ -438,20 +438,12 @@ SheetGrid splitInPlace(std::string text, std::size_t begin, char delimiter, std:
     cellEnds.resize(cellRoom);
     rowStart.resize(rowRoom);
     rowCells.resize(rowRoom);
-    for (auto &part : parts) {
-        // Huge pages only where the estimate is sure to be used: a last, partly used huge page
-        // would count as a whole one.
-        const double sure = 0.7;
-        adviseHugePages(cellEnds.data() + part.cellSlot,
-                        static_cast<std::size_t>(static_cast<double>(part.room.cells) * sure) * sizeof(std::uint32_t));
-        adviseHugePages(rowStart.data() + part.rowSlot,
-                        static_cast<std::size_t>(static_cast<double>(part.room.rows) * sure) * sizeof(std::uint32_t));
-        adviseHugePages(rowCells.data() + part.rowSlot,
-                        static_cast<std::size_t>(static_cast<double>(part.room.rows) * sure) * sizeof(std::uint64_t));
+    // Each part's room in the tables is faulted in as its rows reach it (TableWindow), a huge
+    // page at a time: an estimate too generous costs at most the part of a huge page it reaches.
+    for (auto &part : parts)
         part.out = std::make_unique<TableSlot>(cellEnds.data() + part.cellSlot, part.room.cells, part.cellSlot,
                                                rowStart.data() + part.rowSlot, rowCells.data() + part.rowSlot,
                                                part.room.rows);
-    }
 
     auto split = [&](std::size_t k) {
         Part &part = parts[k];

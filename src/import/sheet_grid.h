@@ -6,7 +6,7 @@
 // relative to that start. The arena therefore must stay below 4 GiB, and a grid below 2^32 cells.
 #pragma once
 
-#include "base/default_init.h"
+#include "base/huge_pages.h"
 
 #include <array>
 #include <cstddef>
@@ -22,24 +22,13 @@
 
 namespace tv::import {
 
-// An allocator whose resize() leaves new numbers uninitialised: large offset tables are sized
-// once and filled by several threads, each touching (and faulting in) only its own part.
-template <class T>
-class DefaultInitAllocator : public std::allocator<T>, public base::DefaultInitConstruction {
-public:
-    using value_type = T;
-    template <class U>
-    struct rebind {
-        using other = DefaultInitAllocator<U>;
-    };
-    DefaultInitAllocator() = default;
-    template <class U>
-    DefaultInitAllocator(const DefaultInitAllocator<U> &) noexcept {}
-};
-
-using CellEndTable = std::vector<std::uint32_t, DefaultInitAllocator<std::uint32_t>>;
-using RowStartTable = std::vector<std::uint32_t, DefaultInitAllocator<std::uint32_t>>; // the arena is under 4 GiB
-using RowCellTable = std::vector<std::uint64_t, DefaultInitAllocator<std::uint64_t>>;
+// Offset tables: resize() leaves new numbers uninitialised (large tables are sized once and
+// filled by several threads, each touching only its own part), and large ones take whole huge
+// pages. On virtual machines every 4 KiB page costs several microseconds on first use even when
+// faulted in ahead; a million-row grid's tables are about 36 MB.
+using CellEndTable = std::vector<std::uint32_t, base::UninitialisedHugePageAllocator<std::uint32_t>>;
+using RowStartTable = std::vector<std::uint32_t, base::UninitialisedHugePageAllocator<std::uint32_t>>; // the arena is under 4 GiB
+using RowCellTable = std::vector<std::uint64_t, base::UninitialisedHugePageAllocator<std::uint64_t>>;
 
 // A row's cells in the cell table: the first one's index and the count, in one number.
 constexpr std::uint64_t packRowCells(std::uint64_t first, std::uint64_t count) { return first | count << 32; }

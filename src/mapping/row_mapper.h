@@ -143,6 +143,7 @@ void mapPartsInOrder(std::vector<MappedRow> &out, RowView headerRow, const Rows 
     // Parts of about 8,000 rows: their buffers (640 KB, two or three of them) are what the rows
     // cost beyond their own memory.
     const std::size_t parts = std::max<std::size_t>({1, std::min<std::size_t>(count / 64, threads * 8), count / 8'192});
+    const std::size_t longestPart = (count + parts - 1) / parts;
     using PartRows = std::vector<MappedRow>;
     std::vector<std::optional<PartRows>> finished(parts);
     std::vector<PartRows> spare;
@@ -159,10 +160,12 @@ void mapPartsInOrder(std::vector<MappedRow> &out, RowView headerRow, const Rows 
                            spare.pop_back();
                        }
                    }
-                   // A buffer taken again keeps its pages; a new one is faulted in at once.
-                   const bool fresh = rows.capacity() < last - first;
-                   rows.reserve(last - first);
-                   if (fresh) base::populatePages(rows.data(), (last - first) * sizeof(MappedRow));
+                   // A buffer taken again keeps its pages; a new one is faulted in at once. Parts
+                   // differ by a row: each buffer has room for the longest, so that none is made
+                   // again for one row more.
+                   const bool fresh = rows.capacity() < longestPart;
+                   rows.reserve(longestPart);
+                   if (fresh) base::populatePages(rows.data(), longestPart * sizeof(MappedRow));
                    for (std::size_t i = first; i < last; ++i)
                        if (!mapper.mapRowInto(dataRows[i], i, rows.emplace_back())) rows.pop_back();
                    const std::lock_guard guard(appending);
@@ -180,9 +183,11 @@ void mapPartsInOrder(std::vector<MappedRow> &out, RowView headerRow, const Rows 
                    // The rows mapped so far, in order, in spans of at least kReportedRows: giving
                    // memory back costs a system call per span and buffer, which on a virtual
                    // machine also interrupts the other processors (0.3 ms each measured here).
+                   // Within the last span every part is handed over: the caller's memory and the
+                   // rows' are both near their largest there.
                    constexpr std::size_t kReportedRows = 65'536;
                    const std::size_t mapped = appended == parts ? count : count * appended / parts;
-                   if (mapped > reported && (mapped - reported >= kReportedRows || mapped == count)) {
+                   if (mapped > reported && (mapped - reported >= kReportedRows || count - mapped < kReportedRows)) {
                        partDone(reported, mapped);
                        reported = mapped;
                    }
