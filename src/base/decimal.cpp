@@ -458,17 +458,7 @@ std::optional<Decimal> Decimal::tryAdd(const Decimal &a, const Decimal &b) {
     return Decimal(BigInt(x + y), exponent);
 }
 
-Decimal &Decimal::operator+=(const Decimal &other) {
-    // Summing a column: same exponent, int64 coefficients, updated in place.
-    const auto theirs = other.coefficientRef().small;
-    std::int64_t sum = 0;
-    if (!isBig() && theirs && exponent_ == other.exponent_ &&
-        !__builtin_add_overflow(small(), *theirs, &sum) && fitsSmall(sum)) {
-        setSmall(sum);
-        return *this;
-    }
-    return *this = *this + other;
-}
+Decimal &Decimal::addSlowly(const Decimal &other) { return *this = *this + other; }
 
 Decimal operator+(const Decimal &a, const Decimal &b) {
     const auto x = a.coefficientRef().small;

@@ -65,7 +65,17 @@ public:
     static std::optional<Decimal> tryAdd(const Decimal &a, const Decimal &b);
     friend Decimal operator+(const Decimal &a, const Decimal &b);
     friend Decimal operator-(const Decimal &a, const Decimal &b) { return a + (-b); }
-    Decimal &operator+=(const Decimal &other);
+    // Summing a column: same exponent, small coefficients, updated in place (inline, as a sum
+    // over a million rows is mostly this); anything else through operator+.
+    Decimal &operator+=(const Decimal &other) {
+        std::int64_t sum = 0;
+        if (!isBig() && !other.isBig() && exponent_ == other.exponent_ &&
+            !__builtin_add_overflow(small(), other.small(), &sum) && fitsSmall(sum)) {
+            setSmall(sum);
+            return *this;
+        }
+        return addSlowly(other);
+    }
 
     // Numeric comparison: 10 == 10.00.
     friend bool operator==(const Decimal &a, const Decimal &b) { return compare(a, b) == 0; }
@@ -89,6 +99,7 @@ public:
 
 private:
     static int compare(const Decimal &a, const Decimal &b);
+    Decimal &addSlowly(const Decimal &other);
     CoefficientRef coefficientRef() const {
         return isBig() ? CoefficientRef{std::nullopt, big()} : CoefficientRef{small(), nullptr};
     }

@@ -60,7 +60,9 @@ void writeBatch(const List &transactions, const StatementPlan &plan, std::size_t
     DateTimeBuffer dayBuffer;
     std::optional<mapping::Day> shownDay;
     std::string_view day;
-    for (std::size_t i = plan.batchStarts[batch]; i < plan.batchStarts[batch + 1]; ++i) {
+    const std::size_t last = plan.batchStarts[batch + 1];
+    for (std::size_t i = plan.batchStarts[batch]; i < last; ++i) {
+        if (i + kTextsAhead < last) prefetchTexts(transactions[plan.at(i + kTextsAhead)]);
         const Transaction &transaction = transactions[plan.at(i)];
         const std::string_view plain = plainAmountText(transaction.amount, plainBuffer, longPlain);
         if (transaction.date != shownDay) {

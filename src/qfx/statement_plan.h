@@ -68,6 +68,16 @@ struct StatementPlan {
     std::size_t at(std::size_t position) const { return order.empty() ? position : order[position]; }
 };
 
+// The texts of a transaction some positions ahead are asked for before they are read: they lie
+// in the mapping threads' arenas, and walking the statement reaches each text's first bytes cold.
+constexpr std::size_t kTextsAhead = 8;
+inline void prefetchTexts(const mapping::Transaction &transaction) {
+    __builtin_prefetch(transaction.payee.storage());
+    __builtin_prefetch(transaction.memo.storage());
+    __builtin_prefetch(transaction.originalPayee.storage());
+    __builtin_prefetch(transaction.originalMemo.storage());
+}
+
 // Occurrence numbers and batch starts for positions [first, last) of the order, which begin and
 // end at day boundaries (or at the ends of the statement).
 template <class List>
@@ -82,6 +92,7 @@ std::vector<std::size_t> planPart(const List &transactions, StatementPlan &plan,
     std::size_t batchStart = first;
     std::size_t batchBytes = 0;
     for (std::size_t i = first; i < last; ++i) {
+        if (i + kTextsAhead < last) prefetchTexts(transactions[plan.at(i + kTextsAhead)]);
         const mapping::Transaction &transaction = transactions[plan.at(i)];
         if (transaction.date != currentDay) {
             occurrences.clear();
