@@ -137,5 +137,55 @@ TEST(CSVParallelFiles, ImportGrids_BomAndWindows1252_SameGridForAnyThreadCount) 
     }
 }
 
+// A file split across threads is read in two halves, each checked for UTF-8 on its own: a
+// character cut by the middle, and a fault on either side of it or at it, must give the verdict
+// of the check in one piece (a file that is not UTF-8 is read as Windows-1252).
+TEST(CSVParallelFiles, ImportGrids_CharacterAtTheMiddle_SameVerdictAsInOnePiece) {
+    const store::testing::TempFolder folder;
+    struct Piece {
+        const char *name;
+        std::string bytes;
+    };
+    const Piece pieces[] = {
+        {"two bytes", "\xC3\xA9"},
+        {"three bytes", "\xE2\x82\xAC"},
+        {"four bytes", "\xF0\x9F\x92\xB6"},
+        {"lone continuation byte", "\x80"},
+        {"four continuation bytes", "\x80\x80\x80\x80"},
+        {"cut three-byte character", "\xE2\x82"},
+        {"surrogate", "\xED\xA0\x80"},
+    };
+    const std::string filler = repeat("1,abc,2\n", 40);
+    const fs::path path = folder.path() / "middle.csv";
+    const auto sameAsInOnePiece = [&](const std::string &bytes) {
+        store::testing::writeFile(path, bytes);
+        const auto single = CSVImporter::importGrids(path);
+        const auto split = CSVImporter::importGrids(path, manyParts(1, 64));
+        ASSERT_TRUE(single.has_value());
+        ASSERT_TRUE(split.has_value());
+        EXPECT_TRUE(split->front() == single->front());
+    };
+    for (const auto &piece : pieces) {
+        SCOPED_TRACE(piece.name);
+        const std::string head = filler + "x" + piece.bytes + "y\n";
+        const std::size_t at = filler.size() + 1;
+        // The file's middle from 4 bytes before the piece to 4 bytes after its start.
+        for (std::size_t middle = at - 4; middle <= at + 4; ++middle) {
+            SCOPED_TRACE(testing::Message() << "middle at piece + " << static_cast<long>(middle - at));
+            sameAsInOnePiece(head + std::string(2 * middle - head.size() - 1, 'z') + "\n");
+        }
+    }
+    // A fault far from the middle, in either half, with a valid character cut by the middle.
+    std::string valid = filler + "\xC3\xA9" + filler;
+    valid.insert(valid.size() / 2 - 1, "\xE2\x82\xAC");
+    for (const std::size_t fault : {std::size_t{10}, valid.size() - 10}) {
+        SCOPED_TRACE(testing::Message() << "fault at " << fault);
+        std::string bytes = valid;
+        bytes.insert(fault, "\xFF");
+        sameAsInOnePiece(bytes);
+    }
+    sameAsInOnePiece(valid);
+}
+
 } // namespace
 } // namespace tv::import
