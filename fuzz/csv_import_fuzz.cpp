@@ -1,7 +1,8 @@
 // CSV import from raw bytes: decode, choose the delimiter, split. Checks as it goes that splitting
 // never invents text (the cells together are never longer than the text split), that a grid
 // written back as CSV (every cell quoted) reads back as the same rows, and that splitting in
-// small parts on several threads gives the same grid as splitting in order.
+// small parts on several threads gives the same grid as splitting in order, also when the bytes
+// come from a file read in two halves at once (each checked for UTF-8 on its own).
 // Links: tv_import
 #include "import/csv_importer.h"
 
@@ -9,7 +10,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 using namespace tv::import;
 
@@ -61,10 +66,39 @@ void splitAndCheck(const std::string &text, char delimiter) {
     check(again == grid, "cells changed when written back and read again");
 }
 
+// The file's import on threads (read in halves, split in parts) gives what its import in order
+// gives: the same grid, or the same refusal.
+void importAndCheck(const std::string &bytes) {
+    struct TempFile {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("csv_import_fuzz-" + std::to_string(::getpid()) + ".csv");
+        ~TempFile() {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+    };
+    static const TempFile temp;
+    const std::filesystem::path &file = temp.path;
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) return;
+    }
+    CSVImportThreads threads;
+    threads.workers = 1;
+    threads.minPartBytes = 1 + bytes.size() % 29;
+    const auto inOrder = CSVImporter::importGrids(file);
+    const auto inHalves = CSVImporter::importGrids(file, threads);
+    check(inOrder.has_value() == inHalves.has_value(), "a file read in halves imported differently");
+    if (inOrder) check(inOrder->front() == inHalves->front(), "a file read in halves gave another grid");
+    else check(inOrder.error() == inHalves.error(), "a file read in halves refused differently");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     std::string bytes(reinterpret_cast<const char *>(data), size);
+    importAndCheck(bytes);
     auto text = CSVImporter::decodeText(bytes);
     if (!text) return 0;
     check(text->size() <= size * 3, "decoded text more than three times the bytes");
