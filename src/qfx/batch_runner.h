@@ -62,8 +62,9 @@ private:
 
 // What a thread needs to produce batches: made on that thread, so that its digest state comes
 // from the thread's own heap arena. Contexts made side by side by one thread shared cache lines,
-// and the threads writing them in turn were slower together than one thread alone.
-struct BatchWorker {
+// and the threads writing them in turn were slower together than one thread alone. A line of its
+// own, too: the taking thread's lies beside the runner's lock.
+struct alignas(64) BatchWorker {
     Sha256 sha;
     BatchText key; // the FITID key being hashed
 };
@@ -87,7 +88,9 @@ public:
     std::string_view take(std::size_t k);
 
 private:
-    struct Slot {
+    // A cache line each: a producer moves its batch's end on every transaction, and slots side
+    // by side would bounce one line between the threads writing them.
+    struct alignas(64) Slot {
         BatchText text;
         bool done = false;
     };
