@@ -66,7 +66,8 @@ private:
 // own, too: the taking thread's lies beside the runner's lock.
 struct alignas(64) BatchWorker {
     Sha256 sha;
-    BatchText key; // the FITID key being hashed
+    BatchText key;              // the FITID key being hashed
+    DayOccurrences occurrences; // the repeats of the batch's day so far
 };
 
 // Produces numbered batches on `threads` threads, at most a window of them ahead of the batch

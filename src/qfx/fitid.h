@@ -9,7 +9,6 @@
 #include "mapping/transaction.h"
 
 #include <array>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -41,16 +40,6 @@ inline std::size_t fitidKeyBound(std::string_view day, const mapping::Transactio
                                  std::string_view plainAmount) {
     constexpr std::size_t occurrenceDigits = std::numeric_limits<std::uint32_t>::digits10 + 1;
     return day.size() + baseTextBound(transaction, plainAmount) + 2 + occurrenceDigits;
-}
-
-// Writes the key at `out`, which has room for fitidKeyBound() bytes; returns the key's end.
-inline char *writeFitidKey(char *out, std::string_view day, const mapping::Transaction &transaction,
-                           std::string_view plainAmount, std::uint32_t occurrence) {
-    out = base::copyShort(out, day.data(), day.size());
-    *out++ = '|';
-    out = writeBaseText(out, transaction, plainAmount);
-    *out++ = '|';
-    return std::to_chars(out, out + std::numeric_limits<std::uint32_t>::digits10 + 1, occurrence).ptr;
 }
 
 // SHA-256 of one key at a time, the first 10 digest bytes in upper-case hexadecimal.

@@ -38,15 +38,6 @@ std::string_view typeText(std::string_view plainAmount) {
     return plainAmount.starts_with('-') ? "DEBIT" : "CREDIT";
 }
 
-// A transaction's FITID key, written into the worker's reused buffer.
-std::string_view fitidKey(BatchText &key, std::string_view day, const Transaction &transaction,
-                          std::string_view plain, std::uint32_t occurrence) {
-    key.clear();
-    char *const out = key.reserve(fitidKeyBound(day, transaction, plain));
-    key.commit(writeFitidKey(out, day, transaction, plain, occurrence));
-    return key.view();
-}
-
 // The lines of one batch of transactions, FITIDs hashed on the way.
 template <class List>
 void writeBatch(const List &transactions, const StatementPlan &plan, std::size_t batch,
@@ -60,6 +51,7 @@ void writeBatch(const List &transactions, const StatementPlan &plan, std::size_t
     DateTimeBuffer dayBuffer;
     std::optional<mapping::Day> shownDay;
     std::string_view day;
+    BatchKeys keys(plan, batch, worker.occurrences);
     const std::size_t last = plan.batchStarts[batch + 1];
     for (std::size_t i = plan.batchStarts[batch]; i < last; ++i) {
         if (i + kTextsAhead < last) prefetchTexts(transactions[plan.at(i + kTextsAhead)]);
@@ -69,7 +61,7 @@ void writeBatch(const List &transactions, const StatementPlan &plan, std::size_t
             day = dayText(dayBuffer, transaction.date);
             shownDay = transaction.date;
         }
-        const Fitid fitid = worker.sha.fitid(fitidKey(worker.key, day, transaction, plain, plan.occurrences[i]));
+        const Fitid fitid = worker.sha.fitid(keys.key(worker.key, i, day, transaction, plain));
 
         // Fixed lines, a date-time, an amount a few bytes longer than its plain text, escapes.
         char *out = text.reserve(kTransactionBytes + sizeof(DateTimeBuffer) + plain.size() + 8 +
@@ -329,12 +321,13 @@ std::vector<std::string> QFXWriter::makeFITIDs(std::span<const Transaction> tran
     std::vector<std::string> out(transactions.size());
     BatchRunner runner(plan.batchCount(), threads,
                        [&](std::size_t batch, BatchText &, BatchWorker &worker) {
+                           BatchKeys keys(plan, batch, worker.occurrences);
                            for (std::size_t i = plan.batchStarts[batch]; i < plan.batchStarts[batch + 1]; ++i) {
                                const Transaction &transaction = transactions[plan.at(i)];
                                DateTimeBuffer dayBuffer;
                                const Fitid fitid = worker.sha.fitid(
-                                   fitidKey(worker.key, dayText(dayBuffer, transaction.date), transaction,
-                                            transaction.amount.toPlainString(), plan.occurrences[i]));
+                                   keys.key(worker.key, i, dayText(dayBuffer, transaction.date), transaction,
+                                            transaction.amount.toPlainString()));
                                out[plan.at(i)].assign(fitid.data(), fitid.size());
                            }
                        });

@@ -10,8 +10,10 @@
 #include "qfx/fitid.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,13 +57,17 @@ PositionTable stableDateOrder(const List &transactions) {
     return order;
 }
 
-// The order in which transactions are written (stable by date), the occurrence number of each
-// one's FITID key (see DayOccurrences), and where the batches start. Counting is the one step that
-// depends on earlier transactions; once it is done, every batch can be written on its own.
+// The order in which transactions are written (stable by date), where the batches start, and
+// which batches count the repeats of their FITID keys themselves. Counting (see DayOccurrences)
+// is the one step that depends on earlier transactions, and only on the same day's: a batch made
+// of whole days counts its own as it is written. A day too long for one batch is cut into
+// several, and its counts are made here beforehand, in `occurrences`; then every batch can be
+// written on its own.
 struct StatementPlan {
     PositionTable order;                  // empty: the input order
-    PositionTable occurrences;            // by position in the order
     std::vector<std::size_t> batchStarts; // positions in the order, then the count
+    std::vector<char> countsOwn;          // per batch: it holds whole days and counts them itself
+    PositionTable occurrences;            // by position, for the other batches (empty when none)
 
     std::size_t batchCount() const { return batchStarts.size() - 1; }
     // The index of the transaction at a position of the order.
@@ -78,19 +84,62 @@ inline void prefetchTexts(const mapping::Transaction &transaction) {
     __builtin_prefetch(transaction.originalMemo.storage());
 }
 
-// Occurrence numbers and batch starts for positions [first, last) of the order, which begin and
-// end at day boundaries (or at the ends of the statement).
+// The batches of positions [first, last) of the order, which begin and end at day boundaries (or
+// at the ends of the statement): at most kBatch transactions and about kBatchBytes of text each,
+// ended at the last day boundary inside them where there is one. Appends their starts and whether
+// each holds whole days.
 template <class List>
-std::vector<std::size_t> planPart(const List &transactions, StatementPlan &plan, std::size_t first,
-                                  std::size_t last) {
-    std::vector<std::size_t> batchStarts;
+void planBatches(const List &transactions, const StatementPlan &plan, std::size_t first, std::size_t last,
+                 std::vector<std::size_t> &starts, std::vector<char> &countsOwn) {
+    std::size_t batchStart = first;
+    bool startsDay = true;
+    std::size_t batchBytes = 0;
+    std::size_t dayStart = first; // of the day of position i
+    std::size_t dayBytes = 0;     // of [dayStart, i]
+    for (std::size_t i = first; i < last; ++i) {
+        if (i + kTextsAhead < last) {
+            const mapping::Transaction &ahead = transactions[plan.at(i + kTextsAhead)];
+            __builtin_prefetch(ahead.payee.storage());
+            __builtin_prefetch(ahead.memo.storage());
+        }
+        const mapping::Transaction &transaction = transactions[plan.at(i)];
+        if (i > first && transaction.date != transactions[plan.at(i - 1)].date) {
+            dayStart = i;
+            dayBytes = 0;
+        }
+        const std::size_t bytes = kTransactionBytes + transaction.payee.size() + transaction.memo.size();
+        batchBytes += bytes;
+        dayBytes += bytes;
+        if (batchBytes < kBatchBytes && i + 1 - batchStart < kBatch) continue;
+        std::size_t cut = i + 1;
+        bool endsDay = cut == last || transactions[plan.at(cut)].date != transaction.date;
+        batchBytes = 0;
+        if (!endsDay && dayStart > batchStart) {
+            // The day of i goes to the next batch whole.
+            cut = dayStart;
+            endsDay = true;
+            batchBytes = dayBytes;
+        }
+        starts.push_back(batchStart);
+        countsOwn.push_back(startsDay && endsDay);
+        batchStart = cut;
+        startsDay = endsDay;
+    }
+    if (batchStart < last) {
+        starts.push_back(batchStart);
+        countsOwn.push_back(startsDay);
+    }
+}
+
+// Occurrence numbers for positions [first, last) of the order, which begin and end at day
+// boundaries.
+template <class List>
+void countOccurrences(const List &transactions, StatementPlan &plan, std::size_t first, std::size_t last) {
     DayOccurrences occurrences;
     std::optional<mapping::Day> currentDay;
     BatchText base;
     PlainAmountBuffer plainBuffer;
     std::string longPlain;
-    std::size_t batchStart = first;
-    std::size_t batchBytes = 0;
     for (std::size_t i = first; i < last; ++i) {
         if (i + kTextsAhead < last) prefetchTexts(transactions[plan.at(i + kTextsAhead)]);
         const mapping::Transaction &transaction = transactions[plan.at(i)];
@@ -102,15 +151,7 @@ std::vector<std::size_t> planPart(const List &transactions, StatementPlan &plan,
         base.clear();
         base.commit(writeBaseText(base.reserve(baseTextBound(transaction, plain)), transaction, plain));
         plan.occurrences[i] = static_cast<std::uint32_t>(occurrences.countAndAdd(base.view()));
-
-        if (i == batchStart) batchStarts.push_back(i);
-        batchBytes += kTransactionBytes + transaction.payee.size() + transaction.memo.size();
-        if (batchBytes >= kBatchBytes || i + 1 - batchStart == kBatch) {
-            batchStart = i + 1;
-            batchBytes = 0;
-        }
     }
-    return batchStarts;
 }
 
 // Days are independent of each other, so the statement is planned in parts that start at day
@@ -120,7 +161,6 @@ StatementPlan planStatement(const List &transactions, unsigned threads) {
     StatementPlan plan;
     plan.order = stableDateOrder(transactions);
     const std::size_t count = transactions.size();
-    plan.occurrences.resize(count);
 
     const auto dayAt = [&](std::size_t position) { return transactions[plan.at(position)].date; };
     std::vector<std::size_t> partStarts{0};
@@ -131,17 +171,72 @@ StatementPlan planStatement(const List &transactions, unsigned threads) {
         if (start > partStarts.back() && start < count) partStarts.push_back(start);
     }
     partStarts.push_back(count);
+    const std::size_t partCount = partStarts.size() - 1;
 
-    std::vector<std::vector<std::size_t>> batchStarts(partStarts.size() - 1);
+    std::vector<std::vector<std::size_t>> batchStarts(partCount);
+    std::vector<std::vector<char>> countsOwn(partCount);
     {
-        BatchRunner runner(batchStarts.size(), threads, [&](std::size_t part, BatchText &, BatchWorker &) {
-            batchStarts[part] = planPart(transactions, plan, partStarts[part], partStarts[part + 1]);
+        BatchRunner runner(partCount, threads, [&](std::size_t part, BatchText &, BatchWorker &) {
+            planBatches(transactions, plan, partStarts[part], partStarts[part + 1], batchStarts[part], countsOwn[part]);
         });
-        for (std::size_t part = 0; part < batchStarts.size(); ++part) runner.take(part);
+        for (std::size_t part = 0; part < partCount; ++part) runner.take(part);
     }
-    for (const auto &starts : batchStarts) plan.batchStarts.insert(plan.batchStarts.end(), starts.begin(), starts.end());
+    std::vector<std::size_t> counted; // parts with a day cut into several batches
+    for (std::size_t part = 0; part < partCount; ++part) {
+        plan.batchStarts.insert(plan.batchStarts.end(), batchStarts[part].begin(), batchStarts[part].end());
+        plan.countsOwn.insert(plan.countsOwn.end(), countsOwn[part].begin(), countsOwn[part].end());
+        if (std::find(countsOwn[part].begin(), countsOwn[part].end(), char{0}) != countsOwn[part].end())
+            counted.push_back(part);
+    }
     plan.batchStarts.push_back(count);
+    if (!counted.empty()) {
+        plan.occurrences.resize(count);
+        BatchRunner runner(counted.size(), threads, [&](std::size_t k, BatchText &, BatchWorker &) {
+            countOccurrences(transactions, plan, partStarts[counted[k]], partStarts[counted[k] + 1]);
+        });
+        for (std::size_t k = 0; k < counted.size(); ++k) runner.take(k);
+    }
     return plan;
 }
+
+// The FITID keys of one batch's transactions, in order: a batch of whole days counts the repeats
+// of their base texts as it goes, the others take the plan's counts.
+class BatchKeys {
+public:
+    BatchKeys(const StatementPlan &plan, std::size_t batch, DayOccurrences &occurrences)
+        : plan_(plan), countsOwn_(plan.countsOwn[batch] != 0), occurrences_(occurrences) {
+        occurrences_.clear();
+    }
+
+    // The key "day|base text|occurrence" of the transaction at `position`, written into `key`.
+    std::string_view key(BatchText &key, std::size_t position, std::string_view day,
+                         const mapping::Transaction &transaction, std::string_view plainAmount) {
+        key.clear();
+        char *out = key.reserve(fitidKeyBound(day, transaction, plainAmount));
+        out = base::copyShort(out, day.data(), day.size());
+        *out++ = '|';
+        char *const base = out;
+        out = writeBaseText(out, transaction, plainAmount);
+        std::uint32_t occurrence = 0;
+        if (countsOwn_) {
+            if (transaction.date != day_) {
+                occurrences_.clear();
+                day_ = transaction.date;
+            }
+            occurrence = static_cast<std::uint32_t>(occurrences_.countAndAdd(std::string_view(base, out - base)));
+        } else {
+            occurrence = plan_.occurrences[position];
+        }
+        *out++ = '|';
+        key.commit(std::to_chars(out, out + std::numeric_limits<std::uint32_t>::digits10 + 1, occurrence).ptr);
+        return key.view();
+    }
+
+private:
+    const StatementPlan &plan_;
+    const bool countsOwn_;
+    DayOccurrences &occurrences_;
+    std::optional<mapping::Day> day_;
+};
 
 } // namespace tv::qfx::detail

@@ -207,6 +207,40 @@ TEST(QFXWriter, MakeFITIDs_SameForAnyThreadCount_AcrossBatches) {
     }
 }
 
+// A batch of whole days counts its repeats itself; a day longer than a batch (by count, or by
+// bytes with long payees) is cut into several, whose counts must run on across the cuts. Short
+// days around them, repeats everywhere, in date order so that the document lists the
+// transactions in input order.
+TEST(QFXWriter, MakeFITIDs_DaysLongerThanABatch_CountOnAcrossTheirBatches) {
+    std::mt19937 random(5);
+    std::vector<Transaction> input;
+    const auto add = [&](unsigned dayOfMonth, std::size_t count, std::size_t payeeBytes) {
+        for (std::size_t i = 0; i < count; ++i)
+            input.push_back(txn(day(2024, 5, dayOfMonth), std::to_string(random() % 3) + ".5",
+                                std::string(payeeBytes, 'p') + std::to_string(random() % 4),
+                                random() % 2 ? "" : "m"));
+    };
+    add(1, 300, 4);
+    add(2, 20'000, 4);   // more transactions than a batch holds
+    add(3, 10, 4);
+    add(4, 700, 3'000);  // more bytes than a batch holds
+    add(5, 9'000, 4);
+    add(6, 1, 4);
+    const auto reference = referenceFITIDs(input);
+    std::vector<const Transaction *> pointers;
+    for (const Transaction &t : input) pointers.push_back(&t);
+    for (const unsigned threads : {1u, 2u, 4u}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        EXPECT_EQ(QFXWriter::makeFITIDs(input, threads), reference);
+        const std::string document =
+            QFXWriter::makeDocumentByReference(goldenStatement().settings, pointers, kEpoch, threads);
+        std::vector<std::string> written;
+        for (const std::string &line : splitLines(document))
+            if (line.starts_with("<FITID>")) written.push_back(line.substr(7));
+        EXPECT_EQ(written, reference);
+    }
+}
+
 TEST(QFXWriter, StreamDocument_PiecesJoinToMakeDocument_ForAnyThreadsAndPieceSize) {
     const AccountSettings settings = goldenStatement().settings;
     struct Case {
