@@ -98,6 +98,84 @@ std::vector<std::string> anchoredAlternatives(std::string_view pattern) {
     }
 }
 
+// The longest run of ASCII digits some top-level "[0-9]" or "\d" of the pattern demands by its
+// quantifier ("\s+#?[0-9]{3,}.*$" gives 3): every match holds such a run, so an ASCII text
+// without one cannot match ("\d" matches other scripts' digits only in text that is not ASCII).
+// 0 when nothing is known. The reader gives up (0) at anything it is not sure of: alternation,
+// "(?" constructs, quoting, escapes other than the plain ones, classes with nested classes or
+// escapes.
+std::size_t requiredDigitRun(std::string_view pattern) {
+    if (pattern.find('|') != std::string_view::npos || pattern.find("(?") != std::string_view::npos) return 0;
+    std::size_t required = 0;
+    int depth = 0; // of groups
+    for (std::size_t i = 0; i < pattern.size();) {
+        bool digits = false;
+        const char c = pattern[i];
+        if (c == '\\') {
+            if (i + 1 == pattern.size()) return 0;
+            const char escaped = pattern[i + 1];
+            if (escaped == 'd') digits = true;
+            else if (std::string_view("sSDwWbB.\\-#$^()[]{}*+?/ ").find(escaped) == std::string_view::npos) return 0;
+            i += 2;
+        } else if (c == '[') {
+            const std::size_t close = pattern.find(']', i + 1);
+            if (close == std::string_view::npos) return 0;
+            const std::string_view inside = pattern.substr(i + 1, close - i - 1);
+            if (inside.empty() || inside == "^" || inside.find_first_of("[\\") != std::string_view::npos) return 0;
+            digits = inside == "0-9";
+            i = close + 1;
+        } else if (c == '(') {
+            ++depth;
+            ++i;
+            continue;
+        } else if (c == ')') {
+            if (depth == 0) return 0;
+            --depth;
+            ++i;
+        } else if (isQuantifier(c)) {
+            return 0; // a quantifier without anything before it
+        } else {
+            ++i; // a literal, ".", "^" or "$"
+        }
+        // The quantifier, if any, and its least count; then a lazy or possessive mark.
+        std::size_t least = 1;
+        if (i < pattern.size() && isQuantifier(pattern[i])) {
+            const char q = pattern[i];
+            if (q == '{') {
+                const std::size_t close = pattern.find('}', i);
+                if (close == std::string_view::npos) return 0;
+                const std::string_view bounds = pattern.substr(i + 1, close - i - 1);
+                const std::size_t comma = bounds.find(',');
+                const std::string_view low = bounds.substr(0, comma);
+                if (low.empty() || low.size() > 6 || low.find_first_not_of("0123456789") != std::string_view::npos ||
+                    (comma != std::string_view::npos &&
+                     bounds.find_first_not_of("0123456789", comma + 1) != std::string_view::npos))
+                    return 0;
+                least = std::stoul(std::string(low));
+                i = close + 1;
+            } else {
+                if (q != '+') least = 0;
+                ++i;
+            }
+            if (i < pattern.size() && (pattern[i] == '?' || pattern[i] == '+')) ++i;
+        }
+        if (digits && depth == 0) required = std::max(required, least);
+    }
+    return depth == 0 ? required : 0;
+}
+
+// True when the text is ASCII and holds no run of `run` ASCII digits.
+bool asciiWithoutDigitRun(std::string_view text, std::size_t run) {
+    std::size_t current = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) return false;
+        current = byte - '0' < 10u ? current + 1 : 0;
+        if (current == run) return false;
+    }
+    return true;
+}
+
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 // False when the text cannot start with the (ASCII) literal, so the pattern cannot match; true
@@ -269,6 +347,8 @@ struct CompiledRegex::Impl {
     // What every match starts with, one of them (see anchoredLiteral and anchoredAlternatives);
     // empty when nothing is known.
     std::vector<std::string> prefixes;
+    // A run of ASCII digits every match holds (see requiredDigitRun); 0 when none is known.
+    std::size_t digitRun = 0;
     RegexMemo memoUse = RegexMemo::whenMatchingIsCostly;
     std::unique_ptr<RecentResults> recent; // in place of the memo, once it has been dropped
     int sampled = 0;
@@ -304,6 +384,7 @@ std::optional<CompiledRegex> CompiledRegex::compile(std::string_view pattern, bo
     impl->caseInsensitive = caseInsensitive;
     impl->prefixes = anchoredAlternatives(pattern);
     if (std::string literal = anchoredLiteral(pattern); !literal.empty()) impl->prefixes = {std::move(literal)};
+    impl->digitRun = requiredDigitRun(pattern);
     UErrorCode status = U_ZERO_ERROR;
     impl->matcher.reset(impl->pattern->matcher(status));
     if (U_FAILURE(status) || !impl->matcher) return std::nullopt;
@@ -316,6 +397,7 @@ std::optional<RegexMatch> CompiledRegex::find(std::string_view text) {
     Impl &d = *impl_;
     if (d.timeouts >= regexTimeoutsBeforeGivingUp) return std::nullopt;
     if (!d.prefixes.empty() && !mayStartWithOneOf(text, d.prefixes, d.caseInsensitive)) return std::nullopt;
+    if (d.digitRun > 0 && asciiWithoutDigitRun(text, d.digitRun)) return std::nullopt;
     if (d.recent) {
         if (text.size() > RecentResults::kLongestText) return match(text);
         const std::uint64_t hash = detail::bytesHash(text);

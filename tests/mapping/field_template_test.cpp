@@ -258,6 +258,33 @@ TEST(CompiledRegex, AnchoredAlternativesAgreeWithTheMatcher) {
         }
 }
 
+// Patterns with a top-level "[0-9]" or "\d" demanding a run of digits reject ASCII texts without
+// such a run without the matcher; inside "(?:...)" they take no shortcut, so both must give the
+// same answers. Patterns the shortcut must not read (alternation, nested classes, escapes with
+// more to them, groups) are among them.
+TEST(CompiledRegex, RequiredDigitRunAgreesWithTheMatcher) {
+    const std::string patterns[] = {
+        "\\s+#?[0-9]{3,}.*$", "[0-9]{3}", "\\d{2,4}x", "\\d+", "[0-9]", "[0-9]*a", "[0-9]?a", "[0-9]{0,3}a",
+        "[0-9]{2}?", "[0-9]{2}+", "[0-9]++", "a[0-9]{3}|b", "([0-9]{3})?x", "(?:[0-9]{3})", "[[0-9]]{3}",
+        "[0-9a]{3}", "[^0-9]{3}", "\\x{30}{3}", "\\p{Nd}{3}", "\\Q123\\E", "[\\d]{3}", "\\d{3}\\.\\d",
+        "#\\d{2} \\d{2}", "x\\\\d{3}", "[]0-9]{3}", "\\b\\d{3}\\b", "[0-9]{1}[0-9]{1}[0-9]{1}", "\\D{3}"};
+    const std::string texts[] = {"WHOLE FOODS MARKET #10518, AUSTIN TX AK78UKEX13", "UBER *TRIP 2SCXOYR2A9",
+                                 "", "12", "123", "a12b345", "x 1 2 3", "12.5", "#12 34", "x\\d\\d\\d",
+                                 "\u0661\u0662\u0663", "caf\u00E9 123", "caf\u00E9 12", "]]]", "aaa", "1a2a3a",
+                                 "9999x", "99x", "x\\123", "b", "xb"};
+    for (const std::string &pattern : patterns)
+        for (const bool caseInsensitive : {false, true}) {
+            auto fast = CompiledRegex::compile(pattern, caseInsensitive);
+            auto reference = CompiledRegex::compile("(?:" + pattern + ")", caseInsensitive);
+            ASSERT_EQ(fast.has_value(), reference.has_value()) << pattern;
+            if (!fast) continue;
+            for (const std::string &text : texts) {
+                SCOPED_TRACE(pattern + " / " + text + (caseInsensitive ? " (caseless)" : ""));
+                EXPECT_EQ(fast->find(text), reference->find(text));
+            }
+        }
+}
+
 // Results are remembered per text up to a number of texts and of bytes, then forgotten all at once;
 // answers given from memory after each emptying must still be the matcher's.
 TEST(CompiledRegex, RemembersPastItsLimitsCorrectly) {
