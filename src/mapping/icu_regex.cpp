@@ -170,7 +170,7 @@ bool asciiWithoutDigitRun(std::string_view text, std::size_t run) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 0x80) return false;
-        current = byte - '0' < 10u ? current + 1 : 0;
+        current = static_cast<unsigned>(byte - '0') < 10u ? current + 1 : 0;
         if (current == run) return false;
     }
     return true;
