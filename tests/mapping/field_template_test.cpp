@@ -232,6 +232,23 @@ TEST(CompiledRegex, AnchoredLiteralStart) {
     }
 }
 
+// Each pattern, case-sensitive and not, answers every text as it does inside "(?:...)", where it
+// takes none of the shortcuts that answer without the matcher.
+template <std::size_t P, std::size_t T>
+void expectAgreementWithTheMatcher(const std::string (&patterns)[P], const std::string (&texts)[T]) {
+    for (const std::string &pattern : patterns)
+        for (const bool caseInsensitive : {false, true}) {
+            auto fast = CompiledRegex::compile(pattern, caseInsensitive);
+            auto reference = CompiledRegex::compile("(?:" + pattern + ")", caseInsensitive);
+            ASSERT_EQ(fast.has_value(), reference.has_value()) << pattern;
+            if (!fast) continue;
+            for (const std::string &text : texts) {
+                SCOPED_TRACE(pattern + " / " + text + (caseInsensitive ? " (caseless)" : ""));
+                EXPECT_EQ(fast->find(text), reference->find(text));
+            }
+        }
+}
+
 // Patterns "^(one|two)..." are answered without the matcher when the text cannot start with the
 // plain characters an alternative starts with; the same pattern inside "(?:...)" takes no
 // shortcut, so both must give the same answers.
@@ -245,17 +262,7 @@ TEST(CompiledRegex, AnchoredAlternativesAgreeWithTheMatcher) {
                                  "AMAZON", "x", "", "sqx", "uberuberx", "\u017Fq x", "\u212Aelvin",
                                  "- a", "b c", "c", "ab", "q", "QX", "s", "sqq", "sqqx", "uberr",
                                  "ubxr", "UB\u00C9R", "\u00DF", "u", "sq", "SHELL OIL", "\u017F\u017F"};
-    for (const std::string &pattern : patterns)
-        for (const bool caseInsensitive : {false, true}) {
-            auto fast = CompiledRegex::compile(pattern, caseInsensitive);
-            auto reference = CompiledRegex::compile("(?:" + pattern + ")", caseInsensitive);
-            ASSERT_EQ(fast.has_value(), reference.has_value()) << pattern;
-            if (!fast) continue;
-            for (const std::string &text : texts) {
-                SCOPED_TRACE(pattern + " / " + text + (caseInsensitive ? " (caseless)" : ""));
-                EXPECT_EQ(fast->find(text), reference->find(text));
-            }
-        }
+    expectAgreementWithTheMatcher(patterns, texts);
 }
 
 // Patterns with a top-level "[0-9]" or "\d" demanding a run of digits reject ASCII texts without
@@ -272,17 +279,7 @@ TEST(CompiledRegex, RequiredDigitRunAgreesWithTheMatcher) {
                                  "", "12", "123", "a12b345", "x 1 2 3", "12.5", "#12 34", "x\\d\\d\\d",
                                  "\u0661\u0662\u0663", "caf\u00E9 123", "caf\u00E9 12", "]]]", "aaa", "1a2a3a",
                                  "9999x", "99x", "x\\123", "b", "xb"};
-    for (const std::string &pattern : patterns)
-        for (const bool caseInsensitive : {false, true}) {
-            auto fast = CompiledRegex::compile(pattern, caseInsensitive);
-            auto reference = CompiledRegex::compile("(?:" + pattern + ")", caseInsensitive);
-            ASSERT_EQ(fast.has_value(), reference.has_value()) << pattern;
-            if (!fast) continue;
-            for (const std::string &text : texts) {
-                SCOPED_TRACE(pattern + " / " + text + (caseInsensitive ? " (caseless)" : ""));
-                EXPECT_EQ(fast->find(text), reference->find(text));
-            }
-        }
+    expectAgreementWithTheMatcher(patterns, texts);
 }
 
 // Results are remembered per text up to a number of texts and of bytes, then forgotten all at once;
