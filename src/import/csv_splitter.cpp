@@ -1,6 +1,6 @@
 #include "import/csv_splitter.h"
 
-#include "import/memory_advice.h"
+#include "base/huge_pages.h"
 
 #include <algorithm>
 #include <bit>

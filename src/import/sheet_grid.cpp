@@ -144,9 +144,6 @@ void SheetGridBuilder::reserve(std::size_t rows, std::size_t cells) {
     cellEnds_.reserve(cells);
     // The tables may have moved: their room is faulted in again from their ends.
     rowStartReady_ = rowCellsReady_ = cellsReady_ = 0;
-    adviseHugePages(rowStart_.data(), rowStart_.capacity() * sizeof(std::uint32_t));
-    adviseHugePages(rowCells_.data(), rowCells_.capacity() * sizeof(std::uint64_t));
-    adviseHugePages(cellEnds_.data(), cellEnds_.capacity() * sizeof(std::uint32_t));
 }
 
 SheetGrid SheetGridBuilder::finish(std::string sheetName, std::size_t textLength) && {

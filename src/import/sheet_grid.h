@@ -182,8 +182,8 @@ public:
     explicit SheetGridBuilder(std::string adoptedText) : text_(std::move(adoptedText)) {}
 
     std::string &text() { return text_; }
-    // Sizes the offset tables up front (large tables are backed by huge pages where the system
-    // offers them: a million-row grid otherwise spends much of its time in page faults).
+    // Sizes the offset tables up front (their allocator backs large ones by huge pages where the
+    // system offers them: a million-row grid otherwise spends much of its time in page faults).
     void reserve(std::size_t rows, std::size_t cells);
 
     void appendToCell(std::string_view bytes) {

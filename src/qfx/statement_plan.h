@@ -203,10 +203,9 @@ StatementPlan planStatement(const List &transactions, unsigned threads) {
 // of their base texts as it goes, the others take the plan's counts.
 class BatchKeys {
 public:
+    // The counts start afresh at the batch's first day (no day is seen yet).
     BatchKeys(const StatementPlan &plan, std::size_t batch, DayOccurrences &occurrences)
-        : plan_(plan), countsOwn_(plan.countsOwn[batch] != 0), occurrences_(occurrences) {
-        occurrences_.clear();
-    }
+        : plan_(plan), countsOwn_(plan.countsOwn[batch] != 0), occurrences_(occurrences) {}
 
     // The key "day|base text|occurrence" of the transaction at `position`, written into `key`.
     std::string_view key(BatchText &key, std::size_t position, std::string_view day,
