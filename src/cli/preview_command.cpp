@@ -44,7 +44,7 @@ void writePreview(const flow::ConversionFlowViewModel &flow, Output &out) {
     out.raw(",\"profileNotice\":").jsonOptionalString(flow.profileNotice());
     out.raw(",\"rows\":[\n");
 
-    const auto statuses = flow.rowStatuses();
+    const auto &statuses = flow.rowStatuses();
     const auto &rows = flow.mappedRows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto &row = rows[i];

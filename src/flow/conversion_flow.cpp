@@ -26,10 +26,12 @@ std::string lowercaseASCII(std::string text) {
     return text;
 }
 
+} // namespace
+
 // Texts and workbooks are split on helper threads only where the front end allows more than one
 // thread.
-Result<std::vector<import::SheetGrid>, std::string> importFile(const std::filesystem::path &file,
-                                                               unsigned threads) {
+ConversionFlowViewModel::ImportedFile ConversionFlowViewModel::importFile(const std::filesystem::path &file,
+                                                                          unsigned threads) {
     std::string extension = file.extension().string();
     if (!extension.empty()) extension.erase(0, 1);
     if (lowercaseASCII(extension) == "csv") {
@@ -44,6 +46,8 @@ Result<std::vector<import::SheetGrid>, std::string> importFile(const std::filesy
     if (!grids) return unexpected(grids.error().description());
     return std::move(*grids);
 }
+
+namespace {
 
 // The copy kept of an undecodable profile file is named after the flow's clock too.
 store::ProfileStore profileStoreOn(const std::filesystem::path &folder, const base::Clock *clock) {
@@ -63,7 +67,18 @@ ConversionFlowViewModel::ConversionFlowViewModel(store::ProfileStore profileStor
         ownedClock_ = std::make_unique<base::SystemClock>();
         services_.clock = ownedClock_.get();
     }
-    std::vector<MappingProfile> loaded = profileStore_.load();
+    std::vector<MappingProfile> loaded;
+    if (services_.persistState) {
+        auto start = profileStore_.loadAtStart();
+        loaded = std::move(start.profiles);
+        if (start.keptCopy)
+            storeProblem_ = "Your saved mapping profiles could not be read. The damaged file was kept as \u201C" +
+                            start.keptCopy->string() + "\u201D, and the list starts empty.";
+        else if (start.problem)
+            storeProblem_ = "Your saved mapping profiles could not be read: " + *start.problem;
+    } else {
+        loaded = profileStore_.load();
+    }
     // Settings of older versions fill in every profile whose account settings are all defaults.
     if (const auto legacy = settingsStore.load()) {
         bool changed = false;
@@ -101,6 +116,37 @@ void ConversionFlowViewModel::saveAppState() {
 
 void ConversionFlowViewModel::saveProfiles() {
     if (services_.persistState) (void)profileStore_.save(profiles_);
+}
+
+bool ConversionFlowViewModel::changeStoredProfiles(const std::function<void(std::vector<MappingProfile> &)> &change,
+                                                   FieldSet &changed) {
+    changed.add(FlowField::profiles);
+    std::vector<MappingProfile> base = profiles_;
+    if (services_.persistState) {
+        // Another window, or the command-line tool, may have saved since this list was read: the
+        // change goes onto the list as it is on disk, so their profiles survive it.
+        if (auto current = profileStore_.loadCurrent()) base = std::move(*current);
+    }
+    std::vector<MappingProfile> next = base;
+    change(next);
+    if (services_.persistState) {
+        if (auto saved = profileStore_.save(next); !saved) {
+            profiles_ = std::move(base);
+            storeProblem_ = "Could not save the mapping profiles: " + saved.error();
+            changed.add(FlowField::storeProblem);
+            return false;
+        }
+    }
+    profiles_ = std::move(next);
+    return true;
+}
+
+void ConversionFlowViewModel::reloadProfiles() {
+    if (!services_.persistState) return;
+    auto current = profileStore_.loadCurrent();
+    if (!current || *current == profiles_) return;
+    profiles_ = std::move(*current);
+    notify(FieldSet{FlowField::profiles});
 }
 
 const MappingProfile *ConversionFlowViewModel::savedProfile(const base::Uuid &id) const {
@@ -145,17 +191,36 @@ bool ConversionFlowViewModel::hasUnsavedProfileChanges() const {
     return !(*selectedProfile_ == blank);
 }
 
-mapping::RowDiagnostics::Statuses ConversionFlowViewModel::rowStatuses() const {
-    return mapping::RowDiagnostics::statuses(mappedRows_, excludedRowIDs_);
+const ConversionFlowViewModel::KeptStatuses &ConversionFlowViewModel::keptStatuses() const {
+    if (!statuses_) {
+        auto statuses = mapping::RowDiagnostics::statuses(mappedRows_, excludedRowIDs_);
+        auto summary = mapping::RowDiagnostics::summary(statuses);
+        statuses_ = KeptStatuses{std::move(statuses), summary};
+    }
+    return *statuses_;
 }
 
-mapping::RowDiagnostics::Summary ConversionFlowViewModel::rowSummary() const {
-    return mapping::RowDiagnostics::summary(mappedRows_, excludedRowIDs_);
+const mapping::RowDiagnostics::Statuses &ConversionFlowViewModel::rowStatuses() const {
+    return keptStatuses().statuses;
+}
+
+const mapping::RowDiagnostics::Summary &ConversionFlowViewModel::rowSummary() const {
+    return keptStatuses().summary;
+}
+
+void ConversionFlowViewModel::clearStoreProblem() {
+    if (!storeProblem_) return;
+    storeProblem_.reset();
+    notify(FieldSet{FlowField::storeProblem});
 }
 
 // ---- loading and mapping
 
 void ConversionFlowViewModel::openFile(const std::filesystem::path &requested) {
+    openImported(requested, importFile(requested, services_.mappingThreads));
+}
+
+void ConversionFlowViewModel::openImported(const std::filesystem::path &requested, ImportedFile grids) {
     std::error_code ec;
     std::filesystem::path file = std::filesystem::absolute(requested, ec);
     if (ec) file = requested;
@@ -175,13 +240,13 @@ void ConversionFlowViewModel::openFile(const std::filesystem::path &requested) {
     appState_.lastOpenedFilePath = file.string();
     saveAppState();
 
-    auto grids = importFile(file, services_.mappingThreads);
     if (!grids) {
         sheetGrids_.clear();
         selectedSheetIndex_ = 0;
         headerRowIndex_ = 0;
         mappedRows_.clear();
         excludedRowIDs_.clear();
+        statuses_.reset();
         recordExclusions(changed);
         errorMessage_ = "Could not read file: " + grids.error();
         notify(changed);
@@ -204,6 +269,7 @@ void ConversionFlowViewModel::openFile(const std::filesystem::path &requested) {
         } else {
             for (const auto &row : mappedRows_)
                 if (remembered.count(static_cast<int>(row.sourceRowIndex)) != 0) excludedRowIDs_.insert(row.id);
+            statuses_.reset();
             recordExclusions(changed);
         }
     } else {
@@ -274,10 +340,12 @@ void ConversionFlowViewModel::recompute(FieldSet &changed) {
     }
     // Row ids are new after every mapping: the exclusions cannot survive it.
     excludedRowIDs_.clear();
+    statuses_.reset();
     recordExclusions(changed);
 }
 
 void ConversionFlowViewModel::mapRows(const std::function<void(std::size_t, std::size_t)> &partDone) {
+    statuses_.reset();
     if (!selectedProfile_) {
         mappedRows_.clear();
         return;
@@ -329,6 +397,7 @@ void ConversionFlowViewModel::mapPendingRows(bool giveUpGrid) {
         for (const auto &row : mappedRows_)
             if (pendingRemembered_->count(static_cast<int>(row.sourceRowIndex)) != 0) excludedRowIDs_.insert(row.id);
         pendingRemembered_.reset();
+        statuses_.reset();
         recordExclusions(changed);
     }
     notify(changed);
@@ -361,6 +430,41 @@ void ConversionFlowViewModel::afterSelectedProfileChange(FieldSet &changed) {
 void ConversionFlowViewModel::setExcludedRowIDs(ExcludedIDs ids) {
     FieldSet changed{FlowField::excludedRowIDs};
     excludedRowIDs_ = std::move(ids);
+    statuses_.reset();
+    recordExclusions(changed);
+    notify(changed);
+}
+
+void ConversionFlowViewModel::setRowExcluded(std::size_t row, bool excluded) {
+    if (row >= mappedRows_.size()) return;
+    const mapping::MappedRow &mapped = mappedRows_[row];
+    const bool was = excludedRowIDs_.count(mapped.id) != 0;
+    if (was == excluded) return;
+    if (excluded)
+        excludedRowIDs_.insert(mapped.id);
+    else
+        excludedRowIDs_.erase(mapped.id);
+    if (statuses_) {
+        // Only this row's disposition moves: an error stays an error, and an excluded row keeps
+        // its duplicate key, so no other row's duplicate mark changes.
+        if (const auto *status = statuses_->statuses.find(mapped.id);
+            status != nullptr && !std::holds_alternative<mapping::RowDiagnostics::RowStatus::Error>(status->disposition)) {
+            mapping::RowDiagnostics::RowStatus next = *status;
+            auto &summary = statuses_->summary;
+            if (excluded) {
+                next.disposition = mapping::RowDiagnostics::RowStatus::ExcludedByUser{};
+                --summary.included;
+                ++summary.excluded;
+            } else {
+                next.disposition = mapping::RowDiagnostics::RowStatus::Included{};
+                ++summary.included;
+                --summary.excluded;
+            }
+            statuses_->statuses.insertOrAssign(mapped.id, std::move(next));
+        }
+    }
+    FieldSet changed{FlowField::excludedRowIDs};
+    changed.setOnlyExclusionRow(row);
     recordExclusions(changed);
     notify(changed);
 }
@@ -418,14 +522,20 @@ void ConversionFlowViewModel::discardProfileChanges() {
 }
 
 void ConversionFlowViewModel::saveProfile(const MappingProfile &profile) {
-    FieldSet changed{FlowField::profiles};
-    const auto it = std::find_if(profiles_.begin(), profiles_.end(), [&](const auto &p) { return p.id == profile.id; });
-    if (it != profiles_.end())
-        *it = profile;
-    else
-        profiles_.push_back(profile);
-    saveProfiles();
-    if (selectedProfile_ == profile) {
+    FieldSet changed;
+    const bool stored = changeStoredProfiles(
+        [&](std::vector<MappingProfile> &list) {
+            const auto it = std::find_if(list.begin(), list.end(), [&](const auto &p) { return p.id == profile.id; });
+            if (it != list.end())
+                *it = profile;
+            else
+                list.push_back(profile);
+        },
+        changed);
+    if (!stored) {
+        // The edits stay in the working copy, now unsaved changes.
+        changeSelectedProfile(profile, changed);
+    } else if (selectedProfile_ == profile) {
         // Same value: no remap, but a newly saved profile still becomes the remembered one.
         afterSelectedProfileChange(changed);
     } else {
@@ -439,16 +549,26 @@ void ConversionFlowViewModel::saveRenameRules(const std::vector<mapping::RenameR
     const auto it = std::find_if(profiles_.begin(), profiles_.end(),
                                  [&](const auto &p) { return p.id == selectedProfile_->id; });
     if (it == profiles_.end()) return;
-    it->renameRules = rules;
-    saveProfiles();
-    notify(FieldSet{FlowField::profiles});
+    const base::Uuid id = selectedProfile_->id;
+    FieldSet changed;
+    (void)changeStoredProfiles(
+        [&](std::vector<MappingProfile> &list) {
+            const auto stored = std::find_if(list.begin(), list.end(), [&](const auto &p) { return p.id == id; });
+            if (stored != list.end()) stored->renameRules = rules;
+        },
+        changed);
+    notify(changed);
 }
 
 void ConversionFlowViewModel::deleteProfile(const MappingProfile &profile) {
     const base::Uuid id = profile.id;
-    FieldSet changed{FlowField::profiles, FlowField::appState};
-    std::erase_if(profiles_, [&](const auto &p) { return p.id == id; });
-    saveProfiles();
+    FieldSet changed;
+    if (!changeStoredProfiles([&](std::vector<MappingProfile> &list) { std::erase_if(list, [&](const auto &p) { return p.id == id; }); },
+                              changed)) {
+        notify(changed);
+        return;
+    }
+    changed.add(FlowField::appState);
     appState_.headerRowOverrides.erase(id.toString());
     if (appState_.lastProfileID == id) appState_.lastProfileID.reset();
     saveAppState();
@@ -519,7 +639,8 @@ std::string ConversionFlowViewModel::defaultExportFileName() const {
     return sourceURL_->stem().string() + ".qfx";
 }
 
-Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesystem::path &file) {
+Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesystem::path &file,
+                                                             const std::atomic<bool> *cancel) {
     const mapping::AccountSettings settings =
         selectedProfile_ ? selectedProfile_->accountSettings : mapping::AccountSettings{};
     // The document goes to the file piece by piece, each piece encoded as it is written: the
@@ -532,6 +653,10 @@ Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesyst
     qfx::StreamOptions options;
     options.threads = std::max(1u, services_.mappingThreads);
     const auto sink = [&](std::string_view piece) {
+        if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+            failure = "cancelled";
+            return false;
+        }
         const auto encoded = encoder.encode(piece);
         if (!encoded) {
             failure = encoded.error().description();

@@ -21,6 +21,7 @@
 #include "store/profile_store.h"
 #include "store/settings_store.h"
 
+#include <atomic>
 #include <bitset>
 #include <filesystem>
 #include <functional>
@@ -44,8 +45,9 @@ enum class FlowField {
     profileNotice,
     sourceURL,
     appState,
+    storeProblem,
 };
-inline constexpr std::size_t flowFieldCount = 11;
+inline constexpr std::size_t flowFieldCount = 12;
 
 class FieldSet {
 public:
@@ -54,11 +56,22 @@ public:
     void add(FlowField f) { bits_.set(static_cast<std::size_t>(f)); }
     bool has(FlowField f) const { return bits_.test(static_cast<std::size_t>(f)); }
     bool empty() const { return bits_.none(); }
-    FieldSet &operator|=(const FieldSet &o) { bits_ |= o.bits_; return *this; }
+    // The one mapped row (position in mappedRows) whose exclusion alone changed `excludedRowIDs`:
+    // a view then redraws that row and the counts, not the whole table. Nothing when any other
+    // change to the exclusions, or to the rows, is in the set.
+    std::optional<std::size_t> onlyExclusionRow() const { return onlyRow_; }
+    void setOnlyExclusionRow(std::size_t row) { onlyRow_ = row; }
+    FieldSet &operator|=(const FieldSet &o) {
+        if (empty()) onlyRow_ = o.onlyRow_;
+        else if (!o.empty() && onlyRow_ != o.onlyRow_) onlyRow_.reset();
+        bits_ |= o.bits_;
+        return *this;
+    }
     friend bool operator==(const FieldSet &, const FieldSet &) = default;
 
 private:
     std::bitset<flowFieldCount> bits_;
+    std::optional<std::size_t> onlyRow_;
 };
 
 class ConversionFlowViewModel {
@@ -97,12 +110,27 @@ public:
     std::optional<std::filesystem::path> lastOpenedFolderURL() const;
     bool hasUnsavedProfileChanges() const;
 
-    // Statuses of the mapped rows under the current exclusions, and their counts.
-    mapping::RowDiagnostics::Statuses rowStatuses() const;
-    mapping::RowDiagnostics::Summary rowSummary() const;
+    // Statuses of the mapped rows under the current exclusions, and their counts: worked out
+    // once after a mapping or a change of the whole exclusion set (on first asking), and kept up
+    // to date row by row by setRowExcluded.
+    const mapping::RowDiagnostics::Statuses &rowStatuses() const;
+    const mapping::RowDiagnostics::Summary &rowSummary() const;
+
+    // A problem with the saved profiles the user should hear of once: a save that failed (the
+    // edits then stay as unsaved changes), or a damaged profile file set aside at load.
+    const std::optional<std::string> &storeProblem() const { return storeProblem_; }
+    void clearStoreProblem();
 
     // Loading and mapping.
+    using ImportedFile = Result<std::vector<import::SheetGrid>, std::string>;
+    // Reads a file into grids ("csv" as text, anything else as a workbook) without touching any
+    // flow: safe on any thread, and its result may simply be dropped (a cancelled open).
+    static ImportedFile importFile(const std::filesystem::path &file, unsigned threads);
+    // openImported(file, importFile(file, mappingThreads)).
     void openFile(const std::filesystem::path &file);
+    // The rest of an open once the file was read: profile switch, header row, mapping,
+    // remembered exclusions; or the "Could not read file: " message.
+    void openImported(const std::filesystem::path &file, ImportedFile grids);
     void setHeaderRowIndex(std::size_t index);
     void recomputeMappedRows();
     // The mapping pane's binding: replaces the working copy (remaps when the value changed).
@@ -119,6 +147,12 @@ public:
 
     // Exclusions: written as a whole, then remembered for the file.
     void setExcludedRowIDs(ExcludedIDs ids);
+    // One row's switch (position in mappedRows): updates that row's status and the counts, then
+    // remembers the exclusions for the file. The notice names the row.
+    void setRowExcluded(std::size_t row, bool excluded);
+    // Profiles saved elsewhere (another window, the command-line tool) since this flow last read
+    // the list: reads it again. The working copy stays as it is.
+    void reloadProfiles();
     void rememberExclusions();
 
     // Profiles.
@@ -135,7 +169,10 @@ public:
     std::string defaultExportFileName() const;
     // Writes atomically in Windows-1252; on failure the destination is left as it was and the
     // failure's description comes back.
-    [[nodiscard]] Result<void, std::string> exportQFX(const std::filesystem::path &file);
+    // `cancel`, when given and set meanwhile (from another thread), stops the write at its next
+    // piece: the destination stays as it was and the failure says "cancelled".
+    [[nodiscard]] Result<void, std::string> exportQFX(const std::filesystem::path &file,
+                                                      const std::atomic<bool> *cancel = nullptr);
 
     // The export sequence after the user confirmed the check: the save panel, the write, the
     // message on failure, opening the file when asked.
@@ -147,6 +184,10 @@ private:
     const base::Clock &clock() const { return *services_.clock; }
     void saveAppState();
     void saveProfiles();
+    // Applies one change to the saved list as it is on disk now and saves it; on failure the list
+    // stays as on disk and the problem is kept for the user. Adds `profiles` (and `storeProblem`).
+    bool changeStoredProfiles(const std::function<void(std::vector<mapping::MappingProfile> &)> &change,
+                              FieldSet &changed);
     // Replaces the working copy, runs the after-change step and remaps when the value changed.
     void changeSelectedProfile(std::optional<mapping::MappingProfile> profile, FieldSet &changed);
     void afterSelectedProfileChange(FieldSet &changed);
@@ -193,6 +234,14 @@ private:
     std::optional<std::string> profileNotice_;
     std::optional<std::filesystem::path> sourceURL_;
     store::AppState appState_;
+    std::optional<std::string> storeProblem_;
+    // Statuses and counts under the current rows and exclusions; worked out on first asking.
+    struct KeptStatuses {
+        mapping::RowDiagnostics::Statuses statuses;
+        mapping::RowDiagnostics::Summary summary;
+    };
+    mutable std::optional<KeptStatuses> statuses_;
+    const KeptStatuses &keptStatuses() const;
 
     // Deferred mapping: whether one is due, and the remembered exclusions the open's own mapping
     // restores.

@@ -103,23 +103,55 @@ std::vector<mapping::MappingProfile> ProfileStore::load() const {
     return std::move(*profiles);
 }
 
-Result<void, std::string> ProfileStore::keepUndecodableFile() const {
+Result<std::vector<mapping::MappingProfile>, std::string> ProfileStore::loadCurrent() const {
+    std::error_code error;
+    if (fs::status(fileURL_, error).type() == fs::file_type::not_found) return std::vector<mapping::MappingProfile>{};
+    auto text = base::readWholeFile(fileURL_);
+    if (!text) return tv::unexpected(text.error());
+    if (blankJsonText(*text)) return std::vector<mapping::MappingProfile>{};
+    return decodeProfileList(*text);
+}
+
+ProfileStore::StartLoad ProfileStore::loadAtStart() const {
+    StartLoad result;
+    auto current = loadCurrent();
+    if (current) {
+        result.profiles = std::move(*current);
+        return result;
+    }
+    auto kept = keepUndecodableFile();
+    if (!kept) {
+        result.problem = kept.error();
+        return result;
+    }
+    if (!*kept) {
+        // Not undecodable: unreadable (permissions, a folder in its place). Left as it is.
+        result.problem = current.error();
+        return result;
+    }
+    result.keptCopy = **kept;
+    if (auto emptied = base::writeFileAtomically(fileURL_, "[]"); !emptied) result.problem = emptied.error();
+    return result;
+}
+
+Result<std::optional<fs::path>, std::string> ProfileStore::keepUndecodableFile() const {
     std::error_code error;
     fs::file_status status = fs::status(fileURL_, error);
     // Nothing there, or something the atomic replacement cannot overwrite anyway (a folder).
-    if (status.type() == fs::file_type::not_found || !fs::is_regular_file(status)) return {};
+    if (status.type() == fs::file_type::not_found || !fs::is_regular_file(status)) return std::nullopt;
 
     auto text = base::readWholeFile(fileURL_);
     if (!text)
         return tv::unexpected("cannot read the existing profile file, not replacing it: " +
                               text.error());
-    if (blankJsonText(*text) || decodeProfileList(*text)) return {};
+    if (blankJsonText(*text) || decodeProfileList(*text)) return std::nullopt;
 
     const std::string stem = fileURL_.filename().string() + ".damaged-" + utcStamp(now_());
     for (int attempt = 1; attempt <= 1000; ++attempt) {
         std::string name = attempt == 1 ? stem : stem + "-" + std::to_string(attempt);
-        int result = writeNewFile(fileURL_.parent_path() / name, *text);
-        if (result == 0) return {};
+        const fs::path copy = fileURL_.parent_path() / name;
+        int result = writeNewFile(copy, *text);
+        if (result == 0) return std::optional<fs::path>(copy);
         if (result != EEXIST)
             return tv::unexpected("cannot keep a copy of the undecodable profile file: " +
                                   std::string(std::strerror(result)));
@@ -129,7 +161,7 @@ Result<void, std::string> ProfileStore::keepUndecodableFile() const {
 
 Result<void, std::string> ProfileStore::save(const std::vector<mapping::MappingProfile> &profiles) const {
     std::string text = encodeProfileList(profiles);
-    if (auto kept = keepUndecodableFile(); !kept) return kept;
+    if (auto kept = keepUndecodableFile(); !kept) return tv::unexpected(kept.error());
     return base::writeFileAtomically(fileURL_, text);
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,20 @@ public:
     // A missing, unreadable or undecodable file gives an empty list.
     std::vector<mapping::MappingProfile> load() const;
 
+    // The list as it is on disk now (a missing or blank file is an empty list), or why it cannot
+    // be read: a save of one change starts from this, so that it keeps what other windows saved.
+    [[nodiscard]] Result<std::vector<mapping::MappingProfile>, std::string> loadCurrent() const;
+
+    // The load a window starts with. An undecodable file is set aside at once: a copy named as
+    // for save() is kept and the file becomes an empty list, so the user hears of it once, with
+    // where the copy is.
+    struct StartLoad {
+        std::vector<mapping::MappingProfile> profiles;
+        std::optional<std::filesystem::path> keptCopy; // the damaged file's copy, when one was made
+        std::optional<std::string> problem;            // unreadable, or the copy could not be made
+    };
+    StartLoad loadAtStart() const;
+
     // Replaces the file atomically with the whole list. If the file on disk cannot be decoded,
     // its bytes are first kept beside it as "mapping_profiles.json.damaged-YYYYMMDD-HHMMSS" (UTC,
     // "-2", "-3", … when taken), never overwriting such a copy: loading fell back to an empty list,
@@ -41,7 +56,8 @@ public:
     Result<void, std::string> save(const std::vector<mapping::MappingProfile> &profiles) const;
 
 private:
-    Result<void, std::string> keepUndecodableFile() const;
+    // Nothing when the file is missing, blank or decodable; else the copy kept of it.
+    Result<std::optional<std::filesystem::path>, std::string> keepUndecodableFile() const;
 
     std::filesystem::path fileURL_;
     Now now_;

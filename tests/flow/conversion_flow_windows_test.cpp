@@ -1,0 +1,181 @@
+// What a window needs of the flow beyond the command line: one row's exclusion switched without
+// recomputing every status, several windows saving profiles into one file, saves that fail, and a
+// damaged profile file set aside once.
+#include "flow_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace tv::flow::test {
+namespace {
+
+using mapping::RowDiagnostics;
+
+std::optional<std::size_t> positionOf(const ConversionFlowViewModel &f, std::size_t sourceRowIndex) {
+    for (std::size_t i = 0; i < f.mappedRows().size(); ++i)
+        if (f.mappedRows()[i].sourceRowIndex == sourceRowIndex) return i;
+    return std::nullopt;
+}
+
+// ---- one row's switch
+
+TEST_F(FlowTest, SetRowExcluded_KeptStatusesAgreeWithAFullRecomputeAfterEveryToggle) {
+    auto &f = makeFlowWith(checking);
+    f.openFile(fixture("checking.csv"));
+    // Data rows: 0 coffee, 1 payroll, 2 grocer, 3 broken (error), 4 café, 5 café (duplicate of 4).
+    ASSERT_EQ(f.mappedRows().size(), 6u);
+    (void)f.rowStatuses(); // kept from here on
+
+    struct Step {
+        std::size_t sourceRow;
+        bool excluded;
+    };
+    const Step steps[] = {{0, true}, {3, true}, {5, true}, {4, true}, {0, false}, {5, false}, {3, false}, {4, false}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(::testing::Message() << "row " << step.sourceRow << (step.excluded ? " excluded" : " included"));
+        const auto position = positionOf(f, step.sourceRow);
+        ASSERT_TRUE(position);
+        heard.clear();
+        f.setRowExcluded(*position, step.excluded);
+        EXPECT_EQ(f.rowStatuses(), RowDiagnostics::statuses(f.mappedRows(), f.excludedRowIDs()));
+        EXPECT_EQ(f.rowSummary(), RowDiagnostics::summary(f.mappedRows(), f.excludedRowIDs()));
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_TRUE(heard[0].has(FlowField::excludedRowIDs));
+        EXPECT_FALSE(heard[0].has(FlowField::mappedRows));
+        EXPECT_EQ(heard[0].onlyExclusionRow(), position);
+    }
+}
+
+TEST_F(FlowTest, SetRowExcluded_IsRememberedForTheFileAndUnchangedValuesSayNothing) {
+    auto &f = makeFlowWith(checking);
+    f.openFile(fixture("checking.csv"));
+    f.setRowExcluded(*positionOf(f, 1), true);
+    EXPECT_EQ(appStateOnDisk().lastExcludedRowIndices, std::vector<int>{1});
+    EXPECT_EQ(f.rowSummary().excluded, 1u);
+
+    heard.clear();
+    f.setRowExcluded(*positionOf(f, 1), true);
+    f.setRowExcluded(f.mappedRows().size(), true); // past the end
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(FlowTest, KeptStatuses_StartAfreshWithEveryMapping) {
+    auto &f = makeFlowWith(checking);
+    f.openFile(fixture("checking.csv"));
+    f.setRowExcluded(0, true);
+    EXPECT_EQ(f.rowSummary().excluded, 1u);
+    f.setHeaderRowIndex(0); // remaps: new ids, no exclusions
+    EXPECT_EQ(f.rowSummary(), RowDiagnostics::summary(f.mappedRows(), {}));
+    EXPECT_EQ(f.rowSummary().excluded, 0u);
+}
+
+FieldSet withOnlyRow(std::initializer_list<FlowField> fields, std::size_t row) {
+    FieldSet set(fields);
+    set.setOnlyExclusionRow(row);
+    return set;
+}
+
+TEST(FieldSetTest, OnlyExclusionRow_SurvivesAMergeOnlyWhenBothNameTheSameRow) {
+    FieldSet empty;
+    empty |= withOnlyRow({FlowField::excludedRowIDs}, 3);
+    EXPECT_EQ(empty.onlyExclusionRow(), 3u);
+
+    FieldSet same = withOnlyRow({FlowField::excludedRowIDs}, 3);
+    same |= withOnlyRow({FlowField::appState}, 3);
+    EXPECT_EQ(same.onlyExclusionRow(), 3u);
+
+    FieldSet other = withOnlyRow({FlowField::excludedRowIDs}, 3);
+    other |= FieldSet{FlowField::mappedRows};
+    EXPECT_FALSE(other.onlyExclusionRow());
+}
+
+// ---- reading apart from the flow
+
+TEST_F(FlowTest, OpenImported_AReadFailureGivesTheMessageAndNoGrid) {
+    auto &f = makeFlowWith(checking);
+    const auto missing = work.path() / "gone.csv";
+    f.openImported(missing, ConversionFlowViewModel::importFile(missing, 1));
+    ASSERT_TRUE(f.errorMessage());
+    EXPECT_EQ(f.errorMessage()->rfind("Could not read file: ", 0), 0u);
+    EXPECT_EQ(f.currentGrid(), nullptr);
+}
+
+// ---- several windows on one profile file
+
+TEST_F(FlowTest, SavesOfTwoWindows_EachKeepsWhatTheOtherSaved) {
+    saveProfiles({checking});
+    auto first = std::make_unique<ConversionFlowViewModel>(support.path(), services());
+    auto second = std::make_unique<ConversionFlowViewModel>(support.path(), services());
+
+    first->saveProfile(savings);
+    MappingProfile third = profileNamed("Card", "");
+    second->saveProfile(third); // its list is stale: it has never seen "Savings"
+
+    const auto onDisk = profilesOnDisk();
+    ASSERT_EQ(onDisk.size(), 3u);
+    EXPECT_EQ(onDisk[0].id, checking.id);
+    EXPECT_EQ(onDisk[1].id, savings.id);
+    EXPECT_EQ(onDisk[2].id, third.id);
+    EXPECT_EQ(second->profiles(), onDisk);
+
+    // The first window follows the file when told it changed.
+    std::vector<FieldSet> firstHeard;
+    first->setObserver([&](const FieldSet &changed) { firstHeard.push_back(changed); });
+    first->reloadProfiles();
+    EXPECT_EQ(first->profiles(), onDisk);
+    ASSERT_EQ(firstHeard.size(), 1u);
+    EXPECT_TRUE(firstHeard[0].has(FlowField::profiles));
+    first->reloadProfiles(); // nothing new
+    EXPECT_EQ(firstHeard.size(), 1u);
+
+    // A deletion in one window is not undone by a later save in the other.
+    second->deleteProfile(checking);
+    first->saveRenameRules({});
+    EXPECT_EQ(profilesOnDisk().size(), 2u);
+}
+
+TEST_F(FlowTest, FailedSave_TellsTheUserAndKeepsTheEditsUnsaved) {
+    auto &f = makeFlowWith(checking);
+    // A folder where the file should be: the atomic replacement cannot happen.
+    std::filesystem::remove(support.path() / "mapping_profiles.json");
+    std::filesystem::create_directory(support.path() / "mapping_profiles.json");
+
+    MappingProfile edited = checking;
+    edited.name = "Checking (edited)";
+    heard.clear();
+    f.saveProfile(edited);
+    ASSERT_TRUE(f.storeProblem());
+    EXPECT_EQ(f.storeProblem()->rfind("Could not save the mapping profiles: ", 0), 0u);
+    EXPECT_EQ(f.selectedProfile(), edited);
+    EXPECT_TRUE(f.hasUnsavedProfileChanges());
+    EXPECT_EQ(f.profiles()[0].name, "Checking");
+    ASSERT_FALSE(heard.empty());
+    EXPECT_TRUE(heard.back().has(FlowField::storeProblem));
+
+    f.clearStoreProblem();
+    EXPECT_FALSE(f.storeProblem());
+
+    f.deleteProfile(savings);
+    EXPECT_TRUE(f.storeProblem());
+    EXPECT_EQ(f.profiles().size(), 2u) << "a deletion that was not saved did not happen";
+}
+
+TEST_F(FlowTest, DamagedProfileFile_IsSetAsideOnceWithWhereTheCopyIs) {
+    const std::string damaged = "[{\"name\": \"Checking\", ";
+    writeFile(support.path() / "mapping_profiles.json", damaged);
+
+    auto &f = makeFlow();
+    ASSERT_TRUE(f.storeProblem());
+    EXPECT_TRUE(f.profiles().empty());
+    std::vector<std::filesystem::path> copies;
+    for (const auto &entry : std::filesystem::directory_iterator(support.path()))
+        if (entry.path().filename().string().rfind("mapping_profiles.json.damaged-", 0) == 0) copies.push_back(entry.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(readFile(copies[0]), damaged);
+    EXPECT_NE(f.storeProblem()->find(copies[0].string()), std::string::npos);
+
+    ConversionFlowViewModel again(support.path(), services());
+    EXPECT_FALSE(again.storeProblem()) << "said once";
+}
+
+} // namespace
+} // namespace tv::flow::test
