@@ -1,0 +1,365 @@
+#include "ui/content_view.h"
+
+#include "ui/app_colours.h"
+#include "ui/desktop.h"
+#include "ui/dialogs.h"
+#include "ui/export_confirmation_view.h"
+#include "ui/flow_bridge.h"
+#include "ui/mapped_preview_model.h"
+#include "ui/mapped_preview_view.h"
+#include "ui/mapping_profile_picker.h"
+#include "ui/raw_grid_model.h"
+#include "ui/raw_grid_view.h"
+#include "ui/unsaved_changes_guard.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tv::ui {
+
+namespace {
+
+QFrame *divider(QWidget *parent) {
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QPushButton *sidebarButton(const QString &title, const QString &name, QWidget *parent) {
+    auto *button = new QPushButton(title, parent);
+    button->setObjectName(name);
+    button->setAccessibleName(title);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setStyleSheet(QStringLiteral("text-align: left; padding-left: 8px; padding-right: 8px;"));
+    return button;
+}
+
+int layoutMargin(const QWidget *widget, QStyle::PixelMetric metric) {
+    return widget->style()->pixelMetric(metric, nullptr, widget);
+}
+
+void paintText(QLabel *label, const QColor &colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+ContentView::ContentView(const std::filesystem::path &supportFolder, Dialogs &dialogs,
+                         flow::DesktopServices *desktop, QWidget *parent)
+    : QWidget(parent), dialogs_(dialogs),
+      bridge_(std::make_unique<FlowBridge>(supportFolder, dialogs, desktop, this)) {
+    guard_ = std::make_unique<UnsavedChangesGuard>(
+        dialogs, [this] { return bridge_->flow().hasUnsavedProfileChanges(); }, this);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->setChildrenCollapsible(false);
+    layout->addWidget(split);
+    split->addWidget(makeSidebar());
+
+    detail_ = new QStackedWidget(split);
+    errorLabel_ = new QLabel(detail_);
+    errorLabel_->setObjectName(QStringLiteral("errorMessage"));
+    errorLabel_->setWordWrap(true);
+    errorLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    errorLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    errorLabel_->setMargin(layoutMargin(this, QStyle::PM_LayoutLeftMargin));
+    placeholder_ = new QLabel(QStringLiteral("Open an xlsx or csv file to begin."), detail_);
+    placeholder_->setObjectName(QStringLiteral("placeholder"));
+    placeholder_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    placeholder_->setMargin(layoutMargin(this, QStyle::PM_LayoutLeftMargin));
+    detail_->addWidget(errorLabel_);
+    detail_->addWidget(placeholder_);
+    detail_->addWidget(makeFileView());
+    split->addWidget(detail_);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({220, 880});
+
+    connect(bridge_.get(), &FlowBridge::changed, this, &ContentView::flowChanged);
+    connect(bridge_.get(), &FlowBridge::suspended, this, &ContentView::suspend);
+    connect(grid_->model(), &RawGridModel::headerRowChosen, this,
+            [this](std::size_t row) { bridge_->setHeaderRowIndex(row); });
+    connect(preview_->model(), &MappedPreviewModel::exclusionToggled, this,
+            [this](std::size_t row, bool excluded) { bridge_->setRowExcluded(row, excluded); });
+
+    showDetail();
+    showSource();
+    showProfiles();
+    showTab();
+    paintText(errorLabel_, appRed(palette()));
+    paintText(placeholder_, secondaryText(palette()));
+    paintText(profileNotice_, appOrange(palette()));
+    if (flow().storeProblem()) QTimer::singleShot(0, this, &ContentView::tellStoreProblem);
+}
+
+ContentView::~ContentView() = default;
+
+const flow::ConversionFlowViewModel &ContentView::flow() const { return bridge_->flow(); }
+
+QWidget *ContentView::makeSidebar() {
+    auto *sidebar = new QWidget(this);
+    sidebar->setObjectName(QStringLiteral("sidebar"));
+    sidebar->setMinimumWidth(200);
+    auto *column = new QVBoxLayout(sidebar);
+    column->setSpacing(12);
+    openButton_ = sidebarButton(QStringLiteral("Open xlsx or csv\u2026"), QStringLiteral("openButton"), sidebar);
+    exportButton_ = sidebarButton(QStringLiteral("Export QFX\u2026"), QStringLiteral("exportButton"), sidebar);
+    column->addWidget(openButton_);
+    column->addWidget(divider(sidebar));
+    column->addWidget(exportButton_);
+    column->addWidget(divider(sidebar));
+    column->addStretch(1);
+    connect(openButton_, &QPushButton::clicked, this, &ContentView::openClicked);
+    connect(exportButton_, &QPushButton::clicked, this, &ContentView::exportClicked);
+    return sidebar;
+}
+
+QWidget *ContentView::makeFileView() {
+    fileView_ = new QWidget(this);
+    auto *column = new QVBoxLayout(fileView_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const int left = layoutMargin(this, QStyle::PM_LayoutLeftMargin);
+    const int right = layoutMargin(this, QStyle::PM_LayoutRightMargin);
+    const int top = layoutMargin(this, QStyle::PM_LayoutTopMargin);
+
+    // Source bar.
+    auto *bar = new QHBoxLayout;
+    bar->setSpacing(4);
+    bar->setContentsMargins(left, 8, right, 0);
+    auto *sourceCaption = new QLabel(QStringLiteral("Source:"), fileView_);
+    paintText(sourceCaption, secondaryText(palette()));
+    sourceName_ = new QLabel(fileView_);
+    sourceName_->setObjectName(QStringLiteral("sourceName"));
+    sourceName_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(sourceName_, &QLabel::customContextMenuRequested, this, &ContentView::showSourceMenu);
+    profileNotice_ = new QLabel(fileView_);
+    profileNotice_->setObjectName(QStringLiteral("profileNotice"));
+    profileNotice_->setContentsMargins(12, 0, 0, 0);
+    bar->addWidget(sourceCaption);
+    bar->addWidget(sourceName_);
+    bar->addWidget(profileNotice_);
+    bar->addStretch(1);
+    column->addLayout(bar);
+
+    // Tab switch: segments without bodies; the tab rule runs before a change is kept.
+    tabs_ = new QTabBar(fileView_);
+    tabs_->setObjectName(QStringLiteral("tabSwitch"));
+    tabs_->setAccessibleName(QStringLiteral("Tab"));
+    tabs_->addTab(QStringLiteral("Convert"));
+    tabs_->addTab(QStringLiteral("Mapping"));
+    tabs_->setExpanding(true);
+    tabs_->setDocumentMode(true);
+    auto *tabRow = new QHBoxLayout;
+    tabRow->setContentsMargins(left, 6, right, 6);
+    tabRow->addWidget(tabs_, 1);
+    column->addLayout(tabRow);
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+        const DetailTab wanted = index == 1 ? DetailTab::mapping : DetailTab::convert;
+        if (wanted != selectedTab_) requestTab(wanted);
+    });
+
+    grid_ = new RawGridView(flow(), fileView_);
+    preview_ = new MappedPreviewView(flow(), fileView_);
+    grid_->setMinimumHeight(120);
+    preview_->setMinimumHeight(120);
+
+    tabPages_ = new QStackedWidget(fileView_);
+    // Convert: the picker row above the grid and the preview.
+    auto *convertPage = new QWidget(tabPages_);
+    auto *convertColumn = new QVBoxLayout(convertPage);
+    convertColumn->setContentsMargins(0, 0, 0, 0);
+    convertColumn->setSpacing(12);
+    auto *pickerRow = new QHBoxLayout;
+    pickerRow->setContentsMargins(left, top, right, 0);
+    picker_ = new MappingProfilePicker([this](std::optional<base::Uuid> id) { return bridge_->selectProfile(id); },
+                                       convertPage);
+    editMapping_ = new QPushButton(QStringLiteral("Edit Mapping\u2026"), convertPage);
+    editMapping_->setObjectName(QStringLiteral("editMappingButton"));
+    connect(editMapping_, &QPushButton::clicked, this, [this] {
+        // No question: going to the Mapping tab loses nothing.
+        selectedTab_ = DetailTab::mapping;
+        showTab();
+    });
+    pickerRow->addWidget(picker_, 1);
+    pickerRow->addWidget(editMapping_);
+    pickerRow->addStretch(0);
+    convertColumn->addLayout(pickerRow);
+    convertSplit_ = new QSplitter(Qt::Vertical, convertPage);
+    convertSplit_->setChildrenCollapsible(false);
+    convertColumn->addWidget(convertSplit_, 1);
+    tabPages_->addWidget(convertPage);
+
+    // Mapping: the pane above the same grid and preview.
+    mappingSplit_ = new QSplitter(Qt::Vertical, tabPages_);
+    mappingSplit_->setChildrenCollapsible(false);
+    mappingPane_ = new QScrollArea(mappingSplit_);
+    mappingPane_->setObjectName(QStringLiteral("mappingPane"));
+    mappingPane_->setWidgetResizable(true);
+    mappingPane_->setMinimumHeight(120);
+    mappingPane_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *paneContent = new QLabel(
+        QStringLiteral("The column mapping pane goes here: which column feeds which field, the account "
+                       "settings and the profile's name."),
+        mappingPane_);
+    paneContent->setWordWrap(true);
+    paneContent->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    paneContent->setMargin(left);
+    paintText(paneContent, secondaryText(palette()));
+    mappingPane_->setWidget(paneContent);
+    mappingSplit_->addWidget(mappingPane_);
+    tabPages_->addWidget(mappingSplit_);
+    column->addWidget(tabPages_, 1);
+    return fileView_;
+}
+
+void ContentView::showDetail() {
+    if (flow().errorMessage()) {
+        errorLabel_->setText(QString::fromStdString(*flow().errorMessage()));
+        detail_->setCurrentWidget(errorLabel_);
+    } else if (flow().currentGrid() != nullptr) {
+        detail_->setCurrentWidget(fileView_);
+    } else {
+        detail_->setCurrentWidget(placeholder_);
+    }
+    exportButton_->setEnabled(!bridge_->isBusy() && flow().canExport());
+}
+
+void ContentView::showSource() {
+    if (const auto &source = flow().sourceURL()) {
+        sourceName_->setText(QString::fromStdString(source->filename().string()));
+        sourceName_->setToolTip(QString::fromStdString(source->string()));
+        sourceName_->setAccessibleName(QString::fromStdString(source->filename().string()));
+        sourceName_->show();
+    } else {
+        sourceName_->clear();
+        sourceName_->hide();
+    }
+    if (const auto &notice = flow().profileNotice()) {
+        profileNotice_->setText(QString::fromStdString(*notice));
+        profileNotice_->show();
+    } else {
+        profileNotice_->clear();
+        profileNotice_->hide();
+    }
+}
+
+void ContentView::showProfiles() {
+    const auto &selected = flow().selectedProfile();
+    picker_->show(flow().profiles(), selected ? std::optional<base::Uuid>(selected->id) : std::nullopt);
+}
+
+void ContentView::showTab() {
+    // The grid and the preview live in whichever tab is shown.
+    const bool mapping = selectedTab_ == DetailTab::mapping;
+    QSplitter *target = mapping ? mappingSplit_ : convertSplit_;
+    if (grid_->parentWidget() != target) {
+        target->addWidget(grid_);
+        target->addWidget(preview_);
+        target->setStretchFactor(target->indexOf(grid_), 1);
+        target->setStretchFactor(target->indexOf(preview_), 1);
+    }
+    tabPages_->setCurrentIndex(mapping ? 1 : 0);
+    const QSignalBlocker blocker(tabs_);
+    tabs_->setCurrentIndex(mapping ? 1 : 0);
+}
+
+bool ContentView::requestTab(DetailTab tab) {
+    // Going to the Mapping tab, or staying out of it, needs no question; leaving it drops unsaved
+    // edits only when the user agrees.
+    if (tab == DetailTab::mapping || selectedTab_ != DetailTab::mapping) {
+        selectedTab_ = tab;
+        showTab();
+        return true;
+    }
+    if (!guard_->confirmDiscardingChanges()) {
+        showTab(); // the switch shows Mapping again
+        return false;
+    }
+    bridge_->discardProfileChanges();
+    selectedTab_ = tab;
+    showTab();
+    return true;
+}
+
+void ContentView::openClicked() {
+    if (bridge_->isBusy()) return;
+    if (!guard_->confirmOpeningOtherFile()) return;
+    const auto file = dialogs_.chooseSpreadsheetFile(this, flow().lastOpenedFolderURL());
+    if (!file) return;
+    openFile(*file);
+}
+
+void ContentView::openFile(const std::filesystem::path &file) { bridge_->openFile(file); }
+
+void ContentView::exportClicked() {
+    if (bridge_->isBusy() || !flow().canExport()) return;
+    // A fresh sheet for every check: the acknowledgement starts unticked each time.
+    ExportConfirmationView sheet(bridge_->makeExportCheck(), this);
+    const int answer = runSheet ? runSheet(sheet) : sheet.exec();
+    if (answer != QDialog::Accepted) return;
+    const auto outcome = bridge_->exportConfirmed();
+    emit exportFinished(static_cast<int>(outcome));
+}
+
+void ContentView::showSourceMenu(const QPoint &at) {
+    const auto &source = flow().sourceURL();
+    if (!source) return;
+    const std::filesystem::path file = *source;
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Show in Finder"), this, [file] { revealInFileManager(file); });
+    menu.addAction(QStringLiteral("Copy Path"), this,
+                   [file] { copyTextToClipboard(QString::fromStdString(file.string())); });
+    menu.exec(sourceName_->mapToGlobal(at));
+}
+
+void ContentView::suspend(bool suspended) {
+    grid_->model()->setSuspended(suspended);
+    preview_->model()->setSuspended(suspended);
+    exportButton_->setEnabled(!suspended && flow().canExport());
+}
+
+void ContentView::flowChanged(const flow::FieldSet &fields) {
+    using flow::FlowField;
+    grid_->model()->flowChanged(fields);
+    preview_->model()->flowChanged(fields);
+    if (fields.has(FlowField::errorMessage) || fields.has(FlowField::sheetGrids) ||
+        fields.has(FlowField::selectedSheetIndex) || fields.has(FlowField::mappedRows) ||
+        fields.has(FlowField::excludedRowIDs))
+        showDetail();
+    if (fields.has(FlowField::sourceURL) || fields.has(FlowField::profileNotice)) showSource();
+    if (fields.has(FlowField::profiles) || fields.has(FlowField::selectedProfile)) showProfiles();
+    if (fields.has(FlowField::storeProblem) && flow().storeProblem())
+        QTimer::singleShot(0, this, &ContentView::tellStoreProblem);
+}
+
+void ContentView::tellStoreProblem() {
+    if (tellingStoreProblem_ || !flow().storeProblem()) return;
+    tellingStoreProblem_ = true;
+    const QString text = QString::fromStdString(*flow().storeProblem());
+    bridge_->clearStoreProblem();
+    const bool failedSave = text.startsWith(QStringLiteral("Could not save"));
+    dialogs_.showProblem(this, text,
+                         failedSave ? QStringLiteral("Your changes are still in this window: save them again "
+                                                     "once the problem is fixed.")
+                                    : QString());
+    tellingStoreProblem_ = false;
+}
+
+} // namespace tv::ui

@@ -1,0 +1,107 @@
+// The window's hold on its conversion flow. It owns the flow, turns the flow's change notices into
+// one Qt signal, follows the profile file on disk, and runs the operations that can take long on a
+// million rows (open, remap, export) off the GUI thread: the window keeps repainting, input to it
+// is held back meanwhile, and after half a second a progress dialog offers Cancel where a result
+// can still be dropped.
+#pragma once
+
+#include "flow/conversion_flow.h"
+#include "flow/services.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+class QFileSystemWatcher;
+class QWidget;
+
+namespace tv::ui {
+
+class Dialogs;
+
+class FlowBridge : public QObject {
+    Q_OBJECT
+
+public:
+    // `window` parents the questions and the progress dialog; `desktop` opens exported files.
+    FlowBridge(const std::filesystem::path &supportFolder, Dialogs &dialogs, flow::DesktopServices *desktop,
+               QWidget *window, QObject *parent = nullptr);
+    ~FlowBridge() override;
+
+    // Read the flow only on the GUI thread and only while not busy.
+    const flow::ConversionFlowViewModel &flow() const { return *flow_; }
+    bool isBusy() const { return busy_; }
+
+    // Operations of the window. Those that may remap run off the GUI thread and return once done.
+    void openFile(const std::filesystem::path &file);
+    void setHeaderRowIndex(std::size_t index);
+    bool selectProfile(std::optional<base::Uuid> id);
+    void setSelectedProfile(std::optional<mapping::MappingProfile> profile);
+    void discardProfileChanges();
+    void saveProfile(const mapping::MappingProfile &profile);
+    void saveRenameRules(const std::vector<mapping::RenameRule> &rules);
+    void deleteProfile(const mapping::MappingProfile &profile);
+    void setRowExcluded(std::size_t row, bool excluded);
+    void clearStoreProblem();
+
+    qfx::ExportCheck makeExportCheck() const { return flow_->makeExportCheck(); }
+    // After the confirmation: the save dialog, the write (cancellable), the message on failure,
+    // opening the file when asked.
+    flow::ConversionFlowViewModel::ExportOutcome exportConfirmed();
+
+    // How long the last operation run off the GUI thread took, and what it was (for the log and
+    // the measurements).
+    struct Timing {
+        QString what;
+        std::chrono::milliseconds elapsed{0};
+    };
+    const Timing &lastTiming() const { return lastTiming_; }
+
+    // Below this many data rows everything runs on the GUI thread: a thread and a nested event
+    // loop would cost more than the work.
+    static constexpr std::size_t backgroundRowThreshold = 20'000;
+
+signals:
+    // After every operation, with what it changed.
+    void changed(const tv::flow::FieldSet &fields);
+    // Around work on another thread: while suspended, nobody reads the flow.
+    void suspended(bool suspended);
+
+private:
+    class Questions;
+    enum class Cancel { notOffered, offered };
+    // Runs `work` (which may touch the flow) off the GUI thread when the data are large, holding
+    // back input to the window and showing progress after half a second. Returns false when the
+    // user cancelled (the work's result is then the work's own business: it checks `cancelled`).
+    bool run(const QString &what, bool large, Cancel cancel, const std::function<void()> &work);
+    bool largeData() const;
+    void deliver();
+    void watchProfileFile();
+
+    std::unique_ptr<Questions> questions_;
+    std::unique_ptr<flow::ConversionFlowViewModel> flow_;
+    Dialogs &dialogs_;
+    flow::DesktopServices *desktop_;
+    QPointer<QWidget> window_;
+    QFileSystemWatcher *watcher_ = nullptr;
+    std::filesystem::path profileFile_;
+
+    bool busy_ = false;
+    std::atomic<bool> cancelled_{false};
+    std::mutex pendingLock_;
+    flow::FieldSet pending_;
+    Timing lastTiming_;
+};
+
+} // namespace tv::ui
+
+Q_DECLARE_METATYPE(tv::flow::FieldSet)

@@ -1,0 +1,54 @@
+#include "ui/mapping_profile_picker.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+
+namespace tv::ui {
+
+MappingProfilePicker::MappingProfilePicker(OnSelect onSelect, QWidget *parent)
+    : QWidget(parent), onSelect_(std::move(onSelect)), combo_(new QComboBox(this)) {
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *label = new QLabel(QStringLiteral("Mapping profile"), this);
+    label->setBuddy(combo_);
+    layout->addWidget(label);
+    layout->addWidget(combo_, 1);
+    combo_->setAccessibleName(QStringLiteral("Mapping profile"));
+    combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo_->setMinimumContentsLength(14);
+    setMaximumWidth(280);
+    connect(combo_, qOverload<int>(&QComboBox::activated), this, &MappingProfilePicker::chosen);
+    show({}, std::nullopt);
+}
+
+void MappingProfilePicker::show(const std::vector<mapping::MappingProfile> &profiles,
+                                std::optional<base::Uuid> selectedID) {
+    const QSignalBlocker blocker(combo_);
+    combo_->clear();
+    ids_.clear();
+    combo_->addItem(QStringLiteral("New mapping"));
+    ids_.push_back(std::nullopt);
+    int current = 0;
+    for (const auto &profile : profiles) {
+        if (selectedID == profile.id) current = combo_->count();
+        combo_->addItem(QString::fromStdString(profile.name));
+        ids_.push_back(profile.id);
+    }
+    combo_->setCurrentIndex(current);
+    selectedID_ = selectedID;
+}
+
+void MappingProfilePicker::chosen(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= ids_.size()) return;
+    const auto id = ids_[static_cast<std::size_t>(index)];
+    if (id == selectedID_) return;
+    if (onSelect_ && onSelect_(id)) return; // the window's notice shows the new selection
+    // Refused: back to the profile still in use.
+    const QSignalBlocker blocker(combo_);
+    for (std::size_t i = 0; i < ids_.size(); ++i)
+        if (ids_[i] == selectedID_) combo_->setCurrentIndex(static_cast<int>(i));
+}
+
+} // namespace tv::ui
