@@ -1,0 +1,60 @@
+#include "ui/app_commands.h"
+
+#include "store/support_folder.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <utility>
+
+namespace tv::ui {
+
+namespace {
+
+QMenu *helpMenu(QMenuBar *bar) {
+    for (QAction *action : bar->actions()) {
+        QMenu *menu = action->menu();
+        if (menu != nullptr && action->text().remove(QLatin1Char('&')) == QLatin1String("Help")) return menu;
+    }
+    return bar->addMenu(QStringLiteral("&Help"));
+}
+
+void addCommand(QMenu *menu, const QString &title, QAction::MenuRole role, std::function<void()> run) {
+    QAction *action = menu->addAction(title);
+    action->setMenuRole(role);
+    QObject::connect(action, &QAction::triggered, menu, [run = std::move(run)] {
+        if (run) run();
+    });
+}
+
+} // namespace
+
+void addApplicationCommands(QMenuBar *bar, const AppCommands &commands) {
+    QMenu *menu = helpMenu(bar);
+    addCommand(menu, QStringLiteral("Colvaro Support"), QAction::NoRole, commands.openSupportPage);
+    menu->addSeparator();
+    addCommand(menu, QStringLiteral("Check for Updates…"), QAction::ApplicationSpecificRole,
+               commands.checkForUpdates);
+    addCommand(menu, QStringLiteral("Show Application Support Folder"), QAction::ApplicationSpecificRole,
+               commands.showSupportFolder);
+    menu->addSeparator();
+    addCommand(menu, QStringLiteral("About Colvaro"), QAction::AboutRole, commands.about);
+}
+
+void showApplicationSupportFolder() {
+    const std::optional<std::filesystem::path> folder = store::defaultSupportFolder();
+    if (!folder) return;
+    // Shown even before any store has written to it: an empty folder is still the right place.
+    store::createFolderQuietly(*folder);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(folder->native().c_str())));
+}
+
+QUrl supportPageAddress() {
+    static const QUrl address(QStringLiteral(COLVARO_SUPPORT_URL));
+    return address;
+}
+
+} // namespace tv::ui

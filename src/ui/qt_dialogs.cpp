@@ -1,0 +1,187 @@
+#include "ui/qt_dialogs.h"
+
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include <system_error>
+
+namespace tv::ui {
+
+namespace {
+
+const QString kUnsavedChanges = QStringLiteral("You have unsaved changes to the mapping profile");
+const QString kOpenOtherFileInformation = QStringLiteral(
+    "You can go back and use the button at the bottom of the Mapping pane to update the current "
+    "profile, or to save it as a new profile. Or go ahead and open the other file: your unsaved "
+    "changes stay in place so you can test them, and you'll still be warned before they would be "
+    "lost.");
+const QString kDiscardInformation = QStringLiteral(
+    "Go back and use the button at the bottom of the Mapping pane to update the current profile, "
+    "or to save it as a new profile. Discarding loses these changes.");
+
+// Each platform style orders a button box by role (Windows puts Accept before Reject, macOS and
+// GNOME the other way round). The questions must read "Go Back" then the second button on every
+// desktop, so the box is given the GNOME order: Reject, then Accept, at the right. A style set on
+// the message box alone never reaches its button box; a style sheet cascades to it.
+const QString kRejectThenAccept = QStringLiteral("QDialogButtonBox { button-layout: 3; }");
+
+std::unique_ptr<QMessageBox> makeQuestion(QWidget *parent, const QString &text, const QString &information,
+                                          const QString &goAhead) {
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
+    box->setInformativeText(information);
+    QPushButton *goBack = box->addButton(QStringLiteral("Go Back"), QMessageBox::RejectRole);
+    box->addButton(goAhead, QMessageBox::AcceptRole);
+    box->setDefaultButton(goBack);
+    box->setEscapeButton(goBack);
+    box->setStyleSheet(kRejectThenAccept);
+    return box;
+}
+
+QString toQString(const std::filesystem::path &path) { return QFile::decodeName(path.native().c_str()); }
+
+std::filesystem::path toPath(const QString &text) { return std::filesystem::path(QFile::encodeName(text).toStdString()); }
+
+// Runs a dialog modally. Its parent may be destroyed while it runs (the window closed under it);
+// the parent then deletes the dialog too, so the unique_ptr must let go.
+template <typename Dialog> bool runModal(std::unique_ptr<Dialog> &dialog) {
+    QPointer<Dialog> alive(dialog.get());
+    dialog->exec();
+    if (alive.isNull()) {
+        (void)dialog.release();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<QMessageBox> makeOpenOtherFileQuestion(QWidget *parent) {
+    return makeQuestion(parent, kUnsavedChanges, kOpenOtherFileInformation,
+                        QStringLiteral("Go Ahead: Testing with a Different File"));
+}
+
+std::unique_ptr<QMessageBox> makeDiscardQuestion(QWidget *parent) {
+    return makeQuestion(parent, kUnsavedChanges, kDiscardInformation, QStringLiteral("Discard Changes"));
+}
+
+std::unique_ptr<QMessageBox> makeQuitDiscardQuestion(QWidget *parent, int windowsWithUnsavedEdits) {
+    if (windowsWithUnsavedEdits <= 1) return makeDiscardQuestion(parent);
+    return makeQuestion(parent,
+                        QStringLiteral("%1 windows have unsaved changes to their mapping profiles")
+                            .arg(windowsWithUnsavedEdits),
+                        kDiscardInformation, QStringLiteral("Discard Changes"));
+}
+
+std::unique_ptr<QMessageBox> makeProblemMessage(QWidget *parent, const QString &text, const QString &detail) {
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
+    if (!detail.isEmpty()) box->setInformativeText(detail);
+    QPushButton *ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box->setDefaultButton(ok);
+    box->setEscapeButton(ok);
+    return box;
+}
+
+bool goAheadChosen(const QMessageBox &question) {
+    QAbstractButton *clicked = question.clickedButton();
+    return clicked != nullptr && question.buttonRole(clicked) == QMessageBox::AcceptRole;
+}
+
+std::unique_ptr<QFileDialog> makeOpenDialog(QWidget *parent,
+                                            const std::optional<std::filesystem::path> &startingFolder) {
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // One existing file: folders can be browsed into but never chosen.
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(QStringLiteral("Spreadsheets (*.xlsx *.csv)"));
+    std::error_code error;
+    // A remembered folder that has since gone away leaves the toolkit's default in place.
+    if (startingFolder && std::filesystem::is_directory(*startingFolder, error))
+        dialog->setDirectory(toQString(*startingFolder));
+    return dialog;
+}
+
+std::optional<std::filesystem::path> chosenSpreadsheet(const QFileDialog &dialog) {
+    if (dialog.result() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
+    return toPath(files.first());
+}
+
+ExportDialog makeExportDialog(QWidget *parent, const std::string &suggestedName) {
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    // The checkbox needs the toolkit's own dialog: a native panel has no place for it.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(QStringLiteral("QFX files (*.qfx)"));
+    dialog->setDefaultSuffix(QStringLiteral("qfx"));
+    dialog->selectFile(QString::fromStdString(suggestedName));
+
+    // Switched on every time: the last choice is deliberately not remembered.
+    auto *openImmediately = new QCheckBox(QStringLiteral("Open QFX file immediately"));
+    openImmediately->setChecked(true);
+    auto *accessory = new QWidget;
+    auto *accessoryLayout = new QHBoxLayout(accessory);
+    accessoryLayout->setContentsMargins(20, 0, 0, 8);
+    accessoryLayout->addWidget(openImmediately);
+    accessoryLayout->addStretch();
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout()))
+        grid->addWidget(accessory, grid->rowCount(), 0, 1, -1);
+    else
+        dialog->layout()->addWidget(accessory);
+    return {std::move(dialog), openImmediately};
+}
+
+std::optional<flow::ExportDestination> chosenExportDestination(const ExportDialog &exportDialog) {
+    if (!exportDialog.dialog || exportDialog.dialog->result() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = exportDialog.dialog->selectedFiles();
+    if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
+    return flow::ExportDestination{toPath(files.first()), exportDialog.openImmediately->isChecked()};
+}
+
+bool QtDialogs::askOpenOtherFile(QWidget *parent) {
+    auto box = makeOpenOtherFileQuestion(parent);
+    return runModal(box) && goAheadChosen(*box);
+}
+
+bool QtDialogs::askDiscardChanges(QWidget *parent) {
+    auto box = makeDiscardQuestion(parent);
+    return runModal(box) && goAheadChosen(*box);
+}
+
+bool QtDialogs::askQuitDiscarding(QWidget *parent, int windowsWithUnsavedEdits) {
+    auto box = makeQuitDiscardQuestion(parent, windowsWithUnsavedEdits);
+    return runModal(box) && goAheadChosen(*box);
+}
+
+std::optional<std::filesystem::path>
+QtDialogs::chooseSpreadsheetFile(QWidget *parent, const std::optional<std::filesystem::path> &startingFolder) {
+    auto dialog = makeOpenDialog(parent, startingFolder);
+    if (!runModal(dialog)) return std::nullopt;
+    return chosenSpreadsheet(*dialog);
+}
+
+std::optional<flow::ExportDestination> QtDialogs::chooseExportDestination(QWidget *parent,
+                                                                          const std::string &suggestedName) {
+    ExportDialog exportDialog = makeExportDialog(parent, suggestedName);
+    if (!runModal(exportDialog.dialog)) return std::nullopt;
+    return chosenExportDestination(exportDialog);
+}
+
+void QtDialogs::showProblem(QWidget *parent, const QString &text, const QString &detail) {
+    auto box = makeProblemMessage(parent, text, detail);
+    runModal(box);
+}
+
+} // namespace tv::ui

@@ -1,0 +1,23 @@
+// The one question before the application quits, covering every window at once: asked once per
+// quit request, and only when some window holds unsaved profile edits.
+#pragma once
+
+#include "ui/dialogs.h"
+
+#include <functional>
+
+namespace tv::ui {
+
+class AppQuitGuard {
+public:
+    AppQuitGuard(Dialogs &dialogs, std::function<int()> windowsWithUnsavedEdits);
+
+    // True: quit now. False: cancel the quit, every window stays as it is.
+    bool applicationShouldTerminate(QWidget *parent);
+
+private:
+    Dialogs &dialogs_;
+    std::function<int()> windowsWithUnsavedEdits_;
+};
+
+} // namespace tv::ui
