@@ -203,12 +203,12 @@ VerdictLine verdictLine(const ExportCheck &check) {
     return std::visit(
         Overloaded{
             [](const store::VerdictConfirmed &v) {
-                return VerdictLine{"checkmark.circle.fill", "green",
+                return VerdictLine{VerdictSymbol::checkmark, VerdictSeverity::good,
                                    "File contains " + maskedIdentifier(v.identifier) +
                                        ", which belongs to this profile."};
             },
             [&](const store::VerdictConflict &v) {
-                return VerdictLine{"exclamationmark.triangle.fill", "red",
+                return VerdictLine{VerdictSymbol::warning, VerdictSeverity::danger,
                                    "This file contains " + maskedIdentifier(v.identifier) +
                                        ", which belongs to profile " + inQuotes(v.otherProfileName) +
                                        ", not " + inQuotes(profileName) +
@@ -220,7 +220,7 @@ VerdictLine verdictLine(const ExportCheck &check) {
                     if (!list.empty()) list += ", ";
                     list += maskedIdentifier(identifier);
                 }
-                return VerdictLine{"exclamationmark.triangle.fill", "orange",
+                return VerdictLine{VerdictSymbol::warning, VerdictSeverity::caution,
                                    "This file doesn't contain any of " + inQuotes(profileName) +
                                        "'s account identifiers (" + list +
                                        "). That's expected only if the period has no "
@@ -228,7 +228,7 @@ VerdictLine verdictLine(const ExportCheck &check) {
                                        "wrong profile."};
             },
             [&](const store::VerdictUnverified &) {
-                return VerdictLine{"questionmark.circle", "orange",
+                return VerdictLine{VerdictSymbol::question, VerdictSeverity::caution,
                                    inQuotes(profileName) +
                                        " has no account identifiers, so this file can't be "
                                        "checked automatically. Add some on the Mapping tab to "

@@ -90,9 +90,16 @@ std::vector<SummaryRow> summaryRows(const ExportCheck &check);
 // "-1234.5 USD": the plain decimal text of the total, a space, the currency.
 std::string netTotalText(const ExportCheck &check);
 
+// How serious the verdict is; each screen picks its own shade for it (green, orange, red).
+enum class VerdictSeverity { good, caution, danger };
+
+// The verdict's symbol: a filled circle with a check mark, a filled warning triangle, a circled
+// question mark. Each screen draws it in its own way.
+enum class VerdictSymbol { checkmark, warning, question };
+
 struct VerdictLine {
-    std::string iconName;   // SF Symbols name, e.g. "checkmark.circle.fill"
-    std::string colourName; // "green", "red" or "orange"
+    VerdictSymbol symbol = VerdictSymbol::question;
+    VerdictSeverity severity = VerdictSeverity::caution;
     std::string text;
     friend bool operator==(const VerdictLine &, const VerdictLine &) = default;
 };

@@ -184,18 +184,18 @@ TEST(ExportConfirmation, VerdictTextsIconsColoursAndButtons) {
     };
     const Case cases[] = {
         {store::VerdictConfirmed{"4111111111111111"},
-         {"checkmark.circle.fill", "green",
+         {EC::VerdictSymbol::checkmark, EC::VerdictSeverity::good,
           "File contains " + ellipsis + "1111, which belongs to this profile."},
          std::nullopt,
          "Choose location" + ellipsis},
         {store::VerdictConflict{"Checking", "1234"},
-         {"exclamationmark.triangle.fill", "red",
+         {EC::VerdictSymbol::warning, EC::VerdictSeverity::danger,
           "This file contains 1234, which belongs to profile " + kLeft + "Checking" + kRight +
               ", not " + kLeft + "Visa" + kRight + ". You may have picked the wrong profile."},
          "Export anyway: " + kLeft + "Visa" + kRight + " is correct",
          "Export anyway" + ellipsis},
         {store::VerdictMissing{{"4111111111111111", "1234"}},
-         {"exclamationmark.triangle.fill", "orange",
+         {EC::VerdictSymbol::warning, EC::VerdictSeverity::caution,
           "This file doesn't contain any of " + kLeft + "Visa" + kRight +
               "'s account identifiers (" + ellipsis +
               "1111, 1234). That's expected only if the period has no transactions carrying "
@@ -203,7 +203,7 @@ TEST(ExportConfirmation, VerdictTextsIconsColoursAndButtons) {
          "I've checked that " + kLeft + "Visa" + kRight + " is the right account",
          "Choose location" + ellipsis},
         {store::VerdictUnverified{},
-         {"questionmark.circle", "orange",
+         {EC::VerdictSymbol::question, EC::VerdictSeverity::caution,
           kLeft + "Visa" + kRight +
               " has no account identifiers, so this file can't be checked automatically. Add "
               "some on the Mapping tab to enable this."},

@@ -1,0 +1,56 @@
+#include "ui/app_colours.h"
+
+#include <algorithm>
+
+namespace tv::ui {
+
+namespace {
+
+QColor shade(const QPalette &palette, QRgb onLight, QRgb onDark) {
+    return QColor(isDarkPalette(palette) ? onDark : onLight);
+}
+
+// A font given in pixels has no point size (-1), so the pixel size is scaled instead.
+QFont scaled(QFont font, qreal factor) {
+    if (font.pointSizeF() > 0) {
+        font.setPointSizeF(font.pointSizeF() * factor);
+    } else if (font.pixelSize() > 0) {
+        font.setPixelSize(std::max(1, qRound(font.pixelSize() * factor)));
+    }
+    return font;
+}
+
+} // namespace
+
+bool isDarkPalette(const QPalette &palette) { return palette.color(QPalette::Window).lightness() < 128; }
+
+QColor appRed(const QPalette &palette) { return shade(palette, 0xC62828, 0xEF5350); }
+QColor appOrange(const QPalette &palette) { return shade(palette, 0xE65100, 0xFFA726); }
+QColor appGreen(const QPalette &palette) { return shade(palette, 0x2E7D32, 0x66BB6A); }
+
+QColor secondaryText(const QPalette &palette) {
+    const QColor placeholder = palette.color(QPalette::PlaceholderText);
+    if (placeholder != palette.color(QPalette::Text)) return placeholder;
+    return palette.color(QPalette::Disabled, QPalette::Text);
+}
+
+QColor severityColour(qfx::ExportConfirmation::VerdictSeverity severity, const QPalette &palette) {
+    using qfx::ExportConfirmation::VerdictSeverity;
+    switch (severity) {
+    case VerdictSeverity::good: return appGreen(palette);
+    case VerdictSeverity::caution: return appOrange(palette);
+    case VerdictSeverity::danger: return appRed(palette);
+    }
+    return appOrange(palette);
+}
+
+QFont captionFont(const QFont &base) { return scaled(base, 0.85); }
+QFont calloutFont(const QFont &base) { return scaled(base, 0.92); }
+
+QFont headlineFont(const QFont &base) {
+    QFont font = scaled(base, 1.1);
+    font.setBold(true);
+    return font;
+}
+
+} // namespace tv::ui

@@ -1,0 +1,32 @@
+// The app's few fixed colours and font steps, chosen once so every screen says "warning" or
+// "dimmed" the same way. The reds, oranges and greens come in two shades: the deep one reads on a
+// light window, the light one on a dark window; the palette passed in decides which.
+#pragma once
+
+#include "qfx/export_check.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+namespace tv::ui {
+
+// A dark palette: the window colour is darker than mid-grey.
+bool isDarkPalette(const QPalette &palette);
+
+QColor appRed(const QPalette &palette);    // #C62828, #EF5350 on dark
+QColor appOrange(const QPalette &palette); // #E65100, #FFA726 on dark
+QColor appGreen(const QPalette &palette);  // #2E7D32, #66BB6A on dark
+
+// Dimmed text (labels beside values, hints): the palette's placeholder colour, or its disabled
+// text colour where the style gives placeholders the plain text colour.
+QColor secondaryText(const QPalette &palette);
+
+// green for good, orange for caution, red for danger.
+QColor severityColour(qfx::ExportConfirmation::VerdictSeverity severity, const QPalette &palette);
+
+QFont captionFont(const QFont &base);  // 85 %
+QFont calloutFont(const QFont &base);  // 92 %
+QFont headlineFont(const QFont &base); // bold, 110 %
+
+} // namespace tv::ui

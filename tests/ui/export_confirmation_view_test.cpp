@@ -1,0 +1,393 @@
+#include "ui/export_confirmation_view.h"
+
+#include "ui/app_colours.h"
+#include "ui/icons.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace tv::ui {
+namespace {
+
+namespace EC = qfx::ExportConfirmation;
+
+const std::string kLeft = "\xE2\x80\x9C";     // “
+const std::string kRight = "\xE2\x80\x9D";    // ”
+const std::string kEllipsis = "\xE2\x80\xA6"; // …
+
+QPalette lightPalette() {
+    QPalette palette(QColor(0x33, 0x33, 0x33), QColor(0xF0, 0xF0, 0xF0));
+    palette.setColor(QPalette::Text, QColor(0x20, 0x20, 0x20));
+    palette.setColor(QPalette::PlaceholderText, QColor(0x80, 0x80, 0x80));
+    return palette;
+}
+
+QPalette darkPalette() {
+    QPalette palette(QColor(0xE0, 0xE0, 0xE0), QColor(0x2B, 0x2B, 0x2B));
+    palette.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+    palette.setColor(QPalette::PlaceholderText, QColor(0x90, 0x90, 0x90));
+    return palette;
+}
+
+qfx::ExportCheck checkWith(store::Verdict verdict) {
+    qfx::ExportCheck check;
+    check.id = base::Uuid::random();
+    check.profileName = "Visa";
+    check.accountSummary = "CREDITLINE " + kEllipsis + "4321";
+    check.dateRange = "Jan 5, 2024 \xE2\x80\x93 Feb 10, 2024";
+    check.transactionCount = 42;
+    check.netTotal = base::Decimal::parse("-1234.50").value();
+    check.currency = "USD";
+    check.verdict = std::move(verdict);
+    return check;
+}
+
+std::string text(const QLabel *label) { return label ? label->text().toStdString() : "<no label>"; }
+std::string text(const QAbstractButton *button) {
+    return button ? button->text().toStdString() : "<no button>";
+}
+
+// How many pixels of the image carry exactly this colour, fully opaque.
+int pixelsOf(const QImage &image, const QColor &colour) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            if (argb.pixel(x, y) == colour.rgba()) ++count;
+        }
+    }
+    return count;
+}
+
+struct VerdictCase {
+    const char *name;
+    store::Verdict verdict;
+    std::string button;
+    std::optional<std::string> acknowledgement;
+    std::string verdictText;
+    QColor lightColour;
+};
+
+std::vector<VerdictCase> verdictCases() {
+    return {
+        {"confirmed", store::VerdictConfirmed{"4111111111111111"}, "Choose location" + kEllipsis,
+         std::nullopt, "File contains " + kEllipsis + "1111, which belongs to this profile.",
+         QColor(0x2E7D32)},
+        {"conflict", store::VerdictConflict{"Checking", "12345678"}, "Export anyway" + kEllipsis,
+         "Export anyway: " + kLeft + "Visa" + kRight + " is correct",
+         "This file contains " + kEllipsis + "5678, which belongs to profile " + kLeft + "Checking" +
+             kRight + ", not " + kLeft + "Visa" + kRight + ". You may have picked the wrong profile.",
+         QColor(0xC62828)},
+        {"missing", store::VerdictMissing{{"4111111111111111", "1234"}}, "Choose location" + kEllipsis,
+         "I've checked that " + kLeft + "Visa" + kRight + " is the right account",
+         "This file doesn't contain any of " + kLeft + "Visa" + kRight + "'s account identifiers (" +
+             kEllipsis +
+             "1111, 1234). That's expected only if the period has no transactions carrying them; "
+             "otherwise you may have the wrong profile.",
+         QColor(0xE65100)},
+        {"unverified", store::VerdictUnverified{}, "Choose location" + kEllipsis,
+         "I've checked that " + kLeft + "Visa" + kRight + " is the right account",
+         kLeft + "Visa" + kRight +
+             " has no account identifiers, so this file can't be checked automatically. Add some on "
+             "the Mapping tab to enable this.",
+         QColor(0xE65100)},
+    };
+}
+
+TEST(ExportConfirmationView, EachVerdict_ShowsItsTextsAndGuardsTheConfirmButton) {
+    for (const VerdictCase &c : verdictCases()) {
+        SCOPED_TRACE(c.name);
+        ExportConfirmationView view(checkWith(c.verdict));
+        view.setPalette(lightPalette());
+        view.show();
+
+        auto *confirm = view.findChild<QPushButton *>("confirmButton");
+        auto *cancel = view.findChild<QPushButton *>("cancelButton");
+        auto *box = view.findChild<QCheckBox *>("acknowledgement");
+        auto *verdictText = view.findChild<QLabel *>("verdictText");
+        auto *verdictIcon = view.findChild<QLabel *>("verdictIcon");
+        ASSERT_TRUE(confirm && cancel && verdictText && verdictIcon);
+
+        EXPECT_EQ(view.windowModality(), Qt::WindowModal);
+        EXPECT_EQ(text(confirm), c.button);
+        EXPECT_EQ(text(cancel), "Cancel");
+        EXPECT_TRUE(cancel->isEnabled());
+        EXPECT_TRUE(confirm->isDefault());
+        EXPECT_EQ(text(verdictText), c.verdictText);
+        EXPECT_EQ(verdictText->accessibleName().toStdString(), c.verdictText);
+        EXPECT_EQ(verdictText->palette().color(QPalette::WindowText), c.lightColour);
+        EXPECT_GT(pixelsOf(verdictIcon->pixmap().toImage(), c.lightColour), 0)
+            << "the icon is not drawn in the verdict's colour";
+
+        if (!c.acknowledgement) {
+            EXPECT_EQ(box, nullptr);
+            EXPECT_TRUE(confirm->isEnabled());
+            continue;
+        }
+        auto *boxText = view.findChild<QLabel *>("acknowledgementText");
+        ASSERT_TRUE(box && boxText);
+        EXPECT_EQ(text(boxText), *c.acknowledgement);
+        EXPECT_EQ(box->accessibleName().toStdString(), *c.acknowledgement);
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_FALSE(confirm->isEnabled());
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_TRUE(view.acknowledged());
+        EXPECT_TRUE(confirm->isEnabled());
+        // The label beside the box toggles it like a check box's own text.
+        QTest::mouseClick(boxText, Qt::LeftButton);
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_FALSE(confirm->isEnabled());
+        QTest::keyClick(box, Qt::Key_Space);
+        EXPECT_TRUE(confirm->isEnabled());
+    }
+}
+
+TEST(ExportConfirmationView, SummaryRows_PairEachLabelWithItsValue) {
+    ExportConfirmationView view(checkWith(store::VerdictUnverified{}));
+    auto *grid = view.findChild<QGridLayout *>();
+    ASSERT_NE(grid, nullptr);
+    const std::pair<std::string, std::string> expected[] = {
+        {"Mapping profile", "Visa"},
+        {"Account", "CREDITLINE " + kEllipsis + "4321"},
+        {"Dates", "Jan 5, 2024 \xE2\x80\x93 Feb 10, 2024"},
+        {"Transactions", "42"},
+        {"Net total", "-1234.5 USD"},
+    };
+    ASSERT_EQ(grid->rowCount(), 5);
+    for (int row = 0; row < 5; ++row) {
+        SCOPED_TRACE(row);
+        const auto *label = qobject_cast<QLabel *>(grid->itemAtPosition(row, 0)->widget());
+        const auto *value = qobject_cast<QLabel *>(grid->itemAtPosition(row, 1)->widget());
+        EXPECT_EQ(text(label), expected[row].first);
+        EXPECT_EQ(text(value), expected[row].second);
+    }
+    EXPECT_EQ(grid->horizontalSpacing(), 12);
+    EXPECT_EQ(grid->verticalSpacing(), 4);
+}
+
+TEST(ExportConfirmationView, Keys_EscapeCancels_ReturnConfirmsOnlyWhenEnabled) {
+    struct Case {
+        const char *name;
+        store::Verdict verdict;
+        bool tick;
+        const char *focus; // the object holding the focus when the key is pressed
+        Qt::Key key;
+        std::optional<int> result; // nothing: the sheet stays open
+    };
+    const Case cases[] = {
+        {"escape on a confirmed check", store::VerdictConfirmed{"1234"}, false, "confirmButton",
+         Qt::Key_Escape, QDialog::Rejected},
+        {"escape after ticking", store::VerdictConflict{"Other", "1234"}, true, "acknowledgement",
+         Qt::Key_Escape, QDialog::Rejected},
+        {"return on a confirmed check", store::VerdictConfirmed{"1234"}, false, "confirmButton",
+         Qt::Key_Return, QDialog::Accepted},
+        {"return while Cancel has the focus", store::VerdictConfirmed{"1234"}, false,
+         "cancelButton", Qt::Key_Return, QDialog::Accepted},
+        {"enter on the ticked box", store::VerdictMissing{{"1234"}}, true, "acknowledgement",
+         Qt::Key_Enter, QDialog::Accepted},
+        {"return before ticking", store::VerdictConflict{"Other", "1234"}, false,
+         "acknowledgement", Qt::Key_Return, std::nullopt},
+        {"return on Cancel before ticking", store::VerdictUnverified{}, false, "cancelButton",
+         Qt::Key_Return, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportConfirmationView view(checkWith(c.verdict));
+        view.show();
+        if (c.tick) view.findChild<QCheckBox *>("acknowledgement")->setChecked(true);
+        auto *target = view.findChild<QWidget *>(c.focus);
+        ASSERT_NE(target, nullptr);
+        QSignalSpy finished(&view, &QDialog::finished);
+        QTest::keyClick(target, c.key);
+        if (c.result) {
+            ASSERT_EQ(finished.count(), 1);
+            EXPECT_EQ(finished.at(0).at(0).toInt(), *c.result);
+            EXPECT_FALSE(view.isVisible());
+        } else {
+            EXPECT_EQ(finished.count(), 0);
+            EXPECT_TRUE(view.isVisible());
+        }
+    }
+}
+
+TEST(ExportConfirmationView, Buttons_CancelRejectsAndConfirmAccepts) {
+    for (const char *name : {"cancelButton", "confirmButton"}) {
+        SCOPED_TRACE(name);
+        ExportConfirmationView view(checkWith(store::VerdictConfirmed{"1234"}));
+        view.show();
+        QSignalSpy finished(&view, &QDialog::finished);
+        QTest::mouseClick(view.findChild<QPushButton *>(name), Qt::LeftButton);
+        ASSERT_EQ(finished.count(), 1);
+        EXPECT_EQ(finished.at(0).at(0).toInt(),
+                  std::string(name) == "cancelButton" ? QDialog::Rejected : QDialog::Accepted);
+    }
+}
+
+TEST(ExportConfirmationView, EveryPresentation_StartsUnacknowledged) {
+    ExportConfirmationView view(checkWith(store::VerdictConflict{"Other", "1234"}));
+    auto *box = view.findChild<QCheckBox *>("acknowledgement");
+    auto *confirm = view.findChild<QPushButton *>("confirmButton");
+    view.show();
+    box->setChecked(true);
+    ASSERT_TRUE(confirm->isEnabled());
+    view.reject();
+    view.show();
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(confirm->isEnabled());
+}
+
+// A long verdict and a long profile name wrap inside the fixed width, and the sheet grows to
+// show every line instead of cutting the last ones off.
+TEST(ExportConfirmationView, Layout_FixedWidthAndEveryLineInside) {
+    for (const VerdictCase &c : verdictCases()) {
+        SCOPED_TRACE(c.name);
+        qfx::ExportCheck check = checkWith(c.verdict);
+        check.profileName = "A profile with a rather long name for a card held jointly with someone";
+        ExportConfirmationView view(check);
+        view.show();
+        EXPECT_EQ(view.width(), 440);
+        const auto *verdictText = view.findChild<QLabel *>("verdictText");
+        EXPECT_GE(verdictText->height(), verdictText->heightForWidth(verdictText->width()));
+        EXPECT_GT(verdictText->height(), verdictText->fontMetrics().height())
+            << "the verdict should wrap onto several lines";
+        for (const QWidget *child : view.findChildren<QWidget *>()) {
+            if (!child->isVisible()) continue;
+            SCOPED_TRACE(child->objectName().toStdString() + " " +
+                         (qobject_cast<const QLabel *>(child)
+                              ? qobject_cast<const QLabel *>(child)->text().toStdString()
+                              : std::string()));
+            const QRect inView(child->mapTo(&view, QPoint(0, 0)), child->size());
+            EXPECT_TRUE(view.rect().contains(inView)) << "outside the sheet";
+            if (const auto *label = qobject_cast<const QLabel *>(child); label && label->wordWrap()) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "cut off";
+            }
+        }
+    }
+}
+
+TEST(ExportConfirmationView, DarkPalette_SwitchesToTheLightShades) {
+    struct Case {
+        store::Verdict verdict;
+        QColor darkColour;
+    };
+    const Case cases[] = {
+        {store::VerdictConfirmed{"1234"}, QColor(0x66BB6A)},
+        {store::VerdictConflict{"Other", "1234"}, QColor(0xEF5350)},
+        {store::VerdictUnverified{}, QColor(0xFFA726)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.darkColour.name().toStdString());
+        ExportConfirmationView view(checkWith(c.verdict));
+        view.setPalette(lightPalette());
+        view.setPalette(darkPalette());
+        const auto *verdictText = view.findChild<QLabel *>("verdictText");
+        EXPECT_EQ(verdictText->palette().color(QPalette::WindowText), c.darkColour);
+        const auto *verdictIcon = view.findChild<QLabel *>("verdictIcon");
+        EXPECT_GT(pixelsOf(verdictIcon->pixmap().toImage(), c.darkColour), 0);
+        const auto *grid = view.findChild<QGridLayout *>();
+        const QWidget *label = grid->itemAtPosition(0, 0)->widget();
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0x90, 0x90, 0x90));
+    }
+}
+
+TEST(AppColours, ShadesFollowThePalettesLightness) {
+    using EC::VerdictSeverity;
+    struct Case {
+        VerdictSeverity severity;
+        QColor light;
+        QColor dark;
+    };
+    const Case cases[] = {
+        {VerdictSeverity::good, QColor(0x2E7D32), QColor(0x66BB6A)},
+        {VerdictSeverity::caution, QColor(0xE65100), QColor(0xFFA726)},
+        {VerdictSeverity::danger, QColor(0xC62828), QColor(0xEF5350)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.light.name().toStdString());
+        EXPECT_EQ(severityColour(c.severity, lightPalette()), c.light);
+        EXPECT_EQ(severityColour(c.severity, darkPalette()), c.dark);
+    }
+}
+
+TEST(AppColours, SecondaryText_FallsBackToDisabledTextWhenPlaceholdersLookPlain) {
+    QPalette palette = lightPalette();
+    EXPECT_EQ(secondaryText(palette), QColor(0x80, 0x80, 0x80));
+    palette.setColor(QPalette::PlaceholderText, palette.color(QPalette::Text));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0xA0, 0xA0, 0xA0));
+    EXPECT_EQ(secondaryText(palette), QColor(0xA0, 0xA0, 0xA0));
+}
+
+TEST(AppColours, Fonts_ScalePointAndPixelSizes) {
+    QFont points;
+    points.setPointSizeF(10);
+    EXPECT_DOUBLE_EQ(captionFont(points).pointSizeF(), 8.5);
+    EXPECT_DOUBLE_EQ(calloutFont(points).pointSizeF(), 9.2);
+    EXPECT_DOUBLE_EQ(headlineFont(points).pointSizeF(), 11);
+    EXPECT_TRUE(headlineFont(points).bold());
+    QFont pixels;
+    pixels.setPixelSize(20);
+    EXPECT_EQ(captionFont(pixels).pixelSize(), 17);
+    EXPECT_EQ(headlineFont(pixels).pixelSize(), 22);
+}
+
+TEST(SymbolIcon, EverySymbol_IsDrawnInTheColourAskedFor) {
+    const Symbol symbols[] = {Symbol::checkmarkCircleFill, Symbol::circle, Symbol::warningTriangleFill,
+                              Symbol::questionCircle};
+    const QColor colour(0xC62828);
+    for (const Symbol symbol : symbols) {
+        SCOPED_TRACE(static_cast<int>(symbol));
+        for (const int size : {16, 22, 32, 48}) {
+            SCOPED_TRACE(size);
+            const QIcon coloured = symbolIcon(symbol, colour);
+            ASSERT_FALSE(coloured.isNull());
+            const QPixmap pixmap = coloured.pixmap(QSize(size, size), 1.0);
+            ASSERT_FALSE(pixmap.isNull());
+            EXPECT_EQ(pixmap.size(), QSize(size, size));
+            EXPECT_GT(pixelsOf(pixmap.toImage(), colour), 0);
+
+            const QIcon plain = symbolIcon(symbol, QColor());
+            ASSERT_FALSE(plain.isNull());
+            EXPECT_FALSE(plain.pixmap(QSize(size, size), 1.0).isNull());
+        }
+    }
+}
+
+TEST(SymbolIcon, FilledSymbols_CarryAWhiteMarkAndTheOutlinedOnesAreHollow) {
+    const QColor colour(0x2E7D32);
+    const auto drawn = [&](Symbol symbol) {
+        return symbolIcon(symbol, colour).pixmap(QSize(48, 48), 1.0).toImage();
+    };
+    const QImage check = drawn(Symbol::checkmarkCircleFill);
+    const QImage triangle = drawn(Symbol::warningTriangleFill);
+    const QImage ring = drawn(Symbol::circle);
+    EXPECT_GT(pixelsOf(check, Qt::white), 0);
+    EXPECT_GT(pixelsOf(triangle, Qt::white), 0);
+    // The filled shapes cover much more than the ring does.
+    EXPECT_GT(pixelsOf(check, colour), 2 * pixelsOf(ring, colour));
+    EXPECT_EQ(qAlpha(ring.pixel(24, 24)), 0) << "the circle's centre is see-through";
+}
+
+TEST(SymbolIcon, VerdictSymbols_MapToTheirShapes) {
+    using EC::VerdictSymbol;
+    EXPECT_EQ(symbolFor(VerdictSymbol::checkmark), Symbol::checkmarkCircleFill);
+    EXPECT_EQ(symbolFor(VerdictSymbol::warning), Symbol::warningTriangleFill);
+    EXPECT_EQ(symbolFor(VerdictSymbol::question), Symbol::questionCircle);
+    const QImage danger = symbolIcon(VerdictSymbol::warning, EC::VerdictSeverity::danger, lightPalette())
+                              .pixmap(QSize(32, 32), 1.0)
+                              .toImage();
+    EXPECT_GT(pixelsOf(danger, QColor(0xC62828)), 0);
+}
+
+} // namespace
+} // namespace tv::ui
