@@ -683,13 +683,17 @@ ConversionFlowViewModel::ExportOutcome ConversionFlowViewModel::exportConfirmed(
     const auto destination = services_.questions->chooseExportDestination(defaultExportFileName());
     if (!destination) return ExportOutcome::cancelled;
     if (auto written = exportQFX(destination->path); !written) {
-        errorMessage_ = "Could not export file: " + written.error();
-        notify(FieldSet{FlowField::errorMessage});
+        reportExportFailure(written.error());
         return ExportOutcome::failed;
     }
     if (destination->openImmediately && services_.desktop != nullptr)
         (void)services_.desktop->openInRegisteredApplication(destination->path);
     return ExportOutcome::exported;
+}
+
+void ConversionFlowViewModel::reportExportFailure(const std::string &description) {
+    errorMessage_ = "Could not export file: " + description;
+    notify(FieldSet{FlowField::errorMessage});
 }
 
 } // namespace tv::flow

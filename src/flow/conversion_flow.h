@@ -178,6 +178,8 @@ public:
     // message on failure, opening the file when asked.
     enum class ExportOutcome { cancelled, exported, failed };
     ExportOutcome exportConfirmed();
+    // "Could not export file: " and the description, in place of the file view.
+    void reportExportFailure(const std::string &description);
 
 private:
     void notify(const FieldSet &changed);

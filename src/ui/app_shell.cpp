@@ -59,7 +59,7 @@ bool AppShell::quit() {
                            std::all_of(windows_.begin(), windows_.end(), [](const auto &w) { return !w || !w->isVisible(); });
     quitting_ = false;
     if (!allClosed) return false;
-    QCoreApplication::quit();
+    if (endApplication) endApplication();
     return true;
 }
 

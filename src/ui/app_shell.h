@@ -5,10 +5,12 @@
 #include "ui/dialogs.h"
 #include "ui/updater.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,6 +40,8 @@ public:
     bool quit();
     // True while a confirmed quit closes the windows: their own guards then ask nothing.
     bool quitting() const { return quitting_; }
+    // What a confirmed quit does once every window is closed (tests keep the application).
+    std::function<void()> endApplication = [] { QCoreApplication::quit(); };
 
     void checkForUpdates(QWidget *parent);
     void showSupportFolder();

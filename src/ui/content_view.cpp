@@ -132,6 +132,7 @@ QWidget *ContentView::makeSidebar() {
 
 QWidget *ContentView::makeFileView() {
     fileView_ = new QWidget(this);
+    fileView_->setObjectName(QStringLiteral("fileView"));
     auto *column = new QVBoxLayout(fileView_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -1,0 +1,515 @@
+// The main window driven as a user drives it: the real widgets of a real shell on a temporary
+// support folder, with every question answered by a script.
+#include "scripted_dialogs.h"
+
+#include "qfx/export_check.h"
+#include "store/profile_store.h"
+#include "ui/app_shell.h"
+#include "ui/content_view.h"
+#include "ui/export_confirmation_view.h"
+#include "ui/flow_bridge.h"
+#include "ui/main_window.h"
+#include "ui/mapped_preview_model.h"
+#include "ui/mapped_preview_view.h"
+#include "ui/mapping_profile_picker.h"
+#include "ui/raw_grid_view.h"
+#include "ui/updater.h"
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+namespace tv::ui::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using mapping::MappingProfile;
+using mapping::QFXField;
+
+class Folder {
+public:
+    Folder() {
+        std::random_device random;
+        path_ = fs::temp_directory_path() / ("colvaro-ui-test-" + std::to_string(random()) + std::to_string(random()));
+        fs::create_directories(path_);
+    }
+    ~Folder() {
+        std::error_code ignored;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path &path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void writeText(const fs::path &path, const std::string &text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string readText(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A bank export with a title line above its header, one error row and one repeated row.
+const char *const kChecking = "Checking account export\n"
+                              "Date,Description,Amount\n"
+                              "01/05/2024,COFFEE SHOP,-4.50\n"
+                              "01/06/2024,PAYROLL ACME,\"1,250.00\"\n"
+                              "01/07/2024,POS PURCHASE CARD 4111111111111111 GROCER,-82.10\n"
+                              "not a date,BROKEN ROW,-1.00\n"
+                              "01/09/2024,Cafe,-12.00\n"
+                              "01/09/2024,Cafe,-12.00\n";
+
+// Everything exportable.
+const char *const kClean = "Date,Description,Amount\n"
+                           "01/05/2024,COFFEE SHOP CARD 4111111111111111,-4.50\n"
+                           "01/06/2024,PAYROLL ACME,1250.00\n";
+
+MappingProfile profileNamed(const std::string &name, std::vector<std::string> identifiers) {
+    MappingProfile p = MappingProfile::blank();
+    p.name = name;
+    p.columnMappings = {{0, QFXField::date}, {1, QFXField::payee}, {2, QFXField::amount}};
+    p.accountSettings = {"121000248", "000123456789", mapping::AccountType::checking, "USD"};
+    p.fingerprints = std::move(identifiers);
+    return p;
+}
+
+class NoUpdates : public Updater {
+public:
+    void start() override {}
+    void checkForUpdates(QWidget *) override { ++checks; }
+    int checks = 0;
+};
+
+// Catches what the desktop is asked to open, instead of starting another program.
+class OpenedFiles : public QObject {
+    Q_OBJECT
+public:
+    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        writeText(work.path() / "checking.csv", kChecking);
+        writeText(work.path() / "clean.csv", kClean);
+    }
+
+    void saveProfiles(const std::vector<MappingProfile> &profiles) {
+        ASSERT_TRUE(store::ProfileStore(support.path()).save(profiles).has_value());
+    }
+
+    MainWindow &makeWindow() {
+        if (!shell) {
+            auto scripted = std::make_unique<ScriptedDialogs>();
+            dialogs = scripted.get();
+            shell = std::make_unique<AppShell>(support.path(), std::move(scripted), std::make_unique<NoUpdates>());
+            shell->endApplication = [this] { ++applicationEnds; };
+        }
+        MainWindow *window = shell->newWindow();
+        window->show();
+        return *window;
+    }
+
+    void TearDown() override {
+        if (!shell) return;
+        shell->endApplication = {};
+        for (MainWindow *window : shell->windows()) {
+            // Whatever the test left unsaved goes without a question.
+            window->content().bridge().discardProfileChanges();
+            window->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        shell.reset();
+    }
+
+    static QString summary(ContentView &content) { return content.previewView()->summaryLabel()->text(); }
+    static QAbstractItemModel &preview(ContentView &content) { return *content.previewView()->table()->model(); }
+    static QString previewText(ContentView &content, int row, int column) {
+        return preview(content).index(row, column).data().toString();
+    }
+
+    // A user's click on a row's Exclude switch.
+    static void clickExclude(ContentView &content, int row) {
+        QTableView *table = content.previewView()->table();
+        const QRect cell = table->visualRect(table->model()->index(row, 0));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    Folder support;
+    Folder work;
+    std::unique_ptr<AppShell> shell;
+    ScriptedDialogs *dialogs = nullptr;
+    int applicationEnds = 0;
+};
+
+TEST_F(MainWindowTest, EmptyWindow_InvitesToOpenAndCannotExport) {
+    ContentView &content = makeWindow().content();
+    EXPECT_EQ(content.detail()->currentWidget(), content.placeholderLabel());
+    EXPECT_EQ(content.placeholderLabel()->text(), "Open an xlsx or csv file to begin.");
+    EXPECT_FALSE(content.exportButton()->isEnabled());
+    EXPECT_EQ(content.openButton()->text(), QStringLiteral("Open xlsx or csv\u2026"));
+}
+
+TEST_F(MainWindowTest, OpenButton_AsksForAFileAndShowsItWithTheProfileItBelongsTo) {
+    saveProfiles({profileNamed("Everyday Checking", {"4111111111111111"})});
+    ContentView &content = makeWindow().content();
+    dialogs->expectSpreadsheetFile(work.path() / "checking.csv");
+    QTest::mouseClick(content.openButton(), Qt::LeftButton);
+
+    EXPECT_EQ(content.detail()->currentWidget()->objectName(), "fileView");
+    EXPECT_EQ(content.sourceNameLabel()->text(), "checking.csv");
+    EXPECT_EQ(content.sourceNameLabel()->toolTip().toStdString(), (work.path() / "checking.csv").string());
+    EXPECT_EQ(content.profileNoticeLabel()->text(),
+              QStringLiteral("Profile set to \u201CEveryday Checking\u201D: this file contains \u20261111."));
+    EXPECT_EQ(content.convertPicker()->comboBox()->currentText(), "Everyday Checking");
+    EXPECT_EQ(summary(content), QStringLiteral("6 rows \u00B7 5 will be exported \u00B7 1 with errors (not exported) "
+                                               "\u00B7 1 duplicate of an earlier row"));
+    EXPECT_FALSE(content.exportButton()->isEnabled()) << "an error row is still included";
+
+    // Cancelling the open dialog changes nothing.
+    dialogs->expectSpreadsheetFile(std::nullopt);
+    QTest::mouseClick(content.openButton(), Qt::LeftButton);
+    EXPECT_EQ(content.sourceNameLabel()->text(), "checking.csv");
+}
+
+TEST_F(MainWindowTest, FailedOpen_ShowsTheReasonInRedInPlaceOfTheFileView) {
+    ContentView &content = makeWindow().content();
+    content.openFile(work.path() / "clean.csv");
+    content.openFile(work.path() / "missing.csv");
+    EXPECT_EQ(content.detail()->currentWidget(), content.errorLabel());
+    EXPECT_TRUE(content.errorLabel()->text().startsWith("Could not read file: "));
+    EXPECT_FALSE(content.exportButton()->isEnabled());
+
+    content.openFile(work.path() / "clean.csv");
+    EXPECT_NE(content.detail()->currentWidget(), content.errorLabel()) << "a good open clears the message";
+}
+
+TEST_F(MainWindowTest, HeaderMarkerAndExcludeSwitch_UpdateStatusesAndSummary) {
+    saveProfiles({profileNamed("Everyday Checking", {"4111111111111111"})});
+    ContentView &content = makeWindow().content();
+    content.openFile(work.path() / "checking.csv");
+    ASSERT_EQ(preview(content).rowCount(), 6);
+
+    // Excluding the error row leaves it an error but lets the rest be exported.
+    ASSERT_EQ(previewText(content, 3, 1), "Row 4");
+    clickExclude(content, 3);
+    EXPECT_EQ(previewText(content, 3, 5), QStringLiteral("Not exported \u2013 error"));
+    EXPECT_TRUE(content.exportButton()->isEnabled());
+
+    QSignalSpy resets(&preview(content), &QAbstractItemModel::modelReset);
+    clickExclude(content, 0);
+    EXPECT_EQ(previewText(content, 0, 5), "Excluded by you");
+    EXPECT_EQ(summary(content), QStringLiteral("6 rows \u00B7 4 will be exported \u00B7 1 excluded by you \u00B7 "
+                                               "1 with errors (not exported) \u00B7 1 duplicate of an earlier row"));
+    EXPECT_EQ(resets.count(), 0) << "one switch redraws one row";
+    clickExclude(content, 0);
+    EXPECT_EQ(previewText(content, 0, 5), "Included");
+
+    // Marking the title line as the header remaps: every row is now an error, exclusions gone.
+    QTableView *grid = content.gridView()->table();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+    EXPECT_EQ(content.flow().headerRowIndex(), 0u);
+    EXPECT_TRUE(content.flow().excludedRowIDs().empty());
+    EXPECT_EQ(preview(content).rowCount(), 7);
+    EXPECT_FALSE(content.exportButton()->isEnabled());
+}
+
+TEST_F(MainWindowTest, TabRule_LeavingMappingWithUnsavedEditsAsksFirst) {
+    const MappingProfile saved = profileNamed("Everyday Checking", {"4111111111111111"});
+    saveProfiles({saved});
+    ContentView &content = makeWindow().content();
+    content.openFile(work.path() / "checking.csv");
+
+    // "Edit Mapping…" asks nothing.
+    QTest::mouseClick(content.editMappingButton(), Qt::LeftButton);
+    EXPECT_EQ(content.selectedTab(), ContentView::DetailTab::mapping);
+    EXPECT_EQ(content.tabBar()->currentIndex(), 1);
+
+    MappingProfile edited = saved;
+    edited.name = "Edited";
+    content.bridge().setSelectedProfile(edited);
+    ASSERT_TRUE(content.flow().hasUnsavedProfileChanges());
+
+    dialogs->expectDiscardChanges(false);
+    content.tabBar()->setCurrentIndex(0);
+    EXPECT_EQ(content.selectedTab(), ContentView::DetailTab::mapping);
+    EXPECT_EQ(content.tabBar()->currentIndex(), 1) << "the switch shows Mapping again";
+    EXPECT_TRUE(content.flow().hasUnsavedProfileChanges());
+
+    dialogs->expectDiscardChanges(true);
+    content.tabBar()->setCurrentIndex(0);
+    EXPECT_EQ(content.selectedTab(), ContentView::DetailTab::convert);
+    EXPECT_EQ(content.flow().selectedProfile(), saved) << "the edits were discarded";
+
+    // Without edits, leaving asks nothing.
+    content.tabBar()->setCurrentIndex(1);
+    content.tabBar()->setCurrentIndex(0);
+    EXPECT_EQ(content.selectedTab(), ContentView::DetailTab::convert);
+}
+
+TEST_F(MainWindowTest, ProfilePicker_ARefusedChoiceSnapsBack) {
+    const MappingProfile first = profileNamed("Everyday Checking", {"4111111111111111"});
+    const MappingProfile second = profileNamed("Savings", {});
+    saveProfiles({first, second});
+    ContentView &content = makeWindow().content();
+    content.openFile(work.path() / "checking.csv");
+    MappingProfile edited = first;
+    edited.name = "Edited";
+    content.bridge().setSelectedProfile(edited);
+
+    QComboBox *combo = content.convertPicker()->comboBox();
+    dialogs->expectDiscardChanges(false);
+    combo->setCurrentIndex(2);
+    emit combo->activated(2);
+    EXPECT_EQ(combo->currentText(), "Everyday Checking");
+    EXPECT_EQ(content.flow().selectedProfile(), edited);
+
+    dialogs->expectDiscardChanges(true);
+    combo->setCurrentIndex(2);
+    emit combo->activated(2);
+    EXPECT_EQ(combo->currentText(), "Savings");
+    EXPECT_EQ(content.flow().selectedProfile(), second);
+}
+
+// ---- export through the confirmation
+
+struct VerdictCase {
+    const char *name;
+    std::vector<MappingProfile> profiles; // the first is selected
+    const char *verdictStart;
+    bool needsAcknowledgement;
+    const char *confirmTitle;
+};
+
+class ExportVerdictTest : public MainWindowTest, public ::testing::WithParamInterface<int> {};
+
+const std::vector<VerdictCase> &verdictCases() {
+    static const std::vector<VerdictCase> cases = {
+        {"confirmed", {profileNamed("Checking", {"4111111111111111"})}, "File contains \u20261111", false,
+         "Choose location\u2026"},
+        {"conflict",
+         {profileNamed("Savings", {"9999"}), profileNamed("Checking", {"4111111111111111"})},
+         "This file contains \u20261111, which belongs to profile \u201CChecking\u201D",
+         true,
+         "Export anyway\u2026"},
+        {"missing", {profileNamed("Savings", {"9999"})}, "This file doesn't contain any of \u201CSavings\u201D", true,
+         "Choose location\u2026"},
+        {"unverified", {profileNamed("Plain", {})}, "\u201CPlain\u201D has no account identifiers", true,
+         "Choose location\u2026"},
+    };
+    return cases;
+}
+
+TEST_P(ExportVerdictTest, ConfirmationThenSaveWritesTheFile) {
+    const VerdictCase &c = verdictCases()[static_cast<std::size_t>(GetParam())];
+    SCOPED_TRACE(c.name);
+    saveProfiles(c.profiles);
+    ContentView &content = makeWindow().content();
+    content.openFile(work.path() / "clean.csv");
+    ASSERT_TRUE(content.bridge().selectProfile(c.profiles.front().id));
+    ASSERT_TRUE(content.exportButton()->isEnabled());
+
+    const fs::path destination = work.path() / "out.qfx";
+    content.runSheet = [&](QWidget &sheet) {
+        auto *text = sheet.findChild<QLabel *>("verdictText");
+        auto *confirm = sheet.findChild<QPushButton *>("confirmButton");
+        auto *acknowledgement = sheet.findChild<QCheckBox *>("acknowledgement");
+        EXPECT_EQ(text->text().left(int(QString::fromUtf8(c.verdictStart).size())).toStdString(), std::string(c.verdictStart));
+        EXPECT_EQ(confirm->text(), QString::fromUtf8(c.confirmTitle));
+        EXPECT_EQ(acknowledgement != nullptr, c.needsAcknowledgement);
+        if (acknowledgement != nullptr) {
+            EXPECT_FALSE(acknowledgement->isChecked());
+            EXPECT_FALSE(confirm->isEnabled());
+            acknowledgement->setChecked(true);
+        }
+        EXPECT_TRUE(confirm->isEnabled());
+        return static_cast<int>(QDialog::Accepted);
+    };
+    dialogs->expectExportDestination("clean.qfx", flow::ExportDestination{destination, false});
+    QTest::mouseClick(content.exportButton(), Qt::LeftButton);
+    const std::string written = readText(destination);
+    EXPECT_EQ(written.rfind("OFXHEADER:100", 0), 0u);
+    EXPECT_NE(written.find("<TRNAMT>-4.5"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Verdicts, ExportVerdictTest, ::testing::Range(0, 4),
+                         [](const auto &info) { return std::string(verdictCases()[info.param].name); });
+
+TEST_F(MainWindowTest, Export_CancelledSheetOrDialogWritesNothing) {
+    saveProfiles({profileNamed("Checking", {"4111111111111111"})});
+    ContentView &content = makeWindow().content();
+    content.openFile(work.path() / "clean.csv");
+    content.runSheet = [](QWidget &) { return static_cast<int>(QDialog::Rejected); };
+    QTest::mouseClick(content.exportButton(), Qt::LeftButton);
+
+    content.runSheet = [](QWidget &) { return static_cast<int>(QDialog::Accepted); };
+    dialogs->expectExportDestination("clean.qfx", std::nullopt);
+    QTest::mouseClick(content.exportButton(), Qt::LeftButton);
+    EXPECT_FALSE(fs::exists(work.path() / "clean.qfx"));
+    EXPECT_EQ(content.detail()->currentWidget()->objectName(), "fileView");
+}
+
+TEST_F(MainWindowTest, Export_FailureShowsTheMessageAndOpenImmediatelyOpensOnlyOnSuccess) {
+    saveProfiles({profileNamed("Checking", {"4111111111111111"})});
+    OpenedFiles desktop;
+    ContentView &content = makeWindow().content();
+    content.openFile(work.path() / "clean.csv");
+    content.runSheet = [](QWidget &) { return static_cast<int>(QDialog::Accepted); };
+
+    const fs::path good = work.path() / "good.qfx";
+    dialogs->expectExportDestination("clean.qfx", flow::ExportDestination{good, true});
+    QTest::mouseClick(content.exportButton(), Qt::LeftButton);
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(desktop.opened[0].toLocalFile().toStdString(), good.string());
+
+    const fs::path nowhere = work.path() / "no such folder" / "x.qfx";
+    dialogs->expectExportDestination("clean.qfx", flow::ExportDestination{nowhere, true});
+    QTest::mouseClick(content.exportButton(), Qt::LeftButton);
+    EXPECT_EQ(content.detail()->currentWidget(), content.errorLabel());
+    EXPECT_TRUE(content.errorLabel()->text().startsWith("Could not export file: "));
+    EXPECT_EQ(desktop.opened.size(), 1) << "nothing opened after a failure";
+}
+
+// ---- several windows
+
+TEST_F(MainWindowTest, TwoWindows_SavesKeepEachOtherAndBothFollowTheFile) {
+    MainWindow &first = makeWindow();
+    MainWindow &second = makeWindow();
+    const MappingProfile a = profileNamed("A", {});
+    const MappingProfile b = profileNamed("B", {});
+    first.content().bridge().saveProfile(a);
+    second.content().bridge().saveProfile(b); // its list never saw "A"
+
+    const auto onDisk = store::ProfileStore(support.path()).load();
+    ASSERT_EQ(onDisk.size(), 2u);
+    EXPECT_EQ(onDisk[0].name, "A");
+    EXPECT_EQ(onDisk[1].name, "B");
+    // The first window's picker learns of "B" from the file.
+    QTRY_COMPARE_WITH_TIMEOUT(first.content().convertPicker()->comboBox()->count(), 3, 5000);
+}
+
+TEST_F(MainWindowTest, CloseGuard_EachWindowAsksItsOwnFlow) {
+    MainWindow &edited = makeWindow();
+    MainWindow &clean = makeWindow();
+    MappingProfile draft = profileNamed("Draft", {});
+    edited.content().bridge().setSelectedProfile(draft);
+    ASSERT_TRUE(edited.hasUnsavedEdits());
+
+    clean.close(); // nothing unsaved there: no question, even though the other window has edits
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shell->windows().size(), 1u);
+
+    dialogs->expectDiscardChanges(false);
+    edited.close();
+    EXPECT_TRUE(edited.isVisible());
+    dialogs->expectDiscardChanges(true);
+    edited.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shell->windows().empty());
+}
+
+TEST_F(MainWindowTest, Quit_OneQuestionCountsTheWindowsWithUnsavedEdits) {
+    MainWindow &first = makeWindow();
+    MainWindow &second = makeWindow();
+    makeWindow();
+    first.content().bridge().setSelectedProfile(profileNamed("One", {}));
+    second.content().bridge().setSelectedProfile(profileNamed("Two", {}));
+
+    dialogs->expectQuitDiscarding(2, false);
+    EXPECT_FALSE(shell->quit());
+    EXPECT_EQ(shell->windows().size(), 3u);
+    EXPECT_EQ(applicationEnds, 0);
+
+    dialogs->expectQuitDiscarding(2, true);
+    EXPECT_TRUE(shell->quit());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shell->windows().empty()) << "no window asked again";
+    EXPECT_EQ(applicationEnds, 1);
+}
+
+TEST_F(MainWindowTest, Quit_WithoutEditsAsksNothing) {
+    makeWindow();
+    EXPECT_TRUE(shell->quit());
+    EXPECT_EQ(applicationEnds, 1);
+}
+
+// ---- the saved profiles' problems
+
+TEST_F(MainWindowTest, FailedSave_IsToldAndTheEditsStayUnsaved) {
+    ContentView &content = makeWindow().content();
+    fs::create_directory(support.path() / "mapping_profiles.json"); // nothing can replace a folder
+    dialogs->expectProblem();
+    content.bridge().saveProfile(profileNamed("Kept", {}));
+    QTRY_VERIFY_WITH_TIMEOUT(dialogs->lastProblem.startsWith("Could not save the mapping profiles: "), 2000);
+    EXPECT_TRUE(content.flow().hasUnsavedProfileChanges());
+    EXPECT_TRUE(content.flow().profiles().empty());
+}
+
+TEST_F(MainWindowTest, DamagedProfileFile_IsToldOnceWithWhereTheCopyIs) {
+    writeText(support.path() / "mapping_profiles.json", "[{\"broken\": ");
+    dialogs = nullptr;
+    auto scripted = std::make_unique<ScriptedDialogs>();
+    ScriptedDialogs *script = scripted.get();
+    script->expectProblem();
+    shell = std::make_unique<AppShell>(support.path(), std::move(scripted), std::make_unique<NoUpdates>());
+    shell->newWindow()->show();
+    QTRY_VERIFY_WITH_TIMEOUT(script->lastProblem.contains("mapping_profiles.json.damaged-"), 2000);
+    shell->newWindow()->show(); // a second window has nothing to say
+    QTest::qWait(50);
+}
+
+// ---- large files go through the background path
+
+TEST_F(MainWindowTest, LargeFile_IsMappedOffTheGuiThreadAndShownAfterwards) {
+    std::string text = "Date,Description,Amount\n";
+    const std::size_t rows = FlowBridge::backgroundRowThreshold + 5'000;
+    for (std::size_t i = 0; i < rows; ++i) text += "01/05/2024,SHOP " + std::to_string(i) + ",-1.25\n";
+    writeText(work.path() / "large.csv", text);
+    saveProfiles({profileNamed("Checking", {})});
+    ContentView &content = makeWindow().content();
+    ASSERT_TRUE(content.bridge().selectProfile(std::nullopt));
+    ASSERT_TRUE(content.bridge().selectProfile(store::ProfileStore(support.path()).load()[0].id));
+
+    QSignalSpy suspensions(&content.bridge(), &FlowBridge::suspended);
+    content.openFile(work.path() / "large.csv");
+    ASSERT_GE(suspensions.count(), 2);
+    EXPECT_EQ(suspensions.first().at(0).toBool(), true);
+    EXPECT_EQ(suspensions.last().at(0).toBool(), false);
+    EXPECT_EQ(preview(content).rowCount(), static_cast<int>(rows));
+    EXPECT_EQ(previewText(content, static_cast<int>(rows) - 1, 2), QString("SHOP %1").arg(rows - 1));
+    EXPECT_TRUE(content.exportButton()->isEnabled());
+
+    // A header-row change on it goes the same way.
+    suspensions.clear();
+    content.bridge().setHeaderRowIndex(1);
+    EXPECT_EQ(suspensions.count(), 2);
+    EXPECT_EQ(preview(content).rowCount(), static_cast<int>(rows) - 1);
+}
+
+} // namespace
+} // namespace tv::ui::testing
+
+#include "main_window_test.moc"
