@@ -180,6 +180,12 @@ bool FlowBridge::run(const QString &what, bool large, Cancel cancel, const std::
     std::thread worker([&] {
         try {
             work();
+            // What the window reads first afterwards is worked out here too: the statuses of a
+            // million rows take longer than a frame.
+            if (!cancelled_) {
+                (void)flow_->rowStatuses();
+                (void)flow_->canExport();
+            }
         } catch (...) {
             failure = std::current_exception();
         }
