@@ -1,0 +1,206 @@
+// Pictures of the window in each of its states, for the documentation and for looking at the
+// screens as a user would: ui_screenshots OUTPUT_FOLDER FIXTURES_FOLDER
+// Runs on any Qt platform (offscreen by default); every picture is the widget's own rendering.
+#include "mapping/mapping_profile.h"
+#include "store/app_state_store.h"
+#include "store/profile_store.h"
+#include "ui/app_shell.h"
+#include "ui/content_view.h"
+#include "ui/dialogs.h"
+#include "ui/export_confirmation_view.h"
+#include "ui/flow_bridge.h"
+#include "ui/main_window.h"
+#include "ui/updater.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QTabBar>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tv;
+
+class NoDialogs : public ui::Dialogs {
+public:
+    bool askOpenOtherFile(QWidget *) override { return true; }
+    bool askDiscardChanges(QWidget *) override { return true; }
+    bool askQuitDiscarding(QWidget *, int) override { return true; }
+    std::optional<fs::path> chooseSpreadsheetFile(QWidget *, const std::optional<fs::path> &) override { return {}; }
+    std::optional<flow::ExportDestination> chooseExportDestination(QWidget *, const std::string &) override { return {}; }
+    void showProblem(QWidget *, const QString &, const QString &) override {}
+};
+
+class NoUpdates : public ui::Updater {
+public:
+    void start() override {}
+    void checkForUpdates(QWidget *) override {}
+};
+
+mapping::MappingProfile profile(const std::string &name, std::vector<std::string> identifiers) {
+    mapping::MappingProfile p = mapping::MappingProfile::blank();
+    p.name = name;
+    p.columnMappings = {{0, mapping::QFXField::date}, {1, mapping::QFXField::payee}, {2, mapping::QFXField::amount}};
+    p.accountSettings = {"121000248", "000123456789", mapping::AccountType::checking, "USD"};
+    p.fingerprints = std::move(identifiers);
+    return p;
+}
+
+fs::path output;
+
+void save(const QImage &image, const char *name) {
+    const fs::path path = output / name;
+    if (!image.save(QString::fromStdString(path.string()))) std::fprintf(stderr, "could not write %s\n", path.c_str());
+    else std::printf("%s\n", path.c_str());
+}
+
+void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+QImage grab(QWidget &widget) {
+    settle();
+    return widget.grab().toImage();
+}
+
+struct Shell {
+    explicit Shell(const fs::path &support)
+        : shell(support, std::make_unique<NoDialogs>(), std::make_unique<NoUpdates>()) {
+        shell.endApplication = [] {};
+    }
+    ui::MainWindow &window() {
+        ui::MainWindow *w = shell.newWindow();
+        w->resize(1180, 720);
+        w->show();
+        return *w;
+    }
+    ui::AppShell shell;
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: ui_screenshots OUTPUT_FOLDER FIXTURES_FOLDER\n");
+        return 2;
+    }
+    output = argv[1];
+    const fs::path fixtures = argv[2];
+    fs::create_directories(output);
+    std::random_device random;
+    const fs::path root = fs::temp_directory_path() / ("colvaro-shots-" + std::to_string(random()));
+    const fs::path support = root / "support";
+    fs::create_directories(support);
+    const auto checking = profile("Everyday Checking", {"4111111111111111"});
+    const auto savings = profile("Savings", {"9999888877776666"});
+    const auto plain = profile("Card without identifiers", {});
+    (void)store::ProfileStore(support).save({checking, savings, plain});
+    const fs::path file = fixtures / "flow" / "checking.csv";
+    // Everything exportable, with the card number of the checking account.
+    const fs::path clean = root / "clean.csv";
+    {
+        std::FILE *out = std::fopen(clean.c_str(), "wb");
+        std::fputs("Date,Description,Amount\n"
+                   "01/05/2024,COFFEE SHOP CARD 4111111111111111,-4.50\n"
+                   "01/06/2024,PAYROLL ACME,1250.00\n"
+                   "02/10/2024,GROCER,-82.10\n",
+                   out);
+        std::fclose(out);
+    }
+    {
+        Shell shell(support);
+        ui::MainWindow &window = shell.window();
+        save(grab(window), "empty.png");
+        window.content().openFile(root / "statement-missing.xlsx");
+        save(grab(window), "error.png");
+        window.content().openFile(file);
+        save(grab(window), "file-open.png");
+        window.content().requestTab(ui::ContentView::DetailTab::mapping);
+        save(grab(window), "mapping-tab.png");
+        window.content().requestTab(ui::ContentView::DetailTab::convert);
+
+        // The confirmation for each verdict, from the clean file.
+        window.content().openFile(clean);
+        struct Verdict {
+            const char *name;
+            const mapping::MappingProfile *selected;
+        };
+        const Verdict verdicts[] = {{"confirm-confirmed.png", &checking},
+                                    {"confirm-conflict.png", &savings},
+                                    {"confirm-unverified.png", &plain}};
+        for (const auto &verdict : verdicts) {
+            (void)window.content().bridge().selectProfile(verdict.selected->id);
+            ui::ExportConfirmationView sheet(window.content().bridge().makeExportCheck(), &window);
+            sheet.show();
+            save(grab(sheet), verdict.name);
+        }
+        // Missing: the profile's identifier is not in the file.
+        auto missing = savings;
+        missing.fingerprints = {"5555444433332222"};
+        window.content().bridge().setSelectedProfile(missing);
+        {
+            ui::ExportConfirmationView sheet(window.content().bridge().makeExportCheck(), &window);
+            sheet.show();
+            if (auto *box = sheet.findChild<QCheckBox *>("acknowledgement")) box->setChecked(true);
+            save(grab(sheet), "confirm-missing.png");
+        }
+        window.content().bridge().discardProfileChanges();
+        window.close();
+    }
+    {
+        // Two windows, each with its own file and flow.
+        Shell shell(support);
+        ui::MainWindow &first = shell.window();
+        ui::MainWindow &second = shell.window();
+        first.resize(900, 620);
+        second.resize(900, 620);
+        first.content().openFile(file);
+        second.content().openFile(clean);
+        const QImage a = grab(first);
+        const QImage b = grab(second);
+        QImage both(a.width() + b.width() + 24, std::max(a.height(), b.height()) + 40, QImage::Format_RGB32);
+        both.fill(QColor(60, 60, 60));
+        QPainter painter(&both);
+        painter.drawImage(0, 0, a);
+        painter.drawImage(a.width() + 24, 40, b);
+        painter.end();
+        save(both, "two-windows.png");
+        first.close();
+        second.close();
+    }
+    {
+        // A dark palette: the red, orange and secondary texts must still read.
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(45, 45, 48));
+        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        dark.setColor(QPalette::Base, QColor(30, 30, 32));
+        dark.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(QPalette::Button, QColor(58, 58, 62));
+        dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+        dark.setColor(QPalette::Highlight, QColor(64, 128, 220));
+        dark.setColor(QPalette::PlaceholderText, QColor(150, 150, 155));
+        dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
+        dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
+        QApplication::setPalette(dark);
+        Shell shell(support);
+        ui::MainWindow &window = shell.window();
+        window.content().openFile(file);
+        save(grab(window), "file-open-dark.png");
+        window.close();
+    }
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return 0;
+}
