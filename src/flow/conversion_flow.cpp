@@ -321,6 +321,35 @@ void ConversionFlowViewModel::setHeaderRowIndex(std::size_t index) {
     notify(changed);
 }
 
+bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::atomic<bool> &cancel) {
+    if (index == headerRowIndex_ || services_.deferMapping || givenUp_ || !selectedProfile_) {
+        setHeaderRowIndex(index);
+        return true;
+    }
+    const auto *grid = currentGrid();
+    std::vector<mapping::MappedRow> rows;
+    if (grid != nullptr && index < grid->rowCount()) {
+        auto context = mapping::MappingContext::from(clock());
+        context.threads = std::max(1u, services_.mappingThreads);
+        context.cancel = &cancel;
+        mapping::mapRowsInto(rows, grid->row(index), grid->rowsFrom(index + 1), *selectedProfile_,
+                             selectedProfile_->accountSettings.currency, context);
+        if (context.stopped()) return false;
+    }
+    FieldSet changed{FlowField::headerRowIndex, FlowField::mappedRows};
+    headerRowIndex_ = index;
+    appState_.headerRowOverrides[selectedProfile_->id.toString()] = static_cast<int>(index);
+    saveAppState();
+    changed.add(FlowField::appState);
+    ++mappingCount_;
+    mappedRows_ = std::move(rows);
+    excludedRowIDs_.clear();
+    statuses_.reset();
+    recordExclusions(changed);
+    notify(changed);
+    return true;
+}
+
 void ConversionFlowViewModel::recomputeMappedRows() {
     FieldSet changed;
     recompute(changed);

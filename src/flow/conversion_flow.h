@@ -132,6 +132,11 @@ public:
     // remembered exclusions; or the "Could not read file: " message.
     void openImported(const std::filesystem::path &file, ImportedFile grids);
     void setHeaderRowIndex(std::size_t index);
+    // The same, abandoned when `cancel` is set meanwhile (from another thread): the rows are
+    // mapped into a list of their own and put in place only when the mapping ran to its end, so
+    // a cancelled change leaves the header row, the rows and the exclusions as they were (and
+    // says nothing). False when cancelled.
+    bool setHeaderRowIndex(std::size_t index, const std::atomic<bool> &cancel);
     void recomputeMappedRows();
     // The mapping pane's binding: replaces the working copy (remaps when the value changed).
     void setSelectedProfile(std::optional<mapping::MappingProfile> profile);

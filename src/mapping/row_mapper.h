@@ -38,6 +38,10 @@ struct MappingContext {
     // Threads for mapRows on large inputs. Rows map independently, so the output is the same for
     // any count; 1 keeps all work on the calling thread.
     unsigned threads = 1;
+    // Set from another thread to abandon a run (the window's Cancel): mapRowsInto then stops
+    // within a few thousand rows and leaves `out` incomplete, for the caller to drop.
+    const std::atomic<bool> *cancel = nullptr;
+    bool stopped() const { return cancel != nullptr && cancel->load(std::memory_order_relaxed); }
 
     static MappingContext at(std::chrono::system_clock::time_point now);
     static MappingContext from(const base::Clock &clock) { return at(clock.now()); }
@@ -234,8 +238,10 @@ void mapRowsInto(std::vector<MappedRow> &out, RowView headerRow, const Rows &dat
     detail::mapInParts(count, parts, threads, headerRow, profile, accountCurrency, context,
                        [&](RowMapper &mapper, std::size_t part, std::size_t first, std::size_t last) {
                            std::size_t next = first;
-                           for (std::size_t i = first; i < last; ++i)
+                           for (std::size_t i = first; i < last; ++i) {
+                               if ((i & 4095) == 0 && context.stopped()) break;
                                if (mapper.mapRowInto(dataRows[i], i, out[next])) ++next;
+                           }
                            filled[part] = next - first;
                        });
     std::size_t end = filled[0];

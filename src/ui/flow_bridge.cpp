@@ -294,8 +294,9 @@ void FlowBridge::openFile(const std::filesystem::path &file) {
 }
 
 void FlowBridge::setHeaderRowIndex(std::size_t index) {
-    run(QStringLiteral("Mapping the rows\u2026"), largeData() && index != flow_->headerRowIndex(), Cancel::notOffered,
-        [&] { flow_->setHeaderRowIndex(index); });
+    // Cancelling keeps the header row and the rows the window shows: the new rows are made aside.
+    run(QStringLiteral("Mapping the rows\u2026"), largeData() && index != flow_->headerRowIndex(), Cancel::offered,
+        [&] { (void)flow_->setHeaderRowIndex(index, cancelled_); });
 }
 
 bool FlowBridge::selectProfile(std::optional<base::Uuid> id) {

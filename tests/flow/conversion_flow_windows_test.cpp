@@ -179,3 +179,54 @@ TEST_F(FlowTest, DamagedProfileFile_IsSetAsideOnceWithWhereTheCopyIs) {
 
 } // namespace
 } // namespace tv::flow::test
+
+namespace tv::flow::test {
+namespace {
+
+// ---- a header-row change the user can abandon
+
+TEST_F(FlowTest, CancellableHeaderRow_CancelledLeavesEverythingAsItWas) {
+    auto &f = makeFlowWith(checking);
+    f.openFile(fixture("checking.csv"));
+    f.setRowExcluded(0, true);
+    const auto rows = f.mappedRows();
+    const auto excluded = f.excludedRowIDs();
+    const std::size_t header = f.headerRowIndex();
+    heard.clear();
+
+    const std::atomic<bool> cancelled{true};
+    EXPECT_FALSE(f.setHeaderRowIndex(0, cancelled));
+    EXPECT_EQ(f.headerRowIndex(), header);
+    EXPECT_EQ(f.mappedRows(), rows);
+    EXPECT_EQ(f.excludedRowIDs(), excluded);
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(FlowTest, CancellableHeaderRow_NotCancelledMapsAsThePlainChange) {
+    auto &plain = makeFlowWith(checking);
+    plain.openFile(fixture("checking.csv"));
+    plain.setHeaderRowIndex(0);
+    std::vector<mapping::MappedRow::Outcome> expected;
+    for (const auto &row : plain.mappedRows()) expected.push_back(row.outcome);
+
+    auto &f = makeFlow();
+    f.openFile(fixture("checking.csv"));
+    f.setHeaderRowIndex(1); // the first flow left row 0 remembered for this profile
+    f.setRowExcluded(0, true);
+    heard.clear();
+    const std::atomic<bool> running{false};
+    EXPECT_TRUE(f.setHeaderRowIndex(0, running));
+    EXPECT_EQ(f.headerRowIndex(), 0u);
+    std::vector<mapping::MappedRow::Outcome> outcomes;
+    for (const auto &row : f.mappedRows()) outcomes.push_back(row.outcome);
+    EXPECT_EQ(outcomes, expected);
+    EXPECT_TRUE(f.excludedRowIDs().empty());
+    EXPECT_EQ(f.rowSummary(), mapping::RowDiagnostics::summary(f.mappedRows(), {}));
+    EXPECT_EQ(appStateOnDisk().headerRowOverrides.at(checking.id.toString()), 0);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_TRUE(heard[0].has(FlowField::mappedRows));
+    EXPECT_TRUE(heard[0].has(FlowField::headerRowIndex));
+}
+
+} // namespace
+} // namespace tv::flow::test
