@@ -27,17 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tv;
 
-mapping::MappingProfile benchProfile() {
-    mapping::MappingProfile p = mapping::MappingProfile::blank();
-    p.name = "Generated checking";
-    // Date,Description,Reference,Amount,Currency,Balance
-    p.columnMappings = {{0, mapping::QFXField::date}, {1, mapping::QFXField::payee}, {3, mapping::QFXField::amount}};
-    p.accountSettings.bankID = "121000248";
-    p.accountSettings.accountID = "000123456789";
-    p.fingerprints = {std::string(bench::kGeneratedCardNumber)};
-    return p;
-}
-
 // A support folder holding the profile as the one used last, and the generated files; removed at
 // exit.
 class Workspace {
@@ -46,7 +35,7 @@ public:
         std::random_device random;
         root_ = fs::temp_directory_path() / ("colvaro-flow-bench-" + std::to_string(random()));
         fs::create_directories(root_ / "support");
-        profile_ = benchProfile();
+        profile_ = bench::generatedBankProfile();
         (void)store::ProfileStore(support()).save({profile_});
         store::AppState state;
         state.lastProfileID = profile_.id;

@@ -222,4 +222,15 @@ bool writeBankCsv(const std::filesystem::path &path, std::size_t rows, std::uint
     return std::fflush(file.get()) == 0;
 }
 
+mapping::MappingProfile generatedBankProfile() {
+    mapping::MappingProfile p = mapping::MappingProfile::blank();
+    p.name = "Generated checking";
+    // Date,Description,Reference,Amount,Currency,Balance
+    p.columnMappings = {{0, mapping::QFXField::date}, {1, mapping::QFXField::payee}, {3, mapping::QFXField::amount}};
+    p.accountSettings.bankID = "121000248";
+    p.accountSettings.accountID = "000123456789";
+    p.fingerprints = {std::string(kGeneratedCardNumber)};
+    return p;
+}
+
 } // namespace tv::bench

@@ -18,6 +18,8 @@
 // - Currency: USD; Balance: the running balance, formatted like Amount.
 #pragma once
 
+#include "mapping/mapping_profile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -37,6 +39,10 @@ inline constexpr std::string_view kBankCsvHeader = "Date,Description,Reference,A
 // after "POS PURCHASE CARD <number> "), for rename-rule benchmarks: e.g. a rule
 // "Description contains STARBUCKS" hits about one record in seven.
 const std::vector<std::string_view> &bankPayees();
+
+// The profile a user would make for the generated exports: Date, Description and Amount mapped,
+// the card number as its account identifier.
+mapping::MappingProfile generatedBankProfile();
 
 // The whole file as text.
 std::string generateBankCsv(std::size_t rows, std::uint64_t seed = 1);

@@ -98,20 +98,10 @@ void timed(const char *what, QWidget &window, Action action) {
     std::fflush(stdout);
 }
 
-mapping::MappingProfile benchProfile() {
-    mapping::MappingProfile p = mapping::MappingProfile::blank();
-    p.name = "Generated checking";
-    p.columnMappings = {{0, mapping::QFXField::date}, {1, mapping::QFXField::payee}, {3, mapping::QFXField::amount}};
-    p.accountSettings.bankID = "121000248";
-    p.accountSettings.accountID = "000123456789";
-    p.fingerprints = {std::string(bench::kGeneratedCardNumber)};
-    return p;
-}
-
 void measure(std::size_t rows, const fs::path &root, bool large) {
     const fs::path support = root / ("support-" + std::to_string(rows));
     fs::create_directories(support);
-    const auto profile = benchProfile();
+    const auto profile = bench::generatedBankProfile();
     (void)store::ProfileStore(support).save({profile});
     store::AppState state;
     state.lastProfileID = profile.id;

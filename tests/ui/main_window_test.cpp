@@ -2,6 +2,8 @@
 // support folder, with every question answered by a script.
 #include "scripted_dialogs.h"
 
+#include "flow/flow_test_support.h"
+
 #include "qfx/export_check.h"
 #include "store/profile_store.h"
 #include "ui/app_shell.h"
@@ -40,23 +42,7 @@ namespace fs = std::filesystem;
 using mapping::MappingProfile;
 using mapping::QFXField;
 
-class Folder {
-public:
-    Folder() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() / ("colvaro-ui-test-" + std::to_string(random()) + std::to_string(random()));
-        fs::create_directories(path_);
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path &path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using Folder = flow::test::TempFolder;
 
 void writeText(const fs::path &path, const std::string &text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
