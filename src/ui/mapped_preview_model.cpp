@@ -1,0 +1,188 @@
+#include "ui/mapped_preview_model.h"
+
+#include "flow/preview_summary.h"
+#include "ui/app_colours.h"
+
+#include <QDate>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPalette>
+
+#include <climits>
+#include <variant>
+
+namespace tv::ui {
+
+namespace {
+
+using Status = mapping::RowDiagnostics::RowStatus;
+
+QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// Day numbers count from 1970-01-01, which is Julian day 2440588.
+QDate dateOf(mapping::Day day) { return QDate::fromJulianDay(2440588 + qint64(day.time_since_epoch().count())); }
+
+QString amountText(const base::Decimal &amount) {
+    char buffer[48];
+    if (const std::size_t length = amount.tryWritePlain(buffer, sizeof buffer); length > 0)
+        return QString::fromLatin1(buffer, qsizetype(length));
+    return QString::fromStdString(amount.toPlainString());
+}
+
+// Error red; otherwise a duplicate orange; otherwise excluded in the primary and included in the
+// secondary colour.
+QColor statusColour(const Status &status, const QPalette &palette) {
+    if (std::holds_alternative<Status::Error>(status.disposition)) return appRed(palette);
+    if (status.duplicateOfRow) return appOrange(palette);
+    if (std::holds_alternative<Status::ExcludedByUser>(status.disposition)) return palette.color(QPalette::Text);
+    return secondaryText(palette);
+}
+
+} // namespace
+
+MappedPreviewModel::MappedPreviewModel(const flow::ConversionFlowViewModel &flow, QObject *parent)
+    : QAbstractTableModel(parent), flow_(flow) {
+    amountFont_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont base = QGuiApplication::font();
+    if (base.pointSizeF() > 0) amountFont_.setPointSizeF(base.pointSizeF());
+    else if (base.pixelSize() > 0) amountFont_.setPixelSize(base.pixelSize());
+    rows_ = std::min<std::size_t>(flow_.mappedRows().size(), INT_MAX);
+}
+
+int MappedPreviewModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_);
+}
+
+int MappedPreviewModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : columnTotal; }
+
+const mapping::MappedRow *MappedPreviewModel::rowAt(const QModelIndex &index) const {
+    if (suspended_ || !index.isValid() || index.model() != this) return nullptr;
+    const auto &rows = flow_.mappedRows();
+    const auto row = static_cast<std::size_t>(index.row());
+    return row < rows_ && row < rows.size() ? &rows[row] : nullptr;
+}
+
+QVariant MappedPreviewModel::foreground(const mapping::MappedRow &row, int column) const {
+    const QPalette palette = QGuiApplication::palette();
+    const bool error = row.error() != nullptr;
+    switch (column) {
+    case dateColumn:
+    case payeeColumn: return error ? QVariant(appRed(palette)) : QVariant();
+    case memoColumn: return secondaryText(palette);
+    case statusColumn:
+        if (const Status *status = flow_.rowStatuses().find(row.id)) return statusColour(*status, palette);
+        return {};
+    default: return {};
+    }
+}
+
+QVariant MappedPreviewModel::data(const QModelIndex &index, int role) const {
+    const mapping::MappedRow *row = rowAt(index);
+    if (row == nullptr) return {};
+    const int column = index.column();
+    const mapping::Transaction *transaction = row->transaction();
+
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        switch (column) {
+        case dateColumn:
+            if (transaction == nullptr) return tr("Row %1").arg(flow::previewRowNumber(*row));
+            return QLocale().toString(dateOf(transaction->date), QLocale::ShortFormat);
+        case payeeColumn: return transaction != nullptr ? fromUtf8(transaction->payee) : fromUtf8(row->error()->message);
+        case memoColumn: return transaction != nullptr ? fromUtf8(transaction->memo) : QString();
+        case amountColumn: return transaction != nullptr ? amountText(transaction->amount) : QString();
+        case statusColumn:
+            if (const Status *status = flow_.rowStatuses().find(row->id)) return QString::fromStdString(status->text());
+            return QString();
+        default: return {};
+        }
+    case Qt::CheckStateRole:
+        if (column != excludeColumn) return {};
+        return flow_.excludedRowIDs().contains(row->id) ? Qt::Checked : Qt::Unchecked;
+    case Qt::AccessibleTextRole:
+        if (column == excludeColumn) return tr("Exclude");
+        return data(index, Qt::DisplayRole);
+    case Qt::ForegroundRole: return foreground(*row, column);
+    case Qt::FontRole: return column == amountColumn ? QVariant(amountFont_) : QVariant();
+    case Qt::TextAlignmentRole:
+        if (column == amountColumn) return int(Qt::AlignTrailing | Qt::AlignVCenter);
+        if (column == excludeColumn) return int(Qt::AlignCenter);
+        return int(Qt::AlignLeading | Qt::AlignVCenter);
+    default: return {};
+    }
+}
+
+QVariant MappedPreviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnTotal) return {};
+    if (role == Qt::DisplayRole) {
+        switch (section) {
+        case excludeColumn: return tr("Exclude");
+        case dateColumn: return tr("Date");
+        case payeeColumn: return tr("Payee");
+        case memoColumn: return tr("Memo");
+        case amountColumn: return tr("Amount");
+        case statusColumn: return tr("Status");
+        default: return {};
+        }
+    }
+    if (role == Qt::TextAlignmentRole) {
+        if (section == amountColumn) return int(Qt::AlignTrailing | Qt::AlignVCenter);
+        if (section == excludeColumn) return int(Qt::AlignCenter);
+        return int(Qt::AlignLeading | Qt::AlignVCenter);
+    }
+    return {};
+}
+
+Qt::ItemFlags MappedPreviewModel::flags(const QModelIndex &index) const {
+    if (rowAt(index) == nullptr) return Qt::NoItemFlags;
+    if (index.column() == excludeColumn) return Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
+    return Qt::ItemIsEnabled;
+}
+
+bool MappedPreviewModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+    if (role != Qt::CheckStateRole || index.column() != excludeColumn || rowAt(index) == nullptr) return false;
+    const bool excluded = value.toInt() == Qt::Checked;
+    emit exclusionToggled(static_cast<std::size_t>(index.row()), excluded);
+    return true;
+}
+
+void MappedPreviewModel::flowChanged(const flow::FieldSet &changed) {
+    if (suspended_) return;
+    using flow::FlowField;
+    if (changed.has(FlowField::mappedRows) || changed.has(FlowField::sheetGrids) ||
+        changed.has(FlowField::selectedSheetIndex)) {
+        beginResetModel();
+        rows_ = std::min<std::size_t>(flow_.mappedRows().size(), INT_MAX);
+        endResetModel();
+        emit summaryChanged();
+        return;
+    }
+    if (!changed.has(FlowField::excludedRowIDs)) return;
+    if (const auto only = changed.onlyExclusionRow(); only && *only < rows_) {
+        const int row = static_cast<int>(*only);
+        emit dataChanged(index(row, excludeColumn), index(row, excludeColumn), {Qt::CheckStateRole});
+        emit dataChanged(index(row, statusColumn), index(row, statusColumn),
+                         {Qt::DisplayRole, Qt::ToolTipRole, Qt::AccessibleTextRole, Qt::ForegroundRole});
+    } else if (rows_ > 0) {
+        const int last = static_cast<int>(rows_) - 1;
+        emit dataChanged(index(0, excludeColumn), index(last, excludeColumn), {Qt::CheckStateRole});
+        emit dataChanged(index(0, statusColumn), index(last, statusColumn),
+                         {Qt::DisplayRole, Qt::ToolTipRole, Qt::AccessibleTextRole, Qt::ForegroundRole});
+    }
+    emit summaryChanged();
+}
+
+// The reset is finished at once on both sides rather than held open across the other thread's
+// work: a view painting in between would otherwise ask a model whose row count it does not know.
+void MappedPreviewModel::setSuspended(bool suspended) {
+    if (suspended == suspended_) return;
+    beginResetModel();
+    suspended_ = suspended;
+    rows_ = suspended ? 0 : std::min<std::size_t>(flow_.mappedRows().size(), INT_MAX);
+    endResetModel();
+    if (!suspended) emit summaryChanged();
+}
+
+} // namespace tv::ui
