@@ -1,0 +1,679 @@
+#include "ui/column_mapping_view.h"
+
+#include "base/text.h"
+#include "flow/conversion_flow.h"
+#include "store/profile_matcher.h"
+#include "ui/app_colours.h"
+#include "ui/flow_bridge.h"
+#include "ui/mapping_profile_picker.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tv::ui {
+
+using mapping::MappingProfile;
+using mapping::QFXField;
+
+namespace {
+
+constexpr int kSpacing = 8;
+constexpr int kHeaderWidth = 160;
+constexpr int kFieldPickerWidth = 220;
+constexpr int kSettingWidth = 280;
+constexpr int kCurrencyWidth = 120;
+
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+std::string str(const QString &text) { return text.toStdString(); }
+
+// Identifiers are pasted from statements, where tabs and padding come along; line breaks are
+// left alone, as a single-line field cannot hold them anyway.
+std::string trimSpacesAndTabs(const std::string &text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+QWidget *divider(QWidget *parent) {
+    auto *box = new QWidget(parent);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 4, 0, 4);
+    auto *line = new QFrame(box);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(line);
+    return box;
+}
+
+QHBoxLayout *row(QWidget *owner) {
+    auto *layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kSpacing);
+    return layout;
+}
+
+QLabel *headline(const QString &text, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setFont(headlineFont(parent->font()));
+    return label;
+}
+
+// Active and inactive only: a disabled control keeps the style's dimmed text.
+void paintText(QWidget *widget, QPalette::ColorRole role, const QColor &colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Active, role, colour);
+    palette.setColor(QPalette::Inactive, role, colour);
+    widget->setPalette(palette);
+}
+
+QLineEdit *textField(const QString &name, int maximumWidth, QWidget *parent) {
+    auto *field = new QLineEdit(parent);
+    field->setPlaceholderText(name);
+    field->setAccessibleName(name);
+    field->setMaximumWidth(maximumWidth);
+    return field;
+}
+
+int comboIndexOf(QFXField field) {
+    const auto at = std::find(mapping::allQFXFields.begin(), mapping::allQFXFields.end(), field);
+    return static_cast<int>(at - mapping::allQFXFields.begin());
+}
+
+// Deletes a replaced part of the pane once control is back in the event loop: the click that
+// replaced it may still be running in one of its buttons.
+void retire(QWidget *widget) {
+    if (widget == nullptr) return;
+    widget->hide();
+    widget->deleteLater();
+}
+
+} // namespace
+
+std::unique_ptr<QMessageBox> makeDeleteProfileQuestion(QWidget *parent, const QString &profileName) {
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QStringLiteral("Delete mapping profile \"%1\"? This cannot be undone.").arg(profileName));
+    box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    // Return must never delete by accident.
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    return box;
+}
+
+bool deleteChosen(const QMessageBox &question) {
+    QAbstractButton *clicked = question.clickedButton();
+    return clicked != nullptr && question.buttonRole(clicked) == QMessageBox::DestructiveRole;
+}
+
+ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, QWidget *parent)
+    : QWidget(parent), bridge_(bridge) {
+    setObjectName(QStringLiteral("columnMappingView"));
+    stack_ = new QVBoxLayout(this);
+    stack_->setSpacing(kSpacing);
+
+    // Profile row.
+    auto *profileRow = new QWidget(this);
+    auto *profileLayout = row(profileRow);
+    picker_ = new MappingProfilePicker(
+        [this](std::optional<base::Uuid> id) {
+            // Typed account texts belong to the profile they were typed into: they count as its
+            // unsaved edits before the switch is judged.
+            flushPendingEdits();
+            return bridge_.selectProfile(id);
+        },
+        profileRow);
+    picker_->setMaximumWidth(kSettingWidth);
+    deleteButton_ = new QPushButton(QStringLiteral("Delete Profile\u2026"), profileRow);
+    deleteButton_->setObjectName(QStringLiteral("deleteProfileButton"));
+    paintText(deleteButton_, QPalette::ButtonText, appRed(palette()));
+    connect(deleteButton_, &QPushButton::clicked, this, &ColumnMappingView::askToDelete);
+    profileLayout->addWidget(picker_, 1);
+    profileLayout->addWidget(deleteButton_);
+    profileLayout->addStretch(1);
+    stack_->addWidget(profileRow);
+
+    // Column rows: built per header row.
+    columnsBox_ = new QWidget(this);
+    stack_->addWidget(columnsBox_);
+
+    // Template editors of fields no single column feeds.
+    unmappedRow_ = new QWidget(this);
+    auto *unmappedLayout = row(unmappedRow_);
+    const auto unmappedButton = [&](QFXField field) {
+        auto *button = new QPushButton(qs(mapping::label(field)) + QStringLiteral(" Advanced\u2026"), unmappedRow_);
+        connect(button, &QPushButton::clicked, this, [this, field, button] { openEditor(field, button); });
+        unmappedLayout->addWidget(button);
+        return button;
+    };
+    unmappedPayee_ = unmappedButton(QFXField::payee);
+    unmappedMemo_ = unmappedButton(QFXField::memo);
+    unmappedLayout->addStretch(1);
+    stack_->addWidget(unmappedRow_);
+
+    renameRulesButton_ = new QPushButton(this);
+    renameRulesButton_->setObjectName(QStringLiteral("renameRulesButton"));
+    renameRulesButton_->setToolTip(QStringLiteral("Rename specific transactions, e.g. by merchant and amount"));
+    connect(renameRulesButton_, &QPushButton::clicked, this, [this] {
+        if (openRenameRules) openRenameRules();
+    });
+    stack_->addWidget(renameRulesButton_, 0, Qt::AlignLeft);
+    stack_->addWidget(divider(this));
+
+    // Account settings.
+    stack_->addWidget(headline(QStringLiteral("Account Settings"), this));
+    auto *settings = new QWidget(this);
+    auto *form = new QFormLayout(settings);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    bankID_ = textField(QStringLiteral("Bank ID"), kSettingWidth, settings);
+    accountID_ = textField(QStringLiteral("Account ID"), kSettingWidth, settings);
+    accountType_ = new QComboBox(settings);
+    accountType_->setAccessibleName(QStringLiteral("Account type"));
+    accountType_->setMaximumWidth(kSettingWidth);
+    for (const auto type : mapping::allAccountTypes) accountType_->addItem(qs(mapping::toCode(type)));
+    currency_ = textField(QStringLiteral("Currency"), kCurrencyWidth, settings);
+    form->addRow(QStringLiteral("Bank ID"), bankID_);
+    form->addRow(QStringLiteral("Account ID"), accountID_);
+    form->addRow(QStringLiteral("Account type"), accountType_);
+    form->addRow(QStringLiteral("Currency"), currency_);
+    stack_->addWidget(settings);
+    typingTimer_.setSingleShot(true);
+    typingTimer_.setInterval(typingPauseMs);
+    connect(&typingTimer_, &QTimer::timeout, this, &ColumnMappingView::flushPendingEdits);
+    const auto bindText = [this](QLineEdit *field, AccountText which) {
+        connect(field, &QLineEdit::textEdited, this, [this, which] { accountTyped(which); });
+        connect(field, &QLineEdit::editingFinished, this, &ColumnMappingView::flushPendingEdits);
+    };
+    bindText(bankID_, AccountText::bankID);
+    bindText(accountID_, AccountText::accountID);
+    bindText(currency_, AccountText::currency);
+    connect(accountType_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        if (index < 0 || static_cast<std::size_t>(index) >= mapping::allAccountTypes.size()) return;
+        const auto type = mapping::allAccountTypes[static_cast<std::size_t>(index)];
+        edit([type](MappingProfile &p) { p.accountSettings.accountType = type; });
+    });
+    stack_->addWidget(divider(this));
+
+    // Account identifiers.
+    stack_->addWidget(headline(QStringLiteral("Account identifiers"), this));
+    auto *caption = new QLabel(QStringLiteral("Text that appears in this account's files (e.g. debit card numbers). "
+                                              "Used to warn if a file is opened with the wrong profile."),
+                               this);
+    caption->setWordWrap(true);
+    caption->setFont(captionFont(font()));
+    paintText(caption, QPalette::WindowText, secondaryText(palette()));
+    stack_->addWidget(caption);
+    identifiersBox_ = new QWidget(this);
+    stack_->addWidget(identifiersBox_);
+    auto *addRow = new QWidget(this);
+    auto *addLayout = row(addRow);
+    identifierField_ = textField(QStringLiteral("Add identifier text"), kSettingWidth, addRow);
+    identifierField_->setMinimumWidth(200);
+    addIdentifierButton_ = new QPushButton(QStringLiteral("Add"), addRow);
+    addLayout->addWidget(identifierField_, 1);
+    addLayout->addWidget(addIdentifierButton_);
+    addLayout->addStretch(1);
+    stack_->addWidget(addRow);
+    connect(identifierField_, &QLineEdit::textChanged, this, [this](const QString &text) {
+        addIdentifierButton_->setEnabled(!trimSpacesAndTabs(str(text)).empty());
+    });
+    connect(identifierField_, &QLineEdit::returnPressed, this, &ColumnMappingView::addTypedIdentifier);
+    connect(addIdentifierButton_, &QPushButton::clicked, this, &ColumnMappingView::addTypedIdentifier);
+    stack_->addWidget(divider(this));
+
+    // Profile name and saving.
+    auto *nameRow = new QWidget(this);
+    auto *nameLayout = row(nameRow);
+    profileName_ = textField(QStringLiteral("Profile name"), 360, nameRow);
+    profileName_->setMinimumWidth(200);
+    saveButton_ = new QPushButton(nameRow);
+    saveButton_->setObjectName(QStringLiteral("saveProfileButton"));
+    nameLayout->addWidget(profileName_, 1);
+    nameLayout->addWidget(saveButton_);
+    nameLayout->addStretch(1);
+    stack_->addWidget(nameRow);
+    nameClash_ = new QLabel(this);
+    nameClash_->setObjectName(QStringLiteral("nameClash"));
+    nameClash_->setWordWrap(true);
+    nameClash_->setTextFormat(Qt::PlainText);
+    nameClash_->setFont(captionFont(font()));
+    paintText(nameClash_, QPalette::WindowText, appRed(palette()));
+    stack_->addWidget(nameClash_);
+    connect(profileName_, &QLineEdit::textChanged, this, &ColumnMappingView::refreshSaving);
+    connect(saveButton_, &QPushButton::clicked, this, &ColumnMappingView::save);
+
+    stack_->addStretch(1);
+
+    connect(&bridge_, &FlowBridge::changed, this, &ColumnMappingView::flowChanged);
+    resetTypedState();
+    refresh();
+}
+
+ColumnMappingView::~ColumnMappingView() = default;
+
+const flow::ConversionFlowViewModel &ColumnMappingView::flow() const { return bridge_.flow(); }
+
+void ColumnMappingView::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // A window coming back from the dock is the same pane; going to the Mapping tab is a new one.
+    if (event->spontaneous()) return;
+    resetTypedState();
+    refresh();
+}
+
+void ColumnMappingView::resetTypedState() {
+    const auto &selected = flow().selectedProfile();
+    profileName_->setText(selected ? qs(selected->name) : QString());
+    nameTakenFrom_ = selected ? std::optional<base::Uuid>(selected->id) : std::nullopt;
+    identifierField_->clear();
+    addIdentifierButton_->setEnabled(false);
+}
+
+void ColumnMappingView::flowChanged(const flow::FieldSet &fields) {
+    using flow::FlowField;
+    if (fields.has(FlowField::sheetGrids) || fields.has(FlowField::selectedSheetIndex) ||
+        fields.has(FlowField::headerRowIndex))
+        cardNumbersStale_ = true;
+    if (fields.has(FlowField::sheetGrids) || fields.has(FlowField::selectedSheetIndex) ||
+        fields.has(FlowField::headerRowIndex) || fields.has(FlowField::profiles) ||
+        fields.has(FlowField::selectedProfile))
+        refresh();
+}
+
+void ColumnMappingView::refresh() {
+    if (bridge_.isBusy()) return; // the flow is being changed elsewhere; its notice follows
+    const auto &selected = flow().selectedProfile();
+    const std::optional<base::Uuid> id = selected ? std::optional<base::Uuid>(selected->id) : std::nullopt;
+    if (nameTakenFrom_ != id) {
+        // Another profile (or none): the name and the texts still being typed were the old one's.
+        nameTakenFrom_ = id;
+        profileName_->setText(selected ? qs(selected->name) : QString());
+        pendingTexts_.clear();
+        typingTimer_.stop();
+    }
+    picker_->show(flow().profiles(), id);
+    deleteButton_->setEnabled(selectedIsSaved());
+    refreshColumnRows();
+    refreshAdvancedButtons();
+    const std::size_t rules = selected ? selected->renameRules.size() : 0;
+    renameRulesButton_->setText(QStringLiteral("Rename rules\u2026 (%1)").arg(rules));
+    refreshAccountSettings();
+    refreshIdentifiers();
+    refreshSaving();
+}
+
+void ColumnMappingView::refreshColumnRows() {
+    std::vector<std::string> headers;
+    const import::RowView header = flow().headerRow();
+    headers.reserve(header.size());
+    for (const std::string_view cell : header) headers.emplace_back(cell);
+    if (!columnRowsBuilt_ || headers != shownHeaders_) rebuildColumnRows(headers);
+
+    const auto &selected = flow().selectedProfile();
+    for (const ColumnRow &r : columnRows_) {
+        QFXField field = QFXField::ignore;
+        if (selected) {
+            if (const auto it = selected->columnMappings.find(r.column); it != selected->columnMappings.end())
+                field = it->second;
+        }
+        r.picker->setCurrentIndex(comboIndexOf(field));
+    }
+}
+
+void ColumnMappingView::rebuildColumnRows(const std::vector<std::string> &headers) {
+    shownHeaders_ = headers;
+    columnRowsBuilt_ = true;
+    columnRows_.clear();
+    auto *box = new QWidget(this);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kSpacing);
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        const QString title = qs(base::trim(headers[i]));
+        if (title.isEmpty()) continue;
+        const int index = static_cast<int>(i);
+        auto *line = new QWidget(box);
+        auto *layout = row(line);
+        ColumnRow r;
+        r.column = index;
+        r.header = new QLabel(line);
+        r.header->setFixedWidth(kHeaderWidth);
+        r.header->setTextFormat(Qt::PlainText);
+        r.header->setText(r.header->fontMetrics().elidedText(title, Qt::ElideRight, kHeaderWidth));
+        if (r.header->text() != title) r.header->setToolTip(title);
+        r.header->setAccessibleName(title);
+        r.picker = new QComboBox(line);
+        r.picker->setFixedWidth(kFieldPickerWidth);
+        r.picker->setAccessibleName(title);
+        for (const QFXField field : mapping::allQFXFields) r.picker->addItem(qs(mapping::label(field)));
+        connect(r.picker, qOverload<int>(&QComboBox::activated), this, [this, index](int chosen) {
+            if (chosen < 0 || static_cast<std::size_t>(chosen) >= mapping::allQFXFields.size()) return;
+            const QFXField field = mapping::allQFXFields[static_cast<std::size_t>(chosen)];
+            // Ignore is stored too: the entry says the column was looked at and left out.
+            edit([index, field](MappingProfile &p) { p.columnMappings[index] = field; });
+        });
+        r.advanced = new QPushButton(QStringLiteral("Advanced"), line);
+        r.advanced->hide();
+        QPushButton *advanced = r.advanced;
+        connect(r.advanced, &QPushButton::clicked, this, [this, index, advanced] {
+            const auto &selected = flow().selectedProfile();
+            if (!selected) return;
+            const auto it = selected->columnMappings.find(index);
+            if (it != selected->columnMappings.end()) openEditor(it->second, advanced);
+        });
+        layout->addWidget(r.header);
+        layout->addWidget(r.picker);
+        layout->addWidget(r.advanced);
+        layout->addStretch(1);
+        column->addWidget(line);
+        columnRows_.push_back(r);
+    }
+    box->show();
+    QWidget *old = columnsBox_;
+    delete stack_->replaceWidget(old, box);
+    columnsBox_ = box;
+    retire(old);
+}
+
+void ColumnMappingView::refreshAdvancedButtons() {
+    const auto &selected = flow().selectedProfile();
+    const std::size_t columns = shownHeaders_.size();
+    // Per field, the first column with a row that feeds it: the one that offers the editor.
+    std::optional<int> firstPayee;
+    std::optional<int> firstMemo;
+    bool payeeMapped = false;
+    bool memoMapped = false;
+    if (selected) {
+        for (const auto &[column, field] : selected->columnMappings) {
+            if (column < 0 || static_cast<std::size_t>(column) >= columns) continue;
+            if (field != QFXField::payee && field != QFXField::memo) continue;
+            (field == QFXField::payee ? payeeMapped : memoMapped) = true;
+            if (base::isBlank(shownHeaders_[static_cast<std::size_t>(column)])) continue;
+            auto &first = field == QFXField::payee ? firstPayee : firstMemo;
+            if (!first) first = column;
+        }
+    }
+    const auto hasTemplate = [&](QFXField field) {
+        if (!selected) return false;
+        const auto it = selected->fieldTemplates.find(field);
+        return it != selected->fieldTemplates.end() && !it->second.empty();
+    };
+    for (const ColumnRow &r : columnRows_) {
+        std::optional<QFXField> offers;
+        if (firstPayee == r.column) offers = QFXField::payee;
+        if (firstMemo == r.column) offers = QFXField::memo;
+        r.advanced->setVisible(offers.has_value());
+        if (offers) {
+            r.advanced->setText(hasTemplate(*offers) ? QStringLiteral("Advanced \u25CF") : QStringLiteral("Advanced"));
+            r.advanced->setAccessibleName(qs(mapping::label(*offers)) + QStringLiteral(" Advanced"));
+        }
+    }
+    unmappedPayee_->setVisible(!payeeMapped);
+    unmappedMemo_->setVisible(!memoMapped);
+    unmappedRow_->setVisible(!payeeMapped || !memoMapped);
+}
+
+void ColumnMappingView::refreshAccountSettings() {
+    const auto &selected = flow().selectedProfile();
+    const mapping::AccountSettings settings = selected ? selected->accountSettings : mapping::AccountSettings{};
+    const auto show = [this](QLineEdit *field, AccountText which, const std::string &value) {
+        // A box still waiting for the typing pause keeps what was typed.
+        if (pendingTexts_.count(which) != 0) return;
+        const QString text = qs(value);
+        if (field->text() != text) field->setText(text);
+    };
+    show(bankID_, AccountText::bankID, settings.bankID);
+    show(accountID_, AccountText::accountID, settings.accountID);
+    show(currency_, AccountText::currency, settings.currency);
+    const auto type = std::find(mapping::allAccountTypes.begin(), mapping::allAccountTypes.end(), settings.accountType);
+    accountType_->setCurrentIndex(static_cast<int>(type - mapping::allAccountTypes.begin()));
+}
+
+const std::vector<std::string> &ColumnMappingView::cardNumbers() {
+    // Scanning a large sheet takes a while: only for a pane someone can see, once per sheet.
+    if (cardNumbersStale_ && isVisible()) {
+        cardNumbersStale_ = false;
+        cardNumbers_.clear();
+        if (const import::SheetGrid *grid = flow().currentGrid()) {
+            // The header row and the rows below it; nothing when the header row is past the end.
+            cardNumbers_ = store::ProfileMatcher::cardNumberSuggestions(grid->rowsFrom(flow().headerRowIndex()));
+        }
+    }
+    return cardNumbers_;
+}
+
+void ColumnMappingView::refreshIdentifiers() {
+    const auto &selected = flow().selectedProfile();
+    const std::vector<std::string> identifiers = selected ? selected->fingerprints : std::vector<std::string>{};
+    std::vector<std::string> suggestions;
+    for (const std::string &number : cardNumbers())
+        if (std::find(identifiers.begin(), identifiers.end(), number) == identifiers.end())
+            suggestions.push_back(number);
+    if (identifiersBuilt_ && identifiers == shownIdentifiers_ && suggestions == shownSuggestions_) return;
+    rebuildIdentifiers(identifiers, suggestions);
+}
+
+void ColumnMappingView::rebuildIdentifiers(const std::vector<std::string> &identifiers,
+                                           const std::vector<std::string> &suggestions) {
+    shownIdentifiers_ = identifiers;
+    shownSuggestions_ = suggestions;
+    identifiersBuilt_ = true;
+    auto *box = new QWidget(this);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kSpacing);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(font().pointSizeF());
+    for (const std::string &identifier : identifiers) {
+        auto *line = new QWidget(box);
+        auto *layout = row(line);
+        auto *label = new QLabel(qs(identifier), line);
+        label->setObjectName(QStringLiteral("identifier"));
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(mono);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        auto *remove = new QPushButton(QStringLiteral("Remove"), line);
+        remove->setObjectName(QStringLiteral("removeIdentifier"));
+        remove->setAccessibleName(QStringLiteral("Remove ") + qs(identifier));
+        connect(remove, &QPushButton::clicked, this, [this, identifier] {
+            edit([&identifier](MappingProfile &p) { std::erase(p.fingerprints, identifier); });
+        });
+        layout->addWidget(label);
+        layout->addWidget(remove);
+        layout->addStretch(1);
+        column->addWidget(line);
+    }
+    for (const std::string &number : suggestions) {
+        auto *button = new QPushButton(QStringLiteral("Add card number %1 found in this file").arg(qs(number)), box);
+        button->setObjectName(QStringLiteral("cardNumberSuggestion"));
+        connect(button, &QPushButton::clicked, this,
+                [this, number] { edit([&number](MappingProfile &p) { p.fingerprints.push_back(number); }); });
+        auto *line = new QWidget(box);
+        auto *layout = row(line);
+        layout->addWidget(button);
+        layout->addStretch(1);
+        column->addWidget(line);
+    }
+    box->setVisible(!identifiers.empty() || !suggestions.empty());
+    QWidget *old = identifiersBox_;
+    delete stack_->replaceWidget(old, box);
+    identifiersBox_ = box;
+    retire(old);
+}
+
+void ColumnMappingView::refreshSaving() {
+    const bool clash = nameClash();
+    const std::string name = trimmedName();
+    saveButton_->setText(nameUnchanged() ? QStringLiteral("Update profile") : QStringLiteral("Save as new profile"));
+    saveButton_->setEnabled(!name.empty() && !clash);
+    nameClash_->setVisible(clash);
+    if (clash)
+        nameClash_->setText(
+            QStringLiteral("Another profile is already named \"%1\". Pick a different name to save a copy.")
+                .arg(qs(name)));
+    else
+        nameClash_->clear();
+}
+
+std::string ColumnMappingView::trimmedName() const { return std::string(base::trim(str(profileName_->text()))); }
+
+bool ColumnMappingView::selectedIsSaved() const {
+    const auto &selected = flow().selectedProfile();
+    if (!selected) return false;
+    const auto &profiles = flow().profiles();
+    return std::any_of(profiles.begin(), profiles.end(), [&](const MappingProfile &p) { return p.id == selected->id; });
+}
+
+bool ColumnMappingView::nameClash() const {
+    const std::string name = trimmedName();
+    const auto &selected = flow().selectedProfile();
+    const auto &profiles = flow().profiles();
+    return std::any_of(profiles.begin(), profiles.end(), [&](const MappingProfile &p) {
+        return (!selected || p.id != selected->id) && base::equalsIgnoringCase(p.name, name);
+    });
+}
+
+bool ColumnMappingView::nameUnchanged() const {
+    return selectedIsSaved() && flow().selectedProfile()->name == trimmedName();
+}
+
+void ColumnMappingView::edit(const std::function<void(MappingProfile &)> &change) {
+    if (bridge_.isBusy()) return;
+    const auto &selected = flow().selectedProfile();
+    MappingProfile profile = selected ? *selected : MappingProfile::blank();
+    applyPendingTexts(profile);
+    if (change) change(profile);
+    bridge_.setSelectedProfile(std::move(profile));
+}
+
+void ColumnMappingView::accountTyped(AccountText which) {
+    pendingTexts_.insert(which);
+    typingTimer_.start();
+}
+
+void ColumnMappingView::applyPendingTexts(MappingProfile &profile) {
+    typingTimer_.stop();
+    for (const AccountText which : pendingTexts_) {
+        switch (which) {
+        case AccountText::bankID: profile.accountSettings.bankID = str(bankID_->text()); break;
+        case AccountText::accountID: profile.accountSettings.accountID = str(accountID_->text()); break;
+        case AccountText::currency: profile.accountSettings.currency = str(currency_->text()); break;
+        }
+    }
+    pendingTexts_.clear();
+}
+
+void ColumnMappingView::flushPendingEdits() {
+    if (pendingTexts_.empty()) return;
+    if (bridge_.isBusy()) {
+        // A remap is running on another thread: try again after it.
+        typingTimer_.start();
+        return;
+    }
+    edit({});
+}
+
+void ColumnMappingView::openEditor(QFXField field, QWidget *anchor) {
+    flushPendingEdits();
+    if (openTemplateEditor) openTemplateEditor(field, anchor);
+}
+
+void ColumnMappingView::askToDelete() {
+    const auto &selected = flow().selectedProfile();
+    std::unique_ptr<QMessageBox> question =
+        makeDeleteProfileQuestion(this, selected ? qs(selected->name) : QString());
+    if (runQuestion) {
+        runQuestion(*question);
+    } else {
+        question->setWindowModality(Qt::WindowModal);
+        // The window may close under the question and take the box with it.
+        QPointer<QMessageBox> alive(question.get());
+        question->exec();
+        if (alive.isNull()) {
+            (void)question.release();
+            return;
+        }
+    }
+    if (!deleteChosen(*question)) return;
+    if (const auto &current = flow().selectedProfile()) bridge_.deleteProfile(*current);
+}
+
+void ColumnMappingView::addTypedIdentifier() {
+    const std::string text = trimSpacesAndTabs(str(identifierField_->text()));
+    if (text.empty()) return;
+    const auto &selected = flow().selectedProfile();
+    const bool listed =
+        selected && std::find(selected->fingerprints.begin(), selected->fingerprints.end(), text) !=
+                        selected->fingerprints.end();
+    if (!listed) edit([&text](MappingProfile &p) { p.fingerprints.push_back(text); });
+    identifierField_->clear();
+}
+
+void ColumnMappingView::save() {
+    flushPendingEdits();
+    const std::string name = trimmedName();
+    if (name.empty() || nameClash()) return;
+    const auto &selected = flow().selectedProfile();
+    MappingProfile profile = selected ? *selected : MappingProfile::blank();
+    // A new name is a new profile: the one it came from stays as it was stored.
+    if (!nameUnchanged()) profile.id = base::Uuid::random();
+    profile.name = name;
+    bridge_.saveProfile(profile);
+}
+
+QLabel *ColumnMappingView::headerLabel(int column) const {
+    for (const ColumnRow &r : columnRows_)
+        if (r.column == column) return r.header;
+    return nullptr;
+}
+
+QComboBox *ColumnMappingView::fieldPicker(int column) const {
+    for (const ColumnRow &r : columnRows_)
+        if (r.column == column) return r.picker;
+    return nullptr;
+}
+
+QPushButton *ColumnMappingView::advancedButton(int column) const {
+    for (const ColumnRow &r : columnRows_)
+        if (r.column == column) return r.advanced;
+    return nullptr;
+}
+
+QPushButton *ColumnMappingView::unmappedFieldButton(QFXField field) const {
+    if (field == QFXField::payee) return unmappedPayee_;
+    if (field == QFXField::memo) return unmappedMemo_;
+    return nullptr;
+}
+
+QStringList ColumnMappingView::shownIdentifiers() const {
+    QStringList shown;
+    for (const QLabel *label : identifiersBox_->findChildren<QLabel *>(QStringLiteral("identifier")))
+        shown << label->text();
+    return shown;
+}
+
+QList<QPushButton *> ColumnMappingView::removeIdentifierButtons() const {
+    return identifiersBox_->findChildren<QPushButton *>(QStringLiteral("removeIdentifier"));
+}
+
+QList<QPushButton *> ColumnMappingView::cardNumberButtons() const {
+    return identifiersBox_->findChildren<QPushButton *>(QStringLiteral("cardNumberSuggestion"));
+}
+
+} // namespace tv::ui

@@ -1,0 +1,182 @@
+// The Mapping tab's editor of the working profile: which profile is in use, which column feeds
+// which field, the account settings written into the QFX header, the account identifiers looked
+// for in opened files, and the profile's name with its save button.
+//
+// The pane keeps no profile of its own. Every edit takes the flow's working copy (a blank profile
+// with an empty name when none is selected), changes one thing and hands it back through the
+// bridge; the flow remaps at once and the pane refills itself from the bridge's change notice.
+// Its own state is only what is being typed: the profile name, the identifier to add, and account
+// texts still waiting for a pause in typing (a remap of a large file is slower than keystrokes).
+//
+// The template editor and the rename rules sheet are opened through two callbacks the window
+// sets, so the pane stands on its own in tests.
+#pragma once
+
+// Qt's headers come first here: moc 6.4 fails to parse the standard <concepts> header when the
+// project's headers bring it in before any Qt header.
+#include <QTimer>
+#include <QWidget>
+
+#include "mapping/mapping_profile.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMessageBox;
+class QPushButton;
+class QVBoxLayout;
+
+namespace tv::flow {
+class ConversionFlowViewModel;
+class FieldSet;
+} // namespace tv::flow
+
+namespace tv::ui {
+
+class Dialogs;
+class FlowBridge;
+class MappingProfilePicker;
+
+// The question before a saved profile is deleted, naming it in straight quotation marks, with
+// "Delete" (destructive) and "Cancel".
+std::unique_ptr<QMessageBox> makeDeleteProfileQuestion(QWidget *parent, const QString &profileName);
+// True only when "Delete" was clicked; "Cancel", Escape and closing the box leave it false.
+bool deleteChosen(const QMessageBox &question);
+
+class ColumnMappingView : public QWidget {
+    Q_OBJECT
+
+public:
+    // How long typing in an account field waits for a pause before the working copy is changed.
+    static constexpr int typingPauseMs = 150;
+
+    // `dialogs` is the window's question interface; the profile switch asks its question through
+    // the bridge, and the delete question is this pane's own (see runQuestion).
+    ColumnMappingView(FlowBridge &bridge, Dialogs &dialogs, QWidget *parent = nullptr);
+    ~ColumnMappingView() override;
+
+    // Set by the window: open the template editor of `field` under `anchor`, and the rename rules
+    // sheet. Unset, the buttons do nothing.
+    std::function<void(mapping::QFXField field, QWidget *anchor)> openTemplateEditor;
+    std::function<void()> openRenameRules;
+    // Runs the delete question; unset, it runs window-modal. Tests answer it here.
+    std::function<void(QMessageBox &question)> runQuestion;
+
+    // Hands the account texts still waiting for the typing pause to the working copy now. The
+    // window calls it before anything that judges unsaved changes (leaving the tab, closing).
+    void flushPendingEdits();
+
+    // Parts for tests and screenshots.
+    MappingProfilePicker *profilePicker() const { return picker_; }
+    QPushButton *deleteButton() const { return deleteButton_; }
+    // The row parts of column `column`; nothing when the column has no row (a blank header).
+    QLabel *headerLabel(int column) const;
+    QComboBox *fieldPicker(int column) const;
+    // Hidden when the column offers no template editor.
+    QPushButton *advancedButton(int column) const;
+    // The " Advanced…" button of payee or memo; hidden while a column is mapped to the field.
+    QPushButton *unmappedFieldButton(mapping::QFXField field) const;
+    QPushButton *renameRulesButton() const { return renameRulesButton_; }
+    QLineEdit *bankIDField() const { return bankID_; }
+    QLineEdit *accountIDField() const { return accountID_; }
+    QComboBox *accountTypePicker() const { return accountType_; }
+    QLineEdit *currencyField() const { return currency_; }
+    // The identifiers as listed, with their "Remove" buttons, and the card number buttons.
+    QStringList shownIdentifiers() const;
+    QList<QPushButton *> removeIdentifierButtons() const;
+    QList<QPushButton *> cardNumberButtons() const;
+    QLineEdit *identifierField() const { return identifierField_; }
+    QPushButton *addIdentifierButton() const { return addIdentifierButton_; }
+    QLineEdit *profileNameField() const { return profileName_; }
+    QPushButton *saveButton() const { return saveButton_; }
+    QLabel *nameClashLabel() const { return nameClash_; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct ColumnRow {
+        int column = 0;
+        QLabel *header = nullptr;
+        QComboBox *picker = nullptr;
+        QPushButton *advanced = nullptr;
+    };
+    enum class AccountText { bankID, accountID, currency };
+
+    const flow::ConversionFlowViewModel &flow() const;
+    void flowChanged(const flow::FieldSet &fields);
+    void refresh();
+    void refreshColumnRows();
+    void refreshAdvancedButtons();
+    void refreshAccountSettings();
+    void refreshIdentifiers();
+    void refreshSaving();
+    void rebuildColumnRows(const std::vector<std::string> &headers);
+    void rebuildIdentifiers(const std::vector<std::string> &identifiers,
+                            const std::vector<std::string> &suggestions);
+    // The view state the pane starts with, taken again whenever it is shown.
+    void resetTypedState();
+
+    // Rule 1: the working copy (or a blank profile), the pending account texts, then `change`.
+    void edit(const std::function<void(mapping::MappingProfile &)> &change);
+    void accountTyped(AccountText which);
+    void applyPendingTexts(mapping::MappingProfile &profile);
+
+    void openEditor(mapping::QFXField field, QWidget *anchor);
+    void askToDelete();
+    void addTypedIdentifier();
+    void save();
+
+    // Derived from the typed name and the flow.
+    std::string trimmedName() const;
+    bool nameClash() const;
+    bool nameUnchanged() const;
+    bool selectedIsSaved() const;
+    // Card numbers in the header row and the rows below it, worked out once per sheet and header.
+    const std::vector<std::string> &cardNumbers();
+
+    FlowBridge &bridge_;
+
+    QVBoxLayout *stack_ = nullptr;
+    MappingProfilePicker *picker_ = nullptr;
+    QPushButton *deleteButton_ = nullptr;
+    QWidget *columnsBox_ = nullptr;
+    std::vector<ColumnRow> columnRows_;
+    std::vector<std::string> shownHeaders_;
+    bool columnRowsBuilt_ = false;
+    QWidget *unmappedRow_ = nullptr;
+    QPushButton *unmappedPayee_ = nullptr;
+    QPushButton *unmappedMemo_ = nullptr;
+    QPushButton *renameRulesButton_ = nullptr;
+
+    QLineEdit *bankID_ = nullptr;
+    QLineEdit *accountID_ = nullptr;
+    QComboBox *accountType_ = nullptr;
+    QLineEdit *currency_ = nullptr;
+    QTimer typingTimer_;
+    std::set<AccountText> pendingTexts_;
+
+    QWidget *identifiersBox_ = nullptr;
+    std::vector<std::string> shownIdentifiers_;
+    std::vector<std::string> shownSuggestions_;
+    bool identifiersBuilt_ = false;
+    std::vector<std::string> cardNumbers_;
+    bool cardNumbersStale_ = true;
+    QLineEdit *identifierField_ = nullptr;
+    QPushButton *addIdentifierButton_ = nullptr;
+
+    QLineEdit *profileName_ = nullptr;
+    QPushButton *saveButton_ = nullptr;
+    QLabel *nameClash_ = nullptr;
+    // The selected profile's id the typed name was last taken from.
+    std::optional<std::optional<base::Uuid>> nameTakenFrom_;
+};
+
+} // namespace tv::ui

@@ -1,0 +1,540 @@
+// The column mapping pane driven through its widgets over a real flow on a temporary support
+// folder: every edit must land in the flow's working copy, and saving, deleting and switching
+// profiles must go through the flow's own operations.
+#include "scripted_dialogs.h"
+
+#include "store/profile_store.h"
+#include "ui/column_mapping_view.h"
+#include "ui/flow_bridge.h"
+#include "ui/mapping_profile_picker.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace tv::ui::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using mapping::MappingProfile;
+using mapping::QFXField;
+
+class Folder {
+public:
+    Folder() {
+        std::random_device random;
+        path_ = fs::temp_directory_path() /
+                ("colvaro-mapping-pane-test-" + std::to_string(random()) + std::to_string(random()));
+        fs::create_directories(path_);
+    }
+    ~Folder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path &path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Column 3 has a header of spaces only; two Luhn-valid card numbers, one of them twice.
+const char *const kStatement = "Date,Description,Amount,   ,Notes,Card\n"
+                               "01/05/2024,COFFEE SHOP,-4.50,,morning,4111111111111111\n"
+                               "01/06/2024,PAYROLL ACME,1250.00,,,4111111111111111\n"
+                               "01/07/2024,GROCER,-82.10,,weekly,5500000000000004\n";
+
+const QString kVisa = QStringLiteral("4111111111111111");
+const QString kMastercard = QStringLiteral("5500000000000004");
+
+MappingProfile profileNamed(const std::string &name) {
+    MappingProfile p = MappingProfile::blank();
+    p.name = name;
+    p.columnMappings = {{0, QFXField::date}, {1, QFXField::payee}, {2, QFXField::amount}};
+    return p;
+}
+
+QString cardButtonTitle(const QString &number) {
+    return QStringLiteral("Add card number %1 found in this file").arg(number);
+}
+
+QStringList texts(const QList<QPushButton *> &buttons) {
+    QStringList out;
+    for (const QPushButton *button : buttons) out << button->text();
+    return out;
+}
+
+// A user's choice in a picker: the shown item moves, then the picker reports the activation.
+void choose(QComboBox *combo, const QString &item) {
+    ASSERT_NE(nullptr, combo);
+    const int index = combo->findText(item);
+    ASSERT_GE(index, 0) << item.toStdString();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+// A user's click, once the pane has been laid out as the user would see it.
+void click(QWidget *button) {
+    ASSERT_NE(nullptr, button);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Typed over what the box holds. A tab would move the focus, so texts with tabs are pasted.
+void typeInto(QLineEdit *field, const QString &text) {
+    field->setFocus();
+    field->selectAll();
+    if (text.contains('\t'))
+        field->insert(text);
+    else
+        QTest::keyClicks(field, text);
+}
+
+class ColumnMappingViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::ofstream(work.path() / "statement.csv", std::ios::binary) << kStatement;
+    }
+
+    void TearDown() override {
+        window.reset();
+        bridge.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void saveProfiles(const std::vector<MappingProfile> &profiles) {
+        ASSERT_TRUE(store::ProfileStore(support.path()).save(profiles).has_value());
+    }
+
+    // The window's flow with the statement open, and the pane on show.
+    ColumnMappingView &open() {
+        window = std::make_unique<QWidget>();
+        bridge = std::make_unique<FlowBridge>(support.path(), dialogs, nullptr, window.get());
+        bridge->openFile(work.path() / "statement.csv");
+        view = new ColumnMappingView(*bridge, dialogs, window.get());
+        view->runQuestion = [this](QMessageBox &question) {
+            asked << question.text();
+            ASSERT_FALSE(answers.empty()) << "unexpected question: " << question.text().toStdString();
+            const QString answer = answers.takeFirst();
+            for (QAbstractButton *button : question.buttons())
+                if (button->text() == answer) button->click();
+        };
+        window->resize(800, 1000);
+        window->show();
+        return *view;
+    }
+
+    const flow::ConversionFlowViewModel &flow() const { return bridge->flow(); }
+    const MappingProfile &working() const { return *flow().selectedProfile(); }
+    const MappingProfile *stored(const std::string &name) const {
+        for (const auto &p : flow().profiles())
+            if (p.name == name) return &p;
+        return nullptr;
+    }
+    void selectProfile(const std::string &name) {
+        const MappingProfile *p = stored(name);
+        ASSERT_NE(nullptr, p);
+        ASSERT_TRUE(bridge->selectProfile(p->id));
+    }
+
+    Folder support;
+    Folder work;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<FlowBridge> bridge;
+    ColumnMappingView *view = nullptr;
+    QStringList answers; // to the delete question, by button title
+    QStringList asked;
+};
+
+TEST_F(ColumnMappingViewTest, WithoutProfile_FirstEditMakesANamelessUnsavedProfileThatLaterEditsKeep) {
+    ColumnMappingView &pane = open();
+    ASSERT_EQ(0u, flow().headerRowIndex());
+    ASSERT_FALSE(flow().selectedProfile());
+    EXPECT_EQ("New mapping", pane.profilePicker()->comboBox()->currentText());
+
+    // One row per non-blank header; the blank one gets none.
+    for (const auto &[column, title] : std::vector<std::pair<int, QString>>{
+             {0, "Date"}, {1, "Description"}, {2, "Amount"}, {4, "Notes"}, {5, "Card"}}) {
+        ASSERT_NE(nullptr, pane.headerLabel(column)) << column;
+        EXPECT_EQ(title, pane.headerLabel(column)->text());
+        EXPECT_EQ("Ignore", pane.fieldPicker(column)->currentText());
+    }
+    EXPECT_EQ(nullptr, pane.fieldPicker(3));
+    EXPECT_EQ(6, pane.fieldPicker(0)->count());
+    EXPECT_EQ("Date (DTPOSTED)", pane.fieldPicker(0)->itemText(0));
+    EXPECT_EQ("Ignore", pane.fieldPicker(0)->itemText(5));
+
+    choose(pane.fieldPicker(0), "Date (DTPOSTED)");
+    ASSERT_TRUE(flow().selectedProfile());
+    const base::Uuid id = working().id;
+    EXPECT_EQ("", working().name);
+    EXPECT_TRUE(flow().profiles().empty());
+    EXPECT_EQ((std::map<int, QFXField>{{0, QFXField::date}}), working().columnMappings);
+    EXPECT_EQ(mapping::AccountSettings{}, working().accountSettings);
+    EXPECT_EQ("", pane.profileNameField()->text());
+    EXPECT_EQ("Save as new profile", pane.saveButton()->text());
+    EXPECT_FALSE(pane.saveButton()->isEnabled());
+    EXPECT_FALSE(pane.deleteButton()->isEnabled()) << "a profile never saved cannot be deleted";
+
+    // Ignore is stored as an entry of its own.
+    choose(pane.fieldPicker(4), "Ignore");
+    EXPECT_EQ(id, working().id);
+    EXPECT_EQ((std::map<int, QFXField>{{0, QFXField::date}, {4, QFXField::ignore}}), working().columnMappings);
+
+    typeInto(pane.profileNameField(), "Everyday Checking");
+    EXPECT_TRUE(pane.saveButton()->isEnabled());
+    click(pane.saveButton());
+    ASSERT_EQ(1u, flow().profiles().size());
+    const MappingProfile &saved = flow().profiles().front();
+    EXPECT_EQ("Everyday Checking", saved.name);
+    EXPECT_NE(id, saved.id) << "saving under a new name is a copy with an id of its own";
+    EXPECT_EQ(saved, working());
+    EXPECT_EQ("Update profile", pane.saveButton()->text());
+    EXPECT_TRUE(pane.deleteButton()->isEnabled());
+    EXPECT_EQ("Everyday Checking", pane.profilePicker()->comboBox()->currentText());
+    EXPECT_EQ("Everyday Checking", pane.profileNameField()->text());
+}
+
+TEST_F(ColumnMappingViewTest, ChangingAFieldRemapsThePreview) {
+    ColumnMappingView &pane = open();
+    choose(pane.fieldPicker(0), "Date (DTPOSTED)");
+    choose(pane.fieldPicker(2), "Amount (TRNAMT)");
+    choose(pane.fieldPicker(1), "Payee (NAME)");
+    ASSERT_EQ(3u, flow().mappedRows().size());
+    ASSERT_NE(nullptr, flow().mappedRows()[0].transaction());
+    EXPECT_EQ("COFFEE SHOP", flow().mappedRows()[0].transaction()->payee.view());
+
+    choose(pane.fieldPicker(4), "Payee (NAME)");
+    choose(pane.fieldPicker(1), "Memo (MEMO)");
+    ASSERT_NE(nullptr, flow().mappedRows()[0].transaction());
+    EXPECT_EQ("morning", flow().mappedRows()[0].transaction()->payee.view());
+    EXPECT_EQ("COFFEE SHOP", flow().mappedRows()[0].transaction()->memo.view());
+}
+
+TEST_F(ColumnMappingViewTest, NameFieldDecidesBetweenUpdateAndCopyAndRefusesAnotherProfilesName) {
+    saveProfiles({profileNamed("Checking"), profileNamed("Savings")});
+    ColumnMappingView &pane = open();
+    selectProfile("Checking");
+    EXPECT_EQ("Checking", pane.profileNameField()->text());
+
+    struct Case {
+        const char *typed;
+        const char *title;
+        bool enabled;
+        const char *clash; // the red message, or nothing
+    };
+    const Case cases[] = {
+        {"Checking", "Update profile", true, nullptr},
+        {"Checking  ", "Update profile", true, nullptr},
+        {"checking", "Save as new profile", true, nullptr},
+        {"Brokerage", "Save as new profile", true, nullptr},
+        {"Savings", "Save as new profile", false,
+         "Another profile is already named \"Savings\". Pick a different name to save a copy."},
+        {"  SAVINGS ", "Save as new profile", false,
+         "Another profile is already named \"SAVINGS\". Pick a different name to save a copy."},
+        {"   ", "Save as new profile", false, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeInto(pane.profileNameField(), c.typed);
+        EXPECT_EQ(c.title, pane.saveButton()->text());
+        EXPECT_EQ(c.enabled, pane.saveButton()->isEnabled());
+        EXPECT_EQ(c.clash != nullptr, pane.nameClashLabel()->isVisible());
+        EXPECT_EQ(c.clash ? c.clash : "", pane.nameClashLabel()->text());
+    }
+
+    // A click on the disabled button changes nothing.
+    typeInto(pane.profileNameField(), "savings");
+    click(pane.saveButton());
+    EXPECT_EQ(2u, flow().profiles().size());
+}
+
+TEST_F(ColumnMappingViewTest, UpdateKeepsTheIdAndSaveAsNewLeavesTheOriginalAsStored) {
+    saveProfiles({profileNamed("Checking")});
+    ColumnMappingView &pane = open();
+    selectProfile("Checking");
+    const MappingProfile original = working();
+
+    choose(pane.fieldPicker(4), "Memo (MEMO)");
+    EXPECT_TRUE(flow().hasUnsavedProfileChanges());
+    typeInto(pane.profileNameField(), "Checking ");
+    ASSERT_EQ("Update profile", pane.saveButton()->text());
+    click(pane.saveButton());
+    ASSERT_EQ(1u, flow().profiles().size());
+    EXPECT_EQ(original.id, flow().profiles().front().id);
+    EXPECT_EQ(QFXField::memo, flow().profiles().front().columnMappings.at(4));
+    EXPECT_FALSE(flow().hasUnsavedProfileChanges());
+
+    // The same name in another case is a copy under a new id.
+    choose(pane.fieldPicker(5), "Memo (MEMO)");
+    typeInto(pane.profileNameField(), "CHECKING");
+    ASSERT_EQ("Save as new profile", pane.saveButton()->text());
+    click(pane.saveButton());
+    ASSERT_EQ(2u, flow().profiles().size());
+    const MappingProfile *copy = stored("CHECKING");
+    ASSERT_NE(nullptr, copy);
+    EXPECT_NE(original.id, copy->id);
+    EXPECT_EQ(QFXField::memo, copy->columnMappings.at(5));
+    EXPECT_EQ(0u, stored("Checking")->columnMappings.count(5)) << "the original stays as it was stored";
+    EXPECT_EQ(copy->id, working().id);
+    EXPECT_EQ("CHECKING", pane.profilePicker()->comboBox()->currentText());
+}
+
+TEST_F(ColumnMappingViewTest, DeleteAsksWithTheNameAndDeletesOnlyOnDelete) {
+    saveProfiles({profileNamed("Joint \"Main\"")});
+    ColumnMappingView &pane = open();
+    selectProfile("Joint \"Main\"");
+    ASSERT_TRUE(pane.deleteButton()->isEnabled());
+    EXPECT_EQ(QStringLiteral("Delete Profile\u2026"), pane.deleteButton()->text());
+
+    answers << "Cancel";
+    click(pane.deleteButton());
+    ASSERT_EQ(1, asked.size());
+    EXPECT_EQ("Delete mapping profile \"Joint \"Main\"\"? This cannot be undone.", asked.front());
+    EXPECT_EQ(1u, flow().profiles().size());
+    EXPECT_TRUE(flow().selectedProfile());
+
+    answers << "Delete";
+    click(pane.deleteButton());
+    EXPECT_EQ(2, asked.size());
+    EXPECT_TRUE(flow().profiles().empty());
+    EXPECT_FALSE(flow().selectedProfile());
+    EXPECT_EQ("New mapping", pane.profilePicker()->comboBox()->currentText());
+    EXPECT_FALSE(pane.deleteButton()->isEnabled());
+    EXPECT_EQ("", pane.profileNameField()->text());
+}
+
+TEST(DeleteProfileQuestion, OffersDeleteAndCancelWithCancelTheSafeDefault) {
+    std::unique_ptr<QMessageBox> question = makeDeleteProfileQuestion(nullptr, QString());
+    EXPECT_EQ("Delete mapping profile \"\"? This cannot be undone.", question->text());
+    ASSERT_EQ(2, question->buttons().size());
+    QAbstractButton *remove = nullptr;
+    QAbstractButton *cancel = nullptr;
+    for (QAbstractButton *button : question->buttons())
+        (button->text() == "Delete" ? remove : cancel) = button;
+    ASSERT_NE(nullptr, remove);
+    ASSERT_EQ("Cancel", cancel->text());
+    EXPECT_EQ(QMessageBox::DestructiveRole, question->buttonRole(remove));
+    EXPECT_EQ(QMessageBox::RejectRole, question->buttonRole(cancel));
+    EXPECT_EQ(cancel, question->defaultButton());
+    EXPECT_EQ(cancel, question->escapeButton());
+    EXPECT_FALSE(deleteChosen(*question)) << "closed without a click";
+    cancel->click();
+    EXPECT_FALSE(deleteChosen(*question));
+    remove->click();
+    EXPECT_TRUE(deleteChosen(*question));
+}
+
+TEST_F(ColumnMappingViewTest, RefusedProfileChoiceSnapsBackToTheProfileInUse) {
+    saveProfiles({profileNamed("Checking"), profileNamed("Savings")});
+    ColumnMappingView &pane = open();
+    selectProfile("Checking");
+    choose(pane.fieldPicker(4), "Memo (MEMO)"); // unsaved edits: switching asks first
+    QComboBox *picker = pane.profilePicker()->comboBox();
+    EXPECT_EQ(QStringList({"New mapping", "Checking", "Savings"}),
+              QStringList({picker->itemText(0), picker->itemText(1), picker->itemText(2)}));
+
+    dialogs.expectDiscardChanges(false);
+    choose(picker, "Savings");
+    EXPECT_EQ("Checking", picker->currentText());
+    EXPECT_EQ("Checking", working().name);
+    EXPECT_EQ(QFXField::memo, working().columnMappings.at(4)) << "the edits are kept";
+
+    dialogs.expectDiscardChanges(true);
+    choose(picker, "Savings");
+    EXPECT_EQ("Savings", picker->currentText());
+    EXPECT_EQ("Savings", working().name);
+    EXPECT_EQ("Savings", pane.profileNameField()->text());
+    EXPECT_EQ("Ignore", pane.fieldPicker(4)->currentText());
+
+    // "New mapping" stands for no profile at all.
+    choose(picker, "New mapping");
+    EXPECT_FALSE(flow().selectedProfile());
+    EXPECT_EQ("", pane.profileNameField()->text());
+}
+
+TEST_F(ColumnMappingViewTest, NameBeingTypedSurvivesOtherEdits) {
+    saveProfiles({profileNamed("Checking")});
+    ColumnMappingView &pane = open();
+    selectProfile("Checking");
+    typeInto(pane.profileNameField(), "Checking 2025");
+    choose(pane.fieldPicker(4), "Memo (MEMO)");
+    choose(pane.accountTypePicker(), "SAVINGS");
+    EXPECT_EQ("Checking 2025", pane.profileNameField()->text());
+    EXPECT_EQ("Checking", working().name) << "the name is only given when saving";
+}
+
+TEST_F(ColumnMappingViewTest, IdentifiersAreAddedTrimmedOnceAndRemovedWithAllCopies) {
+    ColumnMappingView &pane = open();
+    EXPECT_TRUE(pane.shownIdentifiers().isEmpty());
+    EXPECT_FALSE(pane.addIdentifierButton()->isEnabled());
+
+    struct Case {
+        QString typed;
+        bool canAdd;
+    };
+    const Case blanks[] = {{"   ", false}, {"\t \t", false}, {" 1 ", true}};
+    for (const Case &c : blanks) {
+        SCOPED_TRACE(c.typed.toStdString());
+        typeInto(pane.identifierField(), c.typed);
+        EXPECT_EQ(c.canAdd, pane.addIdentifierButton()->isEnabled());
+    }
+
+    // Two leading spaces and one trailing: stored as "1234"; the first addition makes the profile.
+    typeInto(pane.identifierField(), "  1234 ");
+    click(pane.addIdentifierButton());
+    ASSERT_TRUE(flow().selectedProfile());
+    EXPECT_EQ(std::vector<std::string>{"1234"}, working().fingerprints);
+    EXPECT_EQ("", pane.identifierField()->text());
+    EXPECT_FALSE(pane.addIdentifierButton()->isEnabled());
+    EXPECT_EQ(QStringList{"1234"}, pane.shownIdentifiers());
+
+    // The same text again only clears the field; Return adds like the button.
+    typeInto(pane.identifierField(), "1234");
+    QTest::keyClick(pane.identifierField(), Qt::Key_Return);
+    EXPECT_EQ(std::vector<std::string>{"1234"}, working().fingerprints);
+    EXPECT_EQ("", pane.identifierField()->text());
+    typeInto(pane.identifierField(), "\tACME Bank\t");
+    QTest::keyClick(pane.identifierField(), Qt::Key_Return);
+    EXPECT_EQ((std::vector<std::string>{"1234", "ACME Bank"}), working().fingerprints);
+
+    // Remove takes every copy of the text.
+    MappingProfile copies = working();
+    copies.fingerprints = {"1234", "ACME Bank", "1234"};
+    bridge->setSelectedProfile(copies);
+    EXPECT_EQ(QStringList({"1234", "ACME Bank", "1234"}), pane.shownIdentifiers());
+    ASSERT_EQ(3, pane.removeIdentifierButtons().size());
+    click(pane.removeIdentifierButtons().at(2));
+    EXPECT_EQ(std::vector<std::string>{"ACME Bank"}, working().fingerprints);
+    EXPECT_EQ(QStringList{"ACME Bank"}, pane.shownIdentifiers());
+}
+
+TEST_F(ColumnMappingViewTest, CardNumbersInTheFileAreOfferedUntilListed) {
+    ColumnMappingView &pane = open();
+    // The number found twice comes first.
+    EXPECT_EQ(QStringList({cardButtonTitle(kVisa), cardButtonTitle(kMastercard)}), texts(pane.cardNumberButtons()));
+
+    click(pane.cardNumberButtons().at(0));
+    ASSERT_TRUE(flow().selectedProfile());
+    EXPECT_EQ(std::vector<std::string>{kVisa.toStdString()}, working().fingerprints);
+    EXPECT_EQ(QStringList{cardButtonTitle(kMastercard)}, texts(pane.cardNumberButtons()));
+
+    // A number typed in by hand is not offered either.
+    typeInto(pane.identifierField(), kMastercard);
+    click(pane.addIdentifierButton());
+    EXPECT_TRUE(pane.cardNumberButtons().isEmpty());
+
+    // Removing it offers it again.
+    click(pane.removeIdentifierButtons().at(0));
+    EXPECT_EQ(QStringList{cardButtonTitle(kVisa)}, texts(pane.cardNumberButtons()));
+}
+
+TEST_F(ColumnMappingViewTest, AdvancedButtonsOpenTheTemplateEditorOfTheirField) {
+    ColumnMappingView &pane = open();
+    std::vector<std::pair<QFXField, QWidget *>> opened;
+    pane.openTemplateEditor = [&](QFXField field, QWidget *anchor) { opened.emplace_back(field, anchor); };
+
+    // No profile: both fields are offered on their own.
+    QPushButton *payeeAlone = pane.unmappedFieldButton(QFXField::payee);
+    QPushButton *memoAlone = pane.unmappedFieldButton(QFXField::memo);
+    EXPECT_EQ(QStringLiteral("Payee (NAME) Advanced\u2026"), payeeAlone->text());
+    EXPECT_EQ(QStringLiteral("Memo (MEMO) Advanced\u2026"), memoAlone->text());
+    EXPECT_TRUE(payeeAlone->isVisible());
+    EXPECT_TRUE(memoAlone->isVisible());
+
+    // Payee from columns 1 and 4: only the first offers the editor, and the memo stays on its own.
+    choose(pane.fieldPicker(4), "Payee (NAME)");
+    choose(pane.fieldPicker(1), "Payee (NAME)");
+    for (const int column : {0, 1, 2, 4, 5}) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(column == 1, pane.advancedButton(column)->isVisible());
+    }
+    EXPECT_EQ("Advanced", pane.advancedButton(1)->text());
+    EXPECT_FALSE(payeeAlone->isVisible());
+    EXPECT_TRUE(memoAlone->isVisible());
+
+    // A stored template marks the button.
+    MappingProfile withTemplate = working();
+    withTemplate.fieldTemplates[QFXField::payee] = "{Description} {Notes}";
+    withTemplate.fieldTemplates[QFXField::memo] = "";
+    bridge->setSelectedProfile(withTemplate);
+    EXPECT_EQ(QStringLiteral("Advanced \u25CF"), pane.advancedButton(1)->text());
+
+    choose(pane.fieldPicker(5), "Memo (MEMO)");
+    EXPECT_TRUE(pane.advancedButton(5)->isVisible());
+    EXPECT_EQ("Advanced", pane.advancedButton(5)->text()) << "an empty template is no template";
+    EXPECT_FALSE(memoAlone->isVisible());
+    EXPECT_FALSE(memoAlone->parentWidget()->isVisible()) << "the row goes when no field is left";
+
+    click(pane.advancedButton(1));
+    click(pane.advancedButton(5));
+    choose(pane.fieldPicker(5), "Ignore");
+    click(memoAlone);
+    ASSERT_EQ(3u, opened.size());
+    EXPECT_EQ(std::make_pair(QFXField::payee, static_cast<QWidget *>(pane.advancedButton(1))), opened[0]);
+    EXPECT_EQ(std::make_pair(QFXField::memo, static_cast<QWidget *>(pane.advancedButton(5))), opened[1]);
+    EXPECT_EQ(std::make_pair(QFXField::memo, static_cast<QWidget *>(memoAlone)), opened[2]);
+}
+
+TEST_F(ColumnMappingViewTest, RenameRulesButtonCountsTheRulesAndOpensTheSheet) {
+    ColumnMappingView &pane = open();
+    int sheets = 0;
+    pane.openRenameRules = [&] { ++sheets; };
+    EXPECT_EQ(QStringLiteral("Rename rules\u2026 (0)"), pane.renameRulesButton()->text());
+    EXPECT_EQ("Rename specific transactions, e.g. by merchant and amount", pane.renameRulesButton()->toolTip());
+
+    MappingProfile rules = MappingProfile::blank();
+    rules.renameRules.resize(2);
+    bridge->setSelectedProfile(rules);
+    EXPECT_EQ(QStringLiteral("Rename rules\u2026 (2)"), pane.renameRulesButton()->text());
+    click(pane.renameRulesButton());
+    EXPECT_EQ(1, sheets);
+}
+
+TEST_F(ColumnMappingViewTest, AccountSettingsStoreExactlyWhatIsTypedOnceTypingPauses) {
+    ColumnMappingView &pane = open();
+    EXPECT_EQ("USD", pane.currencyField()->text());
+    EXPECT_EQ("CHECKING", pane.accountTypePicker()->currentText());
+    EXPECT_EQ(QStringList({"CHECKING", "SAVINGS", "MONEYMRKT", "CREDITLINE"}),
+              QStringList({pane.accountTypePicker()->itemText(0), pane.accountTypePicker()->itemText(1),
+                           pane.accountTypePicker()->itemText(2), pane.accountTypePicker()->itemText(3)}));
+
+    // Keystrokes wait for the pause: no remap per key.
+    typeInto(pane.bankIDField(), "121000248");
+    EXPECT_FALSE(flow().selectedProfile());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flow().selectedProfile().has_value(); }, 5000));
+    EXPECT_EQ("121000248", working().accountSettings.bankID);
+
+    // Return stores at once, untrimmed.
+    typeInto(pane.currencyField(), " eur ");
+    QTest::keyClick(pane.currencyField(), Qt::Key_Return);
+    EXPECT_EQ(" eur ", working().accountSettings.currency);
+
+    // Another edit made before the pause takes the typed text along.
+    typeInto(pane.accountIDField(), "0042");
+    choose(pane.accountTypePicker(), "CREDITLINE");
+    EXPECT_EQ("0042", working().accountSettings.accountID);
+    EXPECT_EQ(mapping::AccountType::creditLine, working().accountSettings.accountType);
+    EXPECT_EQ("0042", pane.accountIDField()->text());
+
+    // The boxes follow the working copy when it changes elsewhere.
+    dialogs.expectDiscardChanges(true);
+    choose(pane.profilePicker()->comboBox(), "New mapping");
+    EXPECT_EQ("", pane.bankIDField()->text());
+    EXPECT_EQ("USD", pane.currencyField()->text());
+    EXPECT_EQ("CHECKING", pane.accountTypePicker()->currentText());
+}
+
+} // namespace
+} // namespace tv::ui::testing
