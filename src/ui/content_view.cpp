@@ -1,6 +1,9 @@
 #include "ui/content_view.h"
 
 #include "ui/app_colours.h"
+#include "ui/column_mapping_view.h"
+#include "ui/field_template_editor_view.h"
+#include "ui/rename_rules_sheet.h"
 #include "ui/desktop.h"
 #include "ui/dialogs.h"
 #include "ui/export_confirmation_view.h"
@@ -63,7 +66,13 @@ ContentView::ContentView(const std::filesystem::path &supportFolder, Dialogs &di
     : QWidget(parent), dialogs_(dialogs),
       bridge_(std::make_unique<FlowBridge>(supportFolder, dialogs, desktop, this)) {
     guard_ = std::make_unique<UnsavedChangesGuard>(
-        dialogs, [this] { return bridge_->flow().hasUnsavedProfileChanges(); }, this);
+        dialogs,
+        [this] {
+            // Text typed in the mapping pane a moment ago counts as an edit too.
+            if (mappingView_ != nullptr) mappingView_->flushPendingEdits();
+            return bridge_->flow().hasUnsavedProfileChanges();
+        },
+        this);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -215,15 +224,15 @@ QWidget *ContentView::makeFileView() {
     mappingPane_->setWidgetResizable(true);
     mappingPane_->setMinimumHeight(120);
     mappingPane_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto *paneContent = new QLabel(
-        QStringLiteral("The column mapping pane goes here: which column feeds which field, the account "
-                       "settings and the profile's name."),
-        mappingPane_);
-    paneContent->setWordWrap(true);
-    paneContent->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    paneContent->setMargin(left);
-    paintText(paneContent, secondaryText(palette()));
-    mappingPane_->setWidget(paneContent);
+    mappingView_ = new ColumnMappingView(*bridge_, dialogs_, mappingPane_);
+    mappingView_->openTemplateEditor = [this](mapping::QFXField field, QWidget *anchor) {
+        (new FieldTemplateEditorView(*bridge_, field, anchor))->popUp(); // deletes itself once closed
+    };
+    mappingView_->openRenameRules = [this] {
+        RenameRulesSheet sheet(*bridge_, this);
+        sheet.exec();
+    };
+    mappingPane_->setWidget(mappingView_);
     mappingSplit_->addWidget(mappingPane_);
     tabPages_->addWidget(mappingSplit_);
     column->addWidget(tabPages_, 1);

@@ -20,6 +20,7 @@ class QScrollArea;
 
 namespace tv::ui {
 
+class ColumnMappingView;
 class Dialogs;
 class FlowBridge;
 class MappedPreviewView;
@@ -61,6 +62,7 @@ public:
     MappingProfilePicker *convertPicker() const { return picker_; }
     QPushButton *editMappingButton() const { return editMapping_; }
     QStackedWidget *detail() const { return detail_; }
+    ColumnMappingView *mappingView() const { return mappingView_; }
 
     // The confirmation the export button shows, for tests to answer; the window's own runs it
     // modally.
@@ -99,6 +101,7 @@ private:
     QSplitter *convertSplit_ = nullptr;
     QSplitter *mappingSplit_ = nullptr;
     QScrollArea *mappingPane_ = nullptr;
+    ColumnMappingView *mappingView_ = nullptr;
     MappingProfilePicker *picker_ = nullptr;
     QPushButton *editMapping_ = nullptr;
     RawGridView *grid_ = nullptr;
