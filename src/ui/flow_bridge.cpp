@@ -1,9 +1,9 @@
 #include "ui/flow_bridge.h"
 
 #include "ui/dialogs.h"
+#include "ui/input_hold.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -24,44 +24,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Holds back the user's input to one window while its flow is being changed on another thread:
-// the window still repaints, but no click or key reaches a control that would read the flow.
-class InputHold : public QObject {
-public:
-    explicit InputHold(QWidget *widget) : window_(widget != nullptr ? widget->window() : nullptr) {
-        qApp->installEventFilter(this);
-    }
-    ~InputHold() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::Close: {
-            auto *widget = qobject_cast<QWidget *>(watched);
-            if (widget != nullptr && window_ != nullptr && widget->window() == window_) {
-                event->ignore();
-                return true;
-            }
-            return false;
-        }
-        default:
-            return false;
-        }
-    }
-
-private:
-    QPointer<QWidget> window_;
-};
-
 unsigned workerThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 // A file this large takes long enough to read that the window should not wait on it.
@@ -74,6 +36,13 @@ bool largeFile(const std::filesystem::path &file) {
 std::size_t gridRows(const flow::ConversionFlowViewModel::ImportedFile &grids) {
     if (!grids || grids->empty()) return 0;
     return grids->front().rowCount();
+}
+
+// The measured log line of a long operation (COLVARO_TIMINGS set).
+void logTiming(const QString &what, Clock::time_point start) {
+    if (!qEnvironmentVariableIsSet("COLVARO_TIMINGS")) return;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    qInfo("%s: %lld ms", qPrintable(what), static_cast<long long>(elapsed.count()));
 }
 
 } // namespace
@@ -130,17 +99,20 @@ void FlowBridge::watchProfileFile() {
     // whenever it reappears.
     watcher_->addPath(folder);
     if (QFileInfo::exists(file)) watcher_->addPath(file);
-    const auto reload = [this, file] {
-        if (QFileInfo::exists(file) && !watcher_->files().contains(file)) watcher_->addPath(file);
-        if (busy_) {
-            QTimer::singleShot(200, this, [this] { if (!busy_) { flow_->reloadProfiles(); deliver(); } });
-            return;
-        }
-        flow_->reloadProfiles();
-        deliver();
-    };
-    connect(watcher_, &QFileSystemWatcher::fileChanged, this, reload);
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, reload);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &FlowBridge::followProfileFile);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &FlowBridge::followProfileFile);
+}
+
+void FlowBridge::followProfileFile() {
+    const QString file = QString::fromStdString(profileFile_.string());
+    if (QFileInfo::exists(file) && !watcher_->files().contains(file)) watcher_->addPath(file);
+    // The flow is not read while another thread changes it: the list is read again afterwards.
+    if (busy_) {
+        QTimer::singleShot(200, this, &FlowBridge::followProfileFile);
+        return;
+    }
+    flow_->reloadProfiles();
+    deliver();
 }
 
 void FlowBridge::deliver() {
@@ -157,25 +129,50 @@ bool FlowBridge::largeData() const {
     return grid != nullptr && grid->rowCount() > backgroundRowThreshold;
 }
 
+bool FlowBridge::waitFor(const QString &what, Cancel cancel, const std::atomic<bool> &done) {
+    InputHold hold(window_);
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done.load()) loop.quit();
+    });
+    poll.start(5);
+    std::unique_ptr<QProgressDialog> progress;
+    bool cancelled = false;
+    QTimer::singleShot(500, &loop, [&] {
+        progress = std::make_unique<QProgressDialog>(what, QString(), 0, 0, window_);
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(0);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        if (cancel == Cancel::offered) {
+            progress->setCancelButtonText(QStringLiteral("Cancel"));
+            connect(progress.get(), &QProgressDialog::canceled, &loop, [&] {
+                cancelled = true;
+                loop.quit();
+            });
+        } else {
+            progress->setCancelButton(nullptr);
+        }
+        progress->show();
+    });
+    loop.exec();
+    return !cancelled;
+}
+
 bool FlowBridge::run(const QString &what, bool large, Cancel cancel, const std::function<void()> &work) {
     const auto start = Clock::now();
     cancelled_ = false;
-    const auto finish = [&] {
-        lastTiming_ = {what, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start)};
-        if (qEnvironmentVariableIsSet("COLVARO_TIMINGS"))
-            qInfo("%s: %lld ms", qPrintable(what), static_cast<long long>(lastTiming_.elapsed.count()));
-    };
     if (!large) {
         work();
-        finish();
+        logTiming(what, start);
         deliver();
         return true;
     }
 
     busy_ = true;
     emit suspended(true);
-    InputHold hold(window_);
-    QEventLoop loop;
+    std::atomic<bool> done{false};
     std::exception_ptr failure;
     std::thread worker([&] {
         try {
@@ -189,40 +186,14 @@ bool FlowBridge::run(const QString &what, bool large, Cancel cancel, const std::
         } catch (...) {
             failure = std::current_exception();
         }
-        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+        done = true;
     });
-    std::unique_ptr<QProgressDialog> progress;
-    QTimer later;
-    later.setSingleShot(true);
-    connect(&later, &QTimer::timeout, this, [&] {
-        progress = std::make_unique<QProgressDialog>(what, QString(), 0, 0, window_);
-        progress->setWindowModality(Qt::WindowModal);
-        progress->setMinimumDuration(0);
-        progress->setAutoClose(false);
-        progress->setAutoReset(false);
-        if (cancel == Cancel::offered) {
-            progress->setCancelButtonText(QStringLiteral("Cancel"));
-            connect(progress.get(), &QProgressDialog::canceled, &loop, [&] {
-                cancelled_ = true;
-                loop.quit();
-            });
-        } else {
-            progress->setCancelButton(nullptr);
-        }
-        progress->show();
-    });
-    later.start(500);
-    loop.exec();
-    if (cancelled_) {
-        // The work stops at its next check (or is left to finish on its own, see the callers).
-        progress.reset();
-    }
+    // A cancelled work stops at its next check.
+    if (!waitFor(what, cancel, done)) cancelled_ = true;
     worker.join();
-    later.stop();
-    progress.reset();
     busy_ = false;
     emit suspended(false);
-    finish();
+    logTiming(what, start);
     deliver();
     if (failure) std::rethrow_exception(failure);
     return !cancelled_;
@@ -230,67 +201,33 @@ bool FlowBridge::run(const QString &what, bool large, Cancel cancel, const std::
 
 void FlowBridge::openFile(const std::filesystem::path &file) {
     const unsigned threads = workerThreads();
-    // Reading the file touches no flow: a cancelled read is simply left to finish on its own and
-    // its grids dropped, and the window keeps what it showed.
+    std::optional<flow::ConversionFlowViewModel::ImportedFile> grids;
     if (largeFile(file)) {
+        // Reading the file touches no flow: a cancelled read is left to finish on its own and its
+        // grids dropped with it, and the window keeps what it showed.
         struct Read {
-            std::mutex lock;
+            std::atomic<bool> done{false};
             std::optional<flow::ConversionFlowViewModel::ImportedFile> result;
         };
         auto read = std::make_shared<Read>();
         const auto start = Clock::now();
-        QEventLoop loop;
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        std::thread([read, file, threads, done] {
-            auto grids = flow::ConversionFlowViewModel::importFile(file, threads);
-            std::lock_guard lock(read->lock);
-            read->result = std::move(grids);
-            done->store(true);
+        std::thread([read, file, threads] {
+            read->result = flow::ConversionFlowViewModel::importFile(file, threads);
+            read->done = true;
         }).detach();
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (done->load()) loop.quit();
-        });
-        poll.start(10);
-        std::unique_ptr<QProgressDialog> progress;
-        bool cancelled = false;
-        QTimer::singleShot(500, &loop, [&] {
-            const QString name = QString::fromStdString(file.filename().string());
-            progress = std::make_unique<QProgressDialog>(QStringLiteral("Opening \u201C%1\u201D\u2026").arg(name),
-                                                         QStringLiteral("Cancel"), 0, 0, window_);
-            progress->setWindowModality(Qt::WindowModal);
-            progress->setMinimumDuration(0);
-            connect(progress.get(), &QProgressDialog::canceled, &loop, [&] {
-                cancelled = true;
-                loop.quit();
-            });
-            progress->show();
-        });
+        const QString name = QString::fromStdString(file.filename().string());
         busy_ = true;
-        {
-            InputHold hold(window_);
-            loop.exec();
-        }
+        const bool finished = waitFor(QStringLiteral("Opening \u201C%1\u201D\u2026").arg(name), Cancel::offered, read->done);
         busy_ = false;
-        progress.reset();
-        lastTiming_ = {QStringLiteral("Reading the file"),
-                       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start)};
-        if (qEnvironmentVariableIsSet("COLVARO_TIMINGS"))
-            qInfo("Reading the file: %lld ms", static_cast<long long>(lastTiming_.elapsed.count()));
-        if (cancelled) return;
-        flow::ConversionFlowViewModel::ImportedFile grids = [&] {
-            std::lock_guard lock(read->lock);
-            return std::move(*read->result);
-        }();
-        const bool large = gridRows(grids) > backgroundRowThreshold;
-        run(QStringLiteral("Mapping the rows\u2026"), large, Cancel::notOffered,
-            [&] { flow_->openImported(file, std::move(grids)); });
-        return;
+        logTiming(QStringLiteral("Reading the file"), start);
+        if (!finished) return;
+        grids = std::move(read->result);
+    } else {
+        grids = flow::ConversionFlowViewModel::importFile(file, threads);
     }
-    auto grids = flow::ConversionFlowViewModel::importFile(file, threads);
-    const bool large = gridRows(grids) > backgroundRowThreshold;
+    const bool large = gridRows(*grids) > backgroundRowThreshold;
     run(QStringLiteral("Mapping the rows\u2026"), large, Cancel::notOffered,
-        [&] { flow_->openImported(file, std::move(grids)); });
+        [&] { flow_->openImported(file, std::move(*grids)); });
 }
 
 void FlowBridge::setHeaderRowIndex(std::size_t index) {
@@ -341,10 +278,7 @@ void FlowBridge::deleteProfile(const mapping::MappingProfile &profile) {
 }
 
 void FlowBridge::setRowExcluded(std::size_t row, bool excluded) {
-    const auto start = Clock::now();
     flow_->setRowExcluded(row, excluded);
-    lastTiming_ = {QStringLiteral("Switching one row's exclusion"),
-                   std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start)};
     deliver();
 }
 

@@ -58,14 +58,6 @@ public:
     // opening the file when asked.
     flow::ConversionFlowViewModel::ExportOutcome exportConfirmed();
 
-    // How long the last operation run off the GUI thread took, and what it was (for the log and
-    // the measurements).
-    struct Timing {
-        QString what;
-        std::chrono::milliseconds elapsed{0};
-    };
-    const Timing &lastTiming() const { return lastTiming_; }
-
     // Below this many data rows everything runs on the GUI thread: a thread and a nested event
     // loop would cost more than the work.
     static constexpr std::size_t backgroundRowThreshold = 20'000;
@@ -83,9 +75,13 @@ private:
     // back input to the window and showing progress after half a second. Returns false when the
     // user cancelled (the work's result is then the work's own business: it checks `cancelled`).
     bool run(const QString &what, bool large, Cancel cancel, const std::function<void()> &work);
+    // Turns the event loop, input to the window held back, until `done` is set; after half a
+    // second a progress dialog shows `what`, with Cancel when offered. False when cancelled.
+    bool waitFor(const QString &what, Cancel cancel, const std::atomic<bool> &done);
     bool largeData() const;
     void deliver();
     void watchProfileFile();
+    void followProfileFile();
 
     std::unique_ptr<Questions> questions_;
     std::unique_ptr<flow::ConversionFlowViewModel> flow_;
@@ -99,7 +95,6 @@ private:
     std::atomic<bool> cancelled_{false};
     std::mutex pendingLock_;
     flow::FieldSet pending_;
-    Timing lastTiming_;
 };
 
 } // namespace tv::ui

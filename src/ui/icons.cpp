@@ -88,21 +88,21 @@ void drawSymbol(QPainter &painter, Symbol symbol, const QRectF &box, const QColo
     }
 }
 
-// Draws the symbol afresh for every size asked, instead of scaling one bitmap.
-class SymbolIconEngine final : public QIconEngine {
+class DrawnIconEngine final : public QIconEngine {
   public:
-    SymbolIconEngine(Symbol symbol, QColor colour) : symbol_(symbol), colour_(colour) {}
+    DrawnIconEngine(DrawIcon draw, QColor colour, qreal disabledOpacity)
+        : draw_(std::move(draw)), colour_(colour), disabledOpacity_(disabledOpacity) {}
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override {
         const qreal side = std::min(rect.width(), rect.height());
         QRectF box(0, 0, side, side);
         box.moveCenter(QRectF(rect).center());
         QColor colour = colour_;
-        if (mode == QIcon::Disabled) colour.setAlphaF(colour.alphaF() * 0.4f);
+        if (mode == QIcon::Disabled) colour.setAlphaF(colour.alphaF() * disabledOpacity_);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setRenderHint(QPainter::TextAntialiasing);
-        drawSymbol(*painter, symbol_, box, colour);
+        draw_(*painter, box, colour);
         painter->restore();
     }
 
@@ -118,16 +118,27 @@ class SymbolIconEngine final : public QIconEngine {
 
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return kSizes; }
 
-    QIconEngine *clone() const override { return new SymbolIconEngine(symbol_, colour_); }
+    QIconEngine *clone() const override { return new DrawnIconEngine(draw_, colour_, disabledOpacity_); }
 
-    QString key() const override { return QStringLiteral("tv-symbol"); }
+    QString key() const override { return QStringLiteral("tv-drawn"); }
 
   private:
-    Symbol symbol_;
+    DrawIcon draw_;
     QColor colour_;
+    qreal disabledOpacity_;
 };
 
+QIcon drawnSymbol(Symbol symbol, const QColor &colour) {
+    return drawnIcon([symbol](QPainter &painter, const QRectF &box,
+                              const QColor &shade) { drawSymbol(painter, symbol, box, shade); },
+                     colour, 0.4);
+}
+
 } // namespace
+
+QIcon drawnIcon(DrawIcon draw, const QColor &colour, qreal disabledOpacity) {
+    return QIcon(new DrawnIconEngine(std::move(draw), colour, disabledOpacity));
+}
 
 QStringList freedesktopNames(Symbol symbol) {
     switch (symbol) {
@@ -142,11 +153,11 @@ QStringList freedesktopNames(Symbol symbol) {
 }
 
 QIcon symbolIcon(Symbol symbol, const QColor &colour) {
-    if (colour.isValid()) return QIcon(new SymbolIconEngine(symbol, colour));
+    if (colour.isValid()) return drawnSymbol(symbol, colour);
     for (const QString &name : freedesktopNames(symbol)) {
         if (QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
     }
-    return QIcon(new SymbolIconEngine(symbol, QGuiApplication::palette().color(QPalette::WindowText)));
+    return drawnSymbol(symbol, QGuiApplication::palette().color(QPalette::WindowText));
 }
 
 Symbol symbolFor(VerdictSymbol symbol) {

@@ -21,7 +21,17 @@
 #include <QPalette>
 #include <QStringList>
 
+#include <functional>
+
+class QPainter;
+
 namespace tv::ui {
+
+// An icon drawn afresh for every size asked instead of scaling one bitmap: `draw` paints into the
+// square `box` (antialiased, the painter's state restored afterwards) in `colour`, which is
+// faded to `disabledOpacity` for the disabled look.
+using DrawIcon = std::function<void(QPainter &painter, const QRectF &box, const QColor &colour)>;
+QIcon drawnIcon(DrawIcon draw, const QColor &colour, qreal disabledOpacity);
 
 enum class Symbol { checkmarkCircleFill, circle, warningTriangleFill, questionCircle };
 

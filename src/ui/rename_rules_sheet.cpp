@@ -3,6 +3,8 @@
 #include "base/text.h"
 #include "ui/app_colours.h"
 #include "ui/flow_bridge.h"
+#include "ui/icons.h"
+#include "ui/input_hold.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,7 +13,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIconEngine>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -89,66 +90,40 @@ void setTextColour(QWidget *widget, const QColor &colour) {
 // the desktop's icon theme may lack them, or draw a minus that reads as a dash.
 enum class Glyph { plus, minus, arrowUp, arrowDown, minusCircle };
 
-class GlyphIconEngine final : public QIconEngine {
-  public:
-    GlyphIconEngine(Glyph glyph, QColor colour) : glyph_(glyph), colour_(colour) {}
-
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override {
-        const qreal s = std::min(rect.width(), rect.height());
-        QRectF box(0, 0, s, s);
-        box.moveCenter(QRectF(rect).center());
-        QColor colour = colour_;
-        if (mode == QIcon::Disabled) colour.setAlphaF(colour.alphaF() * 0.35f);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const qreal stroke = std::max(1.25, s * 0.1);
-        painter->setPen(QPen(colour, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter->setBrush(Qt::NoBrush);
-        const QPointF o = box.topLeft();
-        const auto at = [&](qreal x, qreal y) { return o + QPointF(s * x, s * y); };
-        switch (glyph_) {
-        case Glyph::plus:
-            painter->drawLine(at(0.5, 0.22), at(0.5, 0.78));
-            painter->drawLine(at(0.22, 0.5), at(0.78, 0.5));
-            break;
-        case Glyph::minus: painter->drawLine(at(0.22, 0.5), at(0.78, 0.5)); break;
-        case Glyph::arrowUp:
-            painter->drawLine(at(0.5, 0.2), at(0.5, 0.8));
-            painter->drawPolyline(QPolygonF{at(0.26, 0.44), at(0.5, 0.2), at(0.74, 0.44)});
-            break;
-        case Glyph::arrowDown:
-            painter->drawLine(at(0.5, 0.2), at(0.5, 0.8));
-            painter->drawPolyline(QPolygonF{at(0.26, 0.56), at(0.5, 0.8), at(0.74, 0.56)});
-            break;
-        case Glyph::minusCircle: {
-            const qreal inset = s * 0.06 + stroke / 2;
-            painter->drawEllipse(box.adjusted(inset, inset, -inset, -inset));
-            painter->drawLine(at(0.3, 0.5), at(0.7, 0.5));
-            break;
-        }
-        }
-        painter->restore();
+void drawGlyph(QPainter &painter, Glyph glyph, const QRectF &box, const QColor &colour) {
+    const qreal s = box.width();
+    const qreal stroke = std::max(1.25, s * 0.1);
+    painter.setPen(QPen(colour, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    const QPointF o = box.topLeft();
+    const auto at = [&](qreal x, qreal y) { return o + QPointF(s * x, s * y); };
+    switch (glyph) {
+    case Glyph::plus:
+        painter.drawLine(at(0.5, 0.22), at(0.5, 0.78));
+        painter.drawLine(at(0.22, 0.5), at(0.78, 0.5));
+        break;
+    case Glyph::minus: painter.drawLine(at(0.22, 0.5), at(0.78, 0.5)); break;
+    case Glyph::arrowUp:
+        painter.drawLine(at(0.5, 0.2), at(0.5, 0.8));
+        painter.drawPolyline(QPolygonF{at(0.26, 0.44), at(0.5, 0.2), at(0.74, 0.44)});
+        break;
+    case Glyph::arrowDown:
+        painter.drawLine(at(0.5, 0.2), at(0.5, 0.8));
+        painter.drawPolyline(QPolygonF{at(0.26, 0.56), at(0.5, 0.8), at(0.74, 0.56)});
+        break;
+    case Glyph::minusCircle: {
+        const qreal inset = s * 0.06 + stroke / 2;
+        painter.drawEllipse(box.adjusted(inset, inset, -inset, -inset));
+        painter.drawLine(at(0.3, 0.5), at(0.7, 0.5));
+        break;
     }
-
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return pixmap;
     }
-
-    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
-    QIconEngine *clone() const override { return new GlyphIconEngine(glyph_, colour_); }
-    QString key() const override { return QStringLiteral("tv-glyph"); }
-
-  private:
-    Glyph glyph_;
-    QColor colour_;
-};
+}
 
 QIcon glyphIcon(Glyph glyph, const QWidget *widget) {
-    return QIcon(new GlyphIconEngine(glyph, widget->palette().color(QPalette::ButtonText)));
+    return drawnIcon([glyph](QPainter &painter, const QRectF &box,
+                             const QColor &colour) { drawGlyph(painter, glyph, box, colour); },
+                     widget->palette().color(QPalette::ButtonText), 0.35);
 }
 
 QToolButton *iconButton(const QString &objectName, const QString &toolTip, QWidget *parent) {
@@ -575,9 +550,7 @@ RenameRulesSheet::RenameRulesSheet(FlowBridge &bridge, QWidget *parent) : QDialo
     refresh();
 }
 
-RenameRulesSheet::~RenameRulesSheet() {
-    if (suspended_) qApp->removeEventFilter(this);
-}
+RenameRulesSheet::~RenameRulesSheet() = default;
 
 QWidget *RenameRulesSheet::makeListColumn() {
     auto *column = new QWidget(this);
@@ -753,7 +726,7 @@ QStringList RenameRulesSheet::issuesOf(const RenameRule &rule, import::RowView h
 // ---- Reading and writing the rules
 
 // A combo box's list is a window of its own, which the input hold does not cover.
-bool RenameRulesSheet::canEdit() const { return !suspended_ && !bridge_.isBusy(); }
+bool RenameRulesSheet::canEdit() const { return hold_ == nullptr && !bridge_.isBusy(); }
 
 std::vector<RenameRule> RenameRulesSheet::currentRules() const {
     const auto &selected = bridge_.flow().selectedProfile();
@@ -1150,39 +1123,12 @@ void RenameRulesSheet::changeEvent(QEvent *event) {
 // ---- While the flow is changed on another thread
 
 void RenameRulesSheet::setSuspended(bool suspended) {
-    if (suspended == suspended_) return;
-    suspended_ = suspended;
     // The bridge holds back input to the main window only; the sheet is a window of its own and
     // must not read the flow meanwhile either.
-    if (suspended) {
-        qApp->installEventFilter(this);
-    } else {
-        qApp->removeEventFilter(this);
-    }
-}
-
-bool RenameRulesSheet::eventFilter(QObject *watched, QEvent *event) {
-    if (!suspended_) return QDialog::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::Close: {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget != nullptr && widget->window() == this) {
-            event->ignore();
-            return true;
-        }
-        return QDialog::eventFilter(watched, event);
-    }
-    default: return QDialog::eventFilter(watched, event);
-    }
+    if (suspended)
+        hold_ = std::make_unique<InputHold>(this);
+    else
+        hold_.reset();
 }
 
 } // namespace tv::ui

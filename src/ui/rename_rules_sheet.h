@@ -27,6 +27,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -170,6 +171,8 @@ private:
     QFont headerFont_;
 };
 
+class InputHold;
+
 class RenameRulesSheet : public QDialog {
     Q_OBJECT
 
@@ -217,7 +220,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 public slots:
     void done(int result) override;
@@ -259,7 +261,7 @@ private:
     std::optional<base::Uuid> editorRuleID_;
     QTimer typingPause_;
     bool refreshing_ = false;
-    bool suspended_ = false;
+    std::unique_ptr<InputHold> hold_; // while the flow is changed on another thread
 
     QVBoxLayout *stack_ = nullptr;
     QWidget *topArea_ = nullptr;

@@ -3,6 +3,8 @@
 // profiles must go through the flow's own operations.
 #include "scripted_dialogs.h"
 
+#include "flow/flow_test_support.h"
+
 #include "store/profile_store.h"
 #include "ui/column_mapping_view.h"
 #include "ui/flow_bridge.h"
@@ -20,7 +22,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 namespace tv::ui::testing {
 namespace {
@@ -29,23 +30,7 @@ namespace fs = std::filesystem;
 using mapping::MappingProfile;
 using mapping::QFXField;
 
-class Folder {
-public:
-    Folder() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() /
-                ("colvaro-mapping-pane-test-" + std::to_string(random()) + std::to_string(random()));
-        fs::create_directories(path_);
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path &path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using Folder = flow::test::TempFolder;
 
 // Column 3 has a header of spaces only; two Luhn-valid card numbers, one of them twice.
 const char *const kStatement = "Date,Description,Amount,   ,Notes,Card\n"

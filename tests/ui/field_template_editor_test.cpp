@@ -3,6 +3,8 @@
 // its edits reach the working copy and the preview.
 #include "scripted_dialogs.h"
 
+#include "flow/flow_test_support.h"
+
 #include "mapping/mapping_profile.h"
 #include "ui/app_colours.h"
 #include "ui/field_template_editor_view.h"
@@ -26,7 +28,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 
 namespace tv::ui::testing {
 namespace {
@@ -43,23 +44,7 @@ const char *const kStatement = "Date,Description,Amount, Ref ,Description,  \n"
                                "01/05/2024,POS   COFFEE SHOP,-4.50,A1,x,\n"
                                "01/06/2024,PAYROLL ACME,1250.00,B2,y,\n";
 
-class Folder {
-public:
-    Folder() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() /
-                ("colvaro-template-editor-" + std::to_string(random()) + std::to_string(random()));
-        fs::create_directories(path_);
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path &path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using Folder = flow::test::TempFolder;
 
 bool waitUntil(const std::function<bool()> &done, int milliseconds = 3000) {
     QElapsedTimer timer;

@@ -2,6 +2,8 @@
 // folder and a small export, the sheet's own buttons, pickers and fields.
 #include "scripted_dialogs.h"
 
+#include "flow/flow_test_support.h"
+
 #include "mapping/rename_rule.h"
 #include "store/profile_store.h"
 #include "ui/app_colours.h"
@@ -23,7 +25,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 
 namespace tv::ui::testing {
 namespace {
@@ -34,22 +35,7 @@ using mapping::RenameCondition;
 using mapping::RenameOperator;
 using mapping::RenameRule;
 
-class Folder {
-public:
-    Folder() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() / ("colvaro-rules-test-" + std::to_string(random()) + std::to_string(random()));
-        fs::create_directories(path_);
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path &path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using Folder = flow::test::TempFolder;
 
 // Four data rows and one blank row (data row 2), which the preview leaves out.
 const char *const kExport = "Date,Description,Amount\n"

@@ -7,9 +7,12 @@
 #include "ui/app_shell.h"
 #include "ui/content_view.h"
 #include "ui/dialogs.h"
+#include "ui/column_mapping_view.h"
 #include "ui/export_confirmation_view.h"
+#include "ui/field_template_editor_view.h"
 #include "ui/flow_bridge.h"
 #include "ui/main_window.h"
+#include "ui/rename_rules_sheet.h"
 #include "ui/updater.h"
 
 #include <QApplication>
@@ -127,6 +130,19 @@ int main(int argc, char **argv) {
         save(grab(window), "file-open.png");
         window.content().requestTab(ui::ContentView::DetailTab::mapping);
         save(grab(window), "mapping-tab.png");
+        {
+            ui::RenameRulesSheet sheet(window.content().bridge(), &window);
+            sheet.show();
+            save(grab(sheet), "rename-rules.png");
+            sheet.close();
+        }
+        {
+            auto *editor = new ui::FieldTemplateEditorView(window.content().bridge(), mapping::QFXField::payee,
+                                                           window.content().mappingView());
+            editor->popUp();
+            save(grab(*editor), "template-editor.png");
+            editor->close();
+        }
         window.content().requestTab(ui::ContentView::DetailTab::convert);
 
         // The confirmation for each verdict, from the clean file.
