@@ -6,7 +6,6 @@
 #include "ui/icons.h"
 #include "ui/input_hold.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
