@@ -10,16 +10,24 @@
 #include "store/app_state_store.h"
 #include "store/profile_store.h"
 #include "ui/app_shell.h"
+#include "ui/column_mapping_view.h"
 #include "ui/content_view.h"
 #include "ui/dialogs.h"
+#include "ui/field_template_editor_view.h"
 #include "ui/flow_bridge.h"
 #include "ui/main_window.h"
+#include "ui/rename_rules_sheet.h"
 #include "ui/mapped_preview_model.h"
 #include "ui/mapped_preview_view.h"
 #include "ui/updater.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
 #include <QTableView>
 #include <QTimer>
 
@@ -93,9 +101,96 @@ void timed(const char *what, QWidget &window, Action action) {
     // Let the timer see the loop turn once more.
     QCoreApplication::processEvents();
     const qint64 stall = watch.stop();
-    std::printf("%-52s %7lld ms   (GUI thread longest without its event loop: %lld ms)\n", what,
+    std::printf("%-60s %7lld ms   (GUI thread longest without its event loop: %lld ms)\n", what,
                 static_cast<long long>(elapsed), static_cast<long long>(stall));
     std::fflush(stdout);
+}
+
+void typeKey(QLineEdit *edit, char key) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (key - 'a'), Qt::NoModifier, QString(QChar(key)));
+    QCoreApplication::sendEvent(edit, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + (key - 'a'), Qt::NoModifier, QString(QChar(key)));
+    QCoreApplication::sendEvent(edit, &release);
+}
+
+// Runs the event loop for `ms` milliseconds, then until the flow is idle again.
+void settle(ui::FlowBridge &bridge, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms || bridge.isBusy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Typing on the Mapping tab: one key as the user types it (the remap waits for the typing pause),
+// the remap and repaint once the pause ends, and a burst of keys a little faster than the pause,
+// which must cost one remap rather than one per key.
+void measureTyping(const std::string &label, ui::MainWindow &window, ui::ContentView &content, ui::FlowBridge &bridge) {
+    content.tabBar()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    ui::ColumnMappingView *pane = content.mappingView();
+    int remaps = 0;
+    QObject::connect(&bridge, &ui::FlowBridge::changed, [&](const flow::FieldSet &) { ++remaps; });
+
+    QPushButton *advanced = pane->advancedButton(1);
+    advanced->click();
+    QCoreApplication::processEvents();
+    auto *editor = window.findChild<ui::FieldTemplateEditorView *>();
+    if (!editor) {
+        std::printf("%sno template editor opened\n", label.c_str());
+        return;
+    }
+    QLineEdit *templateBox = editor->templateEdit();
+    templateBox->setFocus();
+    templateBox->end(false);
+    timed((label + "template: one key typed (before the pause)").c_str(), window, [&] { typeKey(templateBox, 'x'); });
+    timed((label + "template: pause over, remap and repaint").c_str(), window, [&] { editor->applyPendingEdits(); });
+    if (QPushButton *addRule = editor->addRuleButton(1)) {
+        addRule->click();
+        settle(bridge, 50);
+    }
+    if (QLineEdit *pattern = editor->patternEdit(1, 0)) {
+        pattern->setFocus();
+        pattern->end(false);
+        timed((label + "clean-up pattern: one key typed").c_str(), window, [&] { typeKey(pattern, 'q'); });
+        timed((label + "clean-up pattern: pause over, remap and repaint").c_str(), window,
+              [&] { editor->applyPendingEdits(); });
+    }
+    remaps = 0;
+    QElapsedTimer burst;
+    burst.start();
+    for (char key : std::string("abcdefgh")) {
+        typeKey(templateBox, key);
+        settle(bridge, 60);
+    }
+    settle(bridge, 400);
+    std::printf("%-60s %7lld ms   (remaps: %d for 8 keys)\n", (label + "template: 8 keys 60 ms apart").c_str(),
+                static_cast<long long>(burst.elapsed()), remaps);
+    editor->doneButton()->click();
+    settle(bridge, 50);
+
+    QLineEdit *account = pane->accountIDField();
+    account->setFocus();
+    account->end(false);
+    timed((label + "account number: one key typed").c_str(), window, [&] { typeKey(account, 'a'); });
+    timed((label + "account number: pause over, remap and repaint").c_str(), window, [&] { pane->flushPendingEdits(); });
+
+    {
+        ui::RenameRulesSheet sheet(bridge, &window);
+        sheet.show();
+        settle(bridge, 50);
+        sheet.addRuleButton()->click();
+        settle(bridge, 50);
+        if (!sheet.conditionRows().empty()) {
+            QLineEdit *value = sheet.conditionRows().front()->valueField();
+            value->setFocus();
+            timed((label + "rename rule value: one key typed").c_str(), window, [&] { typeKey(value, 's'); });
+            timed((label + "rename rule value: pause over, stored, remap").c_str(), window,
+                  [&] { sheet.applyTypedTexts(); });
+        }
+        sheet.doneButton()->click();
+        settle(bridge, 50);
+    }
+    content.tabBar()->setCurrentIndex(0);
+    settle(bridge, 50);
 }
 
 void measure(std::size_t rows, const fs::path &root, bool large) {
@@ -133,6 +228,7 @@ void measure(std::size_t rows, const fs::path &root, bool large) {
               [&] { model->setData(model->index(5, 0), Qt::Unchecked, Qt::CheckStateRole); });
         timed((label + "header row marked (remap)").c_str(), *window, [&] { bridge.setHeaderRowIndex(1); });
         timed((label + "header row marked back (remap)").c_str(), *window, [&] { bridge.setHeaderRowIndex(0); });
+        measureTyping(label, *window, content, bridge);
     }
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
