@@ -2,6 +2,7 @@
 // folder: every edit must land in the flow's working copy, and saving, deleting and switching
 // profiles must go through the flow's own operations.
 #include "scripted_dialogs.h"
+#include "user_actions.h"
 
 #include "flow/flow_test_support.h"
 
@@ -56,33 +57,6 @@ QStringList texts(const QList<QPushButton *> &buttons) {
     QStringList out;
     for (const QPushButton *button : buttons) out << button->text();
     return out;
-}
-
-// A user's choice in a picker: the shown item moves, then the picker reports the activation.
-void choose(QComboBox *combo, const QString &item) {
-    ASSERT_NE(nullptr, combo);
-    const int index = combo->findText(item);
-    ASSERT_GE(index, 0) << item.toStdString();
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-}
-
-// A user's click, once the pane has been laid out as the user would see it.
-void click(QWidget *button) {
-    ASSERT_NE(nullptr, button);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(button->isVisible());
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-// Typed over what the box holds. A tab would move the focus, so texts with tabs are pasted.
-void typeInto(QLineEdit *field, const QString &text) {
-    field->setFocus();
-    field->selectAll();
-    if (text.contains('\t'))
-        field->insert(text);
-    else
-        QTest::keyClicks(field, text);
 }
 
 class ColumnMappingViewTest : public ::testing::Test {

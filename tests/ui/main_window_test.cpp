@@ -1,12 +1,14 @@
 // The main window driven as a user drives it: the real widgets of a real shell on a temporary
 // support folder, with every question answered by a script.
 #include "scripted_dialogs.h"
+#include "user_actions.h"
 
 #include "flow/flow_test_support.h"
 
 #include "qfx/export_check.h"
 #include "store/profile_store.h"
 #include "ui/app_shell.h"
+#include "ui/column_mapping_view.h"
 #include "ui/content_view.h"
 #include "ui/export_confirmation_view.h"
 #include "ui/flow_bridge.h"
@@ -343,6 +345,50 @@ TEST_P(ExportVerdictTest, ConfirmationThenSaveWritesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(Verdicts, ExportVerdictTest, ::testing::Range(0, 4),
                          [](const auto &info) { return std::string(verdictCases()[info.param].name); });
+
+// A user's first visit: no profiles at all. The profile is made in the Mapping tab from nothing,
+// saved, and then picked by itself for the next file of the account, which exports.
+TEST_F(MainWindowTest, ProfileBuiltInTheWindow_IsPickedForTheNextFileAndExports) {
+    ContentView &first = makeWindow().content();
+    first.openFile(work.path() / "checking.csv");
+    ASSERT_TRUE(first.requestTab(ContentView::DetailTab::mapping));
+    ColumnMappingView &pane = *first.mappingView();
+    EXPECT_EQ("New mapping", pane.profilePicker()->comboBox()->currentText());
+    choose(pane.fieldPicker(0), "Date (DTPOSTED)");
+    choose(pane.fieldPicker(1), "Payee (NAME)");
+    choose(pane.fieldPicker(2), "Amount (TRNAMT)");
+    EXPECT_EQ("6 rows \u00b7 5 will be exported \u00b7 1 with errors (not exported) \u00b7 1 duplicate of an earlier row",
+              summary(first).toStdString());
+    ASSERT_EQ(1, pane.cardNumberButtons().size());
+    click(pane.cardNumberButtons().front());
+    typeInto(pane.bankIDField(), "121000248");
+    typeInto(pane.accountIDField(), "000123456789");
+    typeInto(pane.profileNameField(), "Everyday Checking");
+    ASSERT_EQ("Save as new profile", pane.saveButton()->text());
+    click(pane.saveButton());
+    ASSERT_EQ(1u, first.flow().profiles().size());
+    EXPECT_EQ(QStringList{"4111111111111111"}, pane.shownIdentifiers());
+    EXPECT_EQ("Update profile", pane.saveButton()->text());
+    // Saved: leaving the tab asks nothing.
+    EXPECT_TRUE(first.requestTab(ContentView::DetailTab::convert));
+
+    ContentView &next = makeWindow().content();
+    next.openFile(work.path() / "clean.csv");
+    EXPECT_EQ("Everyday Checking", next.convertPicker()->comboBox()->currentText());
+    next.runSheet = [](QWidget &sheet) {
+        // The identifier added from the first file vouches for this one.
+        EXPECT_TRUE(sheet.findChild<QLabel *>("verdictText")->text().startsWith("File contains \u20261111"));
+        return static_cast<int>(QDialog::Accepted);
+    };
+    const fs::path destination = work.path() / "clean.qfx";
+    dialogs->expectExportDestination("clean.qfx", flow::ExportDestination{destination, false});
+    QTest::mouseClick(next.exportButton(), Qt::LeftButton);
+    const std::string written = readText(destination);
+    EXPECT_NE(written.find("<BANKID>121000248"), std::string::npos);
+    EXPECT_NE(written.find("<ACCTID>000123456789"), std::string::npos);
+    EXPECT_NE(written.find("<NAME>PAYROLL ACME"), std::string::npos);
+    EXPECT_NE(written.find("<TRNAMT>1250"), std::string::npos);
+}
 
 TEST_F(MainWindowTest, Export_CancelledSheetOrDialogWritesNothing) {
     saveProfiles({profileNamed("Checking", {"4111111111111111"})});
