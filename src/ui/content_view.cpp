@@ -284,6 +284,13 @@ void ContentView::showTab() {
         target->addWidget(preview_);
         target->setStretchFactor(target->indexOf(grid_), 1);
         target->setStretchFactor(target->indexOf(preview_), 1);
+        if (mapping && !mappingSplitSized_) {
+            // First visit: most of the height to the pane, which is what the tab is for; the grid
+            // keeps a few rows and the preview enough to watch an edit land.
+            mappingSplitSized_ = true;
+            const int height = std::max(tabPages_->height(), 600);
+            mappingSplit_->setSizes({height * 11 / 20, height * 3 / 20, height * 6 / 20});
+        }
     }
     tabPages_->setCurrentIndex(mapping ? 1 : 0);
     const QSignalBlocker blocker(tabs_);

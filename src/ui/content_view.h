@@ -87,6 +87,7 @@ private:
     std::unique_ptr<FlowBridge> bridge_;
     std::unique_ptr<UnsavedChangesGuard> guard_;
     DetailTab selectedTab_ = DetailTab::convert;
+    bool mappingSplitSized_ = false;
 
     QPushButton *openButton_ = nullptr;
     QPushButton *exportButton_ = nullptr;

@@ -323,8 +323,13 @@ FieldTemplateEditorView::RuleRow FieldTemplateEditorView::makeRuleRow(QWidget *p
     for (QLineEdit *edit : {row.pattern, row.replacement}) {
         track(edit);
         connect(edit, &QLineEdit::editingFinished, this, &FieldTemplateEditorView::applyPendingEdits);
-        layout->addWidget(edit, 1);
+        // In a popup of fixed width a real pattern is often longer than its box: the whole text
+        // shows on hover.
+        connect(edit, &QLineEdit::textChanged, edit, [edit](const QString &text) { edit->setToolTip(text); });
     }
+    // Patterns run longer than replacements, so they get the larger share of the row.
+    layout->addWidget(row.pattern, 3);
+    layout->addWidget(row.replacement, 2);
 
     row.remove = new QPushButton(QStringLiteral("Remove"), row.row);
     connect(row.remove, &QPushButton::clicked, this, [this, column, rule] { removeRule(column, rule); });

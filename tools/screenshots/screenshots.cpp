@@ -1,5 +1,6 @@
 // Pictures of the window in each of its states, for the documentation and for looking at the
-// screens as a user would: ui_screenshots OUTPUT_FOLDER FIXTURES_FOLDER
+// screens as a user would: ui_screenshots OUTPUT_FOLDER FIXTURES_FOLDER (the Mapping tab's pictures
+// come from ui_mapping_walkthrough, see tests/ui/mapping_walkthrough_test.sh)
 // Runs on any Qt platform (offscreen by default); every picture is the widget's own rendering.
 #include "mapping/mapping_profile.h"
 #include "store/app_state_store.h"
@@ -7,12 +8,9 @@
 #include "ui/app_shell.h"
 #include "ui/content_view.h"
 #include "ui/dialogs.h"
-#include "ui/column_mapping_view.h"
 #include "ui/export_confirmation_view.h"
-#include "ui/field_template_editor_view.h"
 #include "ui/flow_bridge.h"
 #include "ui/main_window.h"
-#include "ui/rename_rules_sheet.h"
 #include "ui/updater.h"
 
 #include <QApplication>
@@ -128,22 +126,6 @@ int main(int argc, char **argv) {
         save(grab(window), "error.png");
         window.content().openFile(file);
         save(grab(window), "file-open.png");
-        window.content().requestTab(ui::ContentView::DetailTab::mapping);
-        save(grab(window), "mapping-tab.png");
-        {
-            ui::RenameRulesSheet sheet(window.content().bridge(), &window);
-            sheet.show();
-            save(grab(sheet), "rename-rules.png");
-            sheet.close();
-        }
-        {
-            auto *editor = new ui::FieldTemplateEditorView(window.content().bridge(), mapping::QFXField::payee,
-                                                           window.content().mappingView());
-            editor->popUp();
-            save(grab(*editor), "template-editor.png");
-            editor->close();
-        }
-        window.content().requestTab(ui::ContentView::DetailTab::convert);
 
         // The confirmation for each verdict, from the clean file.
         window.content().openFile(clean);
