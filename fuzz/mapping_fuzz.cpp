@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // The shortcuts of patterns anchored by a literal start or by "^(alternatives)" reject texts
     // without the matcher; wrapped in "(?:...)" a pattern means the same and takes no shortcut, so
-    // both must answer alike (unless a match ran out of budget: after that a pattern may give up).
+    // both must answer alike on every cell neither gave up on (their budgets count different steps).
     std::vector<std::string> patterns;
     for (const auto &[field, columns] : p.columnTransforms)
         for (const auto &[column, rules] : columns)
@@ -154,20 +154,53 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const bool caseInsensitive = pattern.size() % 2 == 0;
         auto fast = CompiledRegex::compile(pattern, caseInsensitive);
         auto plain = CompiledRegex::compile("(?:" + pattern + ")", caseInsensitive);
+        auto fresh = CompiledRegex::compile(pattern, caseInsensitive, RegexMemo::always);
         if (!fast || !plain) continue;
         for (const auto &row : rows)
             for (const std::string_view cell : row.view()) {
+                const std::size_t gaveUpBefore = fast->gaveUp() + plain->gaveUp();
                 const auto a = fast->find(cell);
                 const auto b = plain->find(cell);
-                if (fast->timeouts() == 0 && plain->timeouts() == 0)
+                if (fast->gaveUp() + plain->gaveUp() == gaveUpBefore)
                     check(a == b, "an anchored shortcut disagrees with the matcher");
+                // Whether a pattern gives up on a cell depends on the cell alone, not on what the
+                // matcher saw before.
+                const std::size_t freshBefore = fresh->gaveUp();
+                auto alone = CompiledRegex::compile(pattern, caseInsensitive);
+                check(alone->find(cell) == fresh->find(cell), "a match depends on the cells asked before");
+                check((alone->gaveUp() == 1) == (fresh->gaveUp() == freshBefore + 1),
+                      "giving up depends on the cells asked before");
             }
     }
 
     // The whole mapping run.
     MappingContext context;
     context.currentYear = 2026;
+    RegexGiveUps giveUps;
+    context.giveUps = &giveUps;
     const auto mapped = mapRows(headerRow.view(), rows, p, p.accountSettings.currency, context);
+
+    // The same rows on three threads, each row a part claimed by whichever thread is free: every
+    // outcome, and the count of cells each pattern gave up on, as on one thread.
+    if (!rows.empty()) {
+        std::vector<std::optional<MappedRow::Outcome>> outcomes(rows.size());
+        RegexGiveUps threadedGiveUps;
+        MappingContext threaded = context;
+        threaded.giveUps = &threadedGiveUps;
+        detail::mapInParts(rows.size(), rows.size(), 3, headerRow.view(), p, p.accountSettings.currency, threaded,
+                           [&](RowMapper &mapper, std::size_t part, std::size_t, std::size_t) {
+                               outcomes[part] = mapper.outcome(rows[part].view());
+                           });
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (!outcomes[i]) continue;
+            check(next < mapped.size() && mapped[next].sourceRowIndex == i, "threads map other rows");
+            check(mapped[next].outcome == *outcomes[i], "threads map a row differently");
+            ++next;
+        }
+        check(next == mapped.size(), "threads map fewer rows");
+        check(threadedGiveUps == giveUps, "threads give up on other cells");
+    }
     check(mapped.size() <= rows.size(), "more mapped rows than data rows");
     for (std::size_t i = 0; i < mapped.size(); ++i) {
         check(mapped[i].sourceRowIndex < rows.size(), "source row index out of range");

@@ -64,6 +64,8 @@ int convert(const ConvertOptions &options) {
     // allocator's per-thread arenas unless handed back: 10 to 15 MB more beside the export.
     (void)malloc_trim(0);
 #endif
+    // Cells a pattern gave up on are exported as they were: said, not hidden.
+    for (const std::string &hint : flow::patternGiveUpLines(flow.patternGiveUps())) std::cerr << hint << '\n';
     if (!flow.canExport()) throw CommandError{exitRefused, refusalWithoutExport(flow)};
 
     const qfx::ExportCheck check = flow.makeExportCheck();

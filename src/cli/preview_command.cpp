@@ -86,7 +86,14 @@ void writePreview(const flow::ConversionFlowViewModel &flow, Output &out) {
     out.raw(",\"excluded\":").number(summary.excluded);
     out.raw(",\"errors\":").number(summary.errors);
     out.raw(",\"duplicates\":").number(summary.duplicates);
-    out.raw("},\"summaryLine\":").jsonString(flow::previewSummaryLine(summary)).raw("}\n");
+    out.raw("},\"summaryLine\":").jsonString(flow::previewSummaryLine(summary));
+    // Only when some pattern took too long on some cells: the hint under the window's summary.
+    if (const auto hints = flow::patternGiveUpLines(flow.patternGiveUps()); !hints.empty()) {
+        out.raw(",\"patternHints\":[");
+        for (std::size_t i = 0; i < hints.size(); ++i) out.raw(i == 0 ? "" : ",").jsonString(hints[i]);
+        out.raw("]");
+    }
+    out.raw("}\n");
 }
 
 } // namespace
@@ -97,7 +104,8 @@ void addPreviewCommand(CLI::App &app, Runner &run) {
     command->footer(
         "Prints JSON: sheet, headerRowIndex "
         "(zero-based), profile, profileNotice, rows, summary and summaryLine (the line above the "
-        "window's preview).\n"
+        "window's preview), and patternHints when a clean-up or rule pattern took too long on some "
+        "cells (those cells were left as they were).\n"
         "Each row: sourceRow is the row's zero-based position among the data rows (the rows after "
         "the header row); the preview shows it as row sourceRow + 1, the number --exclude takes "
         "and duplicateOfRow gives. An error row has date, amount, payee and memo null and its "

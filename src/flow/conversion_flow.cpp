@@ -245,6 +245,7 @@ void ConversionFlowViewModel::openImported(const std::filesystem::path &requeste
         selectedSheetIndex_ = 0;
         headerRowIndex_ = 0;
         mappedRows_.clear();
+        patternGiveUps_.clear();
         excludedRowIDs_.clear();
         statuses_.reset();
         recordExclusions(changed);
@@ -328,10 +329,12 @@ bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::at
     }
     const auto *grid = currentGrid();
     std::vector<mapping::MappedRow> rows;
+    mapping::RegexGiveUps giveUps;
     if (grid != nullptr && index < grid->rowCount()) {
         auto context = mapping::MappingContext::from(clock());
         context.threads = std::max(1u, services_.mappingThreads);
         context.cancel = &cancel;
+        context.giveUps = &giveUps;
         mapping::mapRowsInto(rows, grid->row(index), grid->rowsFrom(index + 1), *selectedProfile_,
                              selectedProfile_->accountSettings.currency, context);
         if (context.stopped()) return false;
@@ -343,6 +346,7 @@ bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::at
     changed.add(FlowField::appState);
     ++mappingCount_;
     mappedRows_ = std::move(rows);
+    patternGiveUps_ = std::move(giveUps);
     excludedRowIDs_.clear();
     statuses_.reset();
     recordExclusions(changed);
@@ -362,6 +366,7 @@ void ConversionFlowViewModel::recompute(FieldSet &changed) {
     changed.add(FlowField::mappedRows);
     if (services_.deferMapping) {
         mappedRows_.clear();
+        patternGiveUps_.clear();
         mappingPending_ = true;
         pendingRemembered_.reset();
     } else {
@@ -375,6 +380,7 @@ void ConversionFlowViewModel::recompute(FieldSet &changed) {
 
 void ConversionFlowViewModel::mapRows(const std::function<void(std::size_t, std::size_t)> &partDone) {
     statuses_.reset();
+    patternGiveUps_.clear();
     if (!selectedProfile_) {
         mappedRows_.clear();
         return;
@@ -382,10 +388,19 @@ void ConversionFlowViewModel::mapRows(const std::function<void(std::size_t, std:
     ++mappingCount_;
     auto context = mapping::MappingContext::from(clock());
     context.threads = std::max(1u, services_.mappingThreads);
+    context.giveUps = &patternGiveUps_;
     // The old rows go first (a million of them need not live beside the new ones); their
     // memory takes the new ones when it is large enough.
-    mapping::mapRowsInto(mappedRows_, headerRow(), dataRows(), *selectedProfile_,
-                         selectedProfile_->accountSettings.currency, context, partDone);
+    try {
+        mapping::mapRowsInto(mappedRows_, headerRow(), dataRows(), *selectedProfile_,
+                             selectedProfile_->accountSettings.currency, context, partDone);
+    } catch (...) {
+        // A mapping that failed part way (out of memory on a mapping thread, say) leaves no rows:
+        // half a statement must not be exported as if it were the file.
+        mappedRows_.clear();
+        patternGiveUps_.clear();
+        throw;
+    }
 }
 
 void ConversionFlowViewModel::mapPendingRows(bool giveUpGrid) {

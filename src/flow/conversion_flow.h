@@ -12,6 +12,7 @@
 #include "base/result.h"
 #include "flow/services.h"
 #include "import/sheet_grid.h"
+#include "mapping/icu_regex.h"
 #include "mapping/mapping_profile.h"
 #include "mapping/row_diagnostics.h"
 #include "mapping/transaction.h"
@@ -96,6 +97,9 @@ public:
     const std::vector<mapping::MappingProfile> &profiles() const { return profiles_; }
     const std::optional<mapping::MappingProfile> &selectedProfile() const { return selectedProfile_; }
     const std::vector<mapping::MappedRow> &mappedRows() const { return mappedRows_; }
+    // Per pattern, the cells of the last mapping it gave up on (too slow to match; those cells
+    // were left as they were). Changes with mappedRows.
+    const mapping::RegexGiveUps &patternGiveUps() const { return patternGiveUps_; }
     const ExcludedIDs &excludedRowIDs() const { return excludedRowIDs_; }
     const std::optional<std::string> &errorMessage() const { return errorMessage_; }
     const std::optional<std::string> &profileNotice() const { return profileNotice_; }
@@ -225,6 +229,7 @@ private:
     std::vector<mapping::MappingProfile> profiles_;
     std::optional<mapping::MappingProfile> selectedProfile_;
     std::vector<mapping::MappedRow> mappedRows_;
+    mapping::RegexGiveUps patternGiveUps_;
     // Whether every mapped row holds a transaction, found once per mapping: the export asks three
     // times, and a million rows take a pass over 80 MB each time. Counted up before every mapping;
     // a cleared list is known by its size.

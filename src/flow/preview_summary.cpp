@@ -17,6 +17,22 @@ std::string previewSummaryLine(const mapping::RowDiagnostics::Summary &summary) 
     return line;
 }
 
+std::vector<std::string> patternGiveUpLines(const mapping::RegexGiveUps &giveUps) {
+    constexpr std::size_t kNamed = 3;
+    std::vector<std::string> lines;
+    for (const auto &[pattern, cells] : giveUps) {
+        if (lines.size() == kNamed) {
+            const std::size_t more = giveUps.size() - kNamed;
+            lines.push_back("\u2026 and " + std::to_string(more) + " more pattern" + (more == 1 ? "" : "s") +
+                            " that took too long on some cells.");
+            break;
+        }
+        lines.push_back("The pattern \u201C" + pattern + "\u201D took too long on " + std::to_string(cells) +
+                        (cells == 1 ? " cell, which was" : " cells, which were") + " left as they were.");
+    }
+    return lines;
+}
+
 bool previewSummaryNeedsAttention(const mapping::RowDiagnostics::Summary &summary) {
     return summary.errors > 0 || summary.duplicates > 0;
 }

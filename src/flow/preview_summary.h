@@ -3,11 +3,13 @@
 // command-line tool both build them here, so they never disagree.
 #pragma once
 
+#include "mapping/icu_regex.h"
 #include "mapping/row_diagnostics.h"
 #include "mapping/transaction.h"
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace tv::flow {
 
@@ -18,6 +20,12 @@ std::string previewSummaryLine(const mapping::RowDiagnostics::Summary &summary);
 // Orange when there is something to look at (errors or duplicates); the secondary text colour
 // otherwise, even with rows excluded.
 bool previewSummaryNeedsAttention(const mapping::RowDiagnostics::Summary &summary);
+
+// The hint under the summary when patterns gave up on cells (see ConversionFlowViewModel::
+// patternGiveUps), a line per pattern in pattern order, the fourth and later ones counted in one
+// last line: "The pattern “(a+)+$” took too long on 20 cells, which were left as they were." and
+// "… and 2 more patterns that took too long on some cells.". Nothing when none gave up.
+std::vector<std::string> patternGiveUpLines(const mapping::RegexGiveUps &giveUps);
 
 // The row number the preview shows for a row ("Row 3" for an error row) and the one
 // `duplicateOfRow` refers to: the position within the data rows, counted from 1.

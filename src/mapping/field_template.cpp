@@ -130,6 +130,12 @@ std::string PreparedTransforms::apply(int column, std::string_view value) {
     return out;
 }
 
+void PreparedTransforms::addGiveUps(RegexGiveUps &out) const {
+    for (const auto &[column, rules] : rules_)
+        for (const Rule &rule : rules)
+            if (rule.regex) rule.regex->addGiveUps(out);
+}
+
 std::string render(const std::vector<TemplateSegment> &segments,
                    const std::map<std::string, int> &columnOf, RowView row,
                    const ColumnTransforms &transforms) {

@@ -67,6 +67,8 @@ public:
     // applyTransforms with the column's rules (none when the column has no entry), appended to out.
     void appendTransformed(int column, std::string_view value, std::string &out);
     std::string apply(int column, std::string_view value);
+    // The cells each pattern gave up on so far (see CompiledRegex::gaveUp).
+    void addGiveUps(RegexGiveUps &out) const;
 
 private:
     struct Rule {

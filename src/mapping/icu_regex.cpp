@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -330,6 +331,27 @@ private:
     std::vector<Slot> slots_;
 };
 
+// The texts a pattern gave up on: asked again, they give up at once instead of spending their
+// budget again. Bounded at 4 MB of text; beyond that a text simply runs out of budget again, with
+// the same answer.
+class RanAway {
+public:
+    bool contains(std::string_view text) const { return !texts_.empty() && texts_.find(text) != texts_.end(); }
+    void add(std::string_view text) {
+        if (bytes_ + text.size() > kMostBytes) return;
+        bytes_ += texts_.emplace(text).second ? text.size() : 0;
+    }
+
+private:
+    static constexpr std::size_t kMostBytes = std::size_t{4} << 20;
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return detail::bytesHash(text); }
+    };
+    std::unordered_set<std::string, Hash, std::equal_to<>> texts_;
+    std::size_t bytes_ = 0;
+};
+
 } // namespace
 
 // Whether remembering pays is measured, not assumed: on a file of a million rows the memo's table
@@ -343,6 +365,7 @@ constexpr int kSampledMatches = 64;
 constexpr std::chrono::nanoseconds kCostlyMatch{1000};
 
 struct CompiledRegex::Impl {
+    std::string source;
     bool caseInsensitive = false;
     // What every match starts with, one of them (see anchoredLiteral and anchoredAlternatives);
     // empty when nothing is known.
@@ -363,7 +386,10 @@ struct CompiledRegex::Impl {
     icu::UnicodeString wide;
     // Other text is matched in place as UTF-8; a UTF-8 UText's native indexes are byte offsets.
     UText utf8 = UTEXT_INITIALIZER;
-    int timeouts = 0;
+    std::int32_t timeLimit = 0; // the matcher's, as last set
+    bool timedOut = false;      // the last match ran out of budget
+    RanAway ranAway;
+    std::size_t gaveUp = 0;
 
     ~Impl() {
         matcher.reset(); // it holds a clone of utf8
@@ -381,6 +407,7 @@ std::optional<CompiledRegex> CompiledRegex::compile(std::string_view pattern, bo
     impl->memoUse = memo;
     impl->pattern = compilePattern(pattern, caseInsensitive);
     if (!impl->pattern) return std::nullopt;
+    impl->source = std::string(pattern);
     impl->caseInsensitive = caseInsensitive;
     impl->prefixes = anchoredAlternatives(pattern);
     if (std::string literal = anchoredLiteral(pattern); !literal.empty()) impl->prefixes = {std::move(literal)};
@@ -388,49 +415,65 @@ std::optional<CompiledRegex> CompiledRegex::compile(std::string_view pattern, bo
     UErrorCode status = U_ZERO_ERROR;
     impl->matcher.reset(impl->pattern->matcher(status));
     if (U_FAILURE(status) || !impl->matcher) return std::nullopt;
-    impl->matcher->setTimeLimit(regexTimeLimit, status);
-    if (U_FAILURE(status)) return std::nullopt;
     return CompiledRegex(std::move(impl));
 }
 
 std::optional<RegexMatch> CompiledRegex::find(std::string_view text) {
     Impl &d = *impl_;
-    if (d.timeouts >= regexTimeoutsBeforeGivingUp) return std::nullopt;
     if (!d.prefixes.empty() && !mayStartWithOneOf(text, d.prefixes, d.caseInsensitive)) return std::nullopt;
     if (d.digitRun > 0 && asciiWithoutDigitRun(text, d.digitRun)) return std::nullopt;
+    if (d.ranAway.contains(text)) {
+        ++d.gaveUp;
+        return std::nullopt;
+    }
+    // A text the pattern gave up on goes to ranAway, never to the memos: those keep answers.
+    const auto matched = [&d, this, text] {
+        auto result = match(text);
+        if (d.timedOut) {
+            d.ranAway.add(text);
+            ++d.gaveUp;
+        }
+        return result;
+    };
     if (d.recent) {
-        if (text.size() > RecentResults::kLongestText) return match(text);
+        if (text.size() > RecentResults::kLongestText) return matched();
         const std::uint64_t hash = detail::bytesHash(text);
         if (const auto known = d.recent->find(text, hash); known.known) return known.result;
-        const auto result = match(text);
-        d.recent->add(text, hash, result);
+        const auto result = matched();
+        if (!d.timedOut) d.recent->add(text, hash, result);
         return result;
     }
-    if (text.size() > memoMaxTextBytes) return match(text);
+    if (text.size() > memoMaxTextBytes) return matched();
     const std::uint64_t hash = detail::bytesHash(text);
     if (const auto known = d.memo.find(text, hash); known.known) return known.result;
     if (d.memoUse == RegexMemo::always || d.sampled == kSampledMatches) {
-        const auto result = match(text);
-        d.memo.add(text, hash, result);
+        const auto result = matched();
+        if (!d.timedOut) d.memo.add(text, hash, result);
         return result;
     }
     const auto start = std::chrono::steady_clock::now();
-    const auto result = match(text);
+    const auto result = matched();
     if (std::chrono::steady_clock::now() - start >= kCostlyMatch) ++d.costly;
     if (++d.sampled == kSampledMatches && 2 * d.costly < kSampledMatches) {
         d.recent = std::make_unique<RecentResults>();
         d.memo = ResultMemo();
         return result;
     }
-    d.memo.add(text, hash, result);
+    if (!d.timedOut) d.memo.add(text, hash, result);
     return result;
 }
 
 std::optional<RegexMatch> CompiledRegex::match(std::string_view text) {
     Impl &d = *impl_;
+    d.timedOut = false;
     // ICU indexes are 32-bit for UTF-16 strings; a cell this long is not searched at all.
     if (text.size() > 0x3fffffffU) return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
+    if (const std::int32_t limit = regexTimeLimitFor(text.size()); limit != d.timeLimit) {
+        d.matcher->setTimeLimit(limit, status);
+        if (U_FAILURE(status)) return std::nullopt;
+        d.timeLimit = limit;
+    }
     const auto length = static_cast<int32_t>(text.size());
     if (widenAscii(text, d.buffer)) {
         d.wide.setTo(false, d.buffer.data(), length);
@@ -442,7 +485,7 @@ std::optional<RegexMatch> CompiledRegex::match(std::string_view text) {
     }
 
     const bool found = d.matcher->find(status);
-    if (status == U_REGEX_TIME_OUT) ++d.timeouts;
+    d.timedOut = status == U_REGEX_TIME_OUT;
     if (U_FAILURE(status) || !found) return std::nullopt;
     const int64_t begin = d.matcher->start64(status);
     const int64_t end = d.matcher->end64(status);
@@ -450,7 +493,13 @@ std::optional<RegexMatch> CompiledRegex::match(std::string_view text) {
     return RegexMatch{static_cast<std::size_t>(begin), static_cast<std::size_t>(end)};
 }
 
-int CompiledRegex::timeouts() const { return impl_->timeouts; }
+std::size_t CompiledRegex::gaveUp() const { return impl_->gaveUp; }
+
+const std::string &CompiledRegex::pattern() const { return impl_->source; }
+
+void CompiledRegex::addGiveUps(RegexGiveUps &out) const {
+    if (impl_->gaveUp != 0) out[impl_->source] += impl_->gaveUp;
+}
 
 bool regexCompiles(std::string_view pattern, bool caseInsensitive) {
     return compilePattern(pattern, caseInsensitive) != nullptr;

@@ -237,6 +237,14 @@ struct PreparedRenameRules::Impl {
     std::string scratch;
 };
 
+void PreparedRenameRules::addGiveUps(RegexGiveUps &out) const {
+    for (const PreparedRule &rule : impl_->rules)
+        for (const PreparedCondition &condition : rule.conditions)
+            if (condition.regex) condition.regex->addGiveUps(out);
+    impl_->payeeTransforms.addGiveUps(out);
+    impl_->memoTransforms.addGiveUps(out);
+}
+
 PreparedRenameRules::PreparedRenameRules() : impl_(std::make_unique<Impl>()) {}
 
 PreparedRenameRules::PreparedRenameRules(const std::vector<RenameRule> &rules, RowView headerRow,

@@ -65,6 +65,8 @@ public:
 
     bool empty() const;
     std::optional<RenameResult> firstMatch(RowView row);
+    // The cells each pattern (conditions and the templates' clean-ups) gave up on so far.
+    void addGiveUps(RegexGiveUps &out) const;
 
 private:
     struct Impl;

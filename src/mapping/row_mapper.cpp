@@ -314,6 +314,12 @@ RowMapper::RowMapper(RowMapper &&) noexcept = default;
 RowMapper &RowMapper::operator=(RowMapper &&) noexcept = default;
 RowMapper::~RowMapper() = default;
 
+void RowMapper::addGiveUps(RegexGiveUps &out) const {
+    impl_->payeeTransforms.addGiveUps(out);
+    impl_->memoTransforms.addGiveUps(out);
+    if (impl_->hasRenameRules) impl_->renameRules.addGiveUps(out);
+}
+
 std::optional<MappedRow::Outcome> RowMapper::outcome(RowView row) {
     if (rowIsBlank(row)) return std::nullopt;
     MappedRow::Outcome result;

@@ -9,6 +9,7 @@
 #include "base/decimal.h"
 #include "import/memory_advice.h"
 #include "import/sheet_grid.h"
+#include "mapping/icu_regex.h"
 #include "mapping/mapping_profile.h"
 #include "mapping/transaction.h"
 
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -42,6 +44,9 @@ struct MappingContext {
     // within a few thousand rows and leaves `out` incomplete, for the caller to drop.
     const std::atomic<bool> *cancel = nullptr;
     bool stopped() const { return cancel != nullptr && cancel->load(std::memory_order_relaxed); }
+    // When set, receives the cells each pattern gave up on during the run (added to what it
+    // holds), the same for any thread count.
+    RegexGiveUps *giveUps = nullptr;
 
     static MappingContext at(std::chrono::system_clock::time_point now);
     static MappingContext from(const base::Clock &clock) { return at(clock.now()); }
@@ -87,6 +92,8 @@ public:
     bool mapRowInto(RowView row, std::size_t sourceRowIndex, MappedRow &slot);
     // The outcome alone; nothing for a blank row.
     std::optional<MappedRow::Outcome> outcome(RowView row);
+    // The cells each pattern gave up on in the rows mapped so far.
+    void addGiveUps(RegexGiveUps &out) const;
 
 private:
     struct Impl;
@@ -112,22 +119,43 @@ namespace detail {
 // Calls mapPart(mapper, part, first, last) for parts [0, parts) of `count` rows, each claimed in
 // order by whichever of `threads` threads is free, so that a thread whose rows take longer (more
 // distinct texts for the matchers) does not leave the other waiting. Each thread prepares its own
-// matchers on its first part: ICU matchers cannot be shared.
+// matchers on its first part: ICU matchers cannot be shared. Whatever a part throws (out of
+// memory, say) stops the parts not yet claimed and is thrown again here, on the calling thread,
+// once every thread has ended; the first one thrown wins.
 template <class MapPart>
 void mapInParts(std::size_t count, std::size_t parts, std::size_t threads, RowView headerRow,
                 const MappingProfile &profile, std::string_view accountCurrency, const MappingContext &context,
                 const MapPart &mapPart) {
     std::atomic<std::size_t> nextPart{0};
+    std::mutex ending;
+    std::exception_ptr failure;
     auto fillParts = [&] {
-        std::optional<RowMapper> mapper;
-        for (std::size_t part; (part = nextPart.fetch_add(1, std::memory_order_relaxed)) < parts;) {
-            if (!mapper) mapper.emplace(headerRow, profile, accountCurrency, context);
-            mapPart(*mapper, part, count * part / parts, count * (part + 1) / parts);
+        try {
+            std::optional<RowMapper> mapper;
+            for (std::size_t part; (part = nextPart.fetch_add(1, std::memory_order_relaxed)) < parts;) {
+                if (!mapper) mapper.emplace(headerRow, profile, accountCurrency, context);
+                mapPart(*mapper, part, count * part / parts, count * (part + 1) / parts);
+            }
+            if (mapper && context.giveUps != nullptr) {
+                const std::lock_guard guard(ending);
+                mapper->addGiveUps(*context.giveUps);
+            }
+        } catch (...) {
+            nextPart.store(parts, std::memory_order_relaxed);
+            const std::lock_guard guard(ending);
+            if (!failure) failure = std::current_exception();
         }
     };
-    std::vector<std::jthread> workers;
-    for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(fillParts);
-    fillParts();
+    {
+        std::vector<std::jthread> workers;
+        try {
+            for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(fillParts);
+        } catch (...) {
+            // No thread to be had: the threads that started and this one map every part.
+        }
+        fillParts();
+    } // the workers join here
+    if (failure) std::rethrow_exception(failure);
 }
 
 // Each part is mapped into a buffer of its own, handed to the caller, and appended to `out` in

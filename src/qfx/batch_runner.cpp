@@ -9,7 +9,13 @@ BatchRunner::BatchRunner(std::size_t batches, unsigned threads, Produce produce)
       slots_(threads > 1 ? 2 * std::size_t{threads} + 2 : 1) {
     if (threads > 1 && batches > 1) {
         workers_.reserve(threads);
-        for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
+        try {
+            for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
+        } catch (...) {
+            // No thread to be had: the workers that started and the taking thread produce every
+            // batch. (Thrown out of here, the running workers would outlive the runner and their
+            // vector would end the program.)
+        }
     }
 }
 

@@ -45,6 +45,20 @@ void logTiming(const QString &what, Clock::time_point start) {
     qInfo("%s: %lld ms", qPrintable(what), static_cast<long long>(elapsed.count()));
 }
 
+// What the user is told of a failure that is no ordinary result: out of memory, or an error of a
+// library that throws.
+QString failureText(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc &) {
+        return QStringLiteral("There is not enough memory for this file.");
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("An unexpected error occurred.");
+}
+
 } // namespace
 
 // The flow's questions, asked on the GUI thread. A discard the window already confirmed before
@@ -163,19 +177,27 @@ bool FlowBridge::waitFor(const QString &what, Cancel cancel, const std::atomic<b
 bool FlowBridge::run(const QString &what, bool large, Cancel cancel, const std::function<void()> &work) {
     const auto start = Clock::now();
     cancelled_ = false;
+    std::exception_ptr failure;
     if (!large) {
-        work();
+        try {
+            if (workProbe) workProbe();
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
         logTiming(what, start);
         deliver();
-        return true;
+        if (failure) tellFailure(failure, QStringLiteral("The rows could not be mapped"));
+        return !failure;
     }
 
     busy_ = true;
     emit suspended(true);
     std::atomic<bool> done{false};
-    std::exception_ptr failure;
-    std::thread worker([&] {
+    std::thread worker;
+    const auto onWorker = [&] {
         try {
+            if (workProbe) workProbe();
             work();
             // What the window reads first afterwards is worked out here too: the statuses of a
             // million rows take longer than a frame.
@@ -187,16 +209,28 @@ bool FlowBridge::run(const QString &what, bool large, Cancel cancel, const std::
             failure = std::current_exception();
         }
         done = true;
-    });
+    };
+    try {
+        worker = std::thread(onWorker);
+    } catch (...) {
+        onWorker(); // no thread to be had: the work runs here, the window waiting
+    }
     // A cancelled work stops at its next check.
     if (!waitFor(what, cancel, done)) cancelled_ = true;
-    worker.join();
+    if (worker.joinable()) worker.join();
     busy_ = false;
     emit suspended(false);
     logTiming(what, start);
     deliver();
-    if (failure) std::rethrow_exception(failure);
+    if (failure) {
+        tellFailure(failure, QStringLiteral("The rows could not be mapped"));
+        return false;
+    }
     return !cancelled_;
+}
+
+void FlowBridge::tellFailure(const std::exception_ptr &failure, const QString &title) {
+    dialogs_.showProblem(window_, title, failureText(failure));
 }
 
 void FlowBridge::openFile(const std::filesystem::path &file) {
@@ -208,22 +242,41 @@ void FlowBridge::openFile(const std::filesystem::path &file) {
         struct Read {
             std::atomic<bool> done{false};
             std::optional<flow::ConversionFlowViewModel::ImportedFile> result;
+            std::exception_ptr failure;
         };
         auto read = std::make_shared<Read>();
         const auto start = Clock::now();
-        std::thread([read, file, threads] {
-            read->result = flow::ConversionFlowViewModel::importFile(file, threads);
+        const auto reading = [read, file, threads] {
+            try {
+                read->result = flow::ConversionFlowViewModel::importFile(file, threads);
+            } catch (...) {
+                read->failure = std::current_exception();
+            }
             read->done = true;
-        }).detach();
+        };
+        try {
+            std::thread(reading).detach();
+        } catch (...) {
+            reading(); // no thread to be had: read here, the window waiting
+        }
         const QString name = QString::fromStdString(file.filename().string());
         busy_ = true;
         const bool finished = waitFor(QStringLiteral("Opening \u201C%1\u201D\u2026").arg(name), Cancel::offered, read->done);
         busy_ = false;
         logTiming(QStringLiteral("Reading the file"), start);
         if (!finished) return;
+        if (read->failure) {
+            tellFailure(read->failure, QStringLiteral("The file could not be opened"));
+            return;
+        }
         grids = std::move(read->result);
     } else {
-        grids = flow::ConversionFlowViewModel::importFile(file, threads);
+        try {
+            grids = flow::ConversionFlowViewModel::importFile(file, threads);
+        } catch (...) {
+            tellFailure(std::current_exception(), QStringLiteral("The file could not be opened"));
+            return;
+        }
     }
     const bool large = gridRows(*grids) > backgroundRowThreshold;
     run(QStringLiteral("Mapping the rows\u2026"), large, Cancel::notOffered,
@@ -293,8 +346,14 @@ flow::ConversionFlowViewModel::ExportOutcome FlowBridge::exportConfirmed() {
     if (!destination) return Outcome::cancelled;
     Result<void, std::string> written;
     const bool large = flow_->mappedRows().size() > backgroundRowThreshold;
-    const bool finished = run(QStringLiteral("Exporting\u2026"), large, Cancel::offered,
-                              [&] { written = flow_->exportQFX(destination->path, &cancelled_); });
+    const bool finished = run(QStringLiteral("Exporting\u2026"), large, Cancel::offered, [&] {
+        try {
+            written = flow_->exportQFX(destination->path, &cancelled_);
+        } catch (...) {
+            // The writer's own threads hand theirs back; told as any failed write.
+            written = tl::unexpected(failureText(std::current_exception()).toStdString());
+        }
+    });
     if (!finished) return Outcome::cancelled; // the write stopped; the destination is as it was
     if (!written) {
         flow_->reportExportFailure(written.error());

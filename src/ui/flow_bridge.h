@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -62,6 +63,11 @@ public:
     // loop would cost more than the work.
     static constexpr std::size_t backgroundRowThreshold = 20'000;
 
+    // Called first on the thread that runs each operation (tests make an operation fail here).
+    // Whatever an operation throws (out of memory, say) is told in a message; nothing ends the
+    // program.
+    std::function<void()> workProbe;
+
 signals:
     // After every operation, with what it changed.
     void changed(const tv::flow::FieldSet &fields);
@@ -80,6 +86,7 @@ private:
     bool waitFor(const QString &what, Cancel cancel, const std::atomic<bool> &done);
     bool largeData() const;
     void deliver();
+    void tellFailure(const std::exception_ptr &failure, const QString &title);
     void watchProfileFile();
     void followProfileFile();
 

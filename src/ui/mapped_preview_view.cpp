@@ -107,19 +107,25 @@ private:
 
 MappedPreviewView::MappedPreviewView(const flow::ConversionFlowViewModel &flow, QWidget *parent)
     : QWidget(parent), model_(new MappedPreviewModel(flow, this)), summary_(new QLabel(this)),
-      table_(new QTableView(this)) {
+      patternHint_(new QLabel(this)), table_(new QTableView(this)) {
     setAccessibleName(tr("Mapped preview"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(summary_, 0, Qt::AlignLeading);
+    layout->addWidget(patternHint_, 0, Qt::AlignLeading);
     layout->addWidget(table_, 1);
 
     summary_->setObjectName(QStringLiteral("previewSummary"));
     summary_->setFont(calloutFont(font()));
     summary_->setTextFormat(Qt::PlainText);
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    patternHint_->setObjectName(QStringLiteral("patternHint"));
+    patternHint_->setFont(captionFont(font()));
+    patternHint_->setTextFormat(Qt::PlainText);
+    patternHint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    patternHint_->hide();
 
     table_->setModel(model_);
     table_->setItemDelegate(new ExcludeSwitchDelegate(table_));
@@ -186,6 +192,15 @@ void MappedPreviewView::refreshSummary() {
     palette.setColor(QPalette::WindowText, flow::previewSummaryNeedsAttention(counts) ? appOrange(this->palette())
                                                                                        : secondaryText(this->palette()));
     summary_->setPalette(palette);
+
+    QStringList hints;
+    for (const std::string &line : flow::patternGiveUpLines(model_->flow().patternGiveUps()))
+        hints << QString::fromStdString(line);
+    patternHint_->setText(hints.join(QLatin1Char('\n')));
+    patternHint_->setVisible(!hints.isEmpty());
+    QPalette hintPalette = patternHint_->palette();
+    hintPalette.setColor(QPalette::WindowText, appOrange(this->palette()));
+    patternHint_->setPalette(hintPalette);
 }
 
 void MappedPreviewView::changeEvent(QEvent *event) {
@@ -196,6 +211,7 @@ void MappedPreviewView::changeEvent(QEvent *event) {
         break;
     case QEvent::FontChange:
         summary_->setFont(calloutFont(font()));
+        patternHint_->setFont(captionFont(font()));
         applyRowHeight();
         break;
     default: break;

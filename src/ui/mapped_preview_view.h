@@ -25,9 +25,12 @@ public:
     MappedPreviewModel *model() const { return model_; }
     QTableView *table() const { return table_; }
     QLabel *summaryLabel() const { return summary_; }
+    // Under the summary, in orange: the patterns that took too long on some cells. Hidden when
+    // none did.
+    QLabel *patternHintLabel() const { return patternHint_; }
 
-    // Reads the counts again: text and colour of the summary line. Nothing while the model is
-    // suspended (the flow is being changed elsewhere).
+    // Reads the counts again: text and colour of the summary line, and the pattern hint. Nothing
+    // while the model is suspended (the flow is being changed elsewhere).
     void refreshSummary();
 
 protected:
@@ -38,6 +41,7 @@ private:
 
     MappedPreviewModel *model_;
     QLabel *summary_;
+    QLabel *patternHint_;
     QTableView *table_;
 };
 

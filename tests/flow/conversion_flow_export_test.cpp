@@ -79,35 +79,44 @@ TEST_F(ExportTest, FullExport_WritesWindows1252ThatOfxdumpReadsBack) {
     }
 }
 
-TEST_F(ExportTest, MappingOnTwoThreads_WritesTheSameBytesAsOne) {
-    // Large enough for the mapping to split; repeated texts make the FITID occurrence counts
-    // depend on the order the rows come back in.
+TEST_F(ExportTest, MappingOnAnyThreadCount_WritesTheSameBytes_AlsoWhenAPatternRunsAway) {
+    // Large enough for the mapping to split four ways; repeated texts make the FITID occurrence
+    // counts depend on the order the rows come back in. The payee's clean-up takes trailing a's
+    // off and runs away on one description in a thousand: those keep their text, every other
+    // one is cleaned, on any thread count.
     std::string csv = "Date,Description,Amount\n";
-    for (int i = 0; i < 30'000; ++i) {
+    for (int i = 0; i < 40'000; ++i) {
         csv += std::to_string(1 + i % 12) + "/" + std::to_string(1 + (i / 12) % 28) + "/2024,";
-        csv += (i % 3 == 0 ? "Caf\u00E9 " : "SHOP ") + std::to_string(i % 97) + ",";
+        if (i % 1000 == 999) csv += std::string(40, 'a') + "!" + std::to_string(i) + ",";
+        else csv += (i % 3 == 0 ? "Caf\u00E9 " : "SHOP ") + std::to_string(i % 97) + " aa,";
         csv += (i % 2 == 0 ? "-" : "") + std::to_string(i % 50) + ".25\n";
     }
     const fs::path input = work.path() / "large.csv";
     writeFile(input, csv);
+    MappingProfile cleaned = checking;
+    cleaned.fieldTemplates[mapping::QFXField::payee] = "{Description}";
+    cleaned.columnTransforms[mapping::QFXField::payee][1] = {mapping::ColumnTransformRule{"(a+)+$", ""}};
 
     std::vector<std::string> written;
-    for (const unsigned threads : {1u, 2u}) {
+    for (const unsigned threads : {1u, 2u, 4u, 4u, 2u}) {
         SCOPED_TRACE(threads);
         FlowServices s = services(false);
         s.mappingThreads = threads;
         ConversionFlowViewModel f(support.path(), s);
-        f.setSelectedProfile(checking);
+        f.setSelectedProfile(cleaned);
         f.openFile(input);
-        ASSERT_EQ(f.mappedRows().size(), 30'000u);
+        ASSERT_EQ(f.mappedRows().size(), 40'000u);
+        EXPECT_EQ(f.patternGiveUps(), (mapping::RegexGiveUps{{"(a+)+$", 40}}));
         ASSERT_TRUE(f.canExport());
-        const fs::path out = work.path() / ("threads-" + std::to_string(threads) + ".qfx");
+        const fs::path out = work.path() / ("threads-" + std::to_string(written.size()) + ".qfx");
         EXPECT_CALL(questions, chooseExportDestination("large.qfx")).WillOnce(Return(destination(out, false)));
         ASSERT_EQ(f.exportConfirmed(), ConversionFlowViewModel::ExportOutcome::exported);
         written.push_back(readFile(out));
     }
-    EXPECT_GT(written[0].size(), 30'000u * 100);
-    EXPECT_TRUE(written[0] == written[1]) << "the two exports differ";
+    EXPECT_GT(written[0].size(), 40'000u * 100);
+    EXPECT_EQ(written[0].find("<NAME>SHOP 96 aa"), std::string::npos) << "a payee left uncleaned";
+    EXPECT_NE(written[0].find("<NAME>aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!39999"), std::string::npos);
+    for (std::size_t i = 1; i < written.size(); ++i) EXPECT_TRUE(written[0] == written[i]) << "export " << i << " differs";
 }
 
 // A one-time conversion gives the sheet up as its rows are mapped. The rows, the check (whose

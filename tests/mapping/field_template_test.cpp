@@ -331,19 +331,60 @@ TEST(CompiledRegex, AnswersStayTheSameWhenRememberingStops) {
         }
 }
 
-TEST(CompiledRegex, RunawayPatternStopsWithinBudgetAndIsThenGivenUp) {
+TEST(CompiledRegex, RunawayPatternGivesUpOnThatCellAloneAndRemembersIt) {
     auto regex = CompiledRegex::compile(catastrophicPattern);
     ASSERT_TRUE(regex);
     EXPECT_EQ(regex->find("aaa"), (RegexMatch{0, 3}));
-    // A text already tried is answered from memory: it costs its budget once.
     EXPECT_FALSE(regex->search(catastrophicText));
+    EXPECT_EQ(regex->gaveUp(), 1u);
+    // Asked again, the text is known to run away: it gives up at once and counts again.
     EXPECT_FALSE(regex->search(catastrophicText));
-    EXPECT_EQ(regex->timeouts(), 1);
-    for (int i = 1; i < regexTimeoutsBeforeGivingUp; ++i)
-        EXPECT_FALSE(regex->search(std::string(64 + i, 'a') + "!"));
-    EXPECT_EQ(regex->timeouts(), regexTimeoutsBeforeGivingUp);
-    // Having run away repeatedly within this run, the pattern no longer matches anything.
-    EXPECT_FALSE(regex->search("aaa"));
+    EXPECT_EQ(regex->gaveUp(), 2u);
+    // However many cells ran away, the pattern still matches every other cell.
+    for (int i = 1; i < 12; ++i) EXPECT_FALSE(regex->search(std::string(64 + i, 'a') + "!"));
+    EXPECT_EQ(regex->gaveUp(), 13u);
+    EXPECT_EQ(regex->find("aaa"), (RegexMatch{0, 3}));
+    EXPECT_EQ(regex->find("xaa"), (RegexMatch{1, 3}));
+    RegexGiveUps giveUps;
+    regex->addGiveUps(giveUps);
+    EXPECT_EQ(giveUps, (RegexGiveUps{{catastrophicPattern, 13}}));
+}
+
+TEST(CompiledRegex, GivingUpDependsOnTheTextAloneNotOnWhatWasAskedBefore) {
+    // Texts near the edge of the budget: whether each gives up must not depend on the texts the
+    // matcher ran before it, or on the memo having been dropped for a cheap pattern.
+    std::vector<std::string> texts;
+    for (int n = 6; n <= 24; ++n) texts.push_back(std::string(std::size_t(n), 'a') + "!");
+    std::vector<bool> alone;
+    for (const std::string &text : texts) {
+        auto fresh = CompiledRegex::compile(catastrophicPattern);
+        (void)fresh->search(text);
+        alone.push_back(fresh->gaveUp() == 1);
+    }
+    ASSERT_NE(std::find(alone.begin(), alone.end(), true), alone.end()) << "no text runs away";
+    ASSERT_NE(std::find(alone.begin(), alone.end(), false), alone.end()) << "every text runs away";
+    for (const RegexMemo memo : {RegexMemo::whenMatchingIsCostly, RegexMemo::always}) {
+        auto shared = CompiledRegex::compile(catastrophicPattern, false, memo);
+        for (int round = 0; round < 3; ++round)
+            for (std::size_t i = texts.size(); i-- > 0;) {
+                const std::size_t before = shared->gaveUp();
+                (void)shared->search(texts[i]);
+                EXPECT_EQ(shared->gaveUp() - before == 1, alone[i]) << texts[i];
+            }
+    }
+}
+
+TEST(CompiledRegex, BudgetGrowsWithTheTextUpToItsLimit) {
+    EXPECT_EQ(regexTimeLimitFor(0), 1);
+    EXPECT_EQ(regexTimeLimitFor(255), 1);
+    EXPECT_EQ(regexTimeLimitFor(256), 2);
+    EXPECT_EQ(regexTimeLimitFor(100'000), regexMostTimeLimit);
+    // A merely quadratic pattern on a long memo still finishes.
+    std::string memo;
+    for (int i = 0; i < 400; ++i) memo += i % 5 == 0 ? ' ' : 'b';
+    auto regex = CompiledRegex::compile("\\s+.*\\s+X$");
+    EXPECT_FALSE(regex->search(memo));
+    EXPECT_EQ(regex->gaveUp(), 0u);
 }
 
 } // namespace

@@ -541,6 +541,35 @@ TEST_F(MainWindowTest, LargeFile_IsMappedOffTheGuiThreadAndShownAfterwards) {
     EXPECT_EQ(preview(content).rowCount(), static_cast<int>(rows) - 1);
 }
 
+// What an operation throws (out of memory, say), on the GUI thread or on the thread of a large
+// file's work, is told and the window goes on.
+TEST_F(MainWindowTest, FailedOperation_IsToldAndTheWindowGoesOn) {
+    std::string text = "Date,Description,Amount\n";
+    const std::size_t rows = FlowBridge::backgroundRowThreshold + 5'000;
+    for (std::size_t i = 0; i < rows; ++i) text += "01/05/2024,SHOP " + std::to_string(i) + ",-1.25\n";
+    writeText(work.path() / "large.csv", text);
+    saveProfiles({profileNamed("Checking", {})});
+    ContentView &content = makeWindow().content();
+    ASSERT_TRUE(content.bridge().selectProfile(store::ProfileStore(support.path()).load()[0].id));
+
+    for (const char *file : {"clean.csv", "large.csv"}) {
+        SCOPED_TRACE(file);
+        content.openFile(work.path() / file);
+        ASSERT_GT(preview(content).rowCount(), 0);
+        content.bridge().workProbe = [] { throw std::bad_alloc(); };
+        dialogs->expectProblem();
+        content.bridge().setHeaderRowIndex(1);
+        EXPECT_EQ(dialogs->lastProblem, "The rows could not be mapped");
+        EXPECT_EQ(dialogs->lastProblemDetail, "There is not enough memory for this file.");
+        EXPECT_FALSE(content.bridge().isBusy());
+
+        content.bridge().workProbe = {};
+        content.bridge().setHeaderRowIndex(1);
+        EXPECT_EQ(content.flow().headerRowIndex(), 1u) << "the next operation works";
+        content.bridge().setHeaderRowIndex(0);
+    }
+}
+
 } // namespace
 } // namespace tv::ui::testing
 

@@ -58,12 +58,14 @@ public:
         EXPECT_EQ(asked.suggestedName, suggestedName);
         return asked.destination;
     }
-    void showProblem(QWidget *, const QString &text, const QString &) override {
+    void showProblem(QWidget *, const QString &text, const QString &detail) override {
         lastProblem = text;
+        lastProblemDetail = detail;
         next(Question::problem);
     }
 
     QString lastProblem;
+    QString lastProblemDetail;
 
 private:
     struct Step {

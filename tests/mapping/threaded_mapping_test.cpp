@@ -1,0 +1,140 @@
+// Mapping on several threads: the rows, and the cells each pattern gave up on, are the same for
+// any thread count and any run, also when patterns run away on some cells; a failure on a mapping
+// thread reaches the caller instead of ending the program.
+#include "mapping/row_mapper.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tv::mapping {
+namespace {
+
+using import::RowBuffer;
+
+const RowBuffer kHeader{"Date", "Amount", "Description"};
+constexpr const char *kCleanUp = "(a+)+$";
+constexpr const char *kRenameCondition = "(x+x+)+y";
+
+// The payee is the description without trailing a's; descriptions of x's ending in y are renamed.
+MappingProfile runawayProfile() {
+    MappingProfile p;
+    p.columnMappings = {{0, QFXField::date}, {1, QFXField::amount}, {2, QFXField::payee}};
+    p.fieldTemplates[QFXField::payee] = "{Description}";
+    p.columnTransforms[QFXField::payee][2] = {ColumnTransformRule{kCleanUp, ""}};
+    RenameRule rule;
+    rule.name = "x then y";
+    RenameCondition condition;
+    condition.columnIndex = 2;
+    condition.headerName = "Description";
+    condition.op = RenameOperator::regex;
+    condition.value = kRenameCondition;
+    rule.conditions = {condition};
+    rule.payeeTemplate = "Renamed";
+    p.renameRules = {rule};
+    return p;
+}
+
+// 40,000 rows (four threads' worth). Every thousandth row springs the clean-up's trap, another
+// every thousandth the rename condition's; the others are cleaned, some renamed.
+std::vector<RowBuffer> runawayRows() {
+    std::vector<RowBuffer> rows;
+    for (int i = 0; i < 40'000; ++i) {
+        const std::string n = std::to_string(i);
+        std::string description;
+        if (i % 1000 == 999) description = std::string(40, 'a') + "!" + n;
+        else if (i % 1000 == 500) description = std::string(30, 'x') + n;
+        else if (i % 1000 == 250) description = "xxy " + n;
+        else description = "SHOP " + std::to_string(i % 500) + " aaa";
+        rows.push_back(RowBuffer{"1/2/2024", n + ".25", description});
+    }
+    return rows;
+}
+
+std::string payeeOf(const MappedRow &row) {
+    const auto *t = row.transaction();
+    return t != nullptr ? std::string(t->payee.view()) : "<error>";
+}
+
+TEST(ThreadedMapping, RunawayPatterns_SameRowsAndGiveUpsOnAnyThreadCountEveryTime) {
+    const auto rows = runawayRows();
+    const MappingProfile profile = runawayProfile();
+    MappingContext context{2026};
+    RegexGiveUps expectedGiveUps;
+    context.giveUps = &expectedGiveUps;
+    const auto expected = mapRows(kHeader, rows, profile, "USD", context);
+    ASSERT_EQ(expected.size(), rows.size());
+    // Each trap gives up on its own cells and nowhere else.
+    EXPECT_EQ(expectedGiveUps, (RegexGiveUps{{kCleanUp, 40}, {kRenameCondition, 40}}));
+    for (const std::size_t i : {0u, 998u, 1000u, 20'001u, 39'998u})
+        EXPECT_EQ(payeeOf(expected[i]), "SHOP " + std::to_string(i % 500) + " ") << i;
+    EXPECT_EQ(payeeOf(expected[39'999]), std::string(40, 'a') + "!39999");
+    EXPECT_EQ(payeeOf(expected[39'500]), std::string(30, 'x') + "39500");
+    EXPECT_EQ(payeeOf(expected[39'250]), "Renamed");
+
+    for (int round = 0; round < 3; ++round)
+        for (const unsigned threads : {1u, 2u, 4u}) {
+            SCOPED_TRACE(::testing::Message() << threads << " threads, round " << round);
+            RegexGiveUps giveUps;
+            context.threads = threads;
+            context.giveUps = &giveUps;
+            std::vector<MappedRow> mapped;
+            if (round == 2) // part by part, as a one-time conversion maps
+                mapRowsInto(mapped, kHeader, rows, profile, "USD", context, [](std::size_t, std::size_t) {});
+            else
+                mapRowsInto(mapped, kHeader, rows, profile, "USD", context);
+            ASSERT_EQ(mapped.size(), expected.size());
+            for (std::size_t i = 0; i < mapped.size(); ++i) {
+                ASSERT_EQ(mapped[i].sourceRowIndex, expected[i].sourceRowIndex) << i;
+                ASSERT_EQ(mapped[i].outcome, expected[i].outcome) << i;
+            }
+            EXPECT_EQ(giveUps, expectedGiveUps);
+        }
+}
+
+// Rows whose reading fails on any thread but the test's own, as running out of memory there
+// would; the test's thread waits until a mapping thread has failed, so that one always does.
+class FailingOnOtherThreads {
+public:
+    explicit FailingOnOtherThreads(const std::vector<RowBuffer> &rows) : rows_(rows) {}
+    std::size_t size() const { return rows_.size(); }
+    import::RowView operator[](std::size_t i) const {
+        if (std::this_thread::get_id() != owner_) {
+            failed_ = true;
+            throw std::bad_alloc();
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!failed_ && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        return rows_[i];
+    }
+
+private:
+    const std::vector<RowBuffer> &rows_;
+    std::thread::id owner_ = std::this_thread::get_id();
+    mutable std::atomic<bool> failed_{false};
+};
+
+TEST(ThreadedMapping, FailureOnAMappingThread_IsThrownToTheCaller) {
+    const auto rows = runawayRows();
+    for (const bool inParts : {false, true}) {
+        SCOPED_TRACE(inParts ? "part by part" : "in place");
+        const FailingOnOtherThreads failing(rows);
+        MappingContext context{2026};
+        context.threads = 4;
+        std::vector<MappedRow> mapped;
+        if (inParts)
+            EXPECT_THROW(mapRowsInto(mapped, kHeader, failing, runawayProfile(), "USD", context,
+                                     [](std::size_t, std::size_t) {}),
+                         std::bad_alloc);
+        else
+            EXPECT_THROW(mapRowsInto(mapped, kHeader, failing, runawayProfile(), "USD", context), std::bad_alloc);
+    }
+}
+
+} // namespace
+} // namespace tv::mapping
