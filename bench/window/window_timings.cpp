@@ -234,6 +234,39 @@ void measure(std::size_t rows, const fs::path &root, bool large) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The worst a clean-up pattern can do: it runs away on every cell of the file, each a distinct
+// text, so every cell spends its whole budget.
+void measureRunaway(std::size_t rows, const fs::path &root) {
+    const fs::path support = root / "support-runaway";
+    fs::create_directories(support);
+    auto profile = mapping::MappingProfile::blank();
+    profile.name = "Runaway";
+    profile.columnMappings = {{0, mapping::QFXField::date}, {1, mapping::QFXField::payee}, {2, mapping::QFXField::amount}};
+    profile.fieldTemplates[mapping::QFXField::payee] = "{Description}";
+    profile.columnTransforms[mapping::QFXField::payee][1] = {mapping::ColumnTransformRule{"(a+)+$", ""}};
+    (void)store::ProfileStore(support).save({profile});
+    store::AppState state;
+    state.lastProfileID = profile.id;
+    (void)store::AppStateStore(support).save(state);
+    const fs::path file = root / "runaway.csv";
+    {
+        std::FILE *out = std::fopen(file.c_str(), "wb");
+        std::fputs("Date,Description,Amount\n", out);
+        for (std::size_t i = 0; i < rows; ++i)
+            std::fprintf(out, "01/%02zu/2024,%s!%zu,-%zu.25\n", 1 + i % 28, std::string(40, 'a').c_str(), i, i % 90);
+        std::fclose(out);
+    }
+    ui::AppShell shell(support, std::make_unique<QuietDialogs>(), std::make_unique<NoUpdates>());
+    shell.endApplication = [] {};
+    ui::MainWindow *window = shell.newWindow();
+    window->show();
+    const std::string label = std::to_string(rows) + " rows, every cell runs away: ";
+    timed((label + "open").c_str(), *window, [&] { window->content().openFile(file); });
+    timed((label + "header row marked (remap)").c_str(), *window, [&] { window->content().bridge().setHeaderRowIndex(1); });
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -246,6 +279,7 @@ int main(int argc, char **argv) {
     fs::create_directories(root);
     measure(mediumRows, root, false);
     measure(largeRows, root, true);
+    measureRunaway(mediumRows, root);
     std::error_code ignored;
     fs::remove_all(root, ignored);
     return 0;

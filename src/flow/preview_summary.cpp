@@ -28,7 +28,7 @@ std::vector<std::string> patternGiveUpLines(const mapping::RegexGiveUps &giveUps
             break;
         }
         lines.push_back("The pattern \u201C" + pattern + "\u201D took too long on " + std::to_string(cells) +
-                        (cells == 1 ? " cell, which was" : " cells, which were") + " left as they were.");
+                        (cells == 1 ? " cell, which was left as it was." : " cells, which were left as they were."));
     }
     return lines;
 }

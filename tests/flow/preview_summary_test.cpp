@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using tv::flow::previewSummaryLine;
@@ -36,6 +39,28 @@ TEST(PreviewSummaryTest, LinePartsAppearOnlyWhenCounted) {
 TEST(PreviewSummaryTest, RowNumberCountsDataRowsFromOne) {
     const tv::mapping::MappedRow row{tv::base::Uuid{}, 4, tv::mapping::RowError{"x"}};
     EXPECT_EQ(tv::flow::previewRowNumber(row), 5u);
+}
+
+TEST(PreviewSummaryTest, PatternHintsNameEachPatternThenCountTheRest) {
+    using tv::mapping::RegexGiveUps;
+    using Lines = std::vector<std::string>;
+    struct Case {
+        RegexGiveUps giveUps;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{{"(a+)+$", 1}}, {"The pattern \u201C(a+)+$\u201D took too long on 1 cell, which was left as it was."}},
+        {{{"b", 20}, {"a", 3}},
+         {"The pattern \u201Ca\u201D took too long on 3 cells, which were left as they were.",
+          "The pattern \u201Cb\u201D took too long on 20 cells, which were left as they were."}},
+        {{{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"e", 5}},
+         {"The pattern \u201Ca\u201D took too long on 1 cell, which was left as it was.",
+          "The pattern \u201Cb\u201D took too long on 2 cells, which were left as they were.",
+          "The pattern \u201Cc\u201D took too long on 3 cells, which were left as they were.",
+          "\u2026 and 2 more patterns that took too long on some cells."}},
+    };
+    for (const auto &c : cases) EXPECT_EQ(tv::flow::patternGiveUpLines(c.giveUps), c.lines);
 }
 
 } // namespace

@@ -541,6 +541,26 @@ TEST_F(MainWindowTest, LargeFile_IsMappedOffTheGuiThreadAndShownAfterwards) {
     EXPECT_EQ(preview(content).rowCount(), static_cast<int>(rows) - 1);
 }
 
+TEST_F(MainWindowTest, PatternThatRunsAway_IsNamedUnderTheSummary) {
+    writeText(work.path() / "trap.csv", "Date,Description,Amount\n"
+                                        "01/05/2024,SHOP aa,-4.50\n"
+                                        "01/06/2024," + std::string(40, 'a') + "!,-1.00\n");
+    MappingProfile profile = profileNamed("Checking", {});
+    profile.fieldTemplates[QFXField::payee] = "{Description}";
+    profile.columnTransforms[QFXField::payee][1] = {mapping::ColumnTransformRule{"(a+)+$", ""}};
+    saveProfiles({profile});
+    ContentView &content = makeWindow().content();
+    ASSERT_TRUE(content.bridge().selectProfile(profile.id));
+    content.openFile(work.path() / "clean.csv");
+    EXPECT_TRUE(content.previewView()->patternHintLabel()->isHidden());
+    content.openFile(work.path() / "trap.csv");
+    EXPECT_FALSE(content.previewView()->patternHintLabel()->isHidden());
+    EXPECT_EQ(content.previewView()->patternHintLabel()->text().toStdString(),
+              "The pattern \u201C(a+)+$\u201D took too long on 1 cell, which was left as it was.");
+    EXPECT_EQ(previewText(content, 0, 2), "SHOP ");
+    EXPECT_EQ(previewText(content, 1, 2), QString::fromStdString(std::string(40, 'a') + "!"));
+}
+
 // What an operation throws (out of memory, say), on the GUI thread or on the thread of a large
 // file's work, is told and the window goes on.
 TEST_F(MainWindowTest, FailedOperation_IsToldAndTheWindowGoesOn) {
