@@ -4,6 +4,7 @@
 // Links: tv_mapping
 #include "base/decimal.h"
 #include "base/text.h"
+#include "mapping/amount_reader.h"
 #include "mapping/date_parser.h"
 #include "mapping/rename_rule.h"
 #include "mapping/row_mapper.h"
@@ -48,15 +49,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (verdict == mapping::DateParser::Verdict::parsed) check(reference && *reference == day, "fast path day differs", text);
     if (verdict == mapping::DateParser::Verdict::failed) check(!reference, "fast path refused a date ICU reads", text);
 
-    if (auto amount = mapping::readAmount(raw)) {
+    // Amounts under the default format and under options drawn from the last byte: within their
+    // digit bound, and their plain text (with the format's own decimal mark) reads back the same.
+    mapping::AmountFormat options;
+    if (size > 0) {
+        const std::uint8_t bits = data[size - 1];
+        if (bits & 1) options.decimalMark = bits & 2 ? mapping::DecimalMark::comma : mapping::DecimalMark::point;
+        options.negativeParentheses = (bits & 4) != 0;
+        options.negativeTrailingMinus = (bits & 8) != 0;
+        options.debitCreditMarks = (bits & 16) != 0;
+        options.currencySigns = (bits & 32) != 0;
+    }
+    for (const mapping::AmountFormat &format : {mapping::AmountFormat{}, options}) {
+        const auto amount = mapping::readAmount(raw, format);
+        if (!amount) continue;
         const std::string plain = amount->toPlainString();
         check(plain.size() <= mapping::maxAmountDigits + 2, "amount text past its bound", raw);
-        auto again = mapping::readAmount(plain);
+        const auto again = mapping::readAmount(plain, mapping::AmountFormat{});
         check(again.has_value() && *again == *amount, "amount does not read back", raw);
-    }
-    if (auto amount = mapping::parseAmount(raw)) {
-        auto again = mapping::parseAmount(amount->toPlainString());
-        check(again.has_value() && *again == *amount, "condition amount does not read back", raw);
+        std::string own = plain;
+        if (format.decimalMark == mapping::DecimalMark::comma)
+            for (char &c : own)
+                if (c == '.') c = ',';
+        const auto inFormat = mapping::readAmount(own, format);
+        check(inFormat.has_value() && *inFormat == *amount, "amount does not read back in its format", raw);
     }
     return 0;
 }

@@ -32,6 +32,9 @@ std::string_view toCode(QFXField field) {
     case QFXField::payee: return "payee";
     case QFXField::memo: return "memo";
     case QFXField::currency: return "currency";
+    case QFXField::debit: return "debit";
+    case QFXField::credit: return "credit";
+    case QFXField::debitCreditIndicator: return "debitCreditIndicator";
     case QFXField::ignore: return "ignore";
     }
     return "ignore";
@@ -46,6 +49,9 @@ std::string_view label(QFXField field) {
     case QFXField::payee: return "Payee (NAME)";
     case QFXField::memo: return "Memo (MEMO)";
     case QFXField::currency: return "Currency";
+    case QFXField::debit: return "Debit (money out)";
+    case QFXField::credit: return "Credit (money in)";
+    case QFXField::debitCreditIndicator: return "Debit/credit indicator";
     case QFXField::ignore: return "Ignore";
     }
     return "Ignore";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/uuid.h"
+#include "mapping/amount_format.h"
 
 #include <array>
 #include <map>
@@ -21,9 +22,13 @@ inline constexpr std::array allAccountTypes{AccountType::checking, AccountType::
 std::string_view toCode(AccountType type); // "CHECKING", "SAVINGS", "MONEYMRKT", "CREDITLINE"
 std::optional<AccountType> accountTypeFromCode(std::string_view code);
 
-enum class QFXField { date, amount, payee, memo, currency, ignore };
-inline constexpr std::array allQFXFields{QFXField::date, QFXField::amount, QFXField::payee,
-                                         QFXField::memo, QFXField::currency, QFXField::ignore};
+// debit, credit and debitCreditIndicator feed the amount instead of an amount column: the
+// amount is the credit, or the debit as money out; or the amount column's number signed by the
+// indicator's word (see AmountFormat).
+enum class QFXField { date, amount, payee, memo, currency, debit, credit, debitCreditIndicator, ignore };
+inline constexpr std::array allQFXFields{QFXField::date,     QFXField::amount, QFXField::payee,
+                                         QFXField::memo,     QFXField::currency, QFXField::debit,
+                                         QFXField::credit,   QFXField::debitCreditIndicator, QFXField::ignore};
 std::string_view toCode(QFXField field); // "date", "amount", …
 std::optional<QFXField> qfxFieldFromCode(std::string_view code);
 std::string_view label(QFXField field); // "Date (DTPOSTED)", …
@@ -83,6 +88,8 @@ struct MappingProfile {
     std::map<QFXField, std::string> fieldTemplates;
     std::vector<RenameRule> renameRules;
     std::vector<std::string> fingerprints;
+    // How the amounts are written; the default reads them as profiles always did.
+    AmountFormat amountFormat;
 
     // A fresh random id, everything else empty or default.
     static MappingProfile blank();

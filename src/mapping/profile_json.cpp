@@ -293,6 +293,59 @@ Result<AccountSettings, ProfileDecodeError> decodeAccountSettings(const json &ob
     return settings;
 }
 
+// "amountFormat": every member written; on reading each may be absent or null (its default), and
+// one of the wrong type makes the profile unreadable.
+json encodeAmountFormat(const AmountFormat &format) {
+    json mark = nullptr;
+    if (format.decimalMark) mark = *format.decimalMark == DecimalMark::comma ? "," : ".";
+    return json{{"decimalMark", std::move(mark)},
+                {"negativeParentheses", format.negativeParentheses},
+                {"negativeTrailingMinus", format.negativeTrailingMinus},
+                {"debitCreditMarks", format.debitCreditMarks},
+                {"currencySigns", format.currencySigns},
+                {"flipSign", format.flipSign},
+                {"debitWords", format.debitWords},
+                {"creditWords", format.creditWords}};
+}
+
+Decoded<AmountFormat> decodeAmountFormat(const json &object) {
+    if (!object.is_object()) return fail("\"amountFormat\" is not an object");
+    AmountFormat format;
+    if (const json *mark = optionalMember(object, "decimalMark")) {
+        if (!mark->is_string()) return fail("\"decimalMark\" is not a string");
+        const std::string &text = mark->get_ref<const std::string &>();
+        if (text == ".") format.decimalMark = DecimalMark::point;
+        else if (text == ",") format.decimalMark = DecimalMark::comma;
+        else return fail("\"" + text + "\" is not a decimal mark");
+    }
+    const std::pair<const char *, bool AmountFormat::*> flags[] = {
+        {"negativeParentheses", &AmountFormat::negativeParentheses},
+        {"negativeTrailingMinus", &AmountFormat::negativeTrailingMinus},
+        {"debitCreditMarks", &AmountFormat::debitCreditMarks},
+        {"currencySigns", &AmountFormat::currencySigns},
+        {"flipSign", &AmountFormat::flipSign}};
+    for (const auto &[key, flag] : flags) {
+        if (const json *value = optionalMember(object, key)) {
+            if (!value->is_boolean()) return fail(std::string("\"") + key + "\" is not true or false");
+            format.*flag = value->get<bool>();
+        }
+    }
+    const std::pair<const char *, std::vector<std::string> AmountFormat::*> lists[] = {
+        {"debitWords", &AmountFormat::debitWords}, {"creditWords", &AmountFormat::creditWords}};
+    for (const auto &[key, list] : lists) {
+        if (const json *value = optionalMember(object, key)) {
+            if (!value->is_array()) return fail(std::string("\"") + key + "\" is not an array");
+            std::vector<std::string> words;
+            for (const auto &element : *value) {
+                if (!element.is_string()) return fail(std::string("a word of \"") + key + "\" is not a string");
+                words.push_back(element.get_ref<const std::string &>());
+            }
+            format.*list = std::move(words);
+        }
+    }
+    return format;
+}
+
 json encodeProfile(const MappingProfile &profile) {
     json mappings = json::object();
     for (const auto &[column, field] : profile.columnMappings)
@@ -316,14 +369,18 @@ json encodeProfile(const MappingProfile &profile) {
     json fingerprints = json::array();
     for (const auto &fingerprint : profile.fingerprints) fingerprints.push_back(fingerprint);
 
-    return json{{"id", profile.id.toString()},
-                {"name", profile.name},
-                {"columnMappings", std::move(mappings)},
-                {"accountSettings", encodeAccountSettings(profile.accountSettings)},
-                {"columnTransforms", std::move(transforms)},
-                {"fieldTemplates", std::move(templates)},
-                {"renameRules", std::move(rules)},
-                {"fingerprints", std::move(fingerprints)}};
+    json encoded{{"id", profile.id.toString()},
+                 {"name", profile.name},
+                 {"columnMappings", std::move(mappings)},
+                 {"accountSettings", encodeAccountSettings(profile.accountSettings)},
+                 {"columnTransforms", std::move(transforms)},
+                 {"fieldTemplates", std::move(templates)},
+                 {"renameRules", std::move(rules)},
+                 {"fingerprints", std::move(fingerprints)}};
+    // Only a profile with amount options has the member: every other one is written as it
+    // always was.
+    if (!profile.amountFormat.isDefault()) encoded["amountFormat"] = encodeAmountFormat(profile.amountFormat);
+    return encoded;
 }
 
 Result<MappingProfile, ProfileDecodeError> decodeProfile(const json &object) {
@@ -372,6 +429,12 @@ Result<MappingProfile, ProfileDecodeError> decodeProfile(const json &object) {
             if (!element.is_string()) return fail("a fingerprint is not a string");
             profile.fingerprints.push_back(element.get_ref<const std::string &>());
         }
+    }
+
+    if (const json *format = optionalMember(object, "amountFormat")) {
+        auto decoded = decodeAmountFormat(*format);
+        if (!decoded) return fail("amountFormat: " + decoded.error().reason);
+        profile.amountFormat = std::move(*decoded);
     }
     return profile;
 }

@@ -12,7 +12,6 @@ namespace tv::mapping {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isAscii(std::string_view text) {
     unsigned char any = 0;
@@ -78,14 +77,16 @@ struct PreparedCondition {
     base::Decimal low;
     base::Decimal high;
 
-    explicit PreparedCondition(const RenameCondition &condition)
-        : column(condition.columnIndex), op(condition.op) {
+    const AmountFormat *format = nullptr; // the profile's, kept alive by the caller
+
+    PreparedCondition(const RenameCondition &condition, const AmountFormat &amountFormat)
+        : column(condition.columnIndex), op(condition.op), format(&amountFormat) {
         switch (op) {
         case RenameOperator::amountEquals:
         case RenameOperator::amountBetween: {
-            const auto value = parseAmount(condition.value);
+            const auto value = readAmount(condition.value, amountFormat);
             const auto upper = op == RenameOperator::amountBetween
-                                   ? parseAmount(condition.upperValue)
+                                   ? readAmount(condition.upperValue, amountFormat)
                                    : value;
             if (!value || !upper) {
                 never = true;
@@ -122,7 +123,7 @@ struct PreparedCondition {
         switch (op) {
         case RenameOperator::amountEquals:
         case RenameOperator::amountBetween: {
-            const auto amount = parseAmount(cell);
+            const auto amount = readAmount(cell, *format);
             return amount && low <= *amount && *amount <= high;
         }
         case RenameOperator::regex:
@@ -177,60 +178,13 @@ const ColumnTransforms &transformsOf(const FieldTransforms &transforms, QFXField
 
 } // namespace
 
-std::optional<base::Decimal> parseAmount(std::string_view text) {
-    // The whole trimmed text must read as ^[+-]?([0-9]{1,3}(,[0-9]{3})+|[0-9]+)(\.[0-9]+)?$ .
-    // ASCII digits only: no decimal reader here accepts other scripts' digits.
-    const std::string_view t = base::trim(text);
-    std::size_t i = 0;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    const std::size_t runStart = i;
-    while (i < t.size() && isDigit(t[i])) ++i;
-    const std::size_t run = i - runStart;
-    if (run == 0) return std::nullopt;
-    if (i < t.size() && t[i] == ',') {
-        if (run > 3) return std::nullopt;
-        while (i < t.size() && t[i] == ',') {
-            if (t.size() - i < 4 || !isDigit(t[i + 1]) || !isDigit(t[i + 2]) || !isDigit(t[i + 3]))
-                return std::nullopt;
-            i += 4;
-        }
-        if (i < t.size() && isDigit(t[i])) return std::nullopt; // a group of more than three
-    }
-    if (i < t.size() && t[i] == '.') {
-        const std::size_t fractionStart = ++i;
-        while (i < t.size() && isDigit(t[i])) ++i;
-        if (i == fractionStart) return std::nullopt;
-    }
-    if (i != t.size()) return std::nullopt;
-    // Up to 18 significant digits fit an int64 coefficient: build the number directly.
-    if (t.size() <= 40) {
-        std::int64_t coefficient = 0;
-        std::int32_t exponent = 0;
-        int digits = 0;
-        bool fraction = false;
-        for (const char c : t) {
-            if (c == '.') fraction = true;
-            if (!isDigit(c)) continue;
-            // Counted before multiplying: a 19th significant digit may already pass INT64_MAX.
-            if ((coefficient != 0 || c != '0') && ++digits > 18) break;
-            coefficient = coefficient * 10 + (c - '0');
-            if (fraction) --exponent;
-        }
-        if (digits <= 18) return base::Decimal(t[0] == '-' ? -coefficient : coefficient, exponent);
-    }
-    std::string plain;
-    plain.reserve(t.size());
-    for (const char c : t)
-        if (c != ',' && c != '+') plain.push_back(c);
-    return base::Decimal::parse(plain);
-}
-
-bool matches(const RenameCondition &condition, RowView row) {
+bool matches(const RenameCondition &condition, RowView row, const AmountFormat &format) {
     std::string scratch;
-    return PreparedCondition(condition).test(row, scratch);
+    return PreparedCondition(condition, format).test(row, scratch);
 }
 
 struct PreparedRenameRules::Impl {
+    AmountFormat format; // the conditions point at it: Impl stays where it is
     std::vector<PreparedRule> rules;
     PreparedTransforms payeeTransforms;
     PreparedTransforms memoTransforms;
@@ -248,8 +202,9 @@ void PreparedRenameRules::addGiveUps(RegexGiveUps &out) const {
 PreparedRenameRules::PreparedRenameRules() : impl_(std::make_unique<Impl>()) {}
 
 PreparedRenameRules::PreparedRenameRules(const std::vector<RenameRule> &rules, RowView headerRow,
-                                         const FieldTransforms &transforms)
+                                         const FieldTransforms &transforms, const AmountFormat &format)
     : impl_(std::make_unique<Impl>()) {
+    impl_->format = format;
     impl_->rules.reserve(rules.size());
     for (const RenameRule &rule : rules) {
         PreparedRule prepared;
@@ -260,7 +215,7 @@ PreparedRenameRules::PreparedRenameRules(const std::vector<RenameRule> &rules, R
         if (prepared.usable) {
             prepared.conditions.reserve(rule.conditions.size());
             for (const RenameCondition &condition : rule.conditions)
-                prepared.conditions.emplace_back(condition);
+                prepared.conditions.emplace_back(condition, impl_->format);
         }
         impl_->rules.push_back(std::move(prepared));
     }
@@ -291,11 +246,11 @@ std::optional<RenameResult> PreparedRenameRules::firstMatch(RowView row) {
 }
 
 std::optional<RenameResult> firstMatch(const std::vector<RenameRule> &rules, RowView headerRow,
-                                       RowView row, const FieldTransforms &transforms) {
-    return PreparedRenameRules(rules, headerRow, transforms).firstMatch(row);
+                                       RowView row, const FieldTransforms &transforms, const AmountFormat &format) {
+    return PreparedRenameRules(rules, headerRow, transforms, format).firstMatch(row);
 }
 
-std::vector<std::string> conditionIssues(const RenameRule &rule, RowView headerRow) {
+std::vector<std::string> conditionIssues(const RenameRule &rule, RowView headerRow, const AmountFormat &format) {
     if (rule.conditions.empty()) return {"Add at least one condition."};
     std::vector<std::string> issues;
     for (std::size_t n = 0; n < rule.conditions.size(); ++n) {
@@ -314,9 +269,9 @@ std::vector<std::string> conditionIssues(const RenameRule &rule, RowView headerR
                                  "' here, not '" + std::string(saved) + "'.");
         }
         if (isAmountOperator(condition.op)) {
-            if (!parseAmount(condition.value))
+            if (!readAmount(condition.value, format))
                 issues.push_back(prefix + ": amount is missing or not a number.");
-            if (condition.op == RenameOperator::amountBetween && !parseAmount(condition.upperValue))
+            if (condition.op == RenameOperator::amountBetween && !readAmount(condition.upperValue, format))
                 issues.push_back(prefix + ": upper amount is missing or not a number.");
         } else if (base::isBlank(condition.value)) {
             issues.push_back(prefix + ": value is empty.");

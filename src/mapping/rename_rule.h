@@ -4,6 +4,7 @@
 
 #include "base/decimal.h"
 #include "import/sheet_grid.h"
+#include "mapping/amount_reader.h"
 #include "mapping/field_template.h"
 #include "mapping/icu_regex.h"
 #include "mapping/mapping_profile.h"
@@ -39,17 +40,17 @@ struct RenameRulePreviewRow {
 // The profile's transforms, keyed by target field.
 using FieldTransforms = std::map<QFXField, ColumnTransforms>;
 
-// Amounts in conditions: optional sign, digits (or digits grouped in threes by commas), optional
-// "." and at least one digit; ASCII digits only, nothing else around them after trimming.
-std::optional<base::Decimal> parseAmount(std::string_view text);
-
-bool matches(const RenameCondition &condition, RowView row);
+// Amount conditions read the cell and the values typed into them with readAmount and the profile's
+// AmountFormat (its decimal mark, negative forms and currency signs; the sign flip and the
+// indicator column are the row's, not the cell's).
+bool matches(const RenameCondition &condition, RowView row, const AmountFormat &format = {});
 
 std::optional<RenameResult> firstMatch(const std::vector<RenameRule> &rules, RowView headerRow,
-                                       RowView row, const FieldTransforms &transforms);
+                                       RowView row, const FieldTransforms &transforms,
+                                       const AmountFormat &format = {});
 
 // Editor messages for one rule, against the header row of the open file.
-std::vector<std::string> conditionIssues(const RenameRule &rule, RowView headerRow);
+std::vector<std::string> conditionIssues(const RenameRule &rule, RowView headerRow, const AmountFormat &format = {});
 std::vector<std::string> templateIssues(const RenameRule &rule, RowView headerRow);
 
 // The rule list with conditions, templates and patterns prepared once, for evaluating many rows
@@ -58,7 +59,7 @@ class PreparedRenameRules {
 public:
     PreparedRenameRules();
     PreparedRenameRules(const std::vector<RenameRule> &rules, RowView headerRow,
-                        const FieldTransforms &transforms);
+                        const FieldTransforms &transforms, const AmountFormat &format = {});
     PreparedRenameRules(PreparedRenameRules &&) noexcept;
     PreparedRenameRules &operator=(PreparedRenameRules &&) noexcept;
     ~PreparedRenameRules();
@@ -81,8 +82,9 @@ bool rowIsBlank(RowView row);
 template <class Rows>
 std::vector<RenameRulePreviewRow> previewRows(const RenameRule &rule, RowView headerRow,
                                               const Rows &dataRows,
-                                              const FieldTransforms &transforms) {
-    PreparedRenameRules prepared({rule}, headerRow, transforms);
+                                              const FieldTransforms &transforms,
+                                              const AmountFormat &format = {}) {
+    PreparedRenameRules prepared({rule}, headerRow, transforms, format);
     std::vector<RenameRulePreviewRow> out;
     for (std::size_t i = 0; i < dataRows.size(); ++i) {
         const RowView row = dataRows[i];

@@ -41,90 +41,7 @@ std::optional<Day> parseDate(std::string_view text, const MappingContext &contex
     return DateParser(context.currentYear).parse(base::trim(text));
 }
 
-namespace {
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Length of the number that starts the text: sign, digits, optional "." with digits, optional
-// exponent with digits. 0 when no digit follows the sign.
-std::size_t numberPrefix(std::string_view s) {
-    std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    const std::size_t digitsStart = i;
-    while (i < s.size() && isDigit(s[i])) ++i;
-    if (i == digitsStart) return 0;
-    if (i + 1 < s.size() && s[i] == '.' && isDigit(s[i + 1])) {
-        i += 2;
-        while (i < s.size() && isDigit(s[i])) ++i;
-    }
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-        if (j < s.size() && isDigit(s[j])) {
-            while (j < s.size() && isDigit(s[j])) ++j;
-            i = j;
-        }
-    }
-    return i;
-}
-
-// The usual amount, "-1234.56": no exponent and at most 18 significant digits, built straight
-// from its digits (an int64 coefficient and the fraction's length as exponent) instead of going
-// through the general parser. Nothing for any other number.
-std::optional<base::Decimal> smallAmount(std::string_view number) {
-    std::int64_t coefficient = 0;
-    std::int32_t exponent = 0;
-    int digits = 0;
-    bool fraction = false;
-    for (const char c : number) {
-        if (c == '.') {
-            fraction = true;
-        } else if (isDigit(c)) {
-            // Counted before multiplying: a 19th significant digit may already pass INT64_MAX.
-            if ((coefficient != 0 || c != '0') && ++digits > 18) return std::nullopt;
-            coefficient = coefficient * 10 + (c - '0');
-            if (fraction) --exponent;
-        } else if (c != '+' && c != '-') {
-            return std::nullopt; // an exponent
-        }
-    }
-    return base::Decimal(number[0] == '-' ? -coefficient : coefficient, exponent);
-}
-
-} // namespace
-
-std::optional<base::Decimal> readAmount(std::string_view text) {
-    text = base::trim(text);
-    std::string withoutCommas;
-    if (text.find(',') != std::string_view::npos) {
-        withoutCommas.reserve(text.size());
-        for (const char c : text)
-            if (c != ',') withoutCommas += c;
-        text = base::trim(withoutCommas);
-    }
-    const std::size_t length = numberPrefix(text);
-    if (length == 0) return std::nullopt;
-    // Without an exponent the plain text has no more digits than were written.
-    if (length <= maxAmountDigits)
-        if (auto small = smallAmount(text.substr(0, length))) return small;
-    auto amount = base::Decimal::parse(text.substr(0, length));
-    if (!amount) return std::nullopt; // exponent beyond what Decimal holds
-    // Without an exponent the plain text has no more digits than were written: no need to measure.
-    const std::string_view number = text.substr(0, length);
-    if (length <= maxAmountDigits && std::none_of(number.begin(), number.end(), [](char c) {
-            return c == 'e' || c == 'E';
-        }))
-        return amount;
-    const std::size_t plain = amount->plainLength();
-    if (plain > maxAmountDigits) {
-        // Sign and point are not digits; only this rare long case spells the text out.
-        if (plain > maxAmountDigits + 2) return std::nullopt;
-        const std::string s = amount->toPlainString();
-        if (std::size_t(std::count_if(s.begin(), s.end(), isDigit)) > maxAmountDigits)
-            return std::nullopt;
-    }
-    return amount;
-}
+std::optional<base::Decimal> readAmount(std::string_view text) { return readAmount(text, AmountFormat{}); }
 
 namespace {
 
@@ -145,6 +62,8 @@ struct RowMapper::Impl {
     ColumnList columns;
     // columns split by field, so a row's cell is found without walking the whole list.
     std::vector<int> dateColumns, amountColumns, currencyColumns, memoColumns, payeeColumns;
+    std::vector<int> debitColumns, creditColumns, indicatorColumns;
+    AmountFormat amountFormat;
     std::string accountCurrency;
     DateParser dates;
     CompiledTemplate payeeTemplate;
@@ -214,9 +133,13 @@ struct RowMapper::Impl {
             case QFXField::currency: currencyColumns.push_back(column); break;
             case QFXField::memo: memoColumns.push_back(column); break;
             case QFXField::payee: payeeColumns.push_back(column); break;
+            case QFXField::debit: debitColumns.push_back(column); break;
+            case QFXField::credit: creditColumns.push_back(column); break;
+            case QFXField::debitCreditIndicator: indicatorColumns.push_back(column); break;
             case QFXField::ignore: break;
             }
         }
+        amountFormat = profile.amountFormat;
         auto templateFor = [&](QFXField field) -> CompiledTemplate {
             const auto it = profile.fieldTemplates.find(field);
             if (it == profile.fieldTemplates.end()) return compile(std::nullopt, field, headerRow);
@@ -237,7 +160,8 @@ struct RowMapper::Impl {
         memoTransforms = transformsFor(QFXField::memo);
         hasRenameRules = !profile.renameRules.empty();
         if (hasRenameRules)
-            renameRules = PreparedRenameRules(profile.renameRules, headerRow, profile.columnTransforms);
+            renameRules = PreparedRenameRules(profile.renameRules, headerRow, profile.columnTransforms,
+                                              profile.amountFormat);
     }
 
     // One text field from its template, or straight from its column. Nothing: the template's
@@ -260,6 +184,63 @@ struct RowMapper::Impl {
         }
     }
 
+    // The row's amount: from the amount column (signed by the indicator column when one is
+    // mapped), else from the debit and credit columns; then the profile's sign flip. Nothing,
+    // with the row's message in `problem`, when it cannot be had.
+    std::optional<base::Decimal> rowAmount(RowView row, std::string &problem) {
+        const auto unreadable = [&problem](std::string_view text) {
+            problem = "Could not parse amount '" + std::string(text) + "'";
+            return std::nullopt;
+        };
+        std::optional<base::Decimal> amount;
+        if (!amountColumns.empty() || (debitColumns.empty() && creditColumns.empty())) {
+            const auto text = cellOf(amountColumns, row);
+            if (!text) {
+                problem = "Missing or unmapped amount";
+                return std::nullopt;
+            }
+            amount = readAmount(*text, amountFormat);
+            if (!amount) return unreadable(*text);
+            if (!indicatorColumns.empty()) {
+                const auto word = cellOf(indicatorColumns, row);
+                if (!word) {
+                    problem = "Missing debit/credit indicator";
+                    return std::nullopt;
+                }
+                const auto debit = isDebitIndicator(*word, amountFormat);
+                if (!debit) {
+                    problem = "Unknown debit/credit indicator '" + std::string(*word) + "'";
+                    return std::nullopt;
+                }
+                if ((amount->sign() < 0) != *debit) amount = -*amount;
+            }
+        } else {
+            // A zero on the other side counts as empty: some banks write 0.00 there.
+            const auto debitText = cellOf(debitColumns, row);
+            const auto creditText = cellOf(creditColumns, row);
+            std::optional<base::Decimal> debit, credit;
+            if (debitText && !(debit = readAmount(*debitText, amountFormat))) return unreadable(*debitText);
+            if (creditText && !(credit = readAmount(*creditText, amountFormat))) return unreadable(*creditText);
+            if (debit && credit && !debit->isZero() && !credit->isZero()) {
+                problem = "Debit '" + std::string(*debitText) + "' and credit '" + std::string(*creditText) +
+                          "' are both filled";
+                return std::nullopt;
+            }
+            if (!debit && !credit) {
+                problem = "Debit and credit are both empty";
+                return std::nullopt;
+            }
+            if (credit && (!debit || !credit->isZero())) {
+                amount = std::move(credit);
+            } else {
+                // Money out, whether the debit is written with its own minus or not.
+                amount = debit->sign() > 0 ? -*debit : std::move(*debit);
+            }
+        }
+        if (amountFormat.flipSign && !amount->isZero()) amount = -*amount;
+        return amount;
+    }
+
     // Fills the outcome in place (it holds a default Transaction on entry): the row's texts are
     // written once, into the vector that keeps them, instead of being moved through a
     // Transaction, an Outcome and a MappedRow on the way there.
@@ -270,10 +251,9 @@ struct RowMapper::Impl {
         const auto date = parseDate(*dateText);
         if (!date) return fail("Could not parse date '" + std::string(*dateText) + "'");
 
-        const auto amountText = cellOf(amountColumns, row);
-        if (!amountText) return fail("Missing or unmapped amount");
-        auto amount = readAmount(*amountText);
-        if (!amount) return fail("Could not parse amount '" + std::string(*amountText) + "'");
+        std::string problem;
+        auto amount = rowAmount(row, problem);
+        if (!amount) return fail(std::move(problem));
 
         if (const auto currency = cellOf(currencyColumns, row)) {
             if (*currency != accountCurrency && !base::equalsIgnoringCase(*currency, accountCurrency))

@@ -9,6 +9,7 @@
 #include "base/decimal.h"
 #include "import/memory_advice.h"
 #include "import/sheet_grid.h"
+#include "mapping/amount_reader.h"
 #include "mapping/icu_regex.h"
 #include "mapping/mapping_profile.h"
 #include "mapping/transaction.h"
@@ -68,12 +69,8 @@ std::optional<std::string_view> cellText(QFXField field, const ColumnList &colum
 std::optional<Day> parseDate(std::string_view text,
                              const MappingContext &context = MappingContext::current());
 
-// Commas removed first (so "1.234,56" reads as 1.23456), then the number at the start: sign,
-// digits, optional "." and digits, optional exponent; anything after it is ignored. Exact.
-// Fails when no number starts the text, and when its plain decimal text would pass 100 digits
-// ("1e999999999" would otherwise be a billion characters in every text that shows the amount).
+// readAmount with the default format (see amount_reader.h).
 std::optional<base::Decimal> readAmount(std::string_view text);
-inline constexpr std::size_t maxAmountDigits = 100;
 
 // One mapping run's prepared state: column list, compiled templates, transforms, rename rules and
 // date parsers, built once and used for every row. Holds ICU matchers: one per run and thread.

@@ -351,8 +351,9 @@ std::vector<int> RenameRulePreviewModel::conditionColumns(const RenameRule &rule
 }
 
 bool RenameRulePreviewModel::show(const RenameRule &rule, import::RowView headerRow, import::RowRange dataRows,
-                                  const mapping::FieldTransforms &transforms, const void *source) {
-    Inputs inputs{rule, headerRow.toStrings(), source, dataRows.firstRowIndex(), dataRows.size(), transforms};
+                                  const mapping::FieldTransforms &transforms, const void *source,
+                                  const mapping::AmountFormat &format) {
+    Inputs inputs{rule, headerRow.toStrings(), source, dataRows.firstRowIndex(), dataRows.size(), transforms, format};
     inputs.rule.name.clear();
     if (inputs_ && *inputs_ == inputs) return false;
 
@@ -367,7 +368,7 @@ bool RenameRulePreviewModel::show(const RenameRule &rule, import::RowView header
     rows_.clear();
     matchCount_ = 0;
     // The same evaluation as mapping::previewRows, keeping only the cells shown.
-    mapping::PreparedRenameRules prepared({rule}, headerRow, transforms);
+    mapping::PreparedRenameRules prepared({rule}, headerRow, transforms, format);
     for (std::size_t i = 0; i < dataRows.size(); ++i) {
         const import::RowView row = dataRows[i];
         if (mapping::rowIsBlank(row)) continue;
@@ -714,9 +715,10 @@ QStringList RenameRulesSheet::issueTexts() const {
     return texts;
 }
 
-QStringList RenameRulesSheet::issuesOf(const RenameRule &rule, import::RowView headerRow) {
+QStringList RenameRulesSheet::issuesOf(const RenameRule &rule, import::RowView headerRow,
+                                       const mapping::AmountFormat &format) {
     QStringList issues;
-    for (const std::string &message : mapping::conditionIssues(rule, headerRow)) issues << qs(message);
+    for (const std::string &message : mapping::conditionIssues(rule, headerRow, format)) issues << qs(message);
     for (const std::string &message : mapping::templateIssues(rule, headerRow)) issues << qs(message);
     if (base::isBlank(rule.payeeTemplate) && base::isBlank(rule.memoTemplate)) issues << kNeitherPayeeNorMemo;
     return issues;
@@ -1041,7 +1043,10 @@ void RenameRulesSheet::refreshEditor(const RenameRule *rule) {
 }
 
 void RenameRulesSheet::refreshIssues(const RenameRule *rule) {
-    const QStringList issues = rule ? issuesOf(*rule, bridge_.flow().headerRow()) : QStringList{};
+    const auto &selected = bridge_.flow().selectedProfile();
+    const QStringList issues =
+        rule ? issuesOf(*rule, bridge_.flow().headerRow(), selected ? selected->amountFormat : mapping::AmountFormat{})
+             : QStringList{};
     if (issues == issueTexts()) {
         issues_->setVisible(!issues.isEmpty());
         return;
@@ -1068,7 +1073,8 @@ void RenameRulesSheet::refreshPreview(const RenameRule *rule) {
     static const mapping::FieldTransforms noTransforms;
     const auto &selected = flow.selectedProfile();
     const bool redone = previewModel_->show(*rule, flow.headerRow(), flow.dataRows(),
-                                            selected ? selected->columnTransforms : noTransforms, flow.currentGrid());
+                                            selected ? selected->columnTransforms : noTransforms, flow.currentGrid(),
+                                            selected ? selected->amountFormat : mapping::AmountFormat{});
     previewSummary_->setText(QStringLiteral("Preview: ") + QString::number(previewModel_->matchCount()) +
                              QStringLiteral(" of ") + QString::number(previewModel_->totalCount()) +
                              QStringLiteral(" rows match this rule"));

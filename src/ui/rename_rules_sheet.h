@@ -132,7 +132,8 @@ public:
     // nothing when nothing it depends on changed since the last time (a rule's name, for one, does
     // not count). True when the rows were worked out again.
     bool show(const mapping::RenameRule &rule, import::RowView headerRow, import::RowRange dataRows,
-              const mapping::FieldTransforms &transforms, const void *source);
+              const mapping::FieldTransforms &transforms, const void *source,
+              const mapping::AmountFormat &format = {});
     void clear();
 
     // The distinct non-negative condition columns of a rule, in order of first appearance.
@@ -159,6 +160,7 @@ private:
         std::size_t first = 0;
         std::size_t count = 0;
         mapping::FieldTransforms transforms;
+        mapping::AmountFormat format;
         friend bool operator==(const Inputs &, const Inputs &) = default;
     };
 
@@ -215,7 +217,8 @@ public:
     void applyTypedTexts();
 
     // The messages of the issues view for a rule, in order.
-    static QStringList issuesOf(const mapping::RenameRule &rule, import::RowView headerRow);
+    static QStringList issuesOf(const mapping::RenameRule &rule, import::RowView headerRow,
+                                const mapping::AmountFormat &format = {});
 
 protected:
     void showEvent(QShowEvent *event) override;

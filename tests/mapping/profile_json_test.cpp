@@ -79,6 +79,46 @@ TEST(ProfileJson, Encode_WritesEveryMemberInTheDocumentedShape) {
     EXPECT_EQ(j["fingerprints"], json::parse(R"(["1234","****5678"])"));
 }
 
+// Amount options: absent from a profile without them (its JSON as it always was), every member
+// written for one with them, and read back equal; a member of the wrong type makes the profile
+// unreadable, an absent one takes its default.
+TEST(ProfileJson, AmountFormat_OnlyWhenSetAndRoundTrips) {
+    EXPECT_FALSE(encodeProfile(fullProfile()).contains("amountFormat"));
+
+    MappingProfile p = fullProfile();
+    p.amountFormat.decimalMark = DecimalMark::comma;
+    p.amountFormat.negativeTrailingMinus = true;
+    p.amountFormat.currencySigns = true;
+    p.amountFormat.flipSign = true;
+    p.amountFormat.debitWords = {"Af"};
+    json j = encodeProfile(p);
+    EXPECT_EQ(j.size(), 9u);
+    EXPECT_EQ(j["amountFormat"], json::parse(R"({"decimalMark":",","negativeParentheses":false,
+        "negativeTrailingMinus":true,"debitCreditMarks":false,"currencySigns":true,"flipSign":true,
+        "debitWords":["Af"],"creditWords":["C","Credit","CR"]})"));
+    auto decoded = decodeProfile(json::parse(j.dump()));
+    ASSERT_TRUE(decoded) << decoded.error().reason;
+    EXPECT_EQ(*decoded, p);
+    // Only the indicator words changed: still written.
+    MappingProfile words = fullProfile();
+    words.amountFormat.creditWords = {"Bij"};
+    EXPECT_TRUE(encodeProfile(words).contains("amountFormat"));
+
+    json partial = encodeProfile(fullProfile());
+    partial["amountFormat"] = json::parse(R"({"decimalMark":"."})");
+    decoded = decodeProfile(partial);
+    ASSERT_TRUE(decoded) << decoded.error().reason;
+    EXPECT_EQ(decoded->amountFormat.decimalMark, DecimalMark::point);
+    EXPECT_EQ(decoded->amountFormat.debitWords, AmountFormat{}.debitWords);
+    partial["amountFormat"] = nullptr;
+    EXPECT_TRUE(decodeProfile(partial).has_value());
+    for (const char *bad : {R"({"decimalMark":";"})", R"({"flipSign":"yes"})", R"({"debitWords":"D"})",
+                            R"({"creditWords":[1]})", R"([])"}) {
+        partial["amountFormat"] = json::parse(bad);
+        EXPECT_FALSE(decodeProfile(partial).has_value()) << bad;
+    }
+}
+
 TEST(ProfileJson, Encode_BlankProfile_WritesEmptyContainers) {
     MappingProfile p = MappingProfile::blank();
     json j = encodeProfile(p);

@@ -37,38 +37,6 @@ RenameRule rule(std::vector<RenameCondition> conditions, std::string payee, std:
     return r;
 }
 
-TEST(ParseAmount, Table) {
-    const struct {
-        std::string text;
-        std::optional<std::string> value; // plain text of the expected number
-    } cases[] = {
-        {"1,234.50", "1234.5"}, {"-12", "-12"},       {"+0.75", "0.75"},
-        {" 12 \n", "12"},       {"1,000", "1000"},    {"1,234,567.89", "1234567.89"},
-        {"0012", "12"},         {"-1,000.00", "-1000"}, {"-0", "0"},
-        {"123456789012345678", "123456789012345678"},
-        {"12345678901234567890.5", "12345678901234567890.5"},
-        {"+1,234,567,890,123,456,789", "1234567890123456789"},
-        {"-0.000000000000000000001", "-0.000000000000000000001"},
-        // Nineteen significant digits above the int64 range, after leading zeros.
-        {"0000000000000000000000000000000009307269005738890626", "9307269005738890626"},
-        {"-99999999999999999999.99", "-99999999999999999999.99"},
-        {"12,50", {}},          {"$12.00", {}},       {"(12.00)", {}},  {"12.", {}},
-        {".5", {}},             {"1,23", {}},         {"1,0000", {}},   {"1234,567", {}},
-        {"1 000", {}},          {"12-", {}},          {"+-1", {}},      {"", {}},
-        {"  ", {}},             {"1e5", {}},          {"1,234.", {}},   {",123", {}},
-        {"\u0661\u0662", {}}, // Arabic-Indic digits
-        {"\uff11\uff12", {}}, // fullwidth digits
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        const auto parsed = parseAmount(c.text);
-        ASSERT_EQ(parsed.has_value(), c.value.has_value());
-        if (parsed) {
-            EXPECT_EQ(parsed->toPlainString(), *c.value);
-        }
-    }
-}
-
 TEST(RenameConditionMatches, Table) {
     using Op = RenameOperator;
     const std::string runaway = std::string(64, 'a') + "!";
