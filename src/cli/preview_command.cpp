@@ -3,6 +3,7 @@
 #include "cli/cli_common.h"
 
 #include "flow/preview_summary.h"
+#include "mapping/profile_json.h"
 
 #include <chrono>
 #include <cstdio>
@@ -93,6 +94,9 @@ void writePreview(const flow::ConversionFlowViewModel &flow, Output &out) {
         for (std::size_t i = 0; i < hints.size(); ++i) out.raw(i == 0 ? "" : ",").jsonString(hints[i]);
         out.raw("]");
     }
+    // Only when amounts could not be read and another format reads more of them.
+    if (const auto suggestion = flow.suggestedAmountFormat())
+        out.raw(",\"amountFormatSuggestion\":").raw(mapping::encodeAmountFormat(*suggestion).dump());
     out.raw("}\n");
 }
 
@@ -105,7 +109,9 @@ void addPreviewCommand(CLI::App &app, Runner &run) {
         "Prints JSON: sheet, headerRowIndex "
         "(zero-based), profile, profileNotice, rows, summary and summaryLine (the line above the "
         "window's preview), and patternHints when a clean-up or rule pattern took too long on some "
-        "cells (those cells were left as they were).\n"
+        "cells (those cells were left as they were). When amounts could not be read, "
+        "amountFormatSuggestion holds the \"amountFormat\" that reads more of them (put it in the "
+        "profile; it is also told on stderr).\n"
         "Each row: sourceRow is the row's zero-based position among the data rows (the rows after "
         "the header row); the preview shows it as row sourceRow + 1, the number --exclude takes "
         "and duplicateOfRow gives. An error row has date, amount, payee and memo null and its "
@@ -125,6 +131,11 @@ void addPreviewCommand(CLI::App &app, Runner &run) {
             Output out;
             writePreview(*session.flow, out);
             out.finish();
+            if (const auto suggestion = session.flow->suggestedAmountFormat())
+                std::fprintf(stderr,
+                             "Some amounts could not be read. This amount format reads more of them; put it in the "
+                             "profile as \"amountFormat\": %s\n",
+                             mapping::encodeAmountFormat(*suggestion).dump().c_str());
             return exitSuccess;
         };
     });

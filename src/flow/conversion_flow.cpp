@@ -740,4 +740,23 @@ void ConversionFlowViewModel::reportExportFailure(const std::string &description
     notify(FieldSet{FlowField::errorMessage});
 }
 
+std::optional<mapping::AmountFormat> ConversionFlowViewModel::suggestedAmountFormat() const {
+    if (!selectedProfile_) return std::nullopt;
+    const bool unread = std::any_of(mappedRows_.begin(), mappedRows_.end(), [](const mapping::MappedRow &row) {
+        return row.error() != nullptr && row.error()->message.starts_with("Could not parse amount '");
+    });
+    if (!unread) return std::nullopt;
+    std::vector<int> columns;
+    for (const auto &[column, field] : selectedProfile_->columnMappings)
+        if (field == mapping::QFXField::amount || field == mapping::QFXField::debit || field == mapping::QFXField::credit)
+            columns.push_back(column);
+    std::vector<std::string_view> cells;
+    const import::RowRange rows = dataRows();
+    for (std::size_t i = 0; i < rows.size() && cells.size() < 1000; ++i)
+        for (const int column : columns)
+            if (column >= 0 && std::size_t(column) < rows[i].size() && !base::isBlank(rows[i][std::size_t(column)]))
+                cells.push_back(rows[i][std::size_t(column)]);
+    return mapping::suggestAmountFormat(cells, selectedProfile_->amountFormat);
+}
+
 } // namespace tv::flow

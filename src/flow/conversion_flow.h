@@ -175,6 +175,9 @@ public:
     std::vector<mapping::Transaction> exportableTransactions() const;
     bool canExport() const;
     qfx::ExportCheck makeExportCheck() const;
+    // When some mapped row's amount could not be read: the amount format that reads more of the
+    // cells of the profile's amount, debit and credit columns than the profile's own does.
+    std::optional<mapping::AmountFormat> suggestedAmountFormat() const;
     std::string defaultExportFileName() const;
     // Writes atomically in Windows-1252; on failure the destination is left as it was and the
     // failure's description comes back.

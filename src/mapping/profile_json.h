@@ -26,6 +26,9 @@ struct ProfileDecodeError {
 nlohmann::json encodeProfile(const MappingProfile &profile);
 [[nodiscard]] Result<MappingProfile, ProfileDecodeError> decodeProfile(const nlohmann::json &json);
 
+// The "amountFormat" member: every option written (decimalMark null when unset).
+nlohmann::json encodeAmountFormat(const AmountFormat &format);
+
 nlohmann::json encodeAccountSettings(const AccountSettings &settings);
 // All four members required; the account type code must match exactly.
 [[nodiscard]] Result<AccountSettings, ProfileDecodeError>

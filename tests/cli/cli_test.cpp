@@ -310,6 +310,60 @@ TEST_F(CliTest, ConvertRefusesWhileErrorRowsAreIncluded) {
     EXPECT_FALSE(fs::exists(out));
 }
 
+// Exports with their amounts written the way European and US banks write them: each converts
+// with the right amounts once its profile says how they are written.
+TEST_F(CliTest, AmountFormatsOfTheProfileConvertWithTheRightAmounts) {
+    struct Export {
+        const char *file;
+        const char *profile;
+        std::vector<std::string> amounts; // each TRNAMT (the statement lists them by date)
+        const char *netTotal;
+    };
+    const Export exports[] = {
+        {"decimal_comma_indicator.csv", "decimal_comma_profile.json", {"-827.75", "1250.00", "-4.20", "0.01"},
+         "Net total: 418.06 EUR\n"},
+        {"debit_credit_columns.csv", "debit_credit_profile.json", {"12.23", "-3.06", "-1150.00", "2500.50"},
+         "Net total: 1359.67 EUR\n"},
+    };
+    for (const Export &e : exports) {
+        SCOPED_TRACE(e.file);
+        const fs::path out = root / "out.qfx";
+        const Outcome r = run({"convert", fixture(e.file), "--profile-file", fixture(e.profile), "-o", out.string(), "--yes"});
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        EXPECT_THAT(r.out, HasSubstr(e.netTotal));
+        const std::string qfx = readFile(out);
+        for (const std::string &amount : e.amounts)
+            EXPECT_THAT(qfx, HasSubstr("<TRNAMT>" + amount + "\n"));
+    }
+}
+
+// "-$7,971.39" was silently refused as an error row with no way out: now the preview says which
+// amount format reads it, and with it the file converts.
+TEST_F(CliTest, PreviewSuggestsAnAmountFormatWhenAmountsCannotBeRead) {
+    const Outcome plain = run({"preview", fixture("dollar_amounts.csv"), "--profile-file", fixture("dollar_profile.json")});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    const json preview = json::parse(plain.out);
+    EXPECT_EQ(preview["rows"][0]["error"], "Could not parse amount '-$7,971.39'");
+    ASSERT_TRUE(preview.contains("amountFormatSuggestion"));
+    const json &suggestion = preview["amountFormatSuggestion"];
+    EXPECT_EQ(suggestion["currencySigns"], true);
+    EXPECT_EQ(suggestion["negativeParentheses"], true);
+    EXPECT_EQ(suggestion["decimalMark"], nullptr);
+    EXPECT_THAT(plain.err, HasSubstr("\"amountFormat\""));
+
+    json profile = json::parse(readFile(fixtures / "dollar_profile.json"));
+    profile["amountFormat"] = suggestion;
+    writeFile(root / "suggested.json", profile.dump());
+    const Outcome fixed = run({"preview", fixture("dollar_amounts.csv"), "--profile-file", (root / "suggested.json").string()});
+    ASSERT_EQ(fixed.exitCode, 0) << fixed.err;
+    const json read = json::parse(fixed.out);
+    EXPECT_EQ(read["summary"]["errors"], 0);
+    EXPECT_EQ(read["rows"][0]["amount"], "-7971.39");
+    EXPECT_EQ(read["rows"][1]["amount"], "6000.36");
+    EXPECT_EQ(read["rows"][2]["amount"], "-4.5");
+    EXPECT_FALSE(read.contains("amountFormatSuggestion"));
+}
+
 TEST_F(CliTest, ConvertNeedsYesWhenTheAccountIsNotConfirmed) {
     importProfile("checking_profile.json");
     importProfile("savings_profile.json");
