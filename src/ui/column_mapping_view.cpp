@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "flow/conversion_flow.h"
 #include "store/profile_matcher.h"
+#include "ui/amount_format_group.h"
 #include "ui/app_colours.h"
 #include "ui/flow_bridge.h"
 #include "ui/mapping_profile_picker.h"
@@ -174,6 +175,12 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     stack_->addWidget(renameRulesButton_, 0, Qt::AlignLeft);
     stack_->addWidget(divider(this));
 
+    // How the amounts are written.
+    amountFormats_ = new AmountFormatGroup(
+        bridge_, [this](const std::function<void(MappingProfile &)> &change) { edit(change); }, this);
+    stack_->addWidget(amountFormats_);
+    stack_->addWidget(divider(this));
+
     // Account settings.
     stack_->addWidget(headline(QStringLiteral("Account Settings"), this));
     auto *settings = new QWidget(this);
@@ -294,6 +301,8 @@ void ColumnMappingView::flowChanged(const flow::FieldSet &fields) {
         fields.has(FlowField::headerRowIndex) || fields.has(FlowField::profiles) ||
         fields.has(FlowField::selectedProfile))
         refresh();
+    else if (fields.has(FlowField::mappedRows))
+        amountFormats_->refresh(); // the amounts that could not be read may have changed
 }
 
 void ColumnMappingView::refresh() {
@@ -313,6 +322,7 @@ void ColumnMappingView::refresh() {
     refreshAdvancedButtons();
     const std::size_t rules = selected ? selected->renameRules.size() : 0;
     renameRulesButton_->setText(QStringLiteral("Rename rules\u2026 (%1)").arg(rules));
+    amountFormats_->refresh();
     refreshAccountSettings();
     refreshIdentifiers();
     refreshSaving();

@@ -40,6 +40,8 @@ class FieldSet;
 
 namespace tv::ui {
 
+class AmountFormatGroup;
+
 class Dialogs;
 class FlowBridge;
 class MappingProfilePicker;
@@ -97,6 +99,7 @@ public:
     QLineEdit *profileNameField() const { return profileName_; }
     QPushButton *saveButton() const { return saveButton_; }
     QLabel *nameClashLabel() const { return nameClash_; }
+    AmountFormatGroup *amountFormatGroup() const { return amountFormats_; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -173,6 +176,7 @@ private:
     QPushButton *addIdentifierButton_ = nullptr;
 
     QLineEdit *profileName_ = nullptr;
+    AmountFormatGroup *amountFormats_ = nullptr;
     QPushButton *saveButton_ = nullptr;
     QLabel *nameClash_ = nullptr;
     // The selected profile's id the typed name was last taken from.

@@ -7,10 +7,12 @@
 #include "flow/flow_test_support.h"
 
 #include "store/profile_store.h"
+#include "ui/amount_format_group.h"
 #include "ui/column_mapping_view.h"
 #include "ui/flow_bridge.h"
 #include "ui/mapping_profile_picker.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -496,6 +498,59 @@ TEST_F(ColumnMappingViewTest, AccountSettingsStoreExactlyWhatIsTypedOnceTypingPa
     EXPECT_EQ("", pane.bankIDField()->text());
     EXPECT_EQ("USD", pane.currencyField()->text());
     EXPECT_EQ("CHECKING", pane.accountTypePicker()->currentText());
+}
+
+// The Formats group: a file whose amounts use a decimal comma is refused row by row until the
+// suggested format is taken; the options and the indicator words land in the working copy.
+TEST_F(ColumnMappingViewTest, FormatsGroup_SuggestsAndStoresHowAmountsAreWritten) {
+    std::ofstream(work.path() / "statement.csv", std::ios::binary | std::ios::trunc)
+        << "Date,Description,Amount,Kind\n"
+           "01/05/2024,COFFEE SHOP,\"4,50\",D\n"
+           "01/06/2024,PAYROLL ACME,\"1.250,00\",C\n";
+    ColumnMappingView &pane = open();
+    AmountFormatGroup &formats = *pane.amountFormatGroup();
+    EXPECT_FALSE(formats.suggestionLabel()->isVisible());
+    choose(pane.fieldPicker(0), "Date (DTPOSTED)");
+    choose(pane.fieldPicker(1), "Payee (NAME)");
+    choose(pane.fieldPicker(2), "Amount (TRNAMT)");
+    ASSERT_NE(nullptr, flow().mappedRows()[0].error());
+    EXPECT_EQ("Could not parse amount '4,50'", flow().mappedRows()[0].error()->message);
+    EXPECT_TRUE(formats.suggestionLabel()->isVisible());
+    EXPECT_EQ("Some amounts could not be read. Suggested for this file: decimal comma.", formats.suggestionLabel()->text());
+    EXPECT_FALSE(formats.indicatorWordsRow()->isVisible());
+
+    click(formats.useSuggestionButton());
+    EXPECT_EQ(working().amountFormat.decimalMark, mapping::DecimalMark::comma);
+    EXPECT_EQ("1.234,56 or 1 234,56", formats.decimalMarkPicker()->currentText());
+    EXPECT_FALSE(formats.suggestionLabel()->isVisible());
+    ASSERT_NE(nullptr, flow().mappedRows()[1].transaction());
+    EXPECT_EQ("1250", flow().mappedRows()[1].transaction()->amount.toPlainString());
+
+    // The indicator column signs the amounts; its words are the group's to edit.
+    choose(pane.fieldPicker(3), "Debit/credit indicator");
+    EXPECT_TRUE(formats.indicatorWordsRow()->isVisible());
+    EXPECT_EQ("D, Debit, DR", formats.debitWordsField()->text());
+    ASSERT_NE(nullptr, flow().mappedRows()[0].transaction());
+    EXPECT_EQ("-4.5", flow().mappedRows()[0].transaction()->amount.toPlainString());
+    typeInto(formats.debitWordsField(), " Af ,, D ");
+    formats.creditWordsField()->setFocus(); // leaving the field stores the words
+    QCoreApplication::processEvents();
+    EXPECT_EQ((std::vector<std::string>{"Af", "D"}), working().amountFormat.debitWords);
+
+    // A check box per option, stored at once.
+    click(formats.flipSignBox());
+    EXPECT_TRUE(working().amountFormat.flipSign);
+    EXPECT_EQ("4.5", flow().mappedRows()[0].transaction()->amount.toPlainString());
+    click(formats.parenthesesBox());
+    EXPECT_TRUE(working().amountFormat.negativeParentheses);
+    choose(formats.decimalMarkPicker(), "1,234.56");
+    EXPECT_FALSE(working().amountFormat.decimalMark.has_value());
+
+    // Saved and read back, the options are part of the profile.
+    typeInto(pane.profileNameField(), "Girokonto");
+    click(pane.saveButton());
+    ASSERT_NE(nullptr, stored("Girokonto"));
+    EXPECT_EQ(stored("Girokonto")->amountFormat, working().amountFormat);
 }
 
 } // namespace

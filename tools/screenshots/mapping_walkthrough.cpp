@@ -7,7 +7,7 @@
 //   ui_mapping_walkthrough OUTPUT_FOLDER BANK_EXPORT COLUMN=FIELD... [payee=TEMPLATE] [clean=PATTERN]
 //                          [rule=COLUMN:TEXT:PAYEE] [account=ID]
 //
-// FIELD is date, amount, payee, memo or currency; COLUMN is a header text as the file writes it.
+// FIELD is date, amount, payee, memo, currency, debit, credit or debitCreditIndicator; COLUMN is a header text as the file writes it.
 // Prints what it did and exits non-zero when a step fails.
 #include "ui/app_shell.h"
 #include "ui/column_mapping_view.h"
@@ -123,7 +123,9 @@ void type(QLineEdit *field, const QString &text) {
 
 const std::map<std::string, QString> kFieldLabels = {{"date", "Date (DTPOSTED)"}, {"amount", "Amount (TRNAMT)"},
                                                      {"payee", "Payee (NAME)"},   {"memo", "Memo (MEMO)"},
-                                                     {"currency", "Currency"},    {"ignore", "Ignore"}};
+                                                     {"currency", "Currency"},    {"ignore", "Ignore"},
+                                                     {"debit", "Debit (money out)"}, {"credit", "Credit (money in)"},
+                                                     {"debitCreditIndicator", "Debit/credit indicator"}};
 
 int columnNamed(ui::ColumnMappingView &pane, const QString &header) {
     for (int column = 0; column < 200; ++column)
