@@ -88,6 +88,33 @@ void BM_RemapAndStatuses(benchmark::State &state) {
 }
 BENCHMARK(BM_RemapAndStatuses)->Unit(benchmark::kMillisecond);
 
+// Every amount option on: the generated amounts ("-84.17", "-1,850.00") read the same, through
+// the longer path.
+MappingProfile withAmountOptions(MappingProfile profile) {
+    profile.amountFormat.decimalMark = tv::mapping::DecimalMark::point;
+    profile.amountFormat.negativeParentheses = true;
+    profile.amountFormat.negativeTrailingMinus = true;
+    profile.amountFormat.debitCreditMarks = true;
+    profile.amountFormat.currencySigns = true;
+    return profile;
+}
+
+void BM_RemapAndStatusesWithAmountOptions(benchmark::State &state) {
+    const Fixture &f = fixture();
+    const MappingProfile profile = withAmountOptions(f.profile);
+    const MappingContext context{2026};
+    std::size_t errors = 0;
+    for (auto _ : state) {
+        const auto mapped = mapRows(f.header, f.rows, profile, "USD", context);
+        const auto statuses = RowDiagnostics::statuses(mapped, {});
+        errors = RowDiagnostics::summary(statuses).errors;
+        benchmark::DoNotOptimize(statuses);
+    }
+    state.counters["errors"] = double(errors);
+    perRow(state, f.rows.size());
+}
+BENCHMARK(BM_RemapAndStatusesWithAmountOptions)->Unit(benchmark::kMillisecond);
+
 void BM_RemapAndStatusesTwoThreads(benchmark::State &state) {
     const Fixture &f = fixture();
     MappingContext context{2026};
@@ -167,6 +194,18 @@ void BM_StageAmounts(benchmark::State &state) {
     perRow(state, f.rows.size());
 }
 BENCHMARK(BM_StageAmounts)->Unit(benchmark::kMillisecond);
+
+void BM_StageAmountsWithOptions(benchmark::State &state) {
+    const Fixture &f = fixture();
+    const auto format = withAmountOptions(f.profile).amountFormat;
+    for (auto _ : state) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < f.rows.size(); ++i) n += readAmount(f.rows[i][3], format).has_value();
+        benchmark::DoNotOptimize(n);
+    }
+    perRow(state, f.rows.size());
+}
+BENCHMARK(BM_StageAmountsWithOptions)->Unit(benchmark::kMillisecond);
 
 void BM_StagePayeeTemplate(benchmark::State &state) {
     const Fixture &f = fixture();

@@ -19,7 +19,9 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isAsciiUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
-bool at(std::string_view s, std::size_t i, std::string_view what) { return i <= s.size() && s.substr(i).starts_with(what); }
+bool at(std::string_view s, std::size_t i, std::string_view what) {
+    return i + what.size() <= s.size() && std::char_traits<char>::compare(s.data() + i, what.data(), what.size()) == 0;
+}
 
 // The length of a space (plain, tab, no-break, narrow no-break) at i; 0 when there is none.
 std::size_t spaceAt(std::string_view s, std::size_t i) {
@@ -100,13 +102,12 @@ std::optional<base::Decimal> smallAmount(std::string_view number) {
 }
 
 // The number of a plain decimal text ("-1234.5", "1e3"), its plain text held to maxAmountDigits.
-std::optional<base::Decimal> decimalOf(std::string_view number) {
-    // Without an exponent the plain text has no more digits than were written.
-    const bool exponent = number.find_first_of("eE") != std::string_view::npos;
+std::optional<base::Decimal> decimalOf(std::string_view number, bool exponent) {
     if (number.size() <= maxAmountDigits)
         if (auto small = smallAmount(number)) return small;
     auto amount = base::Decimal::parse(number);
     if (!amount) return std::nullopt; // exponent beyond what Decimal holds
+    // Without an exponent the plain text has no more digits than were written.
     if (number.size() <= maxAmountDigits && !exponent) return amount;
     const std::size_t plain = amount->plainLength();
     if (plain > maxAmountDigits) {
@@ -117,6 +118,33 @@ std::optional<base::Decimal> decimalOf(std::string_view number) {
     }
     return amount;
 }
+
+// The plain text of the number being read ("1234.5", "1e3") behind a place for its sign: on the
+// stack, moved to the heap only for the rare long number. Amounts are read once per row, and a
+// string grown character by character cost more than the rest of the reading.
+class PlainText {
+public:
+    PlainText() { buffer_[0] = '-'; }
+    void push(char c) {
+        if (!heap_.empty()) heap_ += c;
+        else if (size_ < sizeof(buffer_)) buffer_[size_++] = c;
+        else heap_.assign(buffer_, size_).push_back(c);
+    }
+    void append(std::string_view text) {
+        for (const char c : text) push(c);
+    }
+    bool empty() const { return size_ == 1 && heap_.empty(); }
+    // With the sign in front when negative.
+    std::string_view view(bool negative) const {
+        const std::string_view all = heap_.empty() ? std::string_view(buffer_, size_) : std::string_view(heap_);
+        return negative ? all : all.substr(1);
+    }
+
+private:
+    char buffer_[64];
+    std::size_t size_ = 1;
+    std::string heap_;
+};
 
 } // namespace
 
@@ -157,8 +185,8 @@ std::optional<base::Decimal> readAmount(std::string_view text, const AmountForma
     }
 
     // The number: digits in groups, the decimal mark and digits, an exponent.
-    std::string plain;
-    while (i < s.size() && isDigit(s[i])) plain += s[i++];
+    PlainText plain;
+    while (i < s.size() && isDigit(s[i])) plain.push(s[i++]);
     if (plain.empty()) return std::nullopt;
     std::string_view separator; // the group separator in use
     while (const std::size_t n = groupSeparatorAt(s, i, format)) {
@@ -176,22 +204,24 @@ std::optional<base::Decimal> readAmount(std::string_view text, const AmountForma
         return std::nullopt;                          // "1,5", "1,2345", "1 23", "1,234'567"
     }
     if (i + 1 < s.size() && s[i] == mark && isDigit(s[i + 1])) {
-        plain += '.';
+        plain.push('.');
         ++i;
-        while (i < s.size() && isDigit(s[i])) plain += s[i++];
+        while (i < s.size() && isDigit(s[i])) plain.push(s[i++]);
         // A separator after the fraction: the number is written the other way round.
         if (legacy ? (i < s.size() && s[i] == ',')
                    : (i + 1 < s.size() && (s[i] == ',' || s[i] == '.' || s[i] == '\'') && isDigit(s[i + 1])))
             return std::nullopt;
     }
+    bool exponent = false;
     if (mark == '.' && i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         std::size_t j = i + 1;
         if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
         if (j < s.size() && isDigit(s[j])) {
             plain.append(s.substr(i, 1));
             plain.append(s.substr(i + 1, j - i - 1));
-            while (j < s.size() && isDigit(s[j])) plain += s[j++];
+            while (j < s.size() && isDigit(s[j])) plain.push(s[j++]);
             i = j;
+            exponent = true;
         }
     }
     // Digits after a space or apostrophe: a group the format does not read ("1 234,56").
@@ -219,8 +249,7 @@ std::optional<base::Decimal> readAmount(std::string_view text, const AmountForma
     // Anything else after the number is ignored, as it always was ("12.50 USD").
 
     if (debitCredit == 1 && minus) return std::nullopt; // "-12.50 CR"
-    if (minus || parenthesis || debitCredit == -1) plain.insert(plain.begin(), '-');
-    return decimalOf(plain);
+    return decimalOf(plain.view(minus || parenthesis || debitCredit == -1), exponent);
 }
 
 std::optional<bool> isDebitIndicator(std::string_view text, const AmountFormat &format) {

@@ -41,7 +41,10 @@ std::optional<Day> parseDate(std::string_view text, const MappingContext &contex
     return DateParser(context.currentYear).parse(base::trim(text));
 }
 
-std::optional<base::Decimal> readAmount(std::string_view text) { return readAmount(text, AmountFormat{}); }
+std::optional<base::Decimal> readAmount(std::string_view text) {
+    static const AmountFormat defaultFormat; // made once: its word lists are on the heap
+    return readAmount(text, defaultFormat);
+}
 
 namespace {
 
