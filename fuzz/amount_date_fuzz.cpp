@@ -43,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Posting dates end with the year 9999 (four year digits in the statement); ICU reads further.
     static constexpr mapping::Day lastDay = std::chrono::sys_days(std::chrono::year(9999) / 12 / 31);
     const auto expected = reference && *reference <= lastDay ? reference : std::nullopt;
-    check(fast.parse(text) == expected, "date parser and ICU disagree", text);
+    check(fast.parseBase(text) == expected, "date parser and ICU disagree", text);
+    // The further forms never change what the reference reads.
+    if (expected) check(fast.parse(text) == expected, "a further form changed a date", text);
     mapping::Day day;
     const auto verdict = fast.parseFast(text, day);
     if (verdict == mapping::DateParser::Verdict::parsed) check(reference && *reference == day, "fast path day differs", text);

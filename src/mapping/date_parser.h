@@ -8,11 +8,22 @@
 // the 100-year window starting 80 years before the current year (6/12/15 is 2015, 12/31/99 is
 // 1999), as spreadsheets do; three or more digits stay literal ("024" is the year 24).
 //
+// One mend to that reference: a first number of one or two digits is never a year, so "23-01-15"
+// is not read year first (it is 23 January 2015 among the forms below).
+//
 // ICU parses one text in microseconds and a remap reads every row, so DateParser reads the plain
 // numeric forms itself and hands everything else (letters, signs, non-ASCII digits...) to ICU. The
-// differential test holds both to identical results.
+// differential test holds both to identical results (parseBase).
+//
+// Texts that none of those patterns reads are then tried in more forms, so that nothing that read
+// before reads differently: day first with dots or dashes ("25.10.2017", "25-10-2017"), year first
+// with slashes or dots ("2017/10/25"), eight digits ("20171025"), English month names ("04 Nov
+// 2009", "23-Jan-15", "Nov 4, 2009", "4 November 2009"), and any of these followed by a time of
+// day, which is dropped ("2017-10-25 09:15:00", "01.04.2022 05:27:35"). A profile's DateFormat
+// may instead fix the order of numeric dates or give an ICU pattern.
 #pragma once
 
+#include "mapping/date_format.h"
 #include "mapping/transaction.h"
 
 #include <memory>
@@ -40,13 +51,26 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Which order a numeric date with two numbers of one or two digits before its year can only be
+// read in: "25/03/2021" only day first, "03/25/2021" only month first; nothing when both readings
+// (or neither) exist. What decides a date column's order.
+enum class OrderEvidence { none, dayFirstOnly, monthFirstOnly };
+OrderEvidence orderEvidence(std::string_view text);
+
 // Fast path for ASCII digit-and-separator texts, ICU for the rest. Build once per mapping run.
 class DateParser {
 public:
-    explicit DateParser(int currentYear);
+    // `ambiguousDayFirst`: automatic reading of a column whose dates can only be day first where
+    // they are not ambiguous; its ambiguous dates ("05/03/2021") are then read day first too.
+    explicit DateParser(int currentYear, const DateFormat &format = {}, bool ambiguousDayFirst = false);
+    DateParser(DateParser &&) noexcept;
+    DateParser &operator=(DateParser &&) noexcept;
+    ~DateParser();
 
     // The text should already be trimmed.
     std::optional<Day> parse(std::string_view text) const;
+    // The reference patterns alone (with the mend), as ICU reads them.
+    std::optional<Day> parseBase(std::string_view text) const;
 
     // What the fast path decides alone: a day, a definite failure, or "ask ICU".
     enum class Verdict { parsed, failed, undecided };
@@ -56,8 +80,16 @@ public:
     static constexpr int maxYear = 144683;
 
 private:
+    std::optional<Day> parseMore(std::string_view text, std::optional<DateOrder> order) const;
+    std::optional<Day> parseDateAlone(std::string_view text, std::optional<DateOrder> order) const;
+    std::int64_t yearOf(std::uint64_t value, std::size_t digits) const;
+
     int centuryStart_; // first year of the two-digit window
+    DateFormat format_;
+    bool ambiguousDayFirst_ = false;
     IcuDateParser icu_;
+    struct Pattern;
+    std::unique_ptr<Pattern> pattern_; // the profile's ICU pattern, when it has one
 };
 
 } // namespace tv::mapping

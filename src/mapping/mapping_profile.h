@@ -4,6 +4,7 @@
 
 #include "base/uuid.h"
 #include "mapping/amount_format.h"
+#include "mapping/date_format.h"
 
 #include <array>
 #include <map>
@@ -90,6 +91,8 @@ struct MappingProfile {
     std::vector<std::string> fingerprints;
     // How the amounts are written; the default reads them as profiles always did.
     AmountFormat amountFormat;
+    // How the dates are written; automatic by default.
+    DateFormat dateFormat;
 
     // A fresh random id, everything else empty or default.
     static MappingProfile blank();

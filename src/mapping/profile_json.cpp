@@ -346,6 +346,42 @@ Decoded<AmountFormat> decodeAmountFormat(const json &object) {
     return format;
 }
 
+// "dateFormat": order (null or a DateOrder code), pattern and locale; all written, each may be
+// absent or null on reading.
+std::string_view orderCode(DateOrder order) {
+    switch (order) {
+    case DateOrder::monthFirst: return "monthFirst";
+    case DateOrder::dayFirst: return "dayFirst";
+    case DateOrder::yearFirst: return "yearFirst";
+    }
+    return "monthFirst";
+}
+
+json encodeDateFormat(const DateFormat &format) {
+    json order = nullptr;
+    if (format.order) order = orderCode(*format.order);
+    return json{{"order", std::move(order)}, {"pattern", format.pattern}, {"locale", format.locale}};
+}
+
+Decoded<DateFormat> decodeDateFormat(const json &object) {
+    if (!object.is_object()) return fail("\"dateFormat\" is not an object");
+    DateFormat format;
+    if (const json *order = optionalMember(object, "order")) {
+        if (!order->is_string()) return fail("\"order\" is not a string");
+        const std::string &code = order->get_ref<const std::string &>();
+        for (const DateOrder o : {DateOrder::monthFirst, DateOrder::dayFirst, DateOrder::yearFirst})
+            if (code == orderCode(o)) format.order = o;
+        if (!format.order) return fail("\"" + code + "\" is not a date order");
+    }
+    for (const auto &[key, text] : {std::pair{"pattern", &format.pattern}, std::pair{"locale", &format.locale}}) {
+        if (const json *value = optionalMember(object, key)) {
+            if (!value->is_string()) return fail(std::string("\"") + key + "\" is not a string");
+            *text = value->get_ref<const std::string &>();
+        }
+    }
+    return format;
+}
+
 json encodeProfile(const MappingProfile &profile) {
     json mappings = json::object();
     for (const auto &[column, field] : profile.columnMappings)
@@ -380,6 +416,7 @@ json encodeProfile(const MappingProfile &profile) {
     // Only a profile with amount options has the member: every other one is written as it
     // always was.
     if (!profile.amountFormat.isDefault()) encoded["amountFormat"] = encodeAmountFormat(profile.amountFormat);
+    if (!profile.dateFormat.isAutomatic()) encoded["dateFormat"] = encodeDateFormat(profile.dateFormat);
     return encoded;
 }
 
@@ -435,6 +472,11 @@ Result<MappingProfile, ProfileDecodeError> decodeProfile(const json &object) {
         auto decoded = decodeAmountFormat(*format);
         if (!decoded) return fail("amountFormat: " + decoded.error().reason);
         profile.amountFormat = std::move(*decoded);
+    }
+    if (const json *format = optionalMember(object, "dateFormat")) {
+        auto decoded = decodeDateFormat(*format);
+        if (!decoded) return fail("dateFormat: " + decoded.error().reason);
+        profile.dateFormat = std::move(*decoded);
     }
     return profile;
 }

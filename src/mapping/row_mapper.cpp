@@ -128,7 +128,8 @@ struct RowMapper::Impl {
 
     Impl(RowView headerRow, const MappingProfile &profile, std::string_view currency,
          const MappingContext &context)
-        : columns(columnList(profile)), accountCurrency(currency), dates(context.currentYear) {
+        : columns(columnList(profile)), accountCurrency(currency),
+          dates(context.currentYear, profile.dateFormat, context.ambiguousDatesDayFirst) {
         for (const auto &[column, field] : columns) {
             switch (field) {
             case QFXField::date: dateColumns.push_back(column); break;

@@ -10,6 +10,7 @@
 #include "import/memory_advice.h"
 #include "import/sheet_grid.h"
 #include "mapping/amount_reader.h"
+#include "mapping/date_parser.h"
 #include "mapping/icu_regex.h"
 #include "mapping/mapping_profile.h"
 #include "mapping/transaction.h"
@@ -48,6 +49,9 @@ struct MappingContext {
     // When set, receives the cells each pattern gave up on during the run (added to what it
     // holds), the same for any thread count.
     RegexGiveUps *giveUps = nullptr;
+    // Set by mapRowsInto for an automatic date column whose unambiguous dates are all day first
+    // ("25/03/2021"): its ambiguous ones ("05/03/2021") are then read day first too.
+    bool ambiguousDatesDayFirst = false;
 
     static MappingContext at(std::chrono::system_clock::time_point now);
     static MappingContext from(const base::Clock &clock) { return at(clock.now()); }
@@ -112,6 +116,26 @@ inline constexpr std::size_t minRowsPerThread = 10'000;
 using MappedPartDone = std::function<void(std::size_t first, std::size_t last)>;
 
 namespace detail {
+
+// The date order of a whole column, decided once: day first for the ambiguous dates when some
+// dates can only be day first and none only month first. A column with no deciding date, or with
+// both kinds, keeps the month-first reading (row by row).
+template <class Rows> bool ambiguousDatesDayFirst(const Rows &rows, const MappingProfile &profile) {
+    if (!profile.dateFormat.isAutomatic()) return false;
+    const ColumnList columns = columnList(profile);
+    bool dayFirstOnly = false, monthFirstOnly = false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto cell = cellText(QFXField::date, columns, rows[i]);
+        if (!cell) continue;
+        switch (orderEvidence(*cell)) {
+        case OrderEvidence::dayFirstOnly: dayFirstOnly = true; break;
+        case OrderEvidence::monthFirstOnly: monthFirstOnly = true; break;
+        case OrderEvidence::none: break;
+        }
+        if (dayFirstOnly && monthFirstOnly) return false;
+    }
+    return dayFirstOnly;
+}
 
 // Calls mapPart(mapper, part, first, last) for parts [0, parts) of `count` rows, each claimed in
 // order by whichever of `threads` threads is free, so that a thread whose rows take longer (more
@@ -228,8 +252,10 @@ void mapPartsInOrder(std::vector<MappedRow> &out, RowView headerRow, const Rows 
 template <class Rows>
 void mapRowsInto(std::vector<MappedRow> &out, RowView headerRow, const Rows &dataRows,
                  const MappingProfile &profile, std::string_view accountCurrency,
-                 const MappingContext &context = MappingContext::current(),
+                 const MappingContext &givenContext = MappingContext::current(),
                  const MappedPartDone &partDone = {}) {
+    MappingContext context = givenContext;
+    context.ambiguousDatesDayFirst = detail::ambiguousDatesDayFirst(dataRows, profile);
     const std::size_t count = dataRows.size();
     const std::size_t threads =
         count < minRowsPerThread * 2

@@ -119,6 +119,27 @@ TEST(ProfileJson, AmountFormat_OnlyWhenSetAndRoundTrips) {
     }
 }
 
+TEST(ProfileJson, DateFormat_OnlyWhenSetAndRoundTrips) {
+    EXPECT_FALSE(encodeProfile(fullProfile()).contains("dateFormat"));
+    MappingProfile p = fullProfile();
+    p.dateFormat.pattern = "d. MMMM yyyy";
+    p.dateFormat.locale = "de";
+    json j = encodeProfile(p);
+    EXPECT_EQ(j["dateFormat"], json::parse(R"({"order":null,"pattern":"d. MMMM yyyy","locale":"de"})"));
+    auto decoded = decodeProfile(json::parse(j.dump()));
+    ASSERT_TRUE(decoded) << decoded.error().reason;
+    EXPECT_EQ(*decoded, p);
+    p.dateFormat = {};
+    p.dateFormat.order = DateOrder::dayFirst;
+    decoded = decodeProfile(encodeProfile(p));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->dateFormat.order, DateOrder::dayFirst);
+    for (const char *bad : {R"({"order":"DayFirst"})", R"({"pattern":5})", R"("dd.MM.yyyy")"}) {
+        j["dateFormat"] = json::parse(bad);
+        EXPECT_FALSE(decodeProfile(j).has_value()) << bad;
+    }
+}
+
 TEST(ProfileJson, Encode_BlankProfile_WritesEmptyContainers) {
     MappingProfile p = MappingProfile::blank();
     json j = encodeProfile(p);

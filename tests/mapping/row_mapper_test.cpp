@@ -61,8 +61,8 @@ TEST(RowMapper, ErrorsAndTheirOrder) {
     const Case cases[] = {
         {{"", "1.00", "Shop"}, "Missing or unmapped date"},
         {{" \t"}, "<0 rows>"}, // blank row: skipped, no message
-        {{"2024/04/13", "1.00"}, "Could not parse date '2024/04/13'"},
-        {{" 13.04.2024 ", "1.00"}, "Could not parse date '13.04.2024'"},
+        {{"2024/13/04", "1.00"}, "Could not parse date '2024/13/04'"},
+        {{" 13.13.2024 ", "1.00"}, "Could not parse date '13.13.2024'"},
         {{"02/30/2024", "1.00"}, "Could not parse date '02/30/2024'"},
         {{"01/05/2024"}, "Missing or unmapped amount"},
         {{"01/05/2024", "  "}, "Missing or unmapped amount"},
@@ -424,6 +424,32 @@ TEST(RowMapper, MapRowsInto_ReusedVector_SameAsFresh) {
     }
 }
 
+// The order of ambiguous dates is decided once for the column: day first when some dates can only
+// be day first and none only month first; otherwise month first, row by row.
+TEST(RowMapper, AmbiguousDates_OneOrderForTheWholeColumn) {
+    const auto datesOf = [](const std::vector<RowBuffer> &rows) {
+        std::vector<std::optional<Day>> days;
+        for (const auto &row : map(rows)) {
+            const auto *t = row.transaction();
+            days.push_back(t ? std::optional<Day>(t->date) : std::nullopt);
+        }
+        return days;
+    };
+    const std::vector<RowBuffer> dayFirst{{"05/03/2021", "1"}, {"25/03/2021", "2"}, {"06/03/2021", "3"}};
+    EXPECT_EQ(datesOf(dayFirst), (std::vector<std::optional<Day>>{ymd(2021, 3, 5), ymd(2021, 3, 25), ymd(2021, 3, 6)}));
+    const std::vector<RowBuffer> undecided{{"05/03/2021", "1"}, {"06/03/2021", "2"}};
+    EXPECT_EQ(datesOf(undecided), (std::vector<std::optional<Day>>{ymd(2021, 5, 3), ymd(2021, 6, 3)}));
+    const std::vector<RowBuffer> mixed{{"05/03/2021", "1"}, {"25/03/2021", "2"}, {"03/26/2021", "3"}};
+    EXPECT_EQ(datesOf(mixed), (std::vector<std::optional<Day>>{ymd(2021, 5, 3), ymd(2021, 3, 25), ymd(2021, 3, 26)}));
+    // A profile that names the order keeps it whatever the column holds.
+    MappingProfile monthFirst = basicProfile();
+    monthFirst.dateFormat.order = DateOrder::monthFirst;
+    const auto rows = map(dayFirst, monthFirst);
+    ASSERT_NE(rows[0].transaction(), nullptr);
+    EXPECT_EQ(rows[0].transaction()->date, ymd(2021, 5, 3));
+    EXPECT_EQ(errorOf(rows[1].outcome), "Could not parse date '25/03/2021'");
+}
+
 // The mapper reuses the previous row's date result for the same date text: runs of one date,
 // a bad date repeated, a date padded differently and errors in between must read as each row
 // alone does.
@@ -431,8 +457,8 @@ TEST(RowMapper, RepeatedDateTexts_ReadAsEachRowAlone) {
     const std::vector<RowBuffer> rows{
         RowBuffer{"03/04/2024", "1", "A"},  RowBuffer{"03/04/2024", "2", "B"},
         RowBuffer{" 03/04/2024 ", "3", "C"}, RowBuffer{"03/04/2024", "x", "D"},
-        RowBuffer{"03/04/2024", "4", "E"},  RowBuffer{"13/04/2024", "5", "F"},
-        RowBuffer{"13/04/2024", "6", "G"},  RowBuffer{"31/02/2024", "7", "H"},
+        RowBuffer{"03/04/2024", "4", "E"},  RowBuffer{"04/13/2024", "5", "F"},
+        RowBuffer{"04/13/2024", "6", "G"},  RowBuffer{"31/02/2024", "7", "H"},
         RowBuffer{"31/02/2024", "8", "I"},  RowBuffer{"", "9", "J"},
         RowBuffer{"03/04/2024", "10", "K"}, RowBuffer{"3/4/2024", "11", "L"}};
     const auto mapped = map(rows);

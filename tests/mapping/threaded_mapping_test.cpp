@@ -121,6 +121,10 @@ private:
 
 TEST(ThreadedMapping, FailureOnAMappingThread_IsThrownToTheCaller) {
     const auto rows = runawayRows();
+    // A named date order: no look over the whole date column first, which would read every row
+    // on the test's thread before any mapping thread starts.
+    MappingProfile profile = runawayProfile();
+    profile.dateFormat.order = DateOrder::monthFirst;
     for (const bool inParts : {false, true}) {
         SCOPED_TRACE(inParts ? "part by part" : "in place");
         const FailingOnOtherThreads failing(rows);
@@ -128,11 +132,10 @@ TEST(ThreadedMapping, FailureOnAMappingThread_IsThrownToTheCaller) {
         context.threads = 4;
         std::vector<MappedRow> mapped;
         if (inParts)
-            EXPECT_THROW(mapRowsInto(mapped, kHeader, failing, runawayProfile(), "USD", context,
-                                     [](std::size_t, std::size_t) {}),
+            EXPECT_THROW(mapRowsInto(mapped, kHeader, failing, profile, "USD", context, [](std::size_t, std::size_t) {}),
                          std::bad_alloc);
         else
-            EXPECT_THROW(mapRowsInto(mapped, kHeader, failing, runawayProfile(), "USD", context), std::bad_alloc);
+            EXPECT_THROW(mapRowsInto(mapped, kHeader, failing, profile, "USD", context), std::bad_alloc);
     }
 }
 
