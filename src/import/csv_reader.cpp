@@ -4,12 +4,14 @@
 #include "import/memory_advice.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -344,6 +346,20 @@ std::optional<FileBytes> readWholeFile(const std::filesystem::path &file, const 
 namespace CSVImporter {
 
 Result<std::string, CSVImportError> decodeText(std::string bytes) {
+    // UTF-16 with its byte-order mark, as several banks write it; no UTF-8 text starts so.
+    if (bytes.size() >= 2) {
+        const auto b0 = static_cast<unsigned char>(bytes[0]), b1 = static_cast<unsigned char>(bytes[1]);
+        const char *codepage = b0 == 0xFF && b1 == 0xFE ? "UTF-16LE" : b0 == 0xFE && b1 == 0xFF ? "UTF-16BE" : nullptr;
+        if (codepage != nullptr) {
+            if (bytes.size() - 2 > std::size_t(std::numeric_limits<std::int32_t>::max()))
+                return unexpected(CSVImportError::fileNotReadable);
+            const icu::UnicodeString text(bytes.data() + 2, static_cast<std::int32_t>(bytes.size() - 2), codepage);
+            if (text.isBogus()) return unexpected(CSVImportError::unreadableText);
+            std::string utf8;
+            text.toUTF8String(utf8);
+            return utf8;
+        }
+    }
     if (bytes.size() >= 3 && bytes.compare(0, 3, csv::kUtf8Bom) == 0) bytes.erase(0, 3);
     if (csv::isStrictUtf8(bytes)) return Result<std::string, CSVImportError>(std::move(bytes));
     if (auto text = csv::decodeSingleByte(bytes, csv::windows1252())) return std::move(*text);

@@ -364,6 +364,20 @@ TEST_F(CliTest, PreviewSuggestsAnAmountFormatWhenAmountsCannotBeRead) {
     EXPECT_FALSE(read.contains("amountFormatSuggestion"));
 }
 
+// Several banks write UTF-16 with a byte-order mark: it reads as the same statement as UTF-8.
+TEST_F(CliTest, Utf16FilesWithAByteOrderMarkRead) {
+    for (const char *file : {"utf16le_statement.csv", "utf16be_statement.csv"}) {
+        SCOPED_TRACE(file);
+        const Outcome r = run({"preview", fixture(file), "--profile-file", fixture("dollar_profile.json")});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const json preview = json::parse(r.out);
+        ASSERT_EQ(preview["rows"].size(), 2u);
+        EXPECT_EQ(preview["rows"][0]["payee"], "Caf\u00e9 \u00c9t\u00e9");
+        EXPECT_EQ(preview["rows"][1]["payee"], "Zahlung M\u00fcller \u20ac");
+        EXPECT_EQ(preview["rows"][1]["amount"], "1250");
+    }
+}
+
 TEST_F(CliTest, ConvertNeedsYesWhenTheAccountIsNotConfirmed) {
     importProfile("checking_profile.json");
     importProfile("savings_profile.json");

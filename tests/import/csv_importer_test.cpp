@@ -107,6 +107,12 @@ TEST(CSVImporter, DecodeText_Cases) {
         {"truncated sequence is not UTF-8", "ab\xE2\x82", "ab\xC3\xA2\xE2\x80\x9A"},
         {"above U+10FFFF is not UTF-8", "\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC"},
         {"NUL bytes pass", std::string("a\0b", 3), std::string("a\0b", 3)},
+        // UTF-16 with its byte-order mark, little and big endian: letters, a euro sign, an emoji.
+        {"UTF-16LE", std::string("\xFF\xFE" "a\0,\0\xE9\0\xAC\x20\x3D\xD8\x00\xDE\n\0", 16),
+         "a,\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\n"},
+        {"UTF-16BE", std::string("\xFE\xFF" "\0a\0,\0\xE9\x20\xAC\xD8\x3D\xDE\x00\0\n", 16),
+         "a,\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\n"},
+        {"UTF-16LE, an odd byte left", std::string("\xFF\xFE" "a\0b", 5), "a\xEF\xBF\xBD"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
