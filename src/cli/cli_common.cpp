@@ -111,6 +111,21 @@ void OpenOptions::addTo(CLI::App &command) {
     command.add_option("--exclude", excludeList,
                        "Exclude these rows from the export: row numbers as the preview shows them "
                        "(sourceRow + 1), comma-separated, or ranges: 3,7-9");
+    command.add_option("--sheet", sheet,
+                       "The workbook sheet to use: its name or its number from 1 (default: the sheet the "
+                       "profile names, else the first)");
+}
+
+std::size_t sheetChosen(const flow::ConversionFlowViewModel &flow, const std::string &sheet) {
+    if (const auto named = flow.sheetNamed(sheet)) return *named;
+    const auto &grids = flow.sheetGrids();
+    if (!sheet.empty() && sheet.find_first_not_of("0123456789") == std::string::npos && sheet.size() < 10) {
+        const std::size_t number = std::stoul(sheet);
+        if (number >= 1 && number <= grids.size()) return number - 1;
+    }
+    std::string names;
+    for (const auto &grid : grids) names += (names.empty() ? "" : ", ") + ("\u201C" + grid.sheetName() + "\u201D");
+    throw CommandError{exitUsage, "--sheet " + sheet + ": the file has no such sheet (its sheets: " + names + ")"};
 }
 
 const mapping::MappingProfile *findProfileByName(const std::vector<mapping::MappingProfile> &profiles,
@@ -187,6 +202,7 @@ void openWithOptions(FlowSession &session, const OpenOptions &options, SheetAfte
 
     if (explicitProfile && !(flow.selectedProfile() && flow.selectedProfile()->id == explicitProfile->id))
         choose();
+    if (!options.sheet.empty()) flow.selectSheet(sheetChosen(flow, options.sheet));
 
     if (options.headerRow) {
         const std::size_t rows = flow.currentGridRows().size();

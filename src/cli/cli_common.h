@@ -79,9 +79,14 @@ struct OpenOptions {
     std::string profileFile;
     std::optional<std::size_t> headerRow;
     std::string excludeList;
+    std::string sheet; // a workbook sheet's name or its number from 1
 
     void addTo(CLI::App &command);
 };
+
+// The sheet `--sheet` names (its name, exact or ignoring case, or its number from 1). Throws
+// CommandError (usage) naming the file's sheets when there is none.
+std::size_t sheetChosen(const flow::ConversionFlowViewModel &flow, const std::string &sheet);
 
 // Opens the file in the flow as the window would, then applies the options (see the commands'
 // help for the order); the rows are mapped once, after the profile and header row are settled.

@@ -8,19 +8,25 @@ namespace tv::cli {
 
 void addGridCommand(CLI::App &app, Runner &run) {
     auto file = std::make_shared<std::string>();
+    auto sheet = std::make_shared<std::string>();
     auto *command = app.add_subcommand(
         "grid", "Print the file's sheets as JSON: {\"sheets\":[{\"name\":…,\"rows\":[[cell,…],…]}]}, "
                 "one row per line; a row without cells is [].");
     command->add_option("FILE", *file, "The bank export: a .csv file, or a workbook (.xlsx)")->required();
-    command->callback([&run, file] {
-        run = [file]() -> int {
+    command->add_option("--sheet", *sheet, "Only this workbook sheet: its name or its number from 1");
+    command->callback([&run, file, sheet] {
+        run = [file, sheet]() -> int {
             FlowSession &session = processSession();
             session.flow->openFile(*file);
             if (session.flow->errorMessage()) throw CommandError{exitFileError, *session.flow->errorMessage()};
+            std::optional<std::size_t> only;
+            if (!sheet->empty()) only = sheetChosen(*session.flow, *sheet);
             Output out;
             out.raw("{\"sheets\":[");
             bool firstSheet = true;
-            for (const auto &grid : session.flow->sheetGrids()) {
+            for (std::size_t index = 0; index < session.flow->sheetGrids().size(); ++index) {
+                if (only && index != *only) continue;
+                const auto &grid = session.flow->sheetGrids()[index];
                 if (!firstSheet) out.raw(",");
                 firstSheet = false;
                 out.raw("{\"name\":").jsonString(grid.sheetName()).raw(",\"rows\":[\n");

@@ -257,7 +257,10 @@ void ConversionFlowViewModel::openImported(const std::filesystem::path &requeste
     selectedSheetIndex_ = 0;
     const import::RowRange firstRows = sheetGrids_.empty() ? import::RowRange{} : sheetGrids_.front().allRows();
     selectProfileForFile(firstRows, changed);
-    headerRowIndex_ = initialHeaderRow(firstRows);
+    // The profile's sheet, when the workbook has it.
+    if (selectedProfile_ && !selectedProfile_->sheetName.empty())
+        if (const auto named = sheetNamed(selectedProfile_->sheetName)) selectedSheetIndex_ = *named;
+    headerRowIndex_ = initialHeaderRow(currentGridRows());
     errorMessage_.reset();
 
     if (appState_.lastExcludedFilePath && *appState_.lastExcludedFilePath == file.string()) {
@@ -757,6 +760,24 @@ std::optional<mapping::AmountFormat> ConversionFlowViewModel::suggestedAmountFor
             if (column >= 0 && std::size_t(column) < rows[i].size() && !base::isBlank(rows[i][std::size_t(column)]))
                 cells.push_back(rows[i][std::size_t(column)]);
     return mapping::suggestAmountFormat(cells, selectedProfile_->amountFormat);
+}
+
+std::optional<std::size_t> ConversionFlowViewModel::sheetNamed(std::string_view name) const {
+    for (std::size_t i = 0; i < sheetGrids_.size(); ++i)
+        if (sheetGrids_[i].sheetName() == name) return i;
+    for (std::size_t i = 0; i < sheetGrids_.size(); ++i)
+        if (base::equalsIgnoringCase(sheetGrids_[i].sheetName(), name)) return i;
+    return std::nullopt;
+}
+
+void ConversionFlowViewModel::selectSheet(std::size_t index) {
+    if (index >= sheetGrids_.size() || index == selectedSheetIndex_ || givenUp_) return;
+    FieldSet changed{FlowField::selectedSheetIndex, FlowField::headerRowIndex};
+    selectedSheetIndex_ = index;
+    headerRowIndex_ = initialHeaderRow(currentGridRows());
+    pendingRemembered_.reset();
+    recompute(changed);
+    notify(changed);
 }
 
 } // namespace tv::flow

@@ -178,6 +178,12 @@ public:
     // When some mapped row's amount could not be read: the amount format that reads more of the
     // cells of the profile's amount, debit and credit columns than the profile's own does.
     std::optional<mapping::AmountFormat> suggestedAmountFormat() const;
+
+    // Another sheet of the workbook: its header row found (or the profile's remembered one), its
+    // rows mapped, the exclusions cleared. Nothing for the sheet in use or one that does not exist.
+    void selectSheet(std::size_t index);
+    // The sheet of that name (exact, else ignoring letter case); nothing when there is none.
+    std::optional<std::size_t> sheetNamed(std::string_view name) const;
     std::string defaultExportFileName() const;
     // Writes atomically in Windows-1252; on failure the destination is left as it was and the
     // failure's description comes back.

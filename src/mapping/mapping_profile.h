@@ -93,6 +93,8 @@ struct MappingProfile {
     AmountFormat amountFormat;
     // How the dates are written; automatic by default.
     DateFormat dateFormat;
+    // The workbook sheet the account's exports keep their rows on; empty: the first sheet.
+    std::string sheetName;
 
     // A fresh random id, everything else empty or default.
     static MappingProfile blank();

@@ -417,6 +417,7 @@ json encodeProfile(const MappingProfile &profile) {
     // always was.
     if (!profile.amountFormat.isDefault()) encoded["amountFormat"] = encodeAmountFormat(profile.amountFormat);
     if (!profile.dateFormat.isAutomatic()) encoded["dateFormat"] = encodeDateFormat(profile.dateFormat);
+    if (!profile.sheetName.empty()) encoded["sheetName"] = profile.sheetName;
     return encoded;
 }
 
@@ -477,6 +478,10 @@ Result<MappingProfile, ProfileDecodeError> decodeProfile(const json &object) {
         auto decoded = decodeDateFormat(*format);
         if (!decoded) return fail("dateFormat: " + decoded.error().reason);
         profile.dateFormat = std::move(*decoded);
+    }
+    if (const json *sheet = optionalMember(object, "sheetName")) {
+        if (!sheet->is_string()) return fail("\"sheetName\" is not a string");
+        profile.sheetName = sheet->get_ref<const std::string &>();
     }
     return profile;
 }

@@ -15,12 +15,14 @@
 #include "ui/raw_grid_view.h"
 #include "ui/unsaved_changes_guard.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
@@ -162,8 +164,18 @@ QWidget *ContentView::makeFileView() {
     profileNotice_ = new QLabel(fileView_);
     profileNotice_->setObjectName(QStringLiteral("profileNotice"));
     profileNotice_->setContentsMargins(12, 0, 0, 0);
+    // The sheet of a workbook with several, next to the file's name.
+    sheetPicker_ = new QComboBox(fileView_);
+    sheetPicker_->setObjectName(QStringLiteral("sheetPicker"));
+    sheetPicker_->setAccessibleName(QStringLiteral("Sheet"));
+    sheetPicker_->setToolTip(QStringLiteral("The sheet of the workbook to convert"));
+    sheetPicker_->hide();
+    connect(sheetPicker_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        if (index >= 0) bridge_->selectSheet(static_cast<std::size_t>(index));
+    });
     bar->addWidget(sourceCaption);
     bar->addWidget(sourceName_);
+    bar->addWidget(sheetPicker_);
     bar->addWidget(profileNotice_);
     bar->addStretch(1);
     column->addLayout(bar);
@@ -261,6 +273,14 @@ void ContentView::showSource() {
         sourceName_->clear();
         sourceName_->hide();
     }
+    const auto &sheets = flow().sheetGrids();
+    {
+        const QSignalBlocker blocker(sheetPicker_);
+        sheetPicker_->clear();
+        for (const auto &sheet : sheets) sheetPicker_->addItem(QString::fromStdString(sheet.sheetName()));
+        sheetPicker_->setCurrentIndex(static_cast<int>(flow().selectedSheetIndex()));
+    }
+    sheetPicker_->setVisible(sheets.size() > 1);
     if (const auto &notice = flow().profileNotice()) {
         profileNotice_->setText(QString::fromStdString(*notice));
         profileNotice_->show();
@@ -360,7 +380,9 @@ void ContentView::flowChanged(const flow::FieldSet &fields) {
         fields.has(FlowField::selectedSheetIndex) || fields.has(FlowField::mappedRows) ||
         fields.has(FlowField::excludedRowIDs))
         showDetail();
-    if (fields.has(FlowField::sourceURL) || fields.has(FlowField::profileNotice)) showSource();
+    if (fields.has(FlowField::sourceURL) || fields.has(FlowField::profileNotice) ||
+        fields.has(FlowField::sheetGrids) || fields.has(FlowField::selectedSheetIndex))
+        showSource();
     if (fields.has(FlowField::profiles) || fields.has(FlowField::selectedProfile)) showProfiles();
     if (fields.has(FlowField::storeProblem) && flow().storeProblem())
         QTimer::singleShot(0, this, &ContentView::tellStoreProblem);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QSplitter;
@@ -56,6 +57,8 @@ public:
     QLabel *placeholderLabel() const { return placeholder_; }
     QLabel *sourceNameLabel() const { return sourceName_; }
     QLabel *profileNoticeLabel() const { return profileNotice_; }
+    // Shown for a workbook with more than one sheet.
+    QComboBox *sheetPicker() const { return sheetPicker_; }
     QTabBar *tabBar() const { return tabs_; }
     RawGridView *gridView() const { return grid_; }
     MappedPreviewView *previewView() const { return preview_; }
@@ -97,6 +100,7 @@ private:
     QWidget *fileView_ = nullptr;
     QLabel *sourceName_ = nullptr;
     QLabel *profileNotice_ = nullptr;
+    QComboBox *sheetPicker_ = nullptr;
     QTabBar *tabs_ = nullptr;
     QStackedWidget *tabPages_ = nullptr;
     QSplitter *convertSplit_ = nullptr;

@@ -289,6 +289,13 @@ void FlowBridge::setHeaderRowIndex(std::size_t index) {
         [&] { (void)flow_->setHeaderRowIndex(index, cancelled_); });
 }
 
+void FlowBridge::selectSheet(std::size_t index) {
+    const auto &sheets = flow_->sheetGrids();
+    const bool large = index < sheets.size() && sheets[index].rowCount() > backgroundRowThreshold;
+    run(QStringLiteral("Mapping the rows\u2026"), large || largeData(), Cancel::notOffered,
+        [&] { flow_->selectSheet(index); });
+}
+
 bool FlowBridge::selectProfile(std::optional<base::Uuid> id) {
     const std::optional<base::Uuid> current =
         flow_->selectedProfile() ? std::optional<base::Uuid>(flow_->selectedProfile()->id) : std::nullopt;

@@ -45,6 +45,7 @@ public:
     // Operations of the window. Those that may remap run off the GUI thread and return once done.
     void openFile(const std::filesystem::path &file);
     void setHeaderRowIndex(std::size_t index);
+    void selectSheet(std::size_t index);
     bool selectProfile(std::optional<base::Uuid> id);
     void setSelectedProfile(std::optional<mapping::MappingProfile> profile);
     void discardProfileChanges();

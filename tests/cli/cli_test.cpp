@@ -149,6 +149,28 @@ TEST_F(CliTest, GridOfAWorkbookListsEverySheet) {
     EXPECT_EQ(grid["sheets"][3]["rows"], json::array());
 }
 
+TEST_F(CliTest, SheetChosenByNameOrNumber) {
+    const std::string workbook = (fs::path(COLVARO_FIXTURES) / "flow" / "statement.xlsx").string();
+    for (const char *sheet : {"Notes", "notes", "2"}) {
+        SCOPED_TRACE(sheet);
+        const Outcome r = run({"preview", workbook, "--profile-file", fixture("dollar_profile.json"), "--sheet", sheet});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const json preview = json::parse(r.out);
+        EXPECT_EQ(preview["sheet"], "Notes");
+        EXPECT_EQ(preview["rows"][0]["payee"], "Not this sheet");
+    }
+    const Outcome grid = run({"grid", workbook, "--sheet", "2"});
+    ASSERT_EQ(grid.exitCode, 0) << grid.err;
+    const json sheets = json::parse(grid.out)["sheets"];
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0]["name"], "Notes");
+    for (const char *missing : {"3", "0", "Summary"}) {
+        const Outcome r = run({"preview", workbook, "--sheet", missing});
+        EXPECT_EQ(r.exitCode, 2) << missing;
+        EXPECT_THAT(r.err, HasSubstr("no such sheet (its sheets: \u201CStatement\u201D, \u201CNotes\u201D)"));
+    }
+}
+
 TEST_F(CliTest, UnreadableFileExitsOneWithTheFlowsMessage) {
     for (const std::string command : {"grid", "preview"}) {
         const Outcome r = run({command, (root / "missing.csv").string()});

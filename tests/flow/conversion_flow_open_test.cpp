@@ -529,5 +529,41 @@ TEST_F(FlowTest, ReadOnly_NeverWritesTheStores) {
     EXPECT_EQ(readFile(store::AppStateStore(support.path()).fileURL()), stateBefore);
 }
 
+// A workbook's other sheet: chosen in the flow, or named by the profile and used on opening; its
+// own header row and rows, the exclusions cleared.
+TEST_F(FlowTest, SheetChoice_ByTheFlowOrByTheProfile) {
+    auto &f = makeFlowWith(checking);
+    f.openFile(fixture("statement.xlsx"));
+    ASSERT_EQ(f.sheetGrids().size(), 2u);
+    EXPECT_EQ(f.selectedSheetIndex(), 0u);
+    EXPECT_EQ(f.sheetNamed("notes"), 1u);
+    EXPECT_EQ(f.sheetNamed("Elsewhere"), std::nullopt);
+    f.setRowExcluded(0, true);
+    heard.clear();
+    f.selectSheet(1);
+    EXPECT_EQ(f.selectedSheetIndex(), 1u);
+    ASSERT_EQ(f.mappedRows().size(), 1u);
+    ASSERT_NE(f.mappedRows()[0].transaction(), nullptr);
+    EXPECT_EQ(f.mappedRows()[0].transaction()->payee.view(), "Not this sheet");
+    EXPECT_TRUE(f.excludedRowIDs().empty());
+    ASSERT_FALSE(heard.empty());
+    EXPECT_TRUE(heard.back().has(FlowField::selectedSheetIndex));
+    f.selectSheet(5); // no such sheet: nothing changes
+    EXPECT_EQ(f.selectedSheetIndex(), 1u);
+
+    for (const auto &[sheet, expected] : {std::pair<const char *, std::size_t>{"Notes", 1}, {"Gone", 0}}) {
+        SCOPED_TRACE(sheet);
+        MappingProfile named = checking;
+        named.sheetName = sheet;
+        saveProfiles({named});
+        store::AppState state;
+        state.lastProfileID = named.id;
+        saveAppState(state);
+        auto &g = makeFlow();
+        g.openFile(fixture("statement.xlsx"));
+        EXPECT_EQ(g.selectedSheetIndex(), expected);
+    }
+}
+
 } // namespace
 } // namespace tv::flow::test

@@ -541,6 +541,22 @@ TEST_F(MainWindowTest, LargeFile_IsMappedOffTheGuiThreadAndShownAfterwards) {
     EXPECT_EQ(preview(content).rowCount(), static_cast<int>(rows) - 1);
 }
 
+TEST_F(MainWindowTest, SheetPicker_ShownForAWorkbookWithSeveralSheets) {
+    saveProfiles({profileNamed("Checking", {})});
+    ContentView &content = makeWindow().content();
+    ASSERT_TRUE(content.bridge().selectProfile(store::ProfileStore(support.path()).load()[0].id));
+    content.openFile(work.path() / "clean.csv");
+    EXPECT_TRUE(content.sheetPicker()->isHidden());
+    content.openFile(fs::path(COLVARO_FIXTURES) / "flow" / "statement.xlsx");
+    ASSERT_FALSE(content.sheetPicker()->isHidden());
+    ASSERT_EQ(content.sheetPicker()->count(), 2);
+    EXPECT_EQ(content.sheetPicker()->currentText(), "Statement");
+    choose(content.sheetPicker(), "Notes");
+    EXPECT_EQ(content.flow().selectedSheetIndex(), 1u);
+    EXPECT_EQ(previewText(content, 0, 2), "Not this sheet");
+    EXPECT_EQ(content.sheetPicker()->currentText(), "Notes");
+}
+
 TEST_F(MainWindowTest, PatternThatRunsAway_IsNamedUnderTheSummary) {
     writeText(work.path() / "trap.csv", "Date,Description,Amount\n"
                                         "01/05/2024,SHOP aa,-4.50\n"
