@@ -133,6 +133,15 @@ protected:
         shell.reset();
     }
 
+    // large.csv: enough rows for the window to map them on another thread. Gives the row count.
+    std::size_t writeLargeFile() {
+        std::string text = "Date,Description,Amount\n";
+        const std::size_t rows = FlowBridge::backgroundRowThreshold + 5'000;
+        for (std::size_t i = 0; i < rows; ++i) text += "01/05/2024,SHOP " + std::to_string(i) + ",-1.25\n";
+        writeText(work.path() / "large.csv", text);
+        return rows;
+    }
+
     static QString summary(ContentView &content) { return content.previewView()->summaryLabel()->text(); }
     static QAbstractItemModel &preview(ContentView &content) { return *content.previewView()->table()->model(); }
     static QString previewText(ContentView &content, int row, int column) {
@@ -516,10 +525,7 @@ TEST_F(MainWindowTest, DamagedProfileFile_IsToldOnceWithWhereTheCopyIs) {
 // ---- large files go through the background path
 
 TEST_F(MainWindowTest, LargeFile_IsMappedOffTheGuiThreadAndShownAfterwards) {
-    std::string text = "Date,Description,Amount\n";
-    const std::size_t rows = FlowBridge::backgroundRowThreshold + 5'000;
-    for (std::size_t i = 0; i < rows; ++i) text += "01/05/2024,SHOP " + std::to_string(i) + ",-1.25\n";
-    writeText(work.path() / "large.csv", text);
+    const std::size_t rows = writeLargeFile();
     saveProfiles({profileNamed("Checking", {})});
     ContentView &content = makeWindow().content();
     ASSERT_TRUE(content.bridge().selectProfile(std::nullopt));
@@ -580,10 +586,7 @@ TEST_F(MainWindowTest, PatternThatRunsAway_IsNamedUnderTheSummary) {
 // What an operation throws (out of memory, say), on the GUI thread or on the thread of a large
 // file's work, is told and the window goes on.
 TEST_F(MainWindowTest, FailedOperation_IsToldAndTheWindowGoesOn) {
-    std::string text = "Date,Description,Amount\n";
-    const std::size_t rows = FlowBridge::backgroundRowThreshold + 5'000;
-    for (std::size_t i = 0; i < rows; ++i) text += "01/05/2024,SHOP " + std::to_string(i) + ",-1.25\n";
-    writeText(work.path() / "large.csv", text);
+    writeLargeFile();
     saveProfiles({profileNamed("Checking", {})});
     ContentView &content = makeWindow().content();
     ASSERT_TRUE(content.bridge().selectProfile(store::ProfileStore(support.path()).load()[0].id));
