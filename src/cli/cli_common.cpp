@@ -111,6 +111,9 @@ void OpenOptions::addTo(CLI::App &command) {
     command.add_option("--exclude", excludeList,
                        "Exclude these rows from the export: row numbers as the preview shows them "
                        "(sourceRow + 1), comma-separated, or ranges: 3,7-9");
+    command.add_flag("--no-header", noHeader,
+                     "The file has no header row: every row is a transaction, the columns are named "
+                     "\"Column 1\", \"Column 2\", … (the profile's noHeaderRow)");
     command.add_option("--sheet", sheet,
                        "The workbook sheet to use: its name or its number from 1 (default: the sheet the "
                        "profile names, else the first)");
@@ -203,6 +206,13 @@ void openWithOptions(FlowSession &session, const OpenOptions &options, SheetAfte
     if (explicitProfile && !(flow.selectedProfile() && flow.selectedProfile()->id == explicitProfile->id))
         choose();
     if (!options.sheet.empty()) flow.selectSheet(sheetChosen(flow, options.sheet));
+    if (options.noHeader) {
+        if (!flow.selectedProfile())
+            throw CommandError{exitUsage, "--no-header: choose a profile with --profile or --profile-file"};
+        auto profile = *flow.selectedProfile();
+        profile.noHeaderRow = true;
+        flow.setSelectedProfile(std::move(profile));
+    }
 
     if (options.headerRow) {
         const std::size_t rows = flow.currentGridRows().size();

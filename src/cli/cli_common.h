@@ -80,6 +80,7 @@ struct OpenOptions {
     std::optional<std::size_t> headerRow;
     std::string excludeList;
     std::string sheet; // a workbook sheet's name or its number from 1
+    bool noHeader = false;
 
     void addTo(CLI::App &command);
 };

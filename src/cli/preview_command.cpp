@@ -36,7 +36,11 @@ void writePreview(const flow::ConversionFlowViewModel &flow, Output &out) {
         out.jsonString(grid->sheetName());
     else
         out.raw("null");
-    out.raw(",\"headerRowIndex\":").number(flow.headerRowIndex());
+    out.raw(",\"headerRowIndex\":");
+    if (flow.hasHeaderRow())
+        out.number(flow.headerRowIndex());
+    else
+        out.raw("null"); // the profile says the file has none
     out.raw(",\"profile\":");
     if (flow.selectedProfile())
         out.jsonString(flow.selectedProfile()->name);

@@ -162,13 +162,28 @@ const import::SheetGrid *ConversionFlowViewModel::currentGrid() const {
 
 import::RowView ConversionFlowViewModel::headerRow() const {
     const auto *grid = currentGrid();
-    if (grid == nullptr || headerRowIndex_ >= grid->rowCount()) return {};
+    if (grid == nullptr) return {};
+    if (!hasHeaderRow()) {
+        if (columnNamesGrid_ != grid || columnNamesRows_ != grid->rowCount()) {
+            std::size_t width = 0;
+            for (std::size_t r = 0; r < grid->rowCount(); ++r) width = std::max(width, grid->row(r).size());
+            std::vector<std::string> names;
+            for (std::size_t c = 0; c < width; ++c) names.push_back("Column " + std::to_string(c + 1));
+            columnNames_ = import::RowBuffer(names);
+            columnNamesGrid_ = grid;
+            columnNamesRows_ = grid->rowCount();
+        }
+        return columnNames_.view();
+    }
+    if (headerRowIndex_ >= grid->rowCount()) return {};
     return grid->row(headerRowIndex_);
 }
 
 import::RowRange ConversionFlowViewModel::dataRows() const {
     const auto *grid = currentGrid();
-    if (grid == nullptr || headerRowIndex_ >= grid->rowCount()) return {};
+    if (grid == nullptr) return {};
+    if (!hasHeaderRow()) return grid->allRows();
+    if (headerRowIndex_ >= grid->rowCount()) return {};
     return grid->rowsFrom(headerRowIndex_ + 1);
 }
 
@@ -255,6 +270,7 @@ void ConversionFlowViewModel::openImported(const std::filesystem::path &requeste
     }
     sheetGrids_ = std::move(*grids);
     selectedSheetIndex_ = 0;
+    columnNamesGrid_ = nullptr;
     const import::RowRange firstRows = sheetGrids_.empty() ? import::RowRange{} : sheetGrids_.front().allRows();
     selectProfileForFile(firstRows, changed);
     // The profile's sheet, when the workbook has it.
@@ -326,7 +342,7 @@ void ConversionFlowViewModel::setHeaderRowIndex(std::size_t index) {
 }
 
 bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::atomic<bool> &cancel) {
-    if (index == headerRowIndex_ || services_.deferMapping || givenUp_ || !selectedProfile_) {
+    if (index == headerRowIndex_ || services_.deferMapping || givenUp_ || !selectedProfile_ || !hasHeaderRow()) {
         setHeaderRowIndex(index);
         return true;
     }
@@ -424,7 +440,7 @@ void ConversionFlowViewModel::mapPendingRows(bool giveUpGrid) {
         // own buffer).
         const auto dropSheet = [grid] { (void)std::exchange(*grid, import::SheetGrid(grid->sheetName(), {})); };
         grid->releaseSpareRoom();
-        const std::size_t firstDataRow = headerRowIndex_ + 1;
+        const std::size_t firstDataRow = hasHeaderRow() ? headerRowIndex_ + 1 : 0;
         try {
             mapRows([grid, firstDataRow](std::size_t first, std::size_t last) {
                 grid->releaseRows(firstDataRow + first, last - first);
@@ -774,6 +790,7 @@ void ConversionFlowViewModel::selectSheet(std::size_t index) {
     if (index >= sheetGrids_.size() || index == selectedSheetIndex_ || givenUp_) return;
     FieldSet changed{FlowField::selectedSheetIndex, FlowField::headerRowIndex};
     selectedSheetIndex_ = index;
+    columnNamesGrid_ = nullptr;
     headerRowIndex_ = initialHeaderRow(currentGridRows());
     pendingRemembered_.reset();
     recompute(changed);

@@ -108,8 +108,11 @@ public:
 
     // Derived values.
     const import::SheetGrid *currentGrid() const;
+    // With a profile whose files have no header row: "Column 1", "Column 2", … as wide as the
+    // widest row, and every row of the sheet is data.
     import::RowView headerRow() const;    // empty when out of range
     import::RowRange dataRows() const;    // empty when none
+    bool hasHeaderRow() const { return !(selectedProfile_ && selectedProfile_->noHeaderRow); }
     import::RowRange currentGridRows() const; // all rows of the current grid, empty when none
     std::optional<std::filesystem::path> lastOpenedFolderURL() const;
     bool hasUnsavedProfileChanges() const;
@@ -239,6 +242,10 @@ private:
     std::optional<mapping::MappingProfile> selectedProfile_;
     std::vector<mapping::MappedRow> mappedRows_;
     mapping::RegexGiveUps patternGiveUps_;
+    // The column names of a sheet without a header row, for the grid and row count they were made for.
+    mutable import::RowBuffer columnNames_;
+    mutable const import::SheetGrid *columnNamesGrid_ = nullptr;
+    mutable std::size_t columnNamesRows_ = 0;
     // Whether every mapped row holds a transaction, found once per mapping: the export asks three
     // times, and a million rows take a pass over 80 MB each time. Counted up before every mapping;
     // a cleared list is known by its size.

@@ -95,6 +95,9 @@ struct MappingProfile {
     DateFormat dateFormat;
     // The workbook sheet the account's exports keep their rows on; empty: the first sheet.
     std::string sheetName;
+    // The files have no header row: every row is a transaction, and the columns are named
+    // "Column 1", "Column 2", … for templates and pickers.
+    bool noHeaderRow = false;
 
     // A fresh random id, everything else empty or default.
     static MappingProfile blank();

@@ -418,6 +418,7 @@ json encodeProfile(const MappingProfile &profile) {
     if (!profile.amountFormat.isDefault()) encoded["amountFormat"] = encodeAmountFormat(profile.amountFormat);
     if (!profile.dateFormat.isAutomatic()) encoded["dateFormat"] = encodeDateFormat(profile.dateFormat);
     if (!profile.sheetName.empty()) encoded["sheetName"] = profile.sheetName;
+    if (profile.noHeaderRow) encoded["noHeaderRow"] = true;
     return encoded;
 }
 
@@ -482,6 +483,10 @@ Result<MappingProfile, ProfileDecodeError> decodeProfile(const json &object) {
     if (const json *sheet = optionalMember(object, "sheetName")) {
         if (!sheet->is_string()) return fail("\"sheetName\" is not a string");
         profile.sheetName = sheet->get_ref<const std::string &>();
+    }
+    if (const json *none = optionalMember(object, "noHeaderRow")) {
+        if (!none->is_boolean()) return fail("\"noHeaderRow\" is not true or false");
+        profile.noHeaderRow = none->get<bool>();
     }
     return profile;
 }

@@ -3,7 +3,7 @@
 #include "base/text.h"
 #include "flow/conversion_flow.h"
 #include "store/profile_matcher.h"
-#include "ui/amount_format_group.h"
+#include "ui/formats_group.h"
 #include "ui/app_colours.h"
 #include "ui/flow_bridge.h"
 #include "ui/mapping_profile_picker.h"
@@ -176,9 +176,9 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     stack_->addWidget(divider(this));
 
     // How the amounts are written.
-    amountFormats_ = new AmountFormatGroup(
+    formats_ = new FormatsGroup(
         bridge_, [this](const std::function<void(MappingProfile &)> &change) { edit(change); }, this);
-    stack_->addWidget(amountFormats_);
+    stack_->addWidget(formats_);
     stack_->addWidget(divider(this));
 
     // Account settings.
@@ -302,7 +302,7 @@ void ColumnMappingView::flowChanged(const flow::FieldSet &fields) {
         fields.has(FlowField::selectedProfile))
         refresh();
     else if (fields.has(FlowField::mappedRows))
-        amountFormats_->refresh(); // the amounts that could not be read may have changed
+        formats_->refresh(); // the amounts that could not be read may have changed
 }
 
 void ColumnMappingView::refresh() {
@@ -322,7 +322,7 @@ void ColumnMappingView::refresh() {
     refreshAdvancedButtons();
     const std::size_t rules = selected ? selected->renameRules.size() : 0;
     renameRulesButton_->setText(QStringLiteral("Rename rules\u2026 (%1)").arg(rules));
-    amountFormats_->refresh();
+    formats_->refresh();
     refreshAccountSettings();
     refreshIdentifiers();
     refreshSaving();

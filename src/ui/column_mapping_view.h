@@ -40,7 +40,7 @@ class FieldSet;
 
 namespace tv::ui {
 
-class AmountFormatGroup;
+class FormatsGroup;
 
 class Dialogs;
 class FlowBridge;
@@ -99,7 +99,7 @@ public:
     QLineEdit *profileNameField() const { return profileName_; }
     QPushButton *saveButton() const { return saveButton_; }
     QLabel *nameClashLabel() const { return nameClash_; }
-    AmountFormatGroup *amountFormatGroup() const { return amountFormats_; }
+    FormatsGroup *formatsGroup() const { return formats_; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -176,7 +176,7 @@ private:
     QPushButton *addIdentifierButton_ = nullptr;
 
     QLineEdit *profileName_ = nullptr;
-    AmountFormatGroup *amountFormats_ = nullptr;
+    FormatsGroup *formats_ = nullptr;
     QPushButton *saveButton_ = nullptr;
     QLabel *nameClash_ = nullptr;
     // The selected profile's id the typed name was last taken from.

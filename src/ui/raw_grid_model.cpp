@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 
 namespace tv::ui {
 
@@ -36,7 +37,12 @@ void RawGridModel::readGrid() {
     rows_ = std::min<std::size_t>(g->rowCount(), INT_MAX);
     for (std::size_t r = 0; r < rows_; ++r) width_ = std::max(width_, g->row(r).size());
     width_ = std::min<std::size_t>(width_, INT_MAX - 1);
-    headerRow_ = flow_.headerRowIndex();
+    headerRow_ = shownHeaderRow();
+}
+
+std::size_t RawGridModel::shownHeaderRow() const {
+    // A file without a header row marks none.
+    return flow_.hasHeaderRow() ? flow_.headerRowIndex() : std::numeric_limits<std::size_t>::max();
 }
 
 std::optional<std::size_t> RawGridModel::headerRow() const {
@@ -125,9 +131,10 @@ void RawGridModel::flowChanged(const flow::FieldSet &changed) {
         endResetModel();
         return;
     }
-    if (changed.has(flow::FlowField::headerRowIndex)) {
+    // A profile saying the file has no header row changes which row is marked.
+    if (changed.has(flow::FlowField::headerRowIndex) || changed.has(flow::FlowField::selectedProfile)) {
         const std::size_t previous = headerRow_;
-        headerRow_ = flow_.headerRowIndex();
+        headerRow_ = shownHeaderRow();
         emitRowChanged(previous);
         if (headerRow_ != previous) emitRowChanged(headerRow_);
     }

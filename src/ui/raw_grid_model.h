@@ -59,6 +59,7 @@ private:
     std::size_t rows_ = 0;
     std::size_t width_ = 0;
     std::size_t headerRow_ = 0;
+    std::size_t shownHeaderRow() const;
     QFont font_;
     // The two marker icons, drawn again only when the palette's colour for them changes.
     struct CachedIcon {

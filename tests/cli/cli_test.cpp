@@ -149,6 +149,33 @@ TEST_F(CliTest, GridOfAWorkbookListsEverySheet) {
     EXPECT_EQ(grid["sheets"][3]["rows"], json::array());
 }
 
+// A file without a header row keeps its first transaction: every row is data, the columns are
+// "Column 1", "Column 2", ….
+TEST_F(CliTest, NoHeaderKeepsTheFirstRow) {
+    const Outcome headed = run({"preview", fixture("no_header.csv"), "--profile-file", fixture("dollar_profile.json")});
+    ASSERT_EQ(headed.exitCode, 0) << headed.err;
+    EXPECT_EQ(json::parse(headed.out)["rows"].size(), 2u) << "the first row taken for the header";
+
+    const Outcome r = run({"preview", fixture("no_header.csv"), "--profile-file", fixture("dollar_profile.json"), "--no-header"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const json preview = json::parse(r.out);
+    EXPECT_EQ(preview["headerRowIndex"], nullptr);
+    ASSERT_EQ(preview["rows"].size(), 3u);
+    EXPECT_EQ(preview["rows"][0]["payee"], "COFFEE SHOP");
+    EXPECT_EQ(preview["rows"][0]["sourceRow"], 0);
+
+    json profile = json::parse(readFile(fixtures / "dollar_profile.json"));
+    profile["noHeaderRow"] = true;
+    profile["fieldTemplates"] = json::parse(R"(["payee", "{Column 2} on {Column 1}"])");
+    writeFile(root / "no_header.json", profile.dump());
+    const Outcome named = run({"preview", fixture("no_header.csv"), "--profile-file", (root / "no_header.json").string()});
+    ASSERT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_EQ(json::parse(named.out)["rows"][2]["payee"], "GROCER on 01/07/2024");
+
+    const Outcome none = run({"preview", fixture("no_header.csv"), "--no-header"});
+    EXPECT_EQ(none.exitCode, 2);
+}
+
 TEST_F(CliTest, SheetChosenByNameOrNumber) {
     const std::string workbook = (fs::path(COLVARO_FIXTURES) / "flow" / "statement.xlsx").string();
     for (const char *sheet : {"Notes", "notes", "2"}) {

@@ -140,6 +140,26 @@ TEST(ProfileJson, DateFormat_OnlyWhenSetAndRoundTrips) {
     }
 }
 
+TEST(ProfileJson, SheetNameAndNoHeaderRow_OnlyWhenSet) {
+    json plain = encodeProfile(fullProfile());
+    EXPECT_FALSE(plain.contains("sheetName"));
+    EXPECT_FALSE(plain.contains("noHeaderRow"));
+    MappingProfile p = fullProfile();
+    p.sheetName = "Umsätze";
+    p.noHeaderRow = true;
+    const json j = encodeProfile(p);
+    EXPECT_EQ(j["sheetName"], "Umsätze");
+    EXPECT_EQ(j["noHeaderRow"], true);
+    auto decoded = decodeProfile(json::parse(j.dump()));
+    ASSERT_TRUE(decoded) << decoded.error().reason;
+    EXPECT_EQ(*decoded, p);
+    plain["noHeaderRow"] = "yes";
+    EXPECT_FALSE(decodeProfile(plain).has_value());
+    plain["noHeaderRow"] = nullptr;
+    plain["sheetName"] = 3;
+    EXPECT_FALSE(decodeProfile(plain).has_value());
+}
+
 TEST(ProfileJson, Encode_BlankProfile_WritesEmptyContainers) {
     MappingProfile p = MappingProfile::blank();
     json j = encodeProfile(p);

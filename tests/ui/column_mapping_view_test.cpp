@@ -7,7 +7,7 @@
 #include "flow/flow_test_support.h"
 
 #include "store/profile_store.h"
-#include "ui/amount_format_group.h"
+#include "ui/formats_group.h"
 #include "ui/column_mapping_view.h"
 #include "ui/flow_bridge.h"
 #include "ui/mapping_profile_picker.h"
@@ -508,7 +508,7 @@ TEST_F(ColumnMappingViewTest, FormatsGroup_SuggestsAndStoresHowAmountsAreWritten
            "01/05/2024,COFFEE SHOP,\"4,50\",D\n"
            "01/06/2024,PAYROLL ACME,\"1.250,00\",C\n";
     ColumnMappingView &pane = open();
-    AmountFormatGroup &formats = *pane.amountFormatGroup();
+    FormatsGroup &formats = *pane.formatsGroup();
     EXPECT_FALSE(formats.suggestionLabel()->isVisible());
     choose(pane.fieldPicker(0), "Date (DTPOSTED)");
     choose(pane.fieldPicker(1), "Payee (NAME)");
@@ -536,6 +536,15 @@ TEST_F(ColumnMappingViewTest, FormatsGroup_SuggestsAndStoresHowAmountsAreWritten
     formats.creditWordsField()->setFocus(); // leaving the field stores the words
     QCoreApplication::processEvents();
     EXPECT_EQ((std::vector<std::string>{"Af", "D"}), working().amountFormat.debitWords);
+
+    // A file without a header row: the first row becomes a transaction, the columns are numbered.
+    ASSERT_EQ(flow().mappedRows().size(), 2u);
+    click(formats.noHeaderRowBox());
+    EXPECT_TRUE(working().noHeaderRow);
+    EXPECT_EQ(flow().mappedRows().size(), 3u);
+    EXPECT_EQ("Column 2", pane.headerLabel(1)->text());
+    click(formats.noHeaderRowBox());
+    EXPECT_EQ(flow().mappedRows().size(), 2u);
 
     // A check box per option, stored at once.
     click(formats.flipSignBox());

@@ -1,7 +1,8 @@
-// The Formats group of the column mapping pane: how the profile's files write their amounts
-// (decimal mark, negative forms, currency signs, sign flip, the words of a debit/credit column),
-// and, when some amounts could not be read, the format that reads more of them with a button that
-// takes it. Every change goes through the pane's edit of the working copy.
+// The Formats group of the column mapping pane: whether the profile's files have a header row,
+// how they write their amounts (decimal mark, negative forms, currency signs, sign flip, the words
+// of a debit/credit column), and, when some amounts could not be read, the format that reads more
+// of them with a button that takes it. Every change goes through the pane's edit of the working
+// copy.
 #pragma once
 
 #include "mapping/amount_format.h"
@@ -21,13 +22,13 @@ namespace tv::ui {
 
 class FlowBridge;
 
-class AmountFormatGroup : public QWidget {
+class FormatsGroup : public QWidget {
     Q_OBJECT
 
 public:
     using Edit = std::function<void(const std::function<void(mapping::MappingProfile &)> &change)>;
 
-    AmountFormatGroup(FlowBridge &bridge, Edit edit, QWidget *parent = nullptr);
+    FormatsGroup(FlowBridge &bridge, Edit edit, QWidget *parent = nullptr);
 
     // Shows the working copy's format (the default without a profile) and the suggestion.
     void refresh();
@@ -43,6 +44,7 @@ public:
     QCheckBox *debitCreditMarksBox() const { return marks_; }
     QCheckBox *currencySignsBox() const { return currency_; }
     QCheckBox *flipSignBox() const { return flip_; }
+    QCheckBox *noHeaderRowBox() const { return noHeaderRow_; }
     QWidget *indicatorWordsRow() const { return wordsRow_; }
     QLineEdit *debitWordsField() const { return debitWords_; }
     QLineEdit *creditWordsField() const { return creditWords_; }
@@ -60,6 +62,7 @@ private:
     QCheckBox *marks_ = nullptr;
     QCheckBox *currency_ = nullptr;
     QCheckBox *flip_ = nullptr;
+    QCheckBox *noHeaderRow_ = nullptr;
     QWidget *wordsRow_ = nullptr;
     QLineEdit *debitWords_ = nullptr;
     QLineEdit *creditWords_ = nullptr;

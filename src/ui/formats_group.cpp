@@ -1,4 +1,4 @@
-#include "ui/amount_format_group.h"
+#include "ui/formats_group.h"
 
 #include "ui/app_colours.h"
 #include "ui/flow_bridge.h"
@@ -53,14 +53,14 @@ QStringList changesOf(const AmountFormat &from, const AmountFormat &to) {
 
 } // namespace
 
-std::vector<std::string> AmountFormatGroup::wordsOf(const QString &text) {
+std::vector<std::string> FormatsGroup::wordsOf(const QString &text) {
     std::vector<std::string> words;
     for (const QString &part : text.split(QLatin1Char(',')))
         if (const QString word = part.trimmed(); !word.isEmpty()) words.push_back(word.toStdString());
     return words;
 }
 
-AmountFormatGroup::AmountFormatGroup(FlowBridge &bridge, Edit edit, QWidget *parent)
+FormatsGroup::FormatsGroup(FlowBridge &bridge, Edit edit, QWidget *parent)
     : QWidget(parent), bridge_(bridge), edit_(std::move(edit)) {
     setObjectName(QStringLiteral("amountFormatGroup"));
     auto *stack = new QVBoxLayout(this);
@@ -69,6 +69,12 @@ AmountFormatGroup::AmountFormatGroup(FlowBridge &bridge, Edit edit, QWidget *par
     auto *title = new QLabel(QStringLiteral("Formats"), this);
     title->setFont(headlineFont(font()));
     stack->addWidget(title);
+
+    noHeaderRow_ = new QCheckBox(QStringLiteral("No header row: every row is a transaction"), this);
+    noHeaderRow_->setToolTip(QStringLiteral("The columns are then named Column 1, Column 2, \u2026"));
+    connect(noHeaderRow_, &QCheckBox::clicked, this,
+            [this](bool on) { edit_([on](mapping::MappingProfile &p) { p.noHeaderRow = on; }); });
+    stack->addWidget(noHeaderRow_);
 
     auto *markRow = new QWidget(this);
     auto *markLayout = new QHBoxLayout(markRow);
@@ -157,11 +163,11 @@ AmountFormatGroup::AmountFormatGroup(FlowBridge &bridge, Edit edit, QWidget *par
     refresh();
 }
 
-void AmountFormatGroup::change(const std::function<void(AmountFormat &)> &apply) {
+void FormatsGroup::change(const std::function<void(AmountFormat &)> &apply) {
     edit_([&apply](mapping::MappingProfile &p) { apply(p.amountFormat); });
 }
 
-void AmountFormatGroup::refresh() {
+void FormatsGroup::refresh() {
     if (bridge_.isBusy()) return;
     const auto &flow = bridge_.flow();
     const auto &selected = flow.selectedProfile();
@@ -175,6 +181,7 @@ void AmountFormatGroup::refresh() {
     marks_->setChecked(format.debitCreditMarks);
     currency_->setChecked(format.currencySigns);
     flip_->setChecked(format.flipSign);
+    noHeaderRow_->setChecked(selected && selected->noHeaderRow);
 
     bool indicator = false;
     if (selected)
