@@ -111,6 +111,9 @@ void OpenOptions::addTo(CLI::App &command) {
     command.add_option("--exclude", excludeList,
                        "Exclude these rows from the export: row numbers as the preview shows them "
                        "(sourceRow + 1), comma-separated, or ranges: 3,7-9");
+    command.add_option("--encoding", encoding,
+                       "Read the CSV file's text in this encoding (an ICU name: windows-1250, KOI8-R, "
+                       "Shift_JIS…; the profile's encoding)");
     command.add_flag("--no-header", noHeader,
                      "The file has no header row: every row is a transaction, the columns are named "
                      "\"Column 1\", \"Column 2\", … (the profile's noHeaderRow)");
@@ -192,8 +195,13 @@ void openWithOptions(FlowSession &session, const OpenOptions &options, SheetAfte
             throw CommandError{exitUsage, "No saved profile is named \u201C" + options.profileName + "\u201D."};
         explicitProfile = *saved;
     }
+    if (!options.encoding.empty()) {
+        if (!explicitProfile)
+            throw CommandError{exitUsage, "--encoding: choose a profile with --profile or --profile-file"};
+        explicitProfile->encoding = options.encoding;
+    }
     const auto choose = [&] {
-        if (!options.profileFile.empty())
+        if (!options.profileFile.empty() || !options.encoding.empty())
             flow.setSelectedProfile(explicitProfile);
         else
             (void)flow.selectProfile(explicitProfile->id);

@@ -81,6 +81,7 @@ struct OpenOptions {
     std::string excludeList;
     std::string sheet; // a workbook sheet's name or its number from 1
     bool noHeader = false;
+    std::string encoding; // the profile's text encoding for this run
 
     void addTo(CLI::App &command);
 };

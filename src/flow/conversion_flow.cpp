@@ -30,13 +30,21 @@ std::string lowercaseASCII(std::string text) {
 
 // Texts and workbooks are split on helper threads only where the front end allows more than one
 // thread.
-ConversionFlowViewModel::ImportedFile ConversionFlowViewModel::importFile(const std::filesystem::path &file,
-                                                                          unsigned threads) {
+namespace {
+
+bool isCsvFile(const std::filesystem::path &file) {
     std::string extension = file.extension().string();
     if (!extension.empty()) extension.erase(0, 1);
-    if (lowercaseASCII(extension) == "csv") {
+    return lowercaseASCII(extension) == "csv";
+}
+
+} // namespace
+
+ConversionFlowViewModel::ImportedFile ConversionFlowViewModel::importFile(const std::filesystem::path &file,
+                                                                          unsigned threads, const std::string &encoding) {
+    if (isCsvFile(file)) {
         auto grids = import::CSVImporter::importGrids(
-            file, threads > 1 ? import::CSVImportThreads::automatic() : import::CSVImportThreads{});
+            file, threads > 1 ? import::CSVImportThreads::automatic() : import::CSVImportThreads{}, encoding);
         if (!grids) return unexpected(std::string(import::description(grids.error())));
         return std::move(*grids);
     }
@@ -232,10 +240,12 @@ void ConversionFlowViewModel::clearStoreProblem() {
 // ---- loading and mapping
 
 void ConversionFlowViewModel::openFile(const std::filesystem::path &requested) {
-    openImported(requested, importFile(requested, services_.mappingThreads));
+    const std::string encoding = openingEncoding();
+    openImported(requested, importFile(requested, services_.mappingThreads, encoding), encoding);
 }
 
-void ConversionFlowViewModel::openImported(const std::filesystem::path &requested, ImportedFile grids) {
+void ConversionFlowViewModel::openImported(const std::filesystem::path &requested, ImportedFile grids,
+                                           const std::string &encoding) {
     std::error_code ec;
     std::filesystem::path file = std::filesystem::absolute(requested, ec);
     if (ec) file = requested;
@@ -273,6 +283,23 @@ void ConversionFlowViewModel::openImported(const std::filesystem::path &requeste
     columnNamesGrid_ = nullptr;
     const import::RowRange firstRows = sheetGrids_.empty() ? import::RowRange{} : sheetGrids_.front().allRows();
     selectProfileForFile(firstRows, changed);
+    // The profile the file belongs to reads its text in another encoding: read it again so.
+    if (isCsvFile(file) && openingEncoding() != encoding) {
+        auto again = importFile(file, services_.mappingThreads, openingEncoding());
+        if (!again) {
+            sheetGrids_.clear();
+            headerRowIndex_ = 0;
+            mappedRows_.clear();
+            patternGiveUps_.clear();
+            excludedRowIDs_.clear();
+            statuses_.reset();
+            recordExclusions(changed);
+            errorMessage_ = "Could not read file: " + again.error();
+            notify(changed);
+            return;
+        }
+        sheetGrids_ = std::move(*again);
+    }
     // The profile's sheet, when the workbook has it.
     if (selectedProfile_ && !selectedProfile_->sheetName.empty())
         if (const auto named = sheetNamed(selectedProfile_->sheetName)) selectedSheetIndex_ = *named;

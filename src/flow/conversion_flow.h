@@ -132,12 +132,17 @@ public:
     using ImportedFile = Result<std::vector<import::SheetGrid>, std::string>;
     // Reads a file into grids ("csv" as text, anything else as a workbook) without touching any
     // flow: safe on any thread, and its result may simply be dropped (a cancelled open).
-    static ImportedFile importFile(const std::filesystem::path &file, unsigned threads);
+    // A CSV file's text in `encoding` when one is named (see MappingProfile::encoding).
+    static ImportedFile importFile(const std::filesystem::path &file, unsigned threads, const std::string &encoding = {});
+    // The encoding a file opened now is read in: the selected profile's.
+    std::string openingEncoding() const { return selectedProfile_ ? selectedProfile_->encoding : std::string(); }
     // openImported(file, importFile(file, mappingThreads)).
     void openFile(const std::filesystem::path &file);
     // The rest of an open once the file was read: profile switch, header row, mapping,
     // remembered exclusions; or the "Could not read file: " message.
-    void openImported(const std::filesystem::path &file, ImportedFile grids);
+    // `encoding`: what importFile was given. When the profile the file turns out to belong to
+    // names another encoding, a CSV file is read again in it.
+    void openImported(const std::filesystem::path &file, ImportedFile grids, const std::string &encoding = {});
     void setHeaderRowIndex(std::size_t index);
     // The same, abandoned when `cancel` is set meanwhile (from another thread): the rows are
     // mapped into a list of their own and put in place only when the mapping ran to its end, so

@@ -17,6 +17,7 @@ std::string_view description(CSVImportError error) {
     case CSVImportError::fileNotReadable: return "The file could not be opened.";
     case CSVImportError::unreadableText: return "The file's text encoding could not be recognised.";
     case CSVImportError::empty: return "The file has no rows.";
+    case CSVImportError::unknownEncoding: return "The text encoding the profile names is not known.";
     }
     return "The file could not be opened.";
 }
@@ -36,12 +37,21 @@ Result<std::vector<SheetGrid>, CSVImportError> importGrids(const std::filesystem
 
 Result<std::vector<SheetGrid>, CSVImportError> importGrids(const std::filesystem::path &file,
                                                            const CSVImportThreads &threads) {
+    return importGrids(file, threads, {});
+}
+
+Result<std::vector<SheetGrid>, CSVImportError> importGrids(const std::filesystem::path &file,
+                                                           const CSVImportThreads &threads, std::string_view encoding) {
     try {
         auto read = csv::readWholeFile(file, threads);
         if (!read) return unexpected(CSVImportError::fileNotReadable);
         std::string text;
         std::size_t begin = 0;
-        if (read->utf8) {
+        if (!encoding.empty()) {
+            auto decoded = decodeTextAs(read->bytes, encoding);
+            if (!decoded) return unexpected(decoded.error());
+            text = std::move(*decoded);
+        } else if (read->utf8) {
             // Checked while reading. A byte-order mark is skipped by the splitter rather than
             // erased, which would move the whole text.
             text = std::move(read->bytes);

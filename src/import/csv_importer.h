@@ -17,7 +17,7 @@
 
 namespace tv::import {
 
-enum class CSVImportError { fileNotReadable, unreadableText, empty };
+enum class CSVImportError { fileNotReadable, unreadableText, empty, unknownEncoding };
 
 // How a large text is split: in parts cut at line breaks that are proven record starts, each on a
 // thread of its own while the calling thread splits the first, and the call returns when all are
@@ -43,10 +43,17 @@ namespace CSVImporter {
 importGrids(const std::filesystem::path &file);
 [[nodiscard]] Result<std::vector<SheetGrid>, CSVImportError>
 importGrids(const std::filesystem::path &file, const CSVImportThreads &threads);
+// The text read in the named encoding (any ICU knows: "windows-1250", "KOI8-R", "Shift_JIS"…)
+// instead of the rules of decodeText; an empty name keeps those rules.
+[[nodiscard]] Result<std::vector<SheetGrid>, CSVImportError>
+importGrids(const std::filesystem::path &file, const CSVImportThreads &threads, std::string_view encoding);
 
 // UTF-8 (a leading EF BB BF dropped), else Windows-1252, else ISO-8859-1. Valid UTF-8 is moved
 // through without a copy.
 [[nodiscard]] Result<std::string, CSVImportError> decodeText(std::string bytes);
+// The bytes in the named encoding, a byte-order mark of it dropped; unknownEncoding when ICU has
+// no converter of that name.
+[[nodiscard]] Result<std::string, CSVImportError> decodeTextAs(std::string_view bytes, std::string_view encoding);
 
 // Comma, semicolon or tab: the one seen most often outside quotes in the first 20 lines, ties to
 // the earlier of the three, comma when none is seen.

@@ -367,6 +367,22 @@ Result<std::string, CSVImportError> decodeText(std::string bytes) {
     return unexpected(CSVImportError::unreadableText);
 }
 
+Result<std::string, CSVImportError> decodeTextAs(std::string_view bytes, std::string_view encoding) {
+    UErrorCode status = U_ZERO_ERROR;
+    const std::string name(encoding);
+    UConverter *converter = ucnv_open(name.c_str(), &status);
+    if (U_FAILURE(status) || converter == nullptr) return unexpected(CSVImportError::unknownEncoding);
+    ucnv_close(converter);
+    if (bytes.size() > std::size_t(std::numeric_limits<std::int32_t>::max()))
+        return unexpected(CSVImportError::fileNotReadable);
+    icu::UnicodeString text(bytes.data(), static_cast<std::int32_t>(bytes.size()), name.c_str());
+    if (text.isBogus()) return unexpected(CSVImportError::unreadableText);
+    if (text.length() > 0 && text.charAt(0) == 0xFEFF) text.remove(0, 1); // its byte-order mark
+    std::string utf8;
+    text.toUTF8String(utf8);
+    return utf8;
+}
+
 } // namespace CSVImporter
 
 } // namespace tv::import

@@ -98,6 +98,9 @@ struct MappingProfile {
     // The files have no header row: every row is a transaction, and the columns are named
     // "Column 1", "Column 2", … for templates and pickers.
     bool noHeaderRow = false;
+    // The text encoding of the CSV files (an ICU name: "windows-1250", "KOI8-R"…); empty: found
+    // from the bytes (UTF-8 or UTF-16 with a byte-order mark, else Windows-1252).
+    std::string encoding;
 
     // A fresh random id, everything else empty or default.
     static MappingProfile blank();

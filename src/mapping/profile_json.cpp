@@ -419,6 +419,7 @@ json encodeProfile(const MappingProfile &profile) {
     if (!profile.dateFormat.isAutomatic()) encoded["dateFormat"] = encodeDateFormat(profile.dateFormat);
     if (!profile.sheetName.empty()) encoded["sheetName"] = profile.sheetName;
     if (profile.noHeaderRow) encoded["noHeaderRow"] = true;
+    if (!profile.encoding.empty()) encoded["encoding"] = profile.encoding;
     return encoded;
 }
 
@@ -483,6 +484,10 @@ Result<MappingProfile, ProfileDecodeError> decodeProfile(const json &object) {
     if (const json *sheet = optionalMember(object, "sheetName")) {
         if (!sheet->is_string()) return fail("\"sheetName\" is not a string");
         profile.sheetName = sheet->get_ref<const std::string &>();
+    }
+    if (const json *encoding = optionalMember(object, "encoding")) {
+        if (!encoding->is_string()) return fail("\"encoding\" is not a string");
+        profile.encoding = encoding->get_ref<const std::string &>();
     }
     if (const json *none = optionalMember(object, "noHeaderRow")) {
         if (!none->is_boolean()) return fail("\"noHeaderRow\" is not true or false");

@@ -235,6 +235,7 @@ void FlowBridge::tellFailure(const std::exception_ptr &failure, const QString &t
 
 void FlowBridge::openFile(const std::filesystem::path &file) {
     const unsigned threads = workerThreads();
+    const std::string encoding = flow_->openingEncoding();
     std::optional<flow::ConversionFlowViewModel::ImportedFile> grids;
     if (largeFile(file)) {
         // Reading the file touches no flow: a cancelled read is left to finish on its own and its
@@ -246,9 +247,9 @@ void FlowBridge::openFile(const std::filesystem::path &file) {
         };
         auto read = std::make_shared<Read>();
         const auto start = Clock::now();
-        const auto reading = [read, file, threads] {
+        const auto reading = [read, file, threads, encoding] {
             try {
-                read->result = flow::ConversionFlowViewModel::importFile(file, threads);
+                read->result = flow::ConversionFlowViewModel::importFile(file, threads, encoding);
             } catch (...) {
                 read->failure = std::current_exception();
             }
@@ -272,7 +273,7 @@ void FlowBridge::openFile(const std::filesystem::path &file) {
         grids = std::move(read->result);
     } else {
         try {
-            grids = flow::ConversionFlowViewModel::importFile(file, threads);
+            grids = flow::ConversionFlowViewModel::importFile(file, threads, encoding);
         } catch (...) {
             tellFailure(std::current_exception(), QStringLiteral("The file could not be opened"));
             return;
@@ -280,7 +281,7 @@ void FlowBridge::openFile(const std::filesystem::path &file) {
     }
     const bool large = gridRows(*grids) > backgroundRowThreshold;
     run(QStringLiteral("Mapping the rows\u2026"), large, Cancel::notOffered,
-        [&] { flow_->openImported(file, std::move(*grids)); });
+        [&] { flow_->openImported(file, std::move(*grids), encoding); });
 }
 
 void FlowBridge::setHeaderRowIndex(std::size_t index) {

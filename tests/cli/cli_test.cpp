@@ -176,6 +176,39 @@ TEST_F(CliTest, NoHeaderKeepsTheFirstRow) {
     EXPECT_EQ(none.exitCode, 2);
 }
 
+// Central and Eastern European exports in their code pages: read right once the profile (or
+// --encoding) names it; without it they are read as Windows-1252, as before.
+TEST_F(CliTest, EncodingOfTheProfileReadsCodePages) {
+    struct Export {
+        const char *file;
+        const char *encoding;
+        const char *payee;
+    };
+    const Export exports[] = {{"windows1250_statement.csv", "windows-1250", "Zakupy \u017babka \u0141\u00f3d\u017a"},
+                              {"windows1251_statement.csv", "windows-1251", "\u041f\u044f\u0442\u0451\u0440\u043e\u0447\u043a\u0430"}};
+    for (const Export &e : exports) {
+        SCOPED_TRACE(e.file);
+        const Outcome guessed = run({"preview", fixture(e.file), "--profile-file", fixture("dollar_profile.json")});
+        ASSERT_EQ(guessed.exitCode, 0) << guessed.err;
+        EXPECT_NE(json::parse(guessed.out)["rows"][0]["payee"], e.payee);
+
+        const Outcome r = run({"preview", fixture(e.file), "--profile-file", fixture("dollar_profile.json"), "--encoding", e.encoding});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(json::parse(r.out)["rows"][0]["payee"], e.payee);
+
+        json profile = json::parse(readFile(fixtures / "dollar_profile.json"));
+        profile["encoding"] = e.encoding;
+        writeFile(root / "encoded.json", profile.dump());
+        const Outcome stored = run({"preview", fixture(e.file), "--profile-file", (root / "encoded.json").string()});
+        ASSERT_EQ(stored.exitCode, 0) << stored.err;
+        EXPECT_EQ(json::parse(stored.out)["rows"][0]["payee"], e.payee);
+    }
+    const Outcome unknown = run({"preview", fixture("windows1250_statement.csv"), "--profile-file", fixture("dollar_profile.json"),
+                                 "--encoding", "no-such-encoding"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_THAT(unknown.err, HasSubstr("The text encoding the profile names is not known."));
+}
+
 TEST_F(CliTest, SheetChosenByNameOrNumber) {
     const std::string workbook = (fs::path(COLVARO_FIXTURES) / "flow" / "statement.xlsx").string();
     for (const char *sheet : {"Notes", "notes", "2"}) {

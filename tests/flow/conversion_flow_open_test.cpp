@@ -565,5 +565,22 @@ TEST_F(FlowTest, SheetChoice_ByTheFlowOrByTheProfile) {
     }
 }
 
+// A file opened without a profile whose identifiers then pick one that names an encoding: it is read
+// again in that encoding.
+TEST_F(FlowTest, ProfileFoundForTheFile_ReadsItAgainInItsEncoding) {
+    MappingProfile polish = checking;
+    polish.fingerprints = {"Wyp"};
+    polish.encoding = "windows-1250";
+    saveProfiles({polish});
+    auto &f = makeFlow();
+    ASSERT_FALSE(f.selectedProfile());
+    f.openFile(fs::path(COLVARO_FIXTURES) / "cli" / "windows1250_statement.csv");
+    ASSERT_TRUE(f.selectedProfile());
+    EXPECT_EQ(f.selectedProfile()->encoding, "windows-1250");
+    ASSERT_EQ(f.mappedRows().size(), 2u);
+    ASSERT_NE(f.mappedRows()[0].transaction(), nullptr);
+    EXPECT_EQ(f.mappedRows()[0].transaction()->payee.view(), "Zakupy \u017babka \u0141\u00f3d\u017a");
+}
+
 } // namespace
 } // namespace tv::flow::test
