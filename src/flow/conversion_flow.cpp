@@ -265,7 +265,8 @@ void ConversionFlowViewModel::openImported(const std::filesystem::path &requeste
     appState_.lastOpenedFilePath = file.string();
     saveAppState();
 
-    if (!grids) {
+    // A file that could not be read leaves no sheet and no rows, and says why.
+    const auto unreadable = [this, &changed](const std::string &reason) {
         sheetGrids_.clear();
         selectedSheetIndex_ = 0;
         headerRowIndex_ = 0;
@@ -274,10 +275,10 @@ void ConversionFlowViewModel::openImported(const std::filesystem::path &requeste
         excludedRowIDs_.clear();
         statuses_.reset();
         recordExclusions(changed);
-        errorMessage_ = "Could not read file: " + grids.error();
+        errorMessage_ = "Could not read file: " + reason;
         notify(changed);
-        return;
-    }
+    };
+    if (!grids) return unreadable(grids.error());
     sheetGrids_ = std::move(*grids);
     selectedSheetIndex_ = 0;
     columnNamesGrid_ = nullptr;
@@ -286,18 +287,7 @@ void ConversionFlowViewModel::openImported(const std::filesystem::path &requeste
     // The profile the file belongs to reads its text in another encoding: read it again so.
     if (isCsvFile(file) && openingEncoding() != encoding) {
         auto again = importFile(file, services_.mappingThreads, openingEncoding());
-        if (!again) {
-            sheetGrids_.clear();
-            headerRowIndex_ = 0;
-            mappedRows_.clear();
-            patternGiveUps_.clear();
-            excludedRowIDs_.clear();
-            statuses_.reset();
-            recordExclusions(changed);
-            errorMessage_ = "Could not read file: " + again.error();
-            notify(changed);
-            return;
-        }
+        if (!again) return unreadable(again.error());
         sheetGrids_ = std::move(*again);
     }
     // The profile's sheet, when the workbook has it.
