@@ -92,10 +92,15 @@ void writePreview(const flow::ConversionFlowViewModel &flow, Output &out) {
     out.raw(",\"errors\":").number(summary.errors);
     out.raw(",\"duplicates\":").number(summary.duplicates);
     out.raw("},\"summaryLine\":").jsonString(flow::previewSummaryLine(summary));
-    // Only when some pattern took too long on some cells: the hint under the window's summary.
-    if (const auto hints = flow::patternGiveUpLines(flow.patternGiveUps()); !hints.empty()) {
-        out.raw(",\"patternHints\":[");
-        for (std::size_t i = 0; i < hints.size(); ++i) out.raw(i == 0 ? "" : ",").jsonString(hints[i]);
+    // Only when there is something to point out: the hints under the window's summary.
+    if (const auto hints = flow.hints(); !hints.empty()) {
+        out.raw(",\"hints\":[");
+        for (std::size_t i = 0; i < hints.size(); ++i) {
+            out.raw(i == 0 ? "{\"code\":" : ",{\"code\":").jsonString(hints[i].code);
+            out.raw(",\"message\":").jsonString(hints[i].message);
+            if (hints[i].row) out.raw(",\"row\":").number(*hints[i].row);
+            out.raw("}");
+        }
         out.raw("]");
     }
     // Only when amounts could not be read and another format reads more of them.
@@ -112,8 +117,9 @@ void addPreviewCommand(CLI::App &app, Runner &run) {
     command->footer(
         "Prints JSON: sheet, headerRowIndex "
         "(zero-based), profile, profileNotice, rows, summary and summaryLine (the line above the "
-        "window's preview), and patternHints when a clean-up or rule pattern took too long on some "
-        "cells (those cells were left as they were). When amounts could not be read, "
+        "window's preview), and hints ({code, message, row?}) when something should be pointed out: "
+        "a clean-up or rule pattern that took too long on some cells (patternTooSlow; those cells "
+        "were left as they were), dates written both day and month first (datesDisagree). When amounts could not be read, "
         "amountFormatSuggestion holds the \"amountFormat\" that reads more of them (put it in the "
         "profile; it is also told on stderr).\n"
         "Each row: sourceRow is the row's zero-based position among the data rows (the rows after "

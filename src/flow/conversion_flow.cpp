@@ -2,6 +2,7 @@
 
 #include "base/atomic_file.h"
 #include "base/text.h"
+#include "flow/preview_summary.h"
 #include "import/csv_importer.h"
 #include "import/xlsx_importer.h"
 #include "mapping/row_mapper.h"
@@ -812,6 +813,31 @@ void ConversionFlowViewModel::selectSheet(std::size_t index) {
     pendingRemembered_.reset();
     recompute(changed);
     notify(changed);
+}
+
+std::vector<ConversionFlowViewModel::Hint> ConversionFlowViewModel::hints() const {
+    std::vector<Hint> out;
+    for (std::string &line : patternGiveUpLines(patternGiveUps_)) out.push_back({"patternTooSlow", std::move(line), {}});
+    if (!selectedProfile_ || !selectedProfile_->dateFormat.isAutomatic()) return out;
+    // The column's order was left to each row: say where the two kinds are.
+    const mapping::ColumnList columns = mapping::columnList(*selectedProfile_);
+    const import::RowRange rows = dataRows();
+    std::optional<std::size_t> dayFirst, monthFirst;
+    for (std::size_t i = 0; i < rows.size() && !(dayFirst && monthFirst); ++i) {
+        const auto cell = mapping::cellText(mapping::QFXField::date, columns, rows[i]);
+        if (!cell) continue;
+        const auto evidence = mapping::orderEvidence(*cell);
+        if (evidence == mapping::OrderEvidence::dayFirstOnly && !dayFirst) dayFirst = i + 1;
+        if (evidence == mapping::OrderEvidence::monthFirstOnly && !monthFirst) monthFirst = i + 1;
+    }
+    if (dayFirst && monthFirst)
+        out.push_back({"datesDisagree",
+                       "Some dates can only be day first (row " + std::to_string(*dayFirst) +
+                           ") and some only month first (row " + std::to_string(*monthFirst) +
+                           "); dates that could be either are read month first. Set the date format on the "
+                           "Mapping tab's profile if that is wrong.",
+                       monthFirst});
+    return out;
 }
 
 } // namespace tv::flow

@@ -97,6 +97,16 @@ public:
     const std::vector<mapping::MappingProfile> &profiles() const { return profiles_; }
     const std::optional<mapping::MappingProfile> &selectedProfile() const { return selectedProfile_; }
     const std::vector<mapping::MappedRow> &mappedRows() const { return mappedRows_; }
+    // What the preview should point out without blocking an export, in this order: patterns that
+    // took too long on some cells (code "patternTooSlow"), a date column written both day first
+    // and month first ("datesDisagree", with the first row that can only be month first).
+    struct Hint {
+        std::string code;
+        std::string message;
+        std::optional<std::size_t> row; // as the preview numbers rows, from 1
+        friend bool operator==(const Hint &, const Hint &) = default;
+    };
+    std::vector<Hint> hints() const;
     // Per pattern, the cells of the last mapping it gave up on (too slow to match; those cells
     // were left as they were). Changes with mappedRows.
     const mapping::RegexGiveUps &patternGiveUps() const { return patternGiveUps_; }

@@ -107,25 +107,25 @@ private:
 
 MappedPreviewView::MappedPreviewView(const flow::ConversionFlowViewModel &flow, QWidget *parent)
     : QWidget(parent), model_(new MappedPreviewModel(flow, this)), summary_(new QLabel(this)),
-      patternHint_(new QLabel(this)), table_(new QTableView(this)) {
+      hintLabel_(new QLabel(this)), table_(new QTableView(this)) {
     setAccessibleName(tr("Mapped preview"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(summary_, 0, Qt::AlignLeading);
-    layout->addWidget(patternHint_, 0, Qt::AlignLeading);
+    layout->addWidget(hintLabel_, 0, Qt::AlignLeading);
     layout->addWidget(table_, 1);
 
     summary_->setObjectName(QStringLiteral("previewSummary"));
     summary_->setFont(calloutFont(font()));
     summary_->setTextFormat(Qt::PlainText);
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    patternHint_->setObjectName(QStringLiteral("patternHint"));
-    patternHint_->setFont(captionFont(font()));
-    patternHint_->setTextFormat(Qt::PlainText);
-    patternHint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    patternHint_->hide();
+    hintLabel_->setObjectName(QStringLiteral("previewHints"));
+    hintLabel_->setFont(captionFont(font()));
+    hintLabel_->setTextFormat(Qt::PlainText);
+    hintLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    hintLabel_->hide();
 
     table_->setModel(model_);
     table_->setItemDelegate(new ExcludeSwitchDelegate(table_));
@@ -194,13 +194,12 @@ void MappedPreviewView::refreshSummary() {
     summary_->setPalette(palette);
 
     QStringList hints;
-    for (const std::string &line : flow::patternGiveUpLines(model_->flow().patternGiveUps()))
-        hints << QString::fromStdString(line);
-    patternHint_->setText(hints.join(QLatin1Char('\n')));
-    patternHint_->setVisible(!hints.isEmpty());
-    QPalette hintPalette = patternHint_->palette();
+    for (const auto &hint : model_->flow().hints()) hints << QString::fromStdString(hint.message);
+    hintLabel_->setText(hints.join(QLatin1Char('\n')));
+    hintLabel_->setVisible(!hints.isEmpty());
+    QPalette hintPalette = hintLabel_->palette();
     hintPalette.setColor(QPalette::WindowText, appOrange(this->palette()));
-    patternHint_->setPalette(hintPalette);
+    hintLabel_->setPalette(hintPalette);
 }
 
 void MappedPreviewView::changeEvent(QEvent *event) {
@@ -211,7 +210,7 @@ void MappedPreviewView::changeEvent(QEvent *event) {
         break;
     case QEvent::FontChange:
         summary_->setFont(calloutFont(font()));
-        patternHint_->setFont(captionFont(font()));
+        hintLabel_->setFont(captionFont(font()));
         applyRowHeight();
         break;
     default: break;

@@ -25,9 +25,9 @@ public:
     MappedPreviewModel *model() const { return model_; }
     QTableView *table() const { return table_; }
     QLabel *summaryLabel() const { return summary_; }
-    // Under the summary, in orange: the patterns that took too long on some cells. Hidden when
-    // none did.
-    QLabel *patternHintLabel() const { return patternHint_; }
+    // Under the summary, in orange: the flow's hints (patterns that took too long on some cells,
+    // dates written both ways). Hidden when there are none.
+    QLabel *hintLabel() const { return hintLabel_; }
 
     // Reads the counts again: text and colour of the summary line, and the pattern hint. Nothing
     // while the model is suspended (the flow is being changed elsewhere).
@@ -41,7 +41,7 @@ private:
 
     MappedPreviewModel *model_;
     QLabel *summary_;
-    QLabel *patternHint_;
+    QLabel *hintLabel_;
     QTableView *table_;
 };
 

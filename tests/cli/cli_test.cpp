@@ -209,6 +209,19 @@ TEST_F(CliTest, EncodingOfTheProfileReadsCodePages) {
     EXPECT_THAT(unknown.err, HasSubstr("The text encoding the profile names is not known."));
 }
 
+TEST_F(CliTest, PreviewHintsWhatItShouldPointOut) {
+    writeFile(root / "both.csv", "Date,Description,Amount\n05/03/2021,A,-1.00\n25/03/2021,B,-2.00\n03/26/2021,C,-3.00\n");
+    const Outcome r = run({"preview", (root / "both.csv").string(), "--profile-file", fixture("dollar_profile.json")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const json preview = json::parse(r.out);
+    ASSERT_TRUE(preview.contains("hints"));
+    ASSERT_EQ(preview["hints"].size(), 1u);
+    EXPECT_EQ(preview["hints"][0]["code"], "datesDisagree");
+    EXPECT_EQ(preview["hints"][0]["row"], 3);
+    const Outcome plain = run({"preview", fixture("no_header.csv"), "--profile-file", fixture("dollar_profile.json")});
+    EXPECT_FALSE(json::parse(plain.out).contains("hints"));
+}
+
 TEST_F(CliTest, SheetChosenByNameOrNumber) {
     const std::string workbook = (fs::path(COLVARO_FIXTURES) / "flow" / "statement.xlsx").string();
     for (const char *sheet : {"Notes", "notes", "2"}) {

@@ -582,5 +582,23 @@ TEST_F(FlowTest, ProfileFoundForTheFile_ReadsItAgainInItsEncoding) {
     EXPECT_EQ(f.mappedRows()[0].transaction()->payee.view(), "Zakupy \u017babka \u0141\u00f3d\u017a");
 }
 
+// A date column written both day first and month first keeps the row-by-row reading and says so.
+TEST_F(FlowTest, Hints_DatesWrittenBothWays) {
+    const fs::path both = work.path() / "both.csv";
+    writeFile(both, "Date,Description,Amount\n"
+                    "05/03/2021,A,-1.00\n"
+                    "25/03/2021,B,-2.00\n"
+                    "03/26/2021,C,-3.00\n");
+    auto &f = makeFlowWith(checking);
+    f.openFile(both);
+    const auto hints = f.hints();
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_EQ(hints[0].code, "datesDisagree");
+    EXPECT_EQ(hints[0].row, 3u);
+    EXPECT_EQ(hints[0].message.rfind("Some dates can only be day first (row 2) and some only month first (row 3)", 0), 0u);
+    f.openFile(fixture("checking.csv"));
+    EXPECT_TRUE(f.hints().empty());
+}
+
 } // namespace
 } // namespace tv::flow::test

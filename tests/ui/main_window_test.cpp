@@ -574,10 +574,10 @@ TEST_F(MainWindowTest, PatternThatRunsAway_IsNamedUnderTheSummary) {
     ContentView &content = makeWindow().content();
     ASSERT_TRUE(content.bridge().selectProfile(profile.id));
     content.openFile(work.path() / "clean.csv");
-    EXPECT_TRUE(content.previewView()->patternHintLabel()->isHidden());
+    EXPECT_TRUE(content.previewView()->hintLabel()->isHidden());
     content.openFile(work.path() / "trap.csv");
-    EXPECT_FALSE(content.previewView()->patternHintLabel()->isHidden());
-    EXPECT_EQ(content.previewView()->patternHintLabel()->text().toStdString(),
+    EXPECT_FALSE(content.previewView()->hintLabel()->isHidden());
+    EXPECT_EQ(content.previewView()->hintLabel()->text().toStdString(),
               "The pattern \u201C(a+)+$\u201D took too long on 1 cell, which was left as it was.");
     EXPECT_EQ(previewText(content, 0, 2), "SHOP ");
     EXPECT_EQ(previewText(content, 1, 2), QString::fromStdString(std::string(40, 'a') + "!"));
