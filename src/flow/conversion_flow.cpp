@@ -273,6 +273,7 @@ void ConversionFlowViewModel::openImported(const std::filesystem::path &requeste
         headerRowIndex_ = 0;
         mappedRows_.clear();
         patternGiveUps_.clear();
+        dateEvidence_ = {};
         excludedRowIDs_.clear();
         statuses_.reset();
         recordExclusions(changed);
@@ -367,11 +368,13 @@ bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::at
     const auto *grid = currentGrid();
     std::vector<mapping::MappedRow> rows;
     mapping::RegexGiveUps giveUps;
+    mapping::DateColumnEvidence evidence;
     if (grid != nullptr && index < grid->rowCount()) {
         auto context = mapping::MappingContext::from(clock());
         context.threads = std::max(1u, services_.mappingThreads);
         context.cancel = &cancel;
         context.giveUps = &giveUps;
+        context.dateEvidence = &evidence;
         mapping::mapRowsInto(rows, grid->row(index), grid->rowsFrom(index + 1), *selectedProfile_,
                              selectedProfile_->accountSettings.currency, context);
         if (context.stopped()) return false;
@@ -384,6 +387,7 @@ bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::at
     ++mappingCount_;
     mappedRows_ = std::move(rows);
     patternGiveUps_ = std::move(giveUps);
+    dateEvidence_ = evidence;
     excludedRowIDs_.clear();
     statuses_.reset();
     recordExclusions(changed);
@@ -404,6 +408,7 @@ void ConversionFlowViewModel::recompute(FieldSet &changed) {
     if (services_.deferMapping) {
         mappedRows_.clear();
         patternGiveUps_.clear();
+        dateEvidence_ = {};
         mappingPending_ = true;
         pendingRemembered_.reset();
     } else {
@@ -418,6 +423,7 @@ void ConversionFlowViewModel::recompute(FieldSet &changed) {
 void ConversionFlowViewModel::mapRows(const std::function<void(std::size_t, std::size_t)> &partDone) {
     statuses_.reset();
     patternGiveUps_.clear();
+    dateEvidence_ = {};
     if (!selectedProfile_) {
         mappedRows_.clear();
         return;
@@ -426,6 +432,7 @@ void ConversionFlowViewModel::mapRows(const std::function<void(std::size_t, std:
     auto context = mapping::MappingContext::from(clock());
     context.threads = std::max(1u, services_.mappingThreads);
     context.giveUps = &patternGiveUps_;
+    context.dateEvidence = &dateEvidence_;
     // The old rows go first (a million of them need not live beside the new ones); their
     // memory takes the new ones when it is large enough.
     try {
@@ -436,6 +443,7 @@ void ConversionFlowViewModel::mapRows(const std::function<void(std::size_t, std:
         // half a statement must not be exported as if it were the file.
         mappedRows_.clear();
         patternGiveUps_.clear();
+        dateEvidence_ = {};
         throw;
     }
 }
@@ -818,25 +826,16 @@ void ConversionFlowViewModel::selectSheet(std::size_t index) {
 std::vector<ConversionFlowViewModel::Hint> ConversionFlowViewModel::hints() const {
     std::vector<Hint> out;
     for (std::string &line : patternGiveUpLines(patternGiveUps_)) out.push_back({"patternTooSlow", std::move(line), {}});
-    if (!selectedProfile_ || !selectedProfile_->dateFormat.isAutomatic()) return out;
-    // The column's order was left to each row: say where the two kinds are.
-    const mapping::ColumnList columns = mapping::columnList(*selectedProfile_);
-    const import::RowRange rows = dataRows();
-    std::optional<std::size_t> dayFirst, monthFirst;
-    for (std::size_t i = 0; i < rows.size() && !(dayFirst && monthFirst); ++i) {
-        const auto cell = mapping::cellText(mapping::QFXField::date, columns, rows[i]);
-        if (!cell) continue;
-        const auto evidence = mapping::orderEvidence(*cell);
-        if (evidence == mapping::OrderEvidence::dayFirstOnly && !dayFirst) dayFirst = i + 1;
-        if (evidence == mapping::OrderEvidence::monthFirstOnly && !monthFirst) monthFirst = i + 1;
-    }
+    // The column's order was left to each row: say where the two kinds are, numbered as the preview
+    // numbers rows.
+    const auto &[dayFirst, monthFirst] = dateEvidence_;
     if (dayFirst && monthFirst)
         out.push_back({"datesDisagree",
-                       "Some dates can only be day first (row " + std::to_string(*dayFirst) +
-                           ") and some only month first (row " + std::to_string(*monthFirst) +
+                       "Some dates can only be day first (row " + std::to_string(*dayFirst + 1) +
+                           ") and some only month first (row " + std::to_string(*monthFirst + 1) +
                            "); dates that could be either are read month first. Set the date format on the "
                            "Mapping tab's profile if that is wrong.",
-                       monthFirst});
+                       *monthFirst + 1});
     return out;
 }
 

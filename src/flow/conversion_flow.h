@@ -15,6 +15,7 @@
 #include "mapping/icu_regex.h"
 #include "mapping/mapping_profile.h"
 #include "mapping/row_diagnostics.h"
+#include "mapping/row_mapper.h"
 #include "mapping/transaction.h"
 #include "qfx/export_check.h"
 #include "store/app_state.h"
@@ -257,6 +258,7 @@ private:
     std::optional<mapping::MappingProfile> selectedProfile_;
     std::vector<mapping::MappedRow> mappedRows_;
     mapping::RegexGiveUps patternGiveUps_;
+    mapping::DateColumnEvidence dateEvidence_; // of the last mapping, for hints()
     // The column names of a sheet without a header row, for the grid and row count they were made for.
     mutable import::RowBuffer columnNames_;
     mutable const import::SheetGrid *columnNamesGrid_ = nullptr;

@@ -52,6 +52,8 @@ struct MappingContext {
     // Set by mapRowsInto for an automatic date column whose unambiguous dates are all day first
     // ("25/03/2021"): its ambiguous ones ("05/03/2021") are then read day first too.
     bool ambiguousDatesDayFirst = false;
+    // When set, receives what decided that (see DateColumnEvidence).
+    struct DateColumnEvidence *dateEvidence = nullptr;
 
     static MappingContext at(std::chrono::system_clock::time_point now);
     static MappingContext from(const base::Clock &clock) { return at(clock.now()); }
@@ -75,6 +77,14 @@ std::optional<Day> parseDate(std::string_view text,
 
 // readAmount with the default format (see amount_reader.h).
 std::optional<base::Decimal> readAmount(std::string_view text);
+
+// The first data rows (from 0) of an automatic date column whose dates can only be read day first
+// or only month first; both set means the column is written both ways and is read row by row.
+struct DateColumnEvidence {
+    std::optional<std::size_t> dayFirstOnly;
+    std::optional<std::size_t> monthFirstOnly;
+    friend bool operator==(const DateColumnEvidence &, const DateColumnEvidence &) = default;
+};
 
 // One mapping run's prepared state: column list, compiled templates, transforms, rename rules and
 // date parsers, built once and used for every row. Holds ICU matchers: one per run and thread.
@@ -119,22 +129,21 @@ namespace detail {
 
 // The date order of a whole column, decided once: day first for the ambiguous dates when some
 // dates can only be day first and none only month first. A column with no deciding date, or with
-// both kinds, keeps the month-first reading (row by row).
-template <class Rows> bool ambiguousDatesDayFirst(const Rows &rows, const MappingProfile &profile) {
-    if (!profile.dateFormat.isAutomatic()) return false;
+// both kinds, keeps the month-first reading (row by row). The look stops once both kinds are seen.
+template <class Rows> DateColumnEvidence dateColumnEvidence(const Rows &rows, const MappingProfile &profile) {
+    DateColumnEvidence evidence;
+    if (!profile.dateFormat.isAutomatic()) return evidence;
     const ColumnList columns = columnList(profile);
-    bool dayFirstOnly = false, monthFirstOnly = false;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t i = 0; i < rows.size() && !(evidence.dayFirstOnly && evidence.monthFirstOnly); ++i) {
         const auto cell = cellText(QFXField::date, columns, rows[i]);
         if (!cell) continue;
         switch (orderEvidence(*cell)) {
-        case OrderEvidence::dayFirstOnly: dayFirstOnly = true; break;
-        case OrderEvidence::monthFirstOnly: monthFirstOnly = true; break;
+        case OrderEvidence::dayFirstOnly: if (!evidence.dayFirstOnly) evidence.dayFirstOnly = i; break;
+        case OrderEvidence::monthFirstOnly: if (!evidence.monthFirstOnly) evidence.monthFirstOnly = i; break;
         case OrderEvidence::none: break;
         }
-        if (dayFirstOnly && monthFirstOnly) return false;
     }
-    return dayFirstOnly;
+    return evidence;
 }
 
 // Calls mapPart(mapper, part, first, last) for parts [0, parts) of `count` rows, each claimed in
@@ -255,7 +264,9 @@ void mapRowsInto(std::vector<MappedRow> &out, RowView headerRow, const Rows &dat
                  const MappingContext &givenContext = MappingContext::current(),
                  const MappedPartDone &partDone = {}) {
     MappingContext context = givenContext;
-    context.ambiguousDatesDayFirst = detail::ambiguousDatesDayFirst(dataRows, profile);
+    const DateColumnEvidence evidence = detail::dateColumnEvidence(dataRows, profile);
+    context.ambiguousDatesDayFirst = evidence.dayFirstOnly && !evidence.monthFirstOnly;
+    if (context.dateEvidence != nullptr) *context.dateEvidence = evidence;
     const std::size_t count = dataRows.size();
     const std::size_t threads =
         count < minRowsPerThread * 2
