@@ -119,33 +119,6 @@ std::optional<base::Decimal> decimalOf(std::string_view number, bool exponent) {
     return amount;
 }
 
-// The plain text of the number being read ("1234.5", "1e3") behind a place for its sign: on the
-// stack, moved to the heap only for the rare long number. Amounts are read once per row, and a
-// string grown character by character cost more than the rest of the reading.
-class PlainText {
-public:
-    PlainText() { buffer_[0] = '-'; }
-    void push(char c) {
-        if (!heap_.empty()) heap_ += c;
-        else if (size_ < sizeof(buffer_)) buffer_[size_++] = c;
-        else heap_.assign(buffer_, size_).push_back(c);
-    }
-    void append(std::string_view text) {
-        for (const char c : text) push(c);
-    }
-    bool empty() const { return size_ == 1 && heap_.empty(); }
-    // With the sign in front when negative.
-    std::string_view view(bool negative) const {
-        const std::string_view all = heap_.empty() ? std::string_view(buffer_, size_) : std::string_view(heap_);
-        return negative ? all : all.substr(1);
-    }
-
-private:
-    char buffer_[64];
-    std::size_t size_ = 1;
-    std::string heap_;
-};
-
 } // namespace
 
 std::optional<base::Decimal> readAmount(std::string_view text, const AmountFormat &format) {
@@ -185,8 +158,8 @@ std::optional<base::Decimal> readAmount(std::string_view text, const AmountForma
     }
 
     // The number: digits in groups, the decimal mark and digits, an exponent.
-    PlainText plain;
-    while (i < s.size() && isDigit(s[i])) plain.push(s[i++]);
+    std::string plain; // the number's plain text: "1234.5", "1e3"
+    while (i < s.size() && isDigit(s[i])) plain += s[i++];
     if (plain.empty()) return std::nullopt;
     std::string_view separator; // the group separator in use
     while (const std::size_t n = groupSeparatorAt(s, i, format)) {
@@ -204,9 +177,9 @@ std::optional<base::Decimal> readAmount(std::string_view text, const AmountForma
         return std::nullopt;                          // "1,5", "1,2345", "1 23", "1,234'567"
     }
     if (i + 1 < s.size() && s[i] == mark && isDigit(s[i + 1])) {
-        plain.push('.');
+        plain += '.';
         ++i;
-        while (i < s.size() && isDigit(s[i])) plain.push(s[i++]);
+        while (i < s.size() && isDigit(s[i])) plain += s[i++];
         // A separator after the fraction: the number is written the other way round.
         if (legacy ? (i < s.size() && s[i] == ',')
                    : (i + 1 < s.size() && (s[i] == ',' || s[i] == '.' || s[i] == '\'') && isDigit(s[i + 1])))
@@ -219,7 +192,7 @@ std::optional<base::Decimal> readAmount(std::string_view text, const AmountForma
         if (j < s.size() && isDigit(s[j])) {
             plain.append(s.substr(i, 1));
             plain.append(s.substr(i + 1, j - i - 1));
-            while (j < s.size() && isDigit(s[j])) plain.push(s[j++]);
+            while (j < s.size() && isDigit(s[j])) plain += s[j++];
             i = j;
             exponent = true;
         }
@@ -249,7 +222,8 @@ std::optional<base::Decimal> readAmount(std::string_view text, const AmountForma
     // Anything else after the number is ignored, as it always was ("12.50 USD").
 
     if (debitCredit == 1 && minus) return std::nullopt; // "-12.50 CR"
-    return decimalOf(plain.view(minus || parenthesis || debitCredit == -1), exponent);
+    if (minus || parenthesis || debitCredit == -1) plain.insert(plain.begin(), '-');
+    return decimalOf(plain, exponent);
 }
 
 std::optional<bool> isDebitIndicator(std::string_view text, const AmountFormat &format) {
