@@ -1,5 +1,7 @@
 #include "ui/app_colours.h"
 
+#include <QWidget>
+
 #include <algorithm>
 
 namespace tv::ui {
@@ -46,6 +48,14 @@ QColor severityColour(qfx::ExportConfirmation::VerdictSeverity severity, const Q
 
 QFont captionFont(const QFont &base) { return scaled(base, 0.85); }
 QFont calloutFont(const QFont &base) { return scaled(base, 0.92); }
+
+void setTextColour(QWidget *widget, const QColor &colour) {
+    QPalette palette = widget->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive})
+        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(group, role, colour);
+    widget->setPalette(palette);
+}
 
 QFont headlineFont(const QFont &base) {
     QFont font = scaled(base, 1.1);

@@ -9,6 +9,8 @@
 #include <QFont>
 #include <QPalette>
 
+class QWidget;
+
 namespace tv::ui {
 
 // A dark palette: the window colour is darker than mid-grey.
@@ -24,6 +26,10 @@ QColor secondaryText(const QPalette &palette);
 
 // green for good, orange for caution, red for danger.
 QColor severityColour(qfx::ExportConfirmation::VerdictSeverity severity, const QPalette &palette);
+
+// The widget's text (labels, fields and buttons) in this colour while active or inactive; a
+// disabled widget keeps the style's dimmed text.
+void setTextColour(QWidget *widget, const QColor &colour);
 
 QFont captionFont(const QFont &base);  // 85 %
 QFont calloutFont(const QFont &base);  // 92 %

@@ -72,14 +72,6 @@ QLabel *headline(const QString &text, QWidget *parent) {
     return label;
 }
 
-// Active and inactive only: a disabled control keeps the style's dimmed text.
-void paintText(QWidget *widget, QPalette::ColorRole role, const QColor &colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Active, role, colour);
-    palette.setColor(QPalette::Inactive, role, colour);
-    widget->setPalette(palette);
-}
-
 QLineEdit *textField(const QString &name, int maximumWidth, QWidget *parent) {
     auto *field = new QLineEdit(parent);
     field->setPlaceholderText(name);
@@ -141,7 +133,7 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     picker_->setMaximumWidth(kSettingWidth);
     deleteButton_ = new QPushButton(QStringLiteral("Delete Profile\u2026"), profileRow);
     deleteButton_->setObjectName(QStringLiteral("deleteProfileButton"));
-    paintText(deleteButton_, QPalette::ButtonText, appRed(palette()));
+    setTextColour(deleteButton_, appRed(palette()));
     connect(deleteButton_, &QPushButton::clicked, this, &ColumnMappingView::askToDelete);
     profileLayout->addWidget(picker_, 1);
     profileLayout->addWidget(deleteButton_);
@@ -224,7 +216,7 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
                                this);
     caption->setWordWrap(true);
     caption->setFont(captionFont(font()));
-    paintText(caption, QPalette::WindowText, secondaryText(palette()));
+    setTextColour(caption, secondaryText(palette()));
     stack_->addWidget(caption);
     identifiersBox_ = new QWidget(this);
     stack_->addWidget(identifiersBox_);
@@ -260,7 +252,7 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     nameClash_->setWordWrap(true);
     nameClash_->setTextFormat(Qt::PlainText);
     nameClash_->setFont(captionFont(font()));
-    paintText(nameClash_, QPalette::WindowText, appRed(palette()));
+    setTextColour(nameClash_, appRed(palette()));
     stack_->addWidget(nameClash_);
     connect(profileName_, &QLineEdit::textChanged, this, &ColumnMappingView::refreshSaving);
     connect(saveButton_, &QPushButton::clicked, this, &ColumnMappingView::save);

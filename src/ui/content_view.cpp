@@ -54,13 +54,6 @@ int layoutMargin(const QWidget *widget, QStyle::PixelMetric metric) {
     return widget->style()->pixelMetric(metric, nullptr, widget);
 }
 
-void paintText(QLabel *label, const QColor &colour) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    label->setPalette(palette);
-}
-
 } // namespace
 
 ContentView::ContentView(const std::filesystem::path &supportFolder, Dialogs &dialogs,
@@ -113,9 +106,9 @@ ContentView::ContentView(const std::filesystem::path &supportFolder, Dialogs &di
     showSource();
     showProfiles();
     showTab();
-    paintText(errorLabel_, appRed(palette()));
-    paintText(placeholder_, secondaryText(palette()));
-    paintText(profileNotice_, appOrange(palette()));
+    setTextColour(errorLabel_, appRed(palette()));
+    setTextColour(placeholder_, secondaryText(palette()));
+    setTextColour(profileNotice_, appOrange(palette()));
     if (flow().storeProblem()) QTimer::singleShot(0, this, &ContentView::tellStoreProblem);
 }
 
@@ -156,7 +149,7 @@ QWidget *ContentView::makeFileView() {
     bar->setSpacing(4);
     bar->setContentsMargins(left, 8, right, 0);
     auto *sourceCaption = new QLabel(QStringLiteral("Source:"), fileView_);
-    paintText(sourceCaption, secondaryText(palette()));
+    setTextColour(sourceCaption, secondaryText(palette()));
     sourceName_ = new QLabel(fileView_);
     sourceName_->setObjectName(QStringLiteral("sourceName"));
     sourceName_->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -44,15 +44,6 @@ QString symbolName(EC::VerdictSymbol symbol) {
     return {};
 }
 
-void setTextColour(QWidget *widget, const QColor &colour) {
-    QPalette palette = widget->palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::WindowText, colour);
-        palette.setColor(group, QPalette::Text, colour);
-    }
-    widget->setPalette(palette);
-}
-
 } // namespace
 
 ExportConfirmationView::ExportConfirmationView(qfx::ExportCheck check, QWidget *parent)

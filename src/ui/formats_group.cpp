@@ -196,9 +196,7 @@ void FormatsGroup::refresh() {
     suggestionRow_->setVisible(!changes.isEmpty());
     suggestion_->setText(QStringLiteral("Some amounts could not be read. Suggested for this file: ") +
                          changes.join(QStringLiteral(", ")) + QStringLiteral("."));
-    QPalette colours = suggestion_->palette();
-    colours.setColor(QPalette::WindowText, appOrange(palette()));
-    suggestion_->setPalette(colours);
+    setTextColour(suggestion_, appOrange(palette()));
 }
 
 } // namespace tv::ui

@@ -188,18 +188,13 @@ void MappedPreviewView::refreshSummary() {
     if (model_->isSuspended()) return;
     const auto &counts = model_->flow().rowSummary();
     summary_->setText(QString::fromStdString(flow::previewSummaryLine(counts)));
-    QPalette palette = summary_->palette();
-    palette.setColor(QPalette::WindowText, flow::previewSummaryNeedsAttention(counts) ? appOrange(this->palette())
-                                                                                       : secondaryText(this->palette()));
-    summary_->setPalette(palette);
+    setTextColour(summary_, flow::previewSummaryNeedsAttention(counts) ? appOrange(palette()) : secondaryText(palette()));
 
     QStringList hints;
     for (const auto &hint : model_->flow().hints()) hints << QString::fromStdString(hint.message);
     hintLabel_->setText(hints.join(QLatin1Char('\n')));
     hintLabel_->setVisible(!hints.isEmpty());
-    QPalette hintPalette = hintLabel_->palette();
-    hintPalette.setColor(QPalette::WindowText, appOrange(this->palette()));
-    hintLabel_->setPalette(hintPalette);
+    setTextColour(hintLabel_, appOrange(this->palette()));
 }
 
 void MappedPreviewView::changeEvent(QEvent *event) {

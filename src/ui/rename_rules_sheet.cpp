@@ -76,15 +76,6 @@ QFont subheadlineFont(const QFont &base) {
     return font;
 }
 
-void setTextColour(QWidget *widget, const QColor &colour) {
-    QPalette palette = widget->palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::WindowText, colour);
-        palette.setColor(group, QPalette::Text, colour);
-    }
-    widget->setPalette(palette);
-}
-
 // The list's and the condition rows' small button symbols, drawn in the text colour at any size:
 // the desktop's icon theme may lack them, or draw a minus that reads as a dash.
 enum class Glyph { plus, minus, arrowUp, arrowDown, minusCircle };

@@ -34,7 +34,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
 
 namespace tv::ui::testing {
@@ -46,15 +45,8 @@ using mapping::QFXField;
 
 using Folder = flow::test::TempFolder;
 
-void writeText(const fs::path &path, const std::string &text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-std::string readText(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using flow::test::readFile;
+using flow::test::writeFile;
 
 // A bank export with a title line above its header, one error row and one repeated row.
 const char *const kChecking = "Checking account export\n"
@@ -101,8 +93,8 @@ public slots:
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        writeText(work.path() / "checking.csv", kChecking);
-        writeText(work.path() / "clean.csv", kClean);
+        writeFile(work.path() / "checking.csv", kChecking);
+        writeFile(work.path() / "clean.csv", kClean);
     }
 
     void saveProfiles(const std::vector<MappingProfile> &profiles) {
@@ -138,7 +130,7 @@ protected:
         std::string text = "Date,Description,Amount\n";
         const std::size_t rows = FlowBridge::backgroundRowThreshold + 5'000;
         for (std::size_t i = 0; i < rows; ++i) text += "01/05/2024,SHOP " + std::to_string(i) + ",-1.25\n";
-        writeText(work.path() / "large.csv", text);
+        writeFile(work.path() / "large.csv", text);
         return rows;
     }
 
@@ -347,7 +339,7 @@ TEST_P(ExportVerdictTest, ConfirmationThenSaveWritesTheFile) {
     };
     dialogs->expectExportDestination("clean.qfx", flow::ExportDestination{destination, false});
     QTest::mouseClick(content.exportButton(), Qt::LeftButton);
-    const std::string written = readText(destination);
+    const std::string written = readFile(destination);
     EXPECT_EQ(written.rfind("OFXHEADER:100", 0), 0u);
     EXPECT_NE(written.find("<TRNAMT>-4.5"), std::string::npos);
 }
@@ -392,7 +384,7 @@ TEST_F(MainWindowTest, ProfileBuiltInTheWindow_IsPickedForTheNextFileAndExports)
     const fs::path destination = work.path() / "clean.qfx";
     dialogs->expectExportDestination("clean.qfx", flow::ExportDestination{destination, false});
     QTest::mouseClick(next.exportButton(), Qt::LeftButton);
-    const std::string written = readText(destination);
+    const std::string written = readFile(destination);
     EXPECT_NE(written.find("<BANKID>121000248"), std::string::npos);
     EXPECT_NE(written.find("<ACCTID>000123456789"), std::string::npos);
     EXPECT_NE(written.find("<NAME>PAYROLL ACME"), std::string::npos);
@@ -510,7 +502,7 @@ TEST_F(MainWindowTest, FailedSave_IsToldAndTheEditsStayUnsaved) {
 }
 
 TEST_F(MainWindowTest, DamagedProfileFile_IsToldOnceWithWhereTheCopyIs) {
-    writeText(support.path() / "mapping_profiles.json", "[{\"broken\": ");
+    writeFile(support.path() / "mapping_profiles.json", "[{\"broken\": ");
     dialogs = nullptr;
     auto scripted = std::make_unique<ScriptedDialogs>();
     ScriptedDialogs *script = scripted.get();
@@ -564,7 +556,7 @@ TEST_F(MainWindowTest, SheetPicker_ShownForAWorkbookWithSeveralSheets) {
 }
 
 TEST_F(MainWindowTest, PatternThatRunsAway_IsNamedUnderTheSummary) {
-    writeText(work.path() / "trap.csv", "Date,Description,Amount\n"
+    writeFile(work.path() / "trap.csv", "Date,Description,Amount\n"
                                         "01/05/2024,SHOP aa,-4.50\n"
                                         "01/06/2024," + std::string(40, 'a') + "!,-1.00\n");
     MappingProfile profile = profileNamed("Checking", {});
