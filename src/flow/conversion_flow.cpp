@@ -836,6 +836,24 @@ std::vector<ConversionFlowViewModel::Hint> ConversionFlowViewModel::hints() cons
                            "); dates that could be either are read month first. Set the date format on the "
                            "Mapping tab's profile if that is wrong.",
                        *monthFirst + 1});
+    const import::SheetGrid *grid = currentGrid();
+    if (grid == nullptr) return out;
+    const import::ReadingNotes &notes = grid->readingNotes();
+    if (!notes.likelyEncoding.empty())
+        out.push_back({"encodingLooksWrong",
+                       "The file was read as Windows-1252, but its text looks like " + notes.likelyEncoding +
+                           ". If letters look wrong, set the profile's encoding to " + notes.likelyEncoding + ".",
+                       {}});
+    if (const auto quoteRow = notes.unclosedQuoteRow) {
+        // The quote opened in the last row; numbered as the preview numbers rows when it is a data row.
+        const std::size_t firstDataRow = hasHeaderRow() ? headerRowIndex_ + 1 : 0;
+        std::optional<std::size_t> row;
+        if (*quoteRow >= firstDataRow) row = *quoteRow - firstDataRow + 1;
+        out.push_back({"unclosedQuote",
+                       (row ? "A quote opened in row " + std::to_string(*row) : std::string("A quote in the header row")) +
+                           " is never closed, so the rest of the file was read into that row.",
+                       row});
+    }
     return out;
 }
 

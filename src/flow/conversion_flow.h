@@ -100,7 +100,9 @@ public:
     const std::vector<mapping::MappedRow> &mappedRows() const { return mappedRows_; }
     // What the preview should point out without blocking an export, in this order: patterns that
     // took too long on some cells (code "patternTooSlow"), a date column written both day first
-    // and month first ("datesDisagree", with the first row that can only be month first).
+    // and month first ("datesDisagree", with the first row that can only be month first), a text
+    // read as Windows-1252 that looks written in another encoding ("encodingLooksWrong"), a quote
+    // never closed that took the rest of the file ("unclosedQuote", with its row if a data row).
     struct Hint {
         std::string code;
         std::string message;

@@ -2,6 +2,7 @@
 
 #include "import/csv_reader.h"
 #include "import/csv_splitter.h"
+#include "import/encoding_guess.h"
 
 #include <algorithm>
 #include <cstring>
@@ -46,6 +47,7 @@ Result<std::vector<SheetGrid>, CSVImportError> importGrids(const std::filesystem
         auto read = csv::readWholeFile(file, threads);
         if (!read) return unexpected(CSVImportError::fileNotReadable);
         std::string text;
+        std::string likelyEncoding;
         std::size_t begin = 0;
         if (!encoding.empty()) {
             auto decoded = decodeTextAs(read->bytes, encoding);
@@ -57,6 +59,7 @@ Result<std::vector<SheetGrid>, CSVImportError> importGrids(const std::filesystem
             text = std::move(read->bytes);
             if (text.size() >= 3 && text.compare(0, 3, csv::kUtf8Bom) == 0) begin = 3;
         } else {
+            likelyEncoding = likelyOtherEncoding(read->bytes);
             auto decoded = decodeText(std::move(read->bytes));
             if (!decoded) return unexpected(decoded.error());
             text = std::move(*decoded);
@@ -66,6 +69,7 @@ Result<std::vector<SheetGrid>, CSVImportError> importGrids(const std::filesystem
         const char delimiter = detectDelimiter(std::string_view(text).substr(begin));
         SheetGrid grid = csv::splitInPlace(std::move(text), begin, delimiter, file.stem().string(), threads);
         if (grid.rowCount() == 0) return unexpected(CSVImportError::empty);
+        grid.readingNotes().likelyEncoding = std::move(likelyEncoding);
         std::vector<SheetGrid> grids;
         grids.push_back(std::move(grid));
         return grids;

@@ -91,6 +91,8 @@ public:
         cellCount_ = cells;
         rowCount_ = rows;
     }
+    void setEndedInQuotes(bool inQuotes) { endedInQuotes_ = inQuotes; }
+    bool endedInQuotes() const { return endedInQuotes_; }
 
     std::size_t cellCount() const { return cellCount_; }
     std::size_t rowCount() const { return rowCount_; }
@@ -105,6 +107,7 @@ private:
     std::uint64_t *rowCells_;
     std::size_t cellRoom_, cellBase_, rowRoom_;
     std::size_t cellCount_ = 0, rowCount_ = 0;
+    bool endedInQuotes_ = false;
     std::vector<std::uint32_t> moreCells_;
     std::vector<std::uint32_t> moreRowStarts_;
     std::vector<std::uint64_t> moreRowCells_;
@@ -280,6 +283,7 @@ std::size_t splitPart(char *const s, const std::size_t begin, const std::size_t 
         endRow();
     }
     out.setCounts(cells, rows);
+    out.setEndedInQuotes(inQuotes);
     return w;
 }
 
@@ -529,9 +533,13 @@ SheetGrid splitInPlace(std::string text, std::size_t begin, char delimiter, std:
         rowCells = std::move(exactRowCells);
     }
     const std::size_t textEnd = parts.back().textEnd;
+    const bool unclosedQuote = parts.back().out->endedInQuotes();
     parts.clear();
-    return SheetGridBuilder::adopt(std::move(sheetName), std::move(text), textEnd, std::move(cellEnds), cells,
-                                   std::move(rowStart), std::move(rowCells));
+    SheetGrid grid = SheetGridBuilder::adopt(std::move(sheetName), std::move(text), textEnd, std::move(cellEnds),
+                                             cells, std::move(rowStart), std::move(rowCells));
+    // Only the last part can end inside quotes: every other ends at a proven record start.
+    if (unclosedQuote && rows > 0) grid.readingNotes().unclosedQuoteRow = rows - 1;
+    return grid;
 }
 
 } // namespace tv::import::csv

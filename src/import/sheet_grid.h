@@ -14,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -114,6 +115,14 @@ private:
     std::size_t count_ = 0;
 };
 
+// What reading the file noticed that the user may want to know; never a reason to refuse it.
+struct ReadingNotes {
+    // The row (from 0) whose quote was never closed, so that the rest of the text became its last cell.
+    std::optional<std::size_t> unclosedQuoteRow;
+    // An encoding the text looks written in, when it was read as Windows-1252 (see likelyOtherEncoding).
+    std::string likelyEncoding;
+};
+
 class SheetGrid {
 public:
     SheetGrid() = default;
@@ -151,6 +160,9 @@ public:
     // in huge pages touched whole).
     void releaseSpareRoom();
 
+    const ReadingNotes &readingNotes() const { return notes_; }
+    ReadingNotes &readingNotes() { return notes_; }
+
     friend bool operator==(const SheetGrid &a, const SheetGrid &b);
 
 private:
@@ -161,6 +173,7 @@ private:
     RowStartTable rowStart_; // per row: offset of its text in text_
     RowCellTable rowCells_;  // per row: packRowCells(index of its first cell in cellEnds_, count)
     std::size_t cellCount_ = 0;
+    ReadingNotes notes_;
     // Per buffer (text, cell ends, row starts, row cells): bytes [begin, end) are done with but
     // not all given back yet, and the next releaseRows range starts at `nextRow`.
     struct Held {

@@ -600,5 +600,29 @@ TEST_F(FlowTest, Hints_DatesWrittenBothWays) {
     EXPECT_TRUE(f.hints().empty());
 }
 
+// What reading the file noticed: a code page the text looks written in, a quote never closed.
+TEST_F(FlowTest, Hints_EncodingAndUnclosedQuote) {
+    auto &f = makeFlowWith(checking);
+    f.openFile(fs::path(COLVARO_FIXTURES) / "import" / "polish_windows1250.csv");
+    auto hints = f.hints();
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_EQ(hints[0].code, "encodingLooksWrong");
+    EXPECT_EQ(hints[0].message, "The file was read as Windows-1252, but its text looks like windows-1250. If letters "
+                                "look wrong, set the profile's encoding to windows-1250.");
+
+    const fs::path open = work.path() / "open.csv";
+    writeFile(open, "Bank export\n"
+                    "Date,Description,Amount\n"
+                    "01/05/2024,A,-1.00\n"
+                    "01/06/2024,\"B,-2.00\n"
+                    "01/07/2024,C,-3.00\n");
+    f.openFile(open);
+    hints = f.hints();
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_EQ(hints[0].code, "unclosedQuote");
+    EXPECT_EQ(hints[0].row, 2u);
+    EXPECT_EQ(hints[0].message, "A quote opened in row 2 is never closed, so the rest of the file was read into that row.");
+}
+
 } // namespace
 } // namespace tv::flow::test

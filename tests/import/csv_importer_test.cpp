@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -57,6 +58,28 @@ TEST(CSVImporter, ParseRows_Cases) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(split(c.text, c.delimiter), c.rows);
+    }
+}
+
+// The row whose quote took the rest of the text, for the preview's hint.
+TEST(CSVImporter, ParseRows_UnclosedQuoteRow) {
+    struct Case {
+        const char *name;
+        std::string text;
+        std::optional<std::size_t> row;
+    };
+    const Case cases[] = {
+        {"closed quotes", "a,\"b\nc\"\nd,e\n", std::nullopt},
+        {"quote closed by the last character", "a,\"b\"", std::nullopt},
+        {"quote inside an unquoted cell", "a,b\"c\nd,e\n", std::nullopt},
+        {"unclosed in the second row", "h,i\na,\"b\nc,d\ne,f\n", 1},
+        {"unclosed in the first row", "\"h,i\na,b", 0},
+        {"a doubled quote left open", "h\n\"x\"\"", 1},
+        {"lone quote", "\"", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CSVImporter::parseRows(c.text, ',').readingNotes().unclosedQuoteRow, c.row);
     }
 }
 
@@ -288,6 +311,32 @@ TEST_F(CSVImporterFiles, ImportGrids_Windows1252File) {
     const auto grids = CSVImporter::importGrids(write("cp1252.csv", "Date;Montant\n01/02/2024;\x80 12,50\n"));
     ASSERT_TRUE(grids.has_value());
     EXPECT_EQ(grids->front().toVectors(), (Rows{{"Date", "Montant"}, {"01/02/2024", "\xE2\x82\xAC 12,50"}}));
+}
+
+// A text read as Windows-1252 that the charset detector takes for another code page is noted;
+// Western and Unicode texts, and texts read in an encoding the caller named, are not.
+TEST_F(CSVImporterFiles, ImportGrids_LikelyEncodingNoted) {
+    struct Case {
+        const char *file;
+        const char *encoding; // as named to the importer; empty for the usual rules
+        const char *noted;
+    };
+    const Case cases[] = {
+        {"polish_windows1250.csv", "", "windows-1250"},
+        {"russian_windows1251.csv", "", "windows-1251"},
+        {"french_windows1252.csv", "", ""},
+        {"polish_windows1250.csv", "windows-1250", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto grids = CSVImporter::importGrids(fs::path(COLVARO_FIXTURES) / "import" / c.file,
+                                                    CSVImportThreads{}, c.encoding);
+        ASSERT_TRUE(grids.has_value());
+        EXPECT_EQ(grids->front().readingNotes().likelyEncoding, c.noted);
+    }
+    const auto utf8 = CSVImporter::importGrids(write("utf8.csv", "Date,Text\n01/02/2024,Caf\xC3\xA9\n"));
+    ASSERT_TRUE(utf8.has_value());
+    EXPECT_EQ(utf8->front().readingNotes().likelyEncoding, "");
 }
 
 TEST_F(CSVImporterFiles, ImportGrids_OnlyLineBreaks_RowsWithNoCells) {

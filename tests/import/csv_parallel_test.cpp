@@ -66,12 +66,16 @@ TEST(CSVParallel, TrickyTexts_SameGridForAnyThreadCount) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const Rows expected = inOrder(c.text, c.delimiter);
+        const auto expectedQuote = CSVImporter::parseRows(c.text, c.delimiter).readingNotes().unclosedQuoteRow;
         for (const unsigned workers : {1u, 3u})
             for (const std::size_t partBytes : {std::size_t{7}, std::size_t{64}, std::size_t{301}})
                 for (const std::size_t window : {std::size_t{16}, std::size_t{1} << 20}) {
                     SCOPED_TRACE(testing::Message() << workers << " workers, parts " << partBytes << ", window "
                                                     << window);
-                    ASSERT_EQ(inParts(c.text, c.delimiter, manyParts(workers, partBytes, window)), expected);
+                    const auto threads = manyParts(workers, partBytes, window);
+                    ASSERT_EQ(inParts(c.text, c.delimiter, threads), expected);
+                    ASSERT_EQ(CSVImporter::parseRows(c.text, c.delimiter, {}, threads).readingNotes().unclosedQuoteRow,
+                              expectedQuote);
                 }
     }
 }
