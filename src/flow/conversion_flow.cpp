@@ -266,21 +266,11 @@ void ConversionFlowViewModel::openImported(const std::filesystem::path &requeste
     appState_.lastOpenedFilePath = file.string();
     saveAppState();
 
-    // A file that could not be read leaves no sheet and no rows, and says why.
-    const auto unreadable = [this, &changed](const std::string &reason) {
-        sheetGrids_.clear();
-        selectedSheetIndex_ = 0;
-        headerRowIndex_ = 0;
-        mappedRows_.clear();
-        patternGiveUps_.clear();
-        dateEvidence_ = {};
-        excludedRowIDs_.clear();
-        statuses_.reset();
-        recordExclusions(changed);
-        errorMessage_ = "Could not read file: " + reason;
-        notify(changed);
-    };
-    if (!grids) return unreadable(grids.error());
+    gridsEncoding_ = encoding;
+    if (!grids) {
+        dropUnreadableFile(grids.error(), changed);
+        return notify(changed);
+    }
     sheetGrids_ = std::move(*grids);
     selectedSheetIndex_ = 0;
     columnNamesGrid_ = nullptr;
@@ -288,8 +278,12 @@ void ConversionFlowViewModel::openImported(const std::filesystem::path &requeste
     selectProfileForFile(firstRows, changed);
     // The profile the file belongs to reads its text in another encoding: read it again so.
     if (isCsvFile(file) && openingEncoding() != encoding) {
-        auto again = importFile(file, services_.mappingThreads, openingEncoding());
-        if (!again) return unreadable(again.error());
+        gridsEncoding_ = openingEncoding();
+        auto again = importFile(file, services_.mappingThreads, gridsEncoding_);
+        if (!again) {
+            dropUnreadableFile(again.error(), changed);
+            return notify(changed);
+        }
         sheetGrids_ = std::move(*again);
     }
     // The profile's sheet, when the workbook has it.
@@ -315,6 +309,38 @@ void ConversionFlowViewModel::openImported(const std::filesystem::path &requeste
         recompute(changed);
     }
     notify(changed);
+}
+
+// A file that could not be read leaves no sheet and no rows, and says why.
+void ConversionFlowViewModel::dropUnreadableFile(const std::string &reason, FieldSet &changed) {
+    sheetGrids_.clear();
+    selectedSheetIndex_ = 0;
+    headerRowIndex_ = 0;
+    mappedRows_.clear();
+    patternGiveUps_.clear();
+    dateEvidence_ = {};
+    excludedRowIDs_.clear();
+    statuses_.reset();
+    recordExclusions(changed);
+    errorMessage_ = "Could not read file: " + reason;
+}
+
+// The working profile now names another encoding than the open CSV file was read in (picked,
+// or its encoding edited): the file is read again in it, keeping the header row where it fits.
+void ConversionFlowViewModel::readAgainInProfileEncoding(FieldSet &changed) {
+    if (!sourceURL_ || !isCsvFile(*sourceURL_) || openingEncoding() == gridsEncoding_) return;
+    gridsEncoding_ = openingEncoding();
+    for (const FlowField field : {FlowField::sheetGrids, FlowField::selectedSheetIndex, FlowField::headerRowIndex,
+                                  FlowField::mappedRows, FlowField::excludedRowIDs, FlowField::errorMessage})
+        changed.add(field);
+    auto again = importFile(*sourceURL_, services_.mappingThreads, gridsEncoding_);
+    if (!again) return dropUnreadableFile(again.error(), changed);
+    const bool hadGrid = !sheetGrids_.empty();
+    sheetGrids_ = std::move(*again);
+    selectedSheetIndex_ = 0;
+    columnNamesGrid_ = nullptr;
+    if (!hadGrid || headerRowIndex_ >= sheetGrids_.front().rowCount()) headerRowIndex_ = initialHeaderRow(currentGridRows());
+    errorMessage_.reset();
 }
 
 void ConversionFlowViewModel::selectProfileForFile(import::RowRange rows, FieldSet &changed) {
@@ -503,6 +529,7 @@ void ConversionFlowViewModel::changeSelectedProfile(std::optional<MappingProfile
     selectedProfile_ = std::move(profile);
     changed.add(FlowField::selectedProfile);
     afterSelectedProfileChange(changed);
+    readAgainInProfileEncoding(changed);
     recompute(changed);
 }
 

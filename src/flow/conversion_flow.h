@@ -232,6 +232,8 @@ private:
     // Replaces the working copy, runs the after-change step and remaps when the value changed.
     void changeSelectedProfile(std::optional<mapping::MappingProfile> profile, FieldSet &changed);
     void afterSelectedProfileChange(FieldSet &changed);
+    void dropUnreadableFile(const std::string &reason, FieldSet &changed);
+    void readAgainInProfileEncoding(FieldSet &changed);
     void recompute(FieldSet &changed);
     // Maps the data rows now; `partDone` as in mapping::mapRowsInto.
     void mapRows(const std::function<void(std::size_t first, std::size_t last)> &partDone = {});
@@ -280,6 +282,7 @@ private:
     std::optional<std::string> errorMessage_;
     std::optional<std::string> profileNotice_;
     std::optional<std::filesystem::path> sourceURL_;
+    std::string gridsEncoding_; // what the open file's grids were read in ("" for the usual rules)
     store::AppState appState_;
     std::optional<std::string> storeProblem_;
     // Statuses and counts under the current rows and exclusions; worked out on first asking.

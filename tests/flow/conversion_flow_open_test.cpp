@@ -582,6 +582,43 @@ TEST_F(FlowTest, ProfileFoundForTheFile_ReadsItAgainInItsEncoding) {
     EXPECT_EQ(f.mappedRows()[0].transaction()->payee.view(), "Zakupy \u017babka \u0141\u00f3d\u017a");
 }
 
+// The working copy's encoding edited while a file is open reads the file again in it; a name ICU
+// does not know is told in place of the grid until it is mended.
+TEST_F(FlowTest, EncodingEdited_ReadsTheOpenFileAgain) {
+    MappingProfile polish = checking;
+    polish.columnMappings = {{0, QFXField::date}, {1, QFXField::payee}, {2, QFXField::amount}};
+    polish.amountFormat.decimalMark = mapping::DecimalMark::comma;
+    polish.dateFormat.order = mapping::DateOrder::dayFirst;
+    auto &f = makeFlowWith(polish);
+    f.openFile(fs::path(COLVARO_FIXTURES) / "import" / "polish_windows1250.csv");
+    ASSERT_EQ(f.mappedRows().size(), 24u);
+    const auto payee = [&f] { return std::string(f.mappedRows()[0].transaction()->payee.view()); };
+    ASSERT_NE(f.mappedRows()[0].transaction(), nullptr);
+    const std::string asRead = payee();
+
+    const auto withEncoding = [&](const std::string &name) {
+        MappingProfile edited = *f.selectedProfile();
+        edited.encoding = name;
+        f.setSelectedProfile(edited);
+    };
+    withEncoding("windows-1250");
+    ASSERT_EQ(f.mappedRows().size(), 24u);
+    ASSERT_NE(f.mappedRows()[0].transaction(), nullptr);
+    EXPECT_NE(payee(), asRead);
+    EXPECT_TRUE(f.hints().empty());
+    EXPECT_FALSE(f.errorMessage());
+
+    withEncoding("no-such-encoding");
+    EXPECT_EQ(f.errorMessage(), "Could not read file: The text encoding the profile names is not known.");
+    EXPECT_TRUE(f.sheetGrids().empty());
+    EXPECT_TRUE(f.mappedRows().empty());
+
+    withEncoding("");
+    EXPECT_FALSE(f.errorMessage());
+    ASSERT_EQ(f.mappedRows().size(), 24u);
+    EXPECT_EQ(payee(), asRead);
+}
+
 // A date column written both day first and month first keeps the row-by-row reading and says so.
 TEST_F(FlowTest, Hints_DatesWrittenBothWays) {
     const fs::path both = work.path() / "both.csv";
