@@ -13,6 +13,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tv::ui {
 
 namespace {
@@ -24,6 +26,23 @@ constexpr int kSpacing = 8;
 
 // The picker's items, in order, and the decimal mark each stands for.
 const std::optional<DecimalMark> kMarks[] = {std::nullopt, DecimalMark::point, DecimalMark::comma};
+
+// The date picker's items after "Automatic", in order; the last item is "Pattern".
+const mapping::DateOrder kOrders[] = {mapping::DateOrder::dayFirst, mapping::DateOrder::monthFirst,
+                                      mapping::DateOrder::yearFirst};
+constexpr int kPatternItem = 1 + int(std::size(kOrders));
+
+int dateItem(const mapping::DateFormat &format) {
+    if (!format.pattern.empty()) return kPatternItem;
+    for (int i = 0; i < int(std::size(kOrders)); ++i)
+        if (format.order == kOrders[i]) return 1 + i;
+    return 0;
+}
+
+// Encodings banks are known to write besides the automatic ones; any other name ICU knows may be typed.
+const char *const kEncodings[] = {"windows-1250", "windows-1251", "windows-1252", "ISO-8859-1", "ISO-8859-2",
+                                  "ISO-8859-5",   "KOI8-R",       "KOI8-U",       "UTF-8",      "UTF-16LE",
+                                  "UTF-16BE",     "Shift_JIS",    "GB18030",      "Big5"};
 
 int markItem(const std::optional<DecimalMark> &mark) {
     if (!mark) return 0;
@@ -75,12 +94,13 @@ FormatsGroup::FormatsGroup(FlowBridge &bridge, Edit edit, QWidget *parent)
     connect(noHeaderRow_, &QCheckBox::clicked, this,
             [this](bool on) { edit_([on](mapping::MappingProfile &p) { p.noHeaderRow = on; }); });
     stack->addWidget(noHeaderRow_);
+    addDateAndEncodingRows(stack);
 
     auto *markRow = new QWidget(this);
     auto *markLayout = new QHBoxLayout(markRow);
     markLayout->setContentsMargins(0, 0, 0, 0);
     markLayout->setSpacing(kSpacing);
-    markLayout->addWidget(new QLabel(QStringLiteral("Amounts"), markRow));
+    markLayout->addWidget(rowLabel(QStringLiteral("Amounts"), markRow));
     decimalMark_ = new QComboBox(markRow);
     decimalMark_->setAccessibleName(QStringLiteral("Decimal mark"));
     decimalMark_->addItem(QStringLiteral("1,234.56"));
@@ -160,7 +180,105 @@ FormatsGroup::FormatsGroup(FlowBridge &bridge, Edit edit, QWidget *parent)
     suggestionLayout->addWidget(useSuggestion_);
     suggestionLayout->addStretch(1);
     stack->addWidget(suggestionRow_);
+    // The pickers of the dates, encoding and amounts rows start in one column.
+    int labelWidth = 0;
+    for (const QLabel *label : rowLabels_) labelWidth = std::max(labelWidth, label->sizeHint().width());
+    for (QLabel *label : rowLabels_) label->setMinimumWidth(labelWidth);
     refresh();
+}
+
+QLabel *FormatsGroup::rowLabel(const QString &text, QWidget *row) {
+    auto *label = new QLabel(text, row);
+    rowLabels_.push_back(label);
+    return label;
+}
+
+void FormatsGroup::addDateAndEncodingRows(QVBoxLayout *stack) {
+    auto *dateRow = new QWidget(this);
+    auto *dates = new QHBoxLayout(dateRow);
+    dates->setContentsMargins(0, 0, 0, 0);
+    dates->setSpacing(kSpacing);
+    dates->addWidget(rowLabel(QStringLiteral("Dates"), dateRow));
+    dateFormat_ = new QComboBox(dateRow);
+    dateFormat_->setAccessibleName(QStringLiteral("Date format"));
+    dateFormat_->addItem(QStringLiteral("Automatic"));
+    dateFormat_->addItem(QStringLiteral("Day first: 25/03/2021"));
+    dateFormat_->addItem(QStringLiteral("Month first: 03/25/2021"));
+    dateFormat_->addItem(QStringLiteral("Year first: 2021/03/25"));
+    dateFormat_->addItem(QStringLiteral("Pattern"));
+    dateFormat_->setToolTip(QStringLiteral("Automatic reads the usual forms and decides day or month first "
+                                           "once for the whole date column"));
+    datePattern_ = new QLineEdit(dateRow);
+    datePattern_->setAccessibleName(QStringLiteral("Date pattern"));
+    datePattern_->setPlaceholderText(QStringLiteral("dd.MM.yyyy"));
+    datePattern_->setToolTip(QStringLiteral("An ICU date pattern: dd.MM.yyyy, yyyy/MM/dd, dd-MMM-yy, d MMM yyyy"));
+    datePattern_->setMaximumWidth(160);
+    dateLocale_ = new QLineEdit(dateRow);
+    dateLocale_->setAccessibleName(QStringLiteral("Month names locale"));
+    dateLocale_->setPlaceholderText(QStringLiteral("Month names: de, nl\u2026"));
+    dateLocale_->setToolTip(QStringLiteral("The language of month names besides English (an ICU locale such as de or nl_NL)"));
+    dateLocale_->setMaximumWidth(160);
+    dates->addWidget(dateFormat_);
+    dates->addWidget(datePattern_);
+    dates->addWidget(dateLocale_);
+    dates->addStretch(1);
+    stack->addWidget(dateRow);
+    connect(dateFormat_, qOverload<int>(&QComboBox::activated), this, [this](int item) {
+        patternChosen_ = item == kPatternItem;
+        if (patternChosen_) {
+            showDatePattern(true);
+            datePattern_->setFocus();
+            return; // the pattern is taken once typed
+        }
+        edit_([item](mapping::MappingProfile &p) {
+            p.dateFormat = {};
+            if (item > 0 && item < kPatternItem) p.dateFormat.order = kOrders[item - 1];
+        });
+    });
+    for (QLineEdit *field : {datePattern_, dateLocale_})
+        connect(field, &QLineEdit::editingFinished, this, [this, field] {
+            if (!field->isModified()) return;
+            field->setModified(false);
+            const std::string pattern = datePattern_->text().trimmed().toStdString();
+            const std::string locale = dateLocale_->text().trimmed().toStdString();
+            edit_([&](mapping::MappingProfile &p) {
+                p.dateFormat = {};
+                p.dateFormat.pattern = pattern;
+                if (!pattern.empty()) p.dateFormat.locale = locale;
+            });
+        });
+
+    auto *encodingRow = new QWidget(this);
+    auto *encoding = new QHBoxLayout(encodingRow);
+    encoding->setContentsMargins(0, 0, 0, 0);
+    encoding->setSpacing(kSpacing);
+    encoding->addWidget(rowLabel(QStringLiteral("Text encoding"), encodingRow));
+    encoding_ = new QComboBox(encodingRow);
+    encoding_->setEditable(true);
+    encoding_->setInsertPolicy(QComboBox::NoInsert);
+    encoding_->setAccessibleName(QStringLiteral("Text encoding"));
+    encoding_->setToolTip(QStringLiteral("How a CSV file's text is written. Automatic reads UTF-8, UTF-16 with a "
+                                         "byte-order mark, else Windows-1252; any other name ICU knows may be typed"));
+    encoding_->addItem(QStringLiteral("Automatic"));
+    for (const char *name : kEncodings) encoding_->addItem(QString::fromLatin1(name));
+    encoding_->setMinimumContentsLength(14);
+    encoding->addWidget(encoding_);
+    encoding->addStretch(1);
+    stack->addWidget(encodingRow);
+    const auto takeEncoding = [this] {
+        const QString text = encoding_->currentText().trimmed();
+        const std::string name = text.isEmpty() || text == QStringLiteral("Automatic") ? std::string() : text.toStdString();
+        const auto &selected = bridge_.flow().selectedProfile();
+        if ((selected ? selected->encoding : std::string()) == name) return;
+        edit_([&name](mapping::MappingProfile &p) { p.encoding = name; });
+    };
+    connect(encoding_, qOverload<int>(&QComboBox::activated), this, takeEncoding);
+    connect(encoding_->lineEdit(), &QLineEdit::editingFinished, this, takeEncoding);
+}
+
+void FormatsGroup::showDatePattern(bool shown) {
+    datePattern_->setVisible(shown);
+    dateLocale_->setVisible(shown);
 }
 
 void FormatsGroup::change(const std::function<void(AmountFormat &)> &apply) {
@@ -182,6 +300,21 @@ void FormatsGroup::refresh() {
     currency_->setChecked(format.currencySigns);
     flip_->setChecked(format.flipSign);
     noHeaderRow_->setChecked(selected && selected->noHeaderRow);
+
+    const mapping::DateFormat dateFormat = selected ? selected->dateFormat : mapping::DateFormat{};
+    if (!dateFormat.pattern.empty()) patternChosen_ = false; // the profile's own pattern shows
+    {
+        const QSignalBlocker blocker(dateFormat_);
+        dateFormat_->setCurrentIndex(patternChosen_ ? kPatternItem : dateItem(dateFormat));
+    }
+    showDatePattern(dateFormat_->currentIndex() == kPatternItem);
+    if (!datePattern_->hasFocus()) datePattern_->setText(QString::fromStdString(dateFormat.pattern));
+    if (!dateLocale_->hasFocus()) dateLocale_->setText(QString::fromStdString(dateFormat.locale));
+    if (!encoding_->lineEdit()->hasFocus()) {
+        const QSignalBlocker blocker(encoding_);
+        const std::string name = selected ? selected->encoding : std::string();
+        encoding_->setEditText(name.empty() ? QStringLiteral("Automatic") : QString::fromStdString(name));
+    }
 
     bool indicator = false;
     if (selected)

@@ -1,5 +1,6 @@
 // The Formats group of the column mapping pane: whether the profile's files have a header row,
-// how they write their amounts (decimal mark, negative forms, currency signs, sign flip, the words
+// how they write their dates (automatic, an order, or an ICU pattern with the locale of its month
+// names), the text encoding of CSV files, how they write their amounts (decimal mark, negative forms, currency signs, sign flip, the words
 // of a debit/credit column), and, when some amounts could not be read, the format that reads more
 // of them with a button that takes it. Every change goes through the pane's edit of the working
 // copy.
@@ -11,12 +12,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace tv::ui {
 
@@ -45,6 +48,12 @@ public:
     QCheckBox *currencySignsBox() const { return currency_; }
     QCheckBox *flipSignBox() const { return flip_; }
     QCheckBox *noHeaderRowBox() const { return noHeaderRow_; }
+    // Automatic, day first, month first, year first, Pattern (which shows the pattern and locale fields).
+    QComboBox *dateFormatPicker() const { return dateFormat_; }
+    QLineEdit *datePatternField() const { return datePattern_; }
+    QLineEdit *dateLocaleField() const { return dateLocale_; }
+    // Editable: "Automatic", a listed encoding or any name typed.
+    QComboBox *encodingPicker() const { return encoding_; }
     QWidget *indicatorWordsRow() const { return wordsRow_; }
     QLineEdit *debitWordsField() const { return debitWords_; }
     QLineEdit *creditWordsField() const { return creditWords_; }
@@ -53,6 +62,9 @@ public:
 
 private:
     void change(const std::function<void(mapping::AmountFormat &)> &apply);
+    void addDateAndEncodingRows(QVBoxLayout *stack);
+    void showDatePattern(bool shown);
+    QLabel *rowLabel(const QString &text, QWidget *row);
 
     FlowBridge &bridge_;
     Edit edit_;
@@ -63,6 +75,12 @@ private:
     QCheckBox *currency_ = nullptr;
     QCheckBox *flip_ = nullptr;
     QCheckBox *noHeaderRow_ = nullptr;
+    QComboBox *dateFormat_ = nullptr;
+    QLineEdit *datePattern_ = nullptr;
+    QLineEdit *dateLocale_ = nullptr;
+    bool patternChosen_ = false; // "Pattern" picked, nothing typed yet
+    QComboBox *encoding_ = nullptr;
+    std::vector<QLabel *> rowLabels_;
     QWidget *wordsRow_ = nullptr;
     QLineEdit *debitWords_ = nullptr;
     QLineEdit *creditWords_ = nullptr;

@@ -51,6 +51,11 @@ MappingProfile profileNamed(const std::string &name) {
     return p;
 }
 
+mapping::Day dayOf(int year, unsigned month, unsigned day) {
+    return std::chrono::time_point_cast<mapping::Day::duration>(
+        std::chrono::sys_days(std::chrono::year(year) / std::chrono::month(month) / std::chrono::day(day)));
+}
+
 QString cardButtonTitle(const QString &number) {
     return QStringLiteral("Add card number %1 found in this file").arg(number);
 }
@@ -560,6 +565,64 @@ TEST_F(ColumnMappingViewTest, FormatsGroup_SuggestsAndStoresHowAmountsAreWritten
     click(pane.saveButton());
     ASSERT_NE(nullptr, stored("Girokonto"));
     EXPECT_EQ(stored("Girokonto")->amountFormat, working().amountFormat);
+}
+
+// The Formats group's date and encoding rows: an order, a pattern typed after "Pattern" is picked,
+// and an encoding typed or picked that reads the open file again.
+TEST_F(ColumnMappingViewTest, FormatsGroup_DatesAndEncoding) {
+    std::ofstream(work.path() / "statement.csv", std::ios::binary | std::ios::trunc)
+        << "Date,Description,Amount\n"
+           "05.03.2021,Caf\xE9 Kl\xE1\x9Aterka,-4.50\n" // Windows-1250: "Café Klášterka"
+           "06.03.2021,Mzda,1250.00\n";
+    ColumnMappingView &pane = open();
+    FormatsGroup &formats = *pane.formatsGroup();
+    choose(pane.fieldPicker(0), "Date (DTPOSTED)");
+    choose(pane.fieldPicker(1), "Payee (NAME)");
+    choose(pane.fieldPicker(2), "Amount (TRNAMT)");
+    ASSERT_NE(nullptr, flow().mappedRows()[0].transaction()); // dotted dates are read day first
+    EXPECT_EQ("Automatic", formats.dateFormatPicker()->currentText());
+    EXPECT_FALSE(formats.datePatternField()->isVisible());
+
+    choose(formats.dateFormatPicker(), "Month first: 03/25/2021");
+    EXPECT_EQ(working().dateFormat.order, mapping::DateOrder::monthFirst);
+    ASSERT_NE(nullptr, flow().mappedRows()[0].transaction());
+    EXPECT_EQ(dayOf(2021, 5, 3), flow().mappedRows()[0].transaction()->date);
+
+    // "Pattern" shows the fields; nothing changes until a pattern is typed.
+    choose(formats.dateFormatPicker(), "Pattern");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(formats.datePatternField()->isVisible());
+    EXPECT_EQ(working().dateFormat.order, mapping::DateOrder::monthFirst);
+    typeInto(formats.datePatternField(), "dd.MM.yyyy");
+    formats.dateLocaleField()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(working().dateFormat.pattern, "dd.MM.yyyy");
+    EXPECT_FALSE(working().dateFormat.order.has_value());
+    EXPECT_EQ("Pattern", formats.dateFormatPicker()->currentText());
+    ASSERT_NE(nullptr, flow().mappedRows()[0].transaction());
+    EXPECT_EQ(dayOf(2021, 3, 5), flow().mappedRows()[0].transaction()->date);
+    choose(formats.dateFormatPicker(), "Automatic");
+    EXPECT_TRUE(working().dateFormat.isAutomatic());
+    EXPECT_FALSE(formats.datePatternField()->isVisible());
+
+    // Read as Windows-1252 first; picked as Windows-1250, the file is read again.
+    choose(formats.encodingPicker(), "windows-1250");
+    EXPECT_EQ(working().encoding, "windows-1250");
+    ASSERT_NE(nullptr, flow().mappedRows()[0].transaction());
+    EXPECT_EQ("Caf\u00e9 Kl\u00e1\u0161terka", flow().mappedRows()[0].transaction()->payee.view());
+
+    // A name typed that ICU does not know is told in place of the grid; Automatic mends it.
+    formats.encodingPicker()->lineEdit()->setFocus();
+    formats.encodingPicker()->lineEdit()->selectAll();
+    QTest::keyClicks(formats.encodingPicker()->lineEdit(), "no-such-code-page");
+    QTest::keyClick(formats.encodingPicker()->lineEdit(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(working().encoding, "no-such-code-page");
+    EXPECT_EQ(flow().errorMessage(), "Could not read file: The text encoding the profile names is not known.");
+    choose(formats.encodingPicker(), "Automatic");
+    EXPECT_EQ(working().encoding, "");
+    EXPECT_FALSE(flow().errorMessage());
+    EXPECT_EQ(flow().mappedRows().size(), 2u);
 }
 
 } // namespace

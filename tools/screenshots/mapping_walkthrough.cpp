@@ -254,6 +254,11 @@ int main(int argc, char **argv) {
     if (auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("mappingPane"))) {
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         save(grabWith(window, nullptr), "mapping-pane-lower.png");
+        // The Formats group: dates, encoding and amounts.
+        if (auto *formats = window.findChild<QWidget *>(QStringLiteral("amountFormatGroup"))) {
+            scroll->verticalScrollBar()->setValue(formats->mapTo(scroll->widget(), QPoint(0, 0)).y() - 8);
+            save(grabWith(window, nullptr), "mapping-formats.png");
+        }
         scroll->verticalScrollBar()->setValue(0);
     }
     content.requestTab(ui::ContentView::DetailTab::convert);
