@@ -44,12 +44,25 @@ lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 ||
   { cat "$work/lintian.log"; fail "lintian reports errors"; }
 grep '^E:' "$work/lintian.log" && fail "lintian reports errors"
 
-# A clean root: unpacked alone, the programs run from it.
+# A clean root: dpkg installs the package into an empty system (its libraries are this machine's,
+# so Depends are not resolved there), the programs run from it, and removing it leaves nothing.
 root="$work/root"
-dpkg-deb -x "$deb" "$root"
+mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info"
+touch "$root/var/lib/dpkg/status"
+dpkg --root="$root" --force-depends --force-not-root --log=/dev/null -i "$deb" >"$work/dpkg.log" 2>&1 ||
+  { cat "$work/dpkg.log"; fail "dpkg could not install the package"; }
+dpkg --root="$root" -s colvaro | grep -qx 'Status: install ok installed' || fail "dpkg does not see colvaro installed"
+# The window tells a packaged copy by its path in dpkg's file list of the package.
+for program in /usr/bin/colvaro /usr/bin/colvaro-cli; do
+  grep -qxF "$program" "$root/var/lib/dpkg/info/colvaro.list" || fail "dpkg's file list lacks $program"
+done
 env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/colvaro" --version | grep -qx "Colvaro $version" ||
   fail "colvaro --version from the package"
 "$root/usr/bin/colvaro-cli" --version | grep -qx "colvaro-cli $version" || fail "colvaro-cli --version from the package"
 file -b "$root/usr/bin/colvaro" | grep -q ', stripped' || fail "colvaro is not stripped"
 desktop-file-validate "$root/usr/share/applications/app.colvaro.Colvaro.desktop" || fail "the packaged desktop entry"
+dpkg --root="$root" --force-not-root --log=/dev/null --purge colvaro >"$work/dpkg.log" 2>&1 ||
+  { cat "$work/dpkg.log"; fail "dpkg could not remove the package"; }
+left=$(find "$root/usr" -type f 2>/dev/null || true)
+[ -z "$left" ] || fail "removing the package left $left"
 echo "package: $(basename "$deb"), $(wc -l <"$work/paths") entries; Depends: $depends"
