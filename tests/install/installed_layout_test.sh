@@ -66,6 +66,18 @@ xmllint --noout "$share/mime/packages/colvaro-qfx.xml"
 update-mime-database "$share/mime" >/dev/null 2>&1 || fail "update-mime-database failed"
 grep -q '^[0-9]*:application/vnd.intu.qfx:\*\.qfx$' "$share/mime/globs2" || fail "*.qfx is not application/vnd.intu.qfx"
 
+# With the prefix among the desktop's data folders, "Open With" offers Colvaro for CSV and XLSX
+# files, and a .qfx file has the QFX type.
+update-desktop-database "$share/applications"
+desktop_env=(env "XDG_DATA_DIRS=$share:/usr/share" "XDG_DATA_HOME=$work/empty" "XDG_CONFIG_HOME=$work/empty"
+             "PATH=$prefix/bin:$PATH")
+for type in text/csv application/vnd.openxmlformats-officedocument.spreadsheetml.sheet; do
+  "${desktop_env[@]}" gio mime "$type" | grep -qx $'\t'"$id.desktop" || fail "Open With does not offer Colvaro for $type"
+done
+printf 'OFXHEADER:100\n' >"$work/statement.qfx"
+"${desktop_env[@]}" gio info -a standard::content-type "$work/statement.qfx" |
+  grep -q 'standard::content-type: application/vnd.intu.qfx$' || fail "a .qfx file is not application/vnd.intu.qfx"
+
 # The installed programs run, with no display for --version.
 env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/colvaro" --version | grep -qx 'Colvaro [0-9.]*' ||
   fail "colvaro --version"
