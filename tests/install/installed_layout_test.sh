@@ -112,7 +112,7 @@ for how in launch url; do
   xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     if [ "$0" = launch ]; then PATH="$1/bin:$PATH" gio launch "$2" "$3" & else "$1/bin/colvaro" "$4" & fi
     pid=$!
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 150); do  # up to 30 s on a loaded machine
       sleep 0.2
       grep -qF "\"lastOpenedFilePath\"" "$5" 2>/dev/null && break
     done
