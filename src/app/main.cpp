@@ -1,7 +1,9 @@
-// colvaro: the desktop application. `colvaro FILE` opens FILE in the first window.
+// colvaro: the desktop application. `colvaro FILE` opens FILE in the first window; FILE may also be
+// a file:// URL, as some file managers pass it.
 #include "store/support_folder.h"
 #include "ui/app_shell.h"
 #include "ui/content_view.h"
+#include "ui/launch_argument.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -9,23 +11,53 @@
 #include <QDir>
 #include <QIcon>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
+namespace {
+
+void describeOptions(QCommandLineParser &parser) {
+    parser.setApplicationDescription(QStringLiteral("Turns bank exports (CSV or XLSX) into QFX statements."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A .csv or .xlsx file to open (a path or a file:// URL)."),
+                                 QStringLiteral("[file]"));
+}
+
+// --help and --version answer without a display: over ssh, in a terminal without X, in checks of
+// an installed package.
+bool asksOnlyForInformation(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i) {
+        for (const char *option : {"-h", "--help", "--help-all", "-v", "--version"})
+            if (std::strcmp(argv[i], option) == 0) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char **argv) {
-    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Colvaro"));
     QApplication::setApplicationVersion(QStringLiteral(COLVARO_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("colvaro"));
+    if (asksOnlyForInformation(argc, argv)) {
+        QCoreApplication information(argc, argv);
+        QCommandLineParser parser;
+        describeOptions(parser);
+        parser.process(information); // prints the answer and exits
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setDesktopFileName(QStringLiteral("app.colvaro.Colvaro"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("app.colvaro.Colvaro")));
 #ifdef Q_OS_MACOS
     // A Mac application lives on without windows; elsewhere closing the last window ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 #endif
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Turns bank exports (CSV or XLSX) into QFX statements."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A .csv or .xlsx file to open."), QStringLiteral("[file]"));
+    describeOptions(parser);
     parser.process(app);
 
     std::filesystem::path support = tv::store::defaultSupportFolder().value_or(
@@ -35,7 +67,13 @@ int main(int argc, char **argv) {
     tv::ui::AppShell shell(support);
     tv::ui::MainWindow *window = shell.newWindow();
     window->show();
-    if (!parser.positionalArguments().isEmpty())
-        window->content().openFile(std::filesystem::path(parser.positionalArguments().front().toStdString()));
+    if (!parser.positionalArguments().isEmpty()) {
+        const QString argument = parser.positionalArguments().front();
+        const std::filesystem::path file = tv::ui::fileFromLaunchArgument(argument);
+        if (file.empty())
+            std::fprintf(stderr, "colvaro: only files on this computer can be opened, not %s\n", qPrintable(argument));
+        else
+            window->content().openFile(file);
+    }
     return app.exec();
 }

@@ -17,6 +17,7 @@ int main(int argc, char **argv) {
                  "years).\nExit codes: 0 success, 1 a file could not be read or written, 2 usage "
                  "error, 3 export refused.",
                  "colvaro-cli"};
+    app.set_version_flag("--version", "colvaro-cli " COLVARO_VERSION, "Print the version and exit");
     app.require_subcommand(1);
     Runner run;
     addGridCommand(app, run);
@@ -29,6 +30,8 @@ int main(int argc, char **argv) {
     } catch (const CLI::CallForHelp &e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp &e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion &e) {
         return app.exit(e);
     } catch (const CLI::ParseError &e) {
         (void)app.exit(e);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QString>
 
 #include <memory>
 
@@ -15,17 +16,28 @@ public:
     virtual void checkForUpdates(QWidget *parent) = 0;
 };
 
-// A build installed as a system package is updated by the package manager: there is nothing to
-// start, and a check tells the user where updates come from.
-class PackageManagerUpdater : public Updater {
+// A build installed as a system package is updated by the package manager; one built from the
+// sources is updated by building a newer version. Neither has anything to start; a check tells
+// the user where updates come from.
+class InformationUpdater : public Updater {
 public:
+    explicit InformationUpdater(bool installedByPackage) : installedByPackage_(installedByPackage) {}
     void start() override;
     void checkForUpdates(QWidget *parent) override;
+    bool installedByPackage() const { return installedByPackage_; }
+
+private:
+    bool installedByPackage_;
 };
 
-// The information box of PackageManagerUpdater::checkForUpdates, built but not shown.
-std::unique_ptr<QMessageBox> makePackageManagerUpdateInformation(QWidget *parent);
+// The information box of InformationUpdater::checkForUpdates, built but not shown.
+std::unique_ptr<QMessageBox> makeUpdateInformation(QWidget *parent, bool installedByPackage);
 
+// Whether the program at programPath is one of the files a package installed, given that
+// package's file list (dpkg's one path a line).
+bool listedInPackage(const QString &programPath, const QString &packageFileList);
+
+// The updater for this process: the Debian package "colvaro" installed it, or it was built here.
 std::unique_ptr<Updater> makePlatformUpdater();
 
 } // namespace tv::ui

@@ -581,6 +581,10 @@ TEST_F(CliTest, UsageErrorsExitTwoAndHelpExitsZero) {
         EXPECT_EQ(r.exitCode, 0) << args.front();
         EXPECT_THAT(r.out, HasSubstr("Usage")) << args.front();
     }
+    // The first line is the name and version, as man page generators and package checks read it.
+    const Outcome version = run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "colvaro-cli " COLVARO_VERSION "\n");
 }
 
 } // namespace

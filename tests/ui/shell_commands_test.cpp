@@ -140,14 +140,36 @@ TEST(ApplicationCommands, SupportPageIsAWebAddress) {
     EXPECT_TRUE(address.scheme() == "https" || address.scheme() == "http") << address.toString().toStdString();
 }
 
-TEST(PackageManagerUpdater, CheckSaysHowThisBuildIsUpdated) {
-    std::unique_ptr<QMessageBox> box = makePackageManagerUpdateInformation(nullptr);
+TEST(Updates, AnInstalledPackageIsUpdatedByThePackageManager) {
+    std::unique_ptr<QMessageBox> box = makeUpdateInformation(nullptr, true);
     EXPECT_EQ("Check for Updates…", box->windowTitle());
     EXPECT_EQ(QMessageBox::Information, box->icon());
     const QString said = box->text() + ' ' + box->informativeText();
     EXPECT_TRUE(said.contains("package manager")) << said.toStdString();
     EXPECT_TRUE(said.contains("apt")) << said.toStdString();
-    EXPECT_NE(nullptr, dynamic_cast<PackageManagerUpdater *>(makePlatformUpdater().get()));
+}
+
+TEST(Updates, ABuildFromTheSourcesSaysSo) {
+    std::unique_ptr<QMessageBox> box = makeUpdateInformation(nullptr, false);
+    EXPECT_EQ("Check for Updates…", box->windowTitle());
+    const QString said = box->text() + ' ' + box->informativeText();
+    EXPECT_TRUE(said.contains("built from its sources")) << said.toStdString();
+    EXPECT_FALSE(said.contains("apt upgrade")) << said.toStdString();
+    // These tests run from the build folder, which no package installed.
+    auto *updater = dynamic_cast<InformationUpdater *>(makePlatformUpdater().get());
+    ASSERT_NE(nullptr, updater);
+    EXPECT_FALSE(updater->installedByPackage());
+}
+
+TEST(Updates, OnlyTheProgramItselfInThePackagesFileListCounts) {
+    const QString list = QStringLiteral("/.\n/usr\n/usr/bin\n/usr/bin/colvaro\n/usr/bin/colvaro-cli\n");
+    EXPECT_TRUE(listedInPackage("/usr/bin/colvaro", list));
+    EXPECT_TRUE(listedInPackage("/usr/bin/colvaro-cli", list));
+    EXPECT_FALSE(listedInPackage("/usr/local/bin/colvaro", list));
+    EXPECT_FALSE(listedInPackage("/usr/bin", QStringLiteral("/usr/bin/colvaro\n")));
+    EXPECT_FALSE(listedInPackage("/usr/bin/colv", list));
+    EXPECT_FALSE(listedInPackage("", list));
+    EXPECT_FALSE(listedInPackage("/usr/bin/colvaro", ""));
 }
 
 TEST(Desktop, OpensFilesAndAddressesThroughTheDesktop) {
