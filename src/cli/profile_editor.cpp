@@ -53,7 +53,7 @@ void ProfileEditor::throwIfNotSaved() {
 }
 
 void ProfileEditor::save(const mapping::MappingProfile &profile) {
-    flow_->saveProfile(profile);
+    (void)flow_->storeProfile(profile);
     throwIfNotSaved();
 }
 

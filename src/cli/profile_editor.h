@@ -1,7 +1,8 @@
 // The saved profiles as the commands that change them see them: each change goes through the
 // conversion flow's own save, as the window's do (the one change, by id, applied to the list as
 // it is on disk now, then the whole list saved atomically), so profiles saved meanwhile by a
-// window survive it. Saving makes the profile the one used last, as in the window.
+// window survive it. Saving leaves the window's working profile and the profile used last alone;
+// deleting forgets what was remembered for the profile, as the window does.
 #pragma once
 
 #include "cli/cli_common.h"

@@ -611,17 +611,31 @@ void ConversionFlowViewModel::discardProfileChanges() {
     notify(changed);
 }
 
+namespace {
+
+// The profile in place of the one with its id (keeping its position), else at the end.
+void replaceOrAppend(std::vector<MappingProfile> &list, const MappingProfile &profile) {
+    const auto it = std::find_if(list.begin(), list.end(), [&](const auto &p) { return p.id == profile.id; });
+    if (it != list.end())
+        *it = profile;
+    else
+        list.push_back(profile);
+}
+
+} // namespace
+
+bool ConversionFlowViewModel::storeProfile(const MappingProfile &profile) {
+    FieldSet changed;
+    const bool stored =
+        changeStoredProfiles([&](std::vector<MappingProfile> &list) { replaceOrAppend(list, profile); }, changed);
+    notify(changed);
+    return stored;
+}
+
 void ConversionFlowViewModel::saveProfile(const MappingProfile &profile) {
     FieldSet changed;
-    const bool stored = changeStoredProfiles(
-        [&](std::vector<MappingProfile> &list) {
-            const auto it = std::find_if(list.begin(), list.end(), [&](const auto &p) { return p.id == profile.id; });
-            if (it != list.end())
-                *it = profile;
-            else
-                list.push_back(profile);
-        },
-        changed);
+    const bool stored =
+        changeStoredProfiles([&](std::vector<MappingProfile> &list) { replaceOrAppend(list, profile); }, changed);
     if (!stored) {
         // The edits stay in the working copy, now unsaved changes.
         changeSelectedProfile(profile, changed);
