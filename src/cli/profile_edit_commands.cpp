@@ -103,7 +103,8 @@ int renameProfile(const std::string &oldName, const std::string &newName) {
 
 std::string settingsList(Spelling spelling) {
     std::string text = spelling == Spelling::option ? "Settings (each also a KEY=VALUE of `profiles set`):\n"
-                                                    : "Settings (each also an option --KEY VALUE of `profiles new`):\n";
+                                                    : "Settings (`profiles new` takes each as --KEY VALUE, a "
+                                                      "true|false one as --KEY):\n";
     for (const auto &setting : profileSettings()) {
         const std::string shown = spelling == Spelling::option
                                       ? "--" + setting.key + (setting.flag ? "" : " " + setting.valueName)

@@ -281,6 +281,22 @@ std::string columnNames(const std::vector<std::string> &header) {
     return names;
 }
 
+// The settings that turn one amount format into the other, as `profiles set` takes them.
+std::string amountFormatChanges(const mapping::AmountFormat &from, const mapping::AmountFormat &to) {
+    std::string out;
+    if (from.decimalMark != to.decimalMark)
+        out += std::string(" decimal-mark=") +
+               (!to.decimalMark ? "auto" : *to.decimalMark == mapping::DecimalMark::comma ? "," : ".");
+    for (const auto &[key, member] : {std::pair{"negative-parentheses", &mapping::AmountFormat::negativeParentheses},
+                                      std::pair{"negative-trailing-minus", &mapping::AmountFormat::negativeTrailingMinus},
+                                      std::pair{"debit-credit-marks", &mapping::AmountFormat::debitCreditMarks},
+                                      std::pair{"currency-signs", &mapping::AmountFormat::currencySigns},
+                                      std::pair{"flip-sign", &mapping::AmountFormat::flipSign}}) {
+        if (from.*member != to.*member) out += std::string(" ") + key + "=" + (to.*member ? "true" : "false");
+    }
+    return out;
+}
+
 } // namespace
 
 const std::vector<Setting> &profileSettings() {
@@ -376,7 +392,8 @@ std::string patternProblem(const std::string &pattern, bool caseInsensitive) {
 void FromFile::addTo(CLI::App &command) {
     command.add_option("--from", file,
                        "A file of this account (CSV or XLSX): columns may then be named by the cells of its header "
-                       "row, and how its rows map with the profile is told");
+                       "row, and how its rows map with the profile is told")
+        ->type_name("FILE");
     command.add_option("--header-row", headerRow, "With --from: the header row, zero-based (default: detected)")
         ->check(rowNumberCheck());
 }
@@ -418,9 +435,10 @@ void reportTrial(const MappingProfile &profile, const FromFile &from) {
         if (++shown > 5) break;
         std::cerr << "  Row " << flow::previewRowNumber(row) << ": " << row.error()->message << '\n';
     }
+    for (const auto &hint : flow.hints()) std::cerr << terminalWording(hint.message) << '\n';
     if (const auto suggestion = flow.suggestedAmountFormat()) {
-        std::cerr << "Some amounts could not be read. This amount format reads more of them: "
-                  << mapping::encodeAmountFormat(*suggestion).dump() << '\n';
+        std::cerr << "Some amounts could not be read. These settings read more of them: colvaro-cli profiles set "
+                  << "\"" << profile.name << "\"" << amountFormatChanges(profile.amountFormat, *suggestion) << '\n';
     }
 }
 
