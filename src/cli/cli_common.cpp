@@ -162,6 +162,12 @@ mapping::MappingProfile readProfileFile(const std::filesystem::path &file) {
     return std::move(*profile);
 }
 
+std::string namingFile(const std::string &message, const std::filesystem::path &file) {
+    const auto colon = message.find(": ");
+    if (colon == std::string::npos) return message + ": " + file.string();
+    return message.substr(0, colon + 2) + file.string() + ": " + message.substr(colon + 2);
+}
+
 std::string terminalWording(std::string text) {
     // The flow and the export check speak of the window's tabs; here the same is done with
     // `profiles set`.
@@ -231,7 +237,7 @@ void openWithOptions(FlowSession &session, const OpenOptions &options, SheetAfte
     if (explicitProfile) choose();
 
     flow.openFile(options.file);
-    if (flow.errorMessage()) throw CommandError{exitFileError, *flow.errorMessage()};
+    if (flow.errorMessage()) throw CommandError{exitFileError, namingFile(*flow.errorMessage(), options.file)};
 
     if (explicitProfile && !(flow.selectedProfile() && flow.selectedProfile()->id == explicitProfile->id))
         choose();
@@ -328,7 +334,7 @@ void Output::finish() {
         failed_ = true;
     buffer_.clear();
     if (std::fflush(stdout) != 0) failed_ = true;
-    if (failed_) throw CommandError{exitFileError, "Could not write the output"};
+    if (failed_) throw CommandError{exitFileError, "Could not write to the standard output"};
 }
 
 } // namespace tv::cli

@@ -106,6 +106,10 @@ const mapping::MappingProfile *findProfileByName(const std::vector<mapping::Mapp
 // A profile in its stored JSON form, from a file. Throws CommandError (exit 1).
 mapping::MappingProfile readProfileFile(const std::filesystem::path &file);
 
+// The flow's "Could not read file: reason" (or export) with the file named after the colon: a
+// terminal has no window title showing which file it was.
+std::string namingFile(const std::string &message, const std::filesystem::path &file);
+
 // A text worded for the window ("on the Mapping tab") as the command line says it.
 std::string terminalWording(std::string text);
 

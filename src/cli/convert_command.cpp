@@ -94,7 +94,7 @@ int convert(const ConvertOptions &options) {
                   << '\n';
         return exitSuccess;
     case flow::ConversionFlowViewModel::ExportOutcome::failed:
-        throw CommandError{exitFileError, flow.errorMessage().value_or("Could not export file: ")};
+        throw CommandError{exitFileError, namingFile(flow.errorMessage().value_or("Could not export file: "), options.output)};
     case flow::ConversionFlowViewModel::ExportOutcome::cancelled:
         break;
     }

@@ -407,7 +407,7 @@ HeaderCells headerOf(const MappingProfile &profile, const FromFile &from) {
     auto &flow = *session.flow;
     flow.setSelectedProfile(profile);
     flow.openFile(from.file);
-    if (flow.errorMessage()) throw CommandError{exitFileError, *flow.errorMessage()};
+    if (flow.errorMessage()) throw CommandError{exitFileError, namingFile(*flow.errorMessage(), from.file)};
     if (!profile.sheetName.empty()) flow.selectSheet(sheetChosen(flow, profile.sheetName));
     if (from.headerRow) {
         const std::size_t rows = flow.currentGridRows().size();

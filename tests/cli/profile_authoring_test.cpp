@@ -230,6 +230,20 @@ TEST_F(ProfileAuthoringTest, MessagesReadNaturallyOnTheCommandLine) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_THAT(r.err, HasSubstr("Could not read file: " + missing + ": "));
 
+    for (const char *command : {"grid", "preview"}) {
+        r = run({command, (root / "missing.csv").string()});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_THAT(r.err, HasSubstr("Could not read file: " + (root / "missing.csv").string() + ": "));
+    }
+    r = run({"profiles", "new", "X", "--from", (root / "missing.csv").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, HasSubstr("Could not read file: " + (root / "missing.csv").string() + ": "));
+    const fs::path nowhere = root / "no such folder" / "out.qfx";
+    r = run({"convert", fixture("checking_statement.csv"), "--profile-file", fixture("checking_profile.json"),
+             "--exclude", "6", "-o", nowhere.string(), "--yes"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, HasSubstr("Could not export file: " + nowhere.string() + ": "));
+
     r = run({"--version"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_THAT(r.out, ::testing::StartsWith("colvaro-cli "));
@@ -284,8 +298,8 @@ TEST_F(ProfileAuthoringTest, AnAccountCurrencyThatIsNoCodeNeverReachesTheQfxFile
                                "--exclude", "6", "-o", out.string(), "--yes"});
         if (written.empty()) {
             EXPECT_EQ(r.exitCode, 1);
-            EXPECT_THAT(r.err, HasSubstr("Could not export file: the account currency “" + currency +
-                                         "” is not an ISO 4217 currency code"));
+            EXPECT_THAT(r.err, HasSubstr("Could not export file: " + out.string() + ": the account currency “" +
+                                         currency + "” is not an ISO 4217 currency code"));
             EXPECT_EQ(readFile(out), "before");
         } else {
             EXPECT_EQ(r.exitCode, 0) << r.err;
