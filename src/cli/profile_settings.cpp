@@ -408,6 +408,9 @@ HeaderCells headerOf(const MappingProfile &profile, const FromFile &from) {
     flow.setSelectedProfile(profile);
     flow.openFile(from.file);
     if (flow.errorMessage()) throw CommandError{exitFileError, namingFile(*flow.errorMessage(), from.file)};
+    // The file may hold another profile's identifiers, and the open switch to it: this profile
+    // is the one its header is read for.
+    if (flow.selectedProfile() != profile) flow.setSelectedProfile(profile);
     if (!profile.sheetName.empty()) flow.selectSheet(sheetChosen(flow, profile.sheetName));
     if (from.headerRow) {
         const std::size_t rows = flow.currentGridRows().size();

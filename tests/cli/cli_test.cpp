@@ -101,6 +101,9 @@ TEST_F(CliTest, PreviewHintsWhatItShouldPointOut) {
     ASSERT_EQ(preview["hints"].size(), 1u);
     EXPECT_EQ(preview["hints"][0]["code"], "datesDisagree");
     EXPECT_EQ(preview["hints"][0]["row"], 3);
+    EXPECT_THAT(preview["hints"][0]["message"].get<std::string>(),
+                HasSubstr("Set the profile's date format if that is wrong (colvaro-cli profiles set NAME "
+                          "date-order=dayFirst)."));
     const Outcome plain = run({"preview", fixture("no_header.csv"), "--profile-file", fixture("dollar_profile.json")});
     EXPECT_FALSE(json::parse(plain.out).contains("hints"));
 }
