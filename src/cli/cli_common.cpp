@@ -3,6 +3,8 @@
 #include "base/atomic_file.h"
 #include "base/huge_pages.h"
 #include "base/text.h"
+#include "cli/profile_checks.h"
+#include "cli/profile_settings.h"
 #include "flow/preview_summary.h"
 #include "mapping/profile_json.h"
 #include "store/support_folder.h"
@@ -107,7 +109,8 @@ void OpenOptions::addTo(CLI::App &command) {
     name->excludes(fromFile);
     fromFile->excludes(name);
     command.add_option("--header-row", headerRow,
-                       "Use this row as the header row: zero-based, the preview's headerRowIndex");
+                       "Use this row as the header row: zero-based, the preview's headerRowIndex")
+        ->check(rowNumberCheck());
     command.add_option("--exclude", excludeList,
                        "Exclude these rows from the export: row numbers as the preview shows them "
                        "(sourceRow + 1), comma-separated, or ranges: 3,7-9");
@@ -145,15 +148,40 @@ const mapping::MappingProfile *findProfileByName(const std::vector<mapping::Mapp
 
 mapping::MappingProfile readProfileFile(const std::filesystem::path &file) {
     auto text = base::readWholeFile(file);
-    if (!text) throw CommandError{exitFileError, "Could not read file: " + text.error()};
+    if (!text) throw CommandError{exitFileError, "Could not read file: " + file.string() + ": " + text.error()};
     const auto json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
     if (json.is_discarded())
         throw CommandError{exitFileError, "Could not read file: " + file.string() + " is not JSON"};
     auto profile = mapping::decodeProfile(json);
     if (!profile)
         throw CommandError{exitFileError, "Could not read file: " + file.string() +
-                                              " is not a mapping profile (" + profile.error().reason + ")"};
+                                              " is not a mapping profile (" + profile.error().reason +
+                                              "; docs/profile-format.md describes the form)"};
+    printWarnings(file.string(), unknownKeyWarnings(json));
+    printWarnings(file.string(), valueWarnings(*profile));
     return std::move(*profile);
+}
+
+std::string namingFile(const std::string &message, const std::filesystem::path &file) {
+    const auto colon = message.find(": ");
+    if (colon == std::string::npos) return message + ": " + file.string();
+    return message.substr(0, colon + 2) + file.string() + ": " + message.substr(colon + 2);
+}
+
+std::string terminalWording(std::string text) {
+    // The flow and the export check speak of the window's tabs; here the same is done with
+    // `profiles set`.
+    static const std::pair<const char *, const char *> phrases[] = {
+        {"Add some on the Mapping tab to enable this.",
+         "Add some with colvaro-cli profiles set NAME identifier=TEXT to enable this."},
+        {"Set the date format on the Mapping tab's profile if that is wrong.",
+         "Set the profile's date format if that is wrong (colvaro-cli profiles set NAME date-order=dayFirst)."},
+    };
+    for (const auto &[window, terminal] : phrases) {
+        if (const auto at = text.find(window); at != std::string::npos)
+            text.replace(at, std::string_view(window).size(), terminal);
+    }
+    return text;
 }
 
 std::optional<std::set<std::size_t>> parseRowList(std::string_view list) {
@@ -209,7 +237,7 @@ void openWithOptions(FlowSession &session, const OpenOptions &options, SheetAfte
     if (explicitProfile) choose();
 
     flow.openFile(options.file);
-    if (flow.errorMessage()) throw CommandError{exitFileError, *flow.errorMessage()};
+    if (flow.errorMessage()) throw CommandError{exitFileError, namingFile(*flow.errorMessage(), options.file)};
 
     if (explicitProfile && !(flow.selectedProfile() && flow.selectedProfile()->id == explicitProfile->id))
         choose();
@@ -306,7 +334,7 @@ void Output::finish() {
         failed_ = true;
     buffer_.clear();
     if (std::fflush(stdout) != 0) failed_ = true;
-    if (failed_) throw CommandError{exitFileError, "Could not write the output"};
+    if (failed_) throw CommandError{exitFileError, "Could not write to the standard output"};
 }
 
 } // namespace tv::cli

@@ -106,6 +106,13 @@ const mapping::MappingProfile *findProfileByName(const std::vector<mapping::Mapp
 // A profile in its stored JSON form, from a file. Throws CommandError (exit 1).
 mapping::MappingProfile readProfileFile(const std::filesystem::path &file);
 
+// The flow's "Could not read file: reason" (or export) with the file named after the colon: a
+// terminal has no window title showing which file it was.
+std::string namingFile(const std::string &message, const std::filesystem::path &file);
+
+// A text worded for the window ("on the Mapping tab") as the command line says it.
+std::string terminalWording(std::string text);
+
 // "3,7-9" -> {3, 7, 8, 9}. Nothing on malformed text (including 0 and reversed ranges).
 std::optional<std::set<std::size_t>> parseRowList(std::string_view list);
 
@@ -142,5 +149,8 @@ void addGridCommand(CLI::App &app, Runner &run);
 void addPreviewCommand(CLI::App &app, Runner &run);
 void addConvertCommand(CLI::App &app, Runner &run);
 void addProfilesCommand(CLI::App &app, Runner &run);
+// Under `profiles`: new, set, delete, rename; rule add|list|remove|move, cleanup add.
+void addProfileEditCommands(CLI::App *profiles, Runner &run);
+void addRuleCommands(CLI::App *profiles, Runner &run);
 
 } // namespace tv::cli

@@ -4,6 +4,7 @@
 
 #include "flow/preview_summary.h"
 #include "qfx/export_check.h"
+#include "store/verdict.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -11,6 +12,7 @@
 
 #include <iostream>
 #include <memory>
+#include <variant>
 
 namespace tv::cli {
 
@@ -27,7 +29,8 @@ struct ConvertOptions {
 std::string refusalWithoutExport(const flow::ConversionFlowViewModel &flow) {
     if (flow.mappedRows().empty()) {
         if (!flow.selectedProfile())
-            return "Nothing to export: no profile is selected (choose one with --profile or --profile-file).";
+            return "Nothing to export: no profile is selected (choose one with --profile or --profile-file, or "
+                   "make one with colvaro-cli profiles new).";
         return "Nothing to export: the sheet has no data rows below the header row.";
     }
     constexpr std::size_t listed = 20;
@@ -71,13 +74,16 @@ int convert(const ConvertOptions &options) {
     const qfx::ExportCheck check = flow.makeExportCheck();
     for (const auto &row : qfx::ExportConfirmation::summaryRows(check))
         std::cout << row.label << ": " << row.value << '\n';
-    std::cout << qfx::ExportConfirmation::verdictLine(check).text << '\n';
+    std::cout << terminalWording(qfx::ExportConfirmation::verdictLine(check).text) << '\n';
     std::cout.flush();
 
     if (!qfx::ExportConfirmation::isConfirmEnabled(check, options.yes)) {
-        const auto label = qfx::ExportConfirmation::acknowledgementLabel(check);
-        throw CommandError{exitRefused, "Export refused: the account is not confirmed. If \u201C" +
-                                            label.value_or("") + "\u201D, run again with --yes."};
+        const std::string profile = "\u201C" + check.profileName + "\u201D";
+        if (std::holds_alternative<store::VerdictConflict>(check.verdict))
+            throw CommandError{exitRefused, "Export refused: the file holds another profile's account identifier. "
+                                            "If " + profile + " is correct for this file, run again with --yes."};
+        throw CommandError{exitRefused, "Export refused: the account is not confirmed. Check that " + profile +
+                                            " is the right account, then run again with --yes."};
     }
 
     session.questions.destination = flow::ExportDestination{options.output, options.openAfterwards};
@@ -88,7 +94,7 @@ int convert(const ConvertOptions &options) {
                   << '\n';
         return exitSuccess;
     case flow::ConversionFlowViewModel::ExportOutcome::failed:
-        throw CommandError{exitFileError, flow.errorMessage().value_or("Could not export file: ")};
+        throw CommandError{exitFileError, namingFile(flow.errorMessage().value_or("Could not export file: "), options.output)};
     case flow::ConversionFlowViewModel::ExportOutcome::cancelled:
         break;
     }

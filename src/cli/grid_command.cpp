@@ -18,7 +18,8 @@ void addGridCommand(CLI::App &app, Runner &run) {
         run = [file, sheet]() -> int {
             FlowSession &session = processSession();
             session.flow->openFile(*file);
-            if (session.flow->errorMessage()) throw CommandError{exitFileError, *session.flow->errorMessage()};
+            if (session.flow->errorMessage())
+                throw CommandError{exitFileError, namingFile(*session.flow->errorMessage(), *file)};
             std::optional<std::size_t> only;
             if (!sheet->empty()) only = sheetChosen(*session.flow, *sheet);
             Output out;

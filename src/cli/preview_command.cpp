@@ -29,6 +29,20 @@ const char *dispositionCode(const mapping::RowDiagnostics::RowStatus::Dispositio
     return "error";
 }
 
+// Without a profile nothing is mapped: how to choose one, or make one.
+std::string noProfileNote(const flow::ConversionFlowViewModel &flow) {
+    std::string note = "No profile is selected, so no rows are mapped. Choose one with --profile NAME";
+    if (!flow.profiles().empty()) {
+        note += " (saved: ";
+        for (std::size_t i = 0; i < flow.profiles().size(); ++i)
+            note += (i == 0 ? "\u201C" : ", \u201C") + flow.profiles()[i].name + "\u201D";
+        note += ")";
+    }
+    note += " or --profile-file FILE.json, or make one: colvaro-cli profiles new NAME --from FILE --date COLUMN "
+            "--amount COLUMN --payee COLUMN (see colvaro-cli profiles new --help).";
+    return note;
+}
+
 void writePreview(const flow::ConversionFlowViewModel &flow, Output &out) {
     const auto *grid = flow.currentGrid();
     out.raw("{\"sheet\":");
@@ -97,7 +111,7 @@ void writePreview(const flow::ConversionFlowViewModel &flow, Output &out) {
         out.raw(",\"hints\":[");
         for (std::size_t i = 0; i < hints.size(); ++i) {
             out.raw(i == 0 ? "{\"code\":" : ",{\"code\":").jsonString(hints[i].code);
-            out.raw(",\"message\":").jsonString(hints[i].message);
+            out.raw(",\"message\":").jsonString(terminalWording(hints[i].message));
             if (hints[i].row) out.raw(",\"row\":").number(*hints[i].row);
             out.raw("}");
         }
@@ -141,6 +155,8 @@ void addPreviewCommand(CLI::App &app, Runner &run) {
             Output out;
             writePreview(*session.flow, out);
             out.finish();
+            if (!session.flow->selectedProfile())
+                std::fprintf(stderr, "%s\n", noProfileNote(*session.flow).c_str());
             if (const auto suggestion = session.flow->suggestedAmountFormat())
                 std::fprintf(stderr,
                              "Some amounts could not be read. This amount format reads more of them; put it in the "

@@ -1,12 +1,12 @@
 // `profiles list | show NAME | import FILE.json | export NAME`: the saved mapping profiles.
-// Listing, showing and exporting read the profiles as the window loads them; importing is the
-// one command that writes, through the profile store.
+// Listing, showing and exporting read the profiles as the window loads them; importing saves
+// as the window saves (see ProfileEditor), like the commands that make and change profiles.
 #include "cli/cli_common.h"
+#include "cli/profile_editor.h"
 
 #include "base/text.h"
 #include "mapping/profile_json.h"
 #include "qfx/export_check.h"
-#include "store/profile_store.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,7 +24,9 @@ std::string profileJson(const mapping::MappingProfile &profile, int indent) {
 
 const mapping::MappingProfile &savedProfileNamed(const FlowSession &session, const std::string &name) {
     const auto *profile = findProfileByName(session.flow->profiles(), name);
-    if (profile == nullptr) throw CommandError{exitUsage, "No saved profile is named \u201C" + name + "\u201D."};
+    if (profile == nullptr)
+        throw CommandError{exitUsage, "No saved profile is named \u201C" + name +
+                                          "\u201D (colvaro-cli profiles list shows them)."};
     return *profile;
 }
 
@@ -50,28 +52,16 @@ int printProfile(const std::string &name, int indent) {
 
 int importProfile(const std::string &file) {
     const mapping::MappingProfile profile = readProfileFile(file);
-    FlowSession session;
-    if (!session.supportFolder)
-        throw CommandError{exitFileError, "Could not save the profile: no home folder to keep it in."};
-    const auto &clock = session.clock;
-    const store::ProfileStore store(*session.supportFolder, [&clock] { return clock.now(); });
-    std::vector<mapping::MappingProfile> profiles = store.load();
-
-    const auto clash = std::find_if(profiles.begin(), profiles.end(), [&](const auto &p) {
+    ProfileEditor editor;
+    const auto clash = std::find_if(editor.profiles().begin(), editor.profiles().end(), [&](const auto &p) {
         return p.id != profile.id && base::equalsIgnoringCase(p.name, profile.name);
     });
-    if (clash != profiles.end())
+    if (clash != editor.profiles().end())
         throw CommandError{exitUsage, "Not imported: another profile is already named \u201C" + clash->name +
                                           "\u201D."};
-
-    const auto same = std::find_if(profiles.begin(), profiles.end(), [&](const auto &p) { return p.id == profile.id; });
-    const bool updated = same != profiles.end();
-    if (updated)
-        *same = profile;
-    else
-        profiles.push_back(profile);
-    if (auto saved = store.save(profiles); !saved)
-        throw CommandError{exitFileError, "Could not save the profile: " + saved.error()};
+    const bool updated = std::any_of(editor.profiles().begin(), editor.profiles().end(),
+                                     [&](const auto &p) { return p.id == profile.id; });
+    editor.save(profile);
     std::cout << (updated ? "Updated profile \u201C" : "Added profile \u201C") << profile.name << "\u201D\n";
     return exitSuccess;
 }
@@ -107,6 +97,9 @@ void addProfilesCommand(CLI::App &app, Runner &run) {
                   "--profile-file elsewhere.");
     exportCommand->add_option("NAME", *exportName, "The profile's name")->required();
     exportCommand->callback([&run, exportName] { run = [exportName] { return printProfile(*exportName, -1); }; });
+
+    addProfileEditCommands(profiles, run);
+    addRuleCommands(profiles, run);
 }
 
 } // namespace tv::cli

@@ -1,6 +1,7 @@
 #include "flow/conversion_flow.h"
 
 #include "base/atomic_file.h"
+#include "base/currency_code.h"
 #include "base/text.h"
 #include "flow/preview_summary.h"
 #include "import/csv_importer.h"
@@ -637,17 +638,31 @@ void ConversionFlowViewModel::discardProfileChanges() {
     notify(changed);
 }
 
+namespace {
+
+// The profile in place of the one with its id (keeping its position), else at the end.
+void replaceOrAppend(std::vector<MappingProfile> &list, const MappingProfile &profile) {
+    const auto it = std::find_if(list.begin(), list.end(), [&](const auto &p) { return p.id == profile.id; });
+    if (it != list.end())
+        *it = profile;
+    else
+        list.push_back(profile);
+}
+
+} // namespace
+
+bool ConversionFlowViewModel::storeProfile(const MappingProfile &profile) {
+    FieldSet changed;
+    const bool stored =
+        changeStoredProfiles([&](std::vector<MappingProfile> &list) { replaceOrAppend(list, profile); }, changed);
+    notify(changed);
+    return stored;
+}
+
 void ConversionFlowViewModel::saveProfile(const MappingProfile &profile) {
     FieldSet changed;
-    const bool stored = changeStoredProfiles(
-        [&](std::vector<MappingProfile> &list) {
-            const auto it = std::find_if(list.begin(), list.end(), [&](const auto &p) { return p.id == profile.id; });
-            if (it != list.end())
-                *it = profile;
-            else
-                list.push_back(profile);
-        },
-        changed);
+    const bool stored =
+        changeStoredProfiles([&](std::vector<MappingProfile> &list) { replaceOrAppend(list, profile); }, changed);
     if (!stored) {
         // The edits stay in the working copy, now unsaved changes.
         changeSelectedProfile(profile, changed);
@@ -757,8 +772,15 @@ std::string ConversionFlowViewModel::defaultExportFileName() const {
 
 Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesystem::path &file,
                                                              const std::atomic<bool> *cancel) {
-    const mapping::AccountSettings settings =
+    mapping::AccountSettings settings =
         selectedProfile_ ? selectedProfile_->accountSettings : mapping::AccountSettings{};
+    // CURDEF is what the importing program books the amounts in: a code it does not know must not
+    // reach it. A code typed in small letters is written in capitals.
+    const auto currency = base::isoCurrencyCode(settings.currency);
+    if (!currency)
+        return unexpected("the account currency \u201C" + settings.currency +
+                          "\u201D is not an ISO 4217 currency code (such as USD, EUR or GBP)");
+    settings.currency = *currency;
     // The document goes to the file piece by piece, each piece encoded as it is written: the
     // export never holds the whole text. Until the commit the destination keeps its old content,
     // and any failure before it removes the temporary file.

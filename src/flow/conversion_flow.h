@@ -189,6 +189,10 @@ public:
     bool selectProfile(std::optional<base::Uuid> id);
     void discardProfileChanges();
     void saveProfile(const mapping::MappingProfile &profile);
+    // The same save of the one profile into the list on disk, without making it the working
+    // profile or the one used last: for a front end that changes saved profiles without working
+    // on one (the command-line tool). False when the save failed (storeProblem says why).
+    bool storeProfile(const mapping::MappingProfile &profile);
     void saveRenameRules(const std::vector<mapping::RenameRule> &rules);
     void deleteProfile(const mapping::MappingProfile &profile);
 

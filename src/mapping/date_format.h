@@ -3,12 +3,17 @@
 // instead fix the order of numeric dates, or give an ICU date pattern.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tv::mapping {
 
 enum class DateOrder { monthFirst, dayFirst, yearFirst };
+inline constexpr std::array allDateOrders{DateOrder::monthFirst, DateOrder::dayFirst, DateOrder::yearFirst};
+std::string_view toCode(DateOrder order); // the case's own name
+std::optional<DateOrder> dateOrderFromCode(std::string_view code);
 
 struct DateFormat {
     // The order of day, month and year in numeric dates ("05/03/2021"); a first number of three

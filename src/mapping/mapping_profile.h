@@ -44,6 +44,18 @@ inline bool isAmountOperator(RenameOperator op) {
     return op == RenameOperator::amountEquals || op == RenameOperator::amountBetween;
 }
 
+// The codes of every case, comma-separated ("CHECKING, SAVINGS, …"): what a message about an
+// unknown code lists as allowed.
+template <class E, std::size_t N>
+std::string codeList(const std::array<E, N> &cases) {
+    std::string list;
+    for (const E e : cases) {
+        if (!list.empty()) list += ", ";
+        list += toCode(e);
+    }
+    return list;
+}
+
 struct AccountSettings {
     std::string bankID;
     std::string accountID;

@@ -44,7 +44,7 @@ Decoded<Uuid> requiredUuid(const json &object, const char *key) {
 }
 
 std::string fieldCodeError(const std::string &code) {
-    return "\"" + code + "\" is not a field code";
+    return "\"" + code + "\" is not a field code (" + codeList(allQFXFields) + ")";
 }
 
 json encodeRules(const std::vector<ColumnTransformRule> &rules) {
@@ -177,7 +177,7 @@ Decoded<RenameCondition> decodeCondition(const json &object) {
     auto opCode = requiredString(object, "op");
     if (!opCode) return tv::unexpected(opCode.error());
     auto op = renameOperatorFromCode(*opCode);
-    if (!op) return fail("\"" + *opCode + "\" is not an operator code");
+    if (!op) return fail("\"" + *opCode + "\" is not an operator code (" + codeList(allRenameOperators) + ")");
     condition.op = *op;
 
     auto value = requiredString(object, "value");
@@ -285,7 +285,7 @@ Result<AccountSettings, ProfileDecodeError> decodeAccountSettings(const json &ob
     auto typeCode = requiredString(object, "accountType");
     if (!typeCode) return tv::unexpected(typeCode.error());
     auto type = accountTypeFromCode(*typeCode);
-    if (!type) return fail("\"" + *typeCode + "\" is not an account type code");
+    if (!type) return fail("\"" + *typeCode + "\" is not an account type code (" + codeList(allAccountTypes) + ")");
     settings.accountType = *type;
     auto currency = requiredString(object, "currency");
     if (!currency) return tv::unexpected(currency.error());
@@ -316,7 +316,7 @@ Decoded<AmountFormat> decodeAmountFormat(const json &object) {
         const std::string &text = mark->get_ref<const std::string &>();
         if (text == ".") format.decimalMark = DecimalMark::point;
         else if (text == ",") format.decimalMark = DecimalMark::comma;
-        else return fail("\"" + text + "\" is not a decimal mark");
+        else return fail("\"" + text + "\" is not a decimal mark (\".\" or \",\")");
     }
     const std::pair<const char *, bool AmountFormat::*> flags[] = {
         {"negativeParentheses", &AmountFormat::negativeParentheses},
@@ -348,18 +348,9 @@ Decoded<AmountFormat> decodeAmountFormat(const json &object) {
 
 // "dateFormat": order (null or a DateOrder code), pattern and locale; all written, each may be
 // absent or null on reading.
-std::string_view orderCode(DateOrder order) {
-    switch (order) {
-    case DateOrder::monthFirst: return "monthFirst";
-    case DateOrder::dayFirst: return "dayFirst";
-    case DateOrder::yearFirst: return "yearFirst";
-    }
-    return "monthFirst";
-}
-
 json encodeDateFormat(const DateFormat &format) {
     json order = nullptr;
-    if (format.order) order = orderCode(*format.order);
+    if (format.order) order = toCode(*format.order);
     return json{{"order", std::move(order)}, {"pattern", format.pattern}, {"locale", format.locale}};
 }
 
@@ -369,9 +360,8 @@ Decoded<DateFormat> decodeDateFormat(const json &object) {
     if (const json *order = optionalMember(object, "order")) {
         if (!order->is_string()) return fail("\"order\" is not a string");
         const std::string &code = order->get_ref<const std::string &>();
-        for (const DateOrder o : {DateOrder::monthFirst, DateOrder::dayFirst, DateOrder::yearFirst})
-            if (code == orderCode(o)) format.order = o;
-        if (!format.order) return fail("\"" + code + "\" is not a date order");
+        format.order = dateOrderFromCode(code);
+        if (!format.order) return fail("\"" + code + "\" is not a date order (" + codeList(allDateOrders) + ")");
     }
     for (const auto &[key, text] : {std::pair{"pattern", &format.pattern}, std::pair{"locale", &format.locale}}) {
         if (const json *value = optionalMember(object, key)) {

@@ -264,6 +264,27 @@ TEST_F(ExportTest, FileSystemFailure_IsReportedAndASuccessKeepsTheEarlierMessage
     EXPECT_EQ(f.errorMessage(), message) << "a successful export does not clear the message";
 }
 
+TEST_F(ExportTest, AnAccountCurrencyThatIsNoCode_FailsTheExportAndSmallLettersAreWrittenInCapitals) {
+    auto &f = makeFlowWith(checking);
+    const fs::path out = work.path() / "statement.qfx";
+    for (const std::string currency : {"XXXX", "", "US$", "12"}) {
+        SCOPED_TRACE(currency);
+        MappingProfile profile = checking;
+        profile.accountSettings.currency = currency;
+        f.setSelectedProfile(profile);
+        writeFile(out, "the previous export");
+        const auto written = f.exportQFX(out);
+        ASSERT_FALSE(written.has_value());
+        EXPECT_NE(written.error().find("is not an ISO 4217 currency code"), std::string::npos) << written.error();
+        EXPECT_EQ(readFile(out), "the previous export");
+    }
+    MappingProfile lower = checking;
+    lower.accountSettings.currency = " eur";
+    f.setSelectedProfile(lower);
+    ASSERT_TRUE(f.exportQFX(out).has_value());
+    EXPECT_NE(readFile(out).find("<CURDEF>EUR\n"), std::string::npos);
+}
+
 TEST_F(ExportTest, NoProfile_ExportsWithDefaultAccountSettings) {
     auto &f = makeFlow();
     ASSERT_FALSE(f.selectedProfile());

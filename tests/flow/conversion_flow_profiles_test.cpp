@@ -135,6 +135,26 @@ TEST_F(FlowTest, SaveProfile_ANeverSavedWorkingCopyBecomesTheRememberedProfile) 
     EXPECT_EQ(appStateOnDisk().lastProfileID, fresh.id);
 }
 
+TEST_F(FlowTest, StoreProfile_SavesOntoTheListOnDiskAndLeavesTheWorkingProfileAlone) {
+    auto &f = makeFlowWith(checking);
+    // Saved meanwhile by another window: kept by the change.
+    MappingProfile other = profileNamed("Other window", "");
+    ASSERT_TRUE(store::ProfileStore(support.path()).save({checking, savings, other}).has_value());
+    const auto stateBefore = appStateOnDisk();
+
+    MappingProfile edited = renamed(savings, "Savings (edited)");
+    EXPECT_TRUE(f.storeProfile(edited));
+    EXPECT_EQ(profilesOnDisk(), (std::vector<MappingProfile>{checking, edited, other}));
+    EXPECT_EQ(f.profiles(), profilesOnDisk());
+    EXPECT_EQ(f.selectedProfile(), checking);
+    EXPECT_EQ(appStateOnDisk(), stateBefore) << "the profile used last stays the window's";
+
+    MappingProfile fresh = profileNamed("Fresh", "");
+    EXPECT_TRUE(f.storeProfile(fresh));
+    EXPECT_EQ(profilesOnDisk().back(), fresh);
+    EXPECT_EQ(f.selectedProfile(), checking);
+}
+
 TEST_F(FlowTest, SaveRenameRules_StoresTheRulesInTheSavedCopyOnly) {
     mapping::RenameRule rule;
     rule.id = base::Uuid::random();

@@ -1,0 +1,131 @@
+#include "cli/profile_checks.h"
+
+#include "base/currency_code.h"
+#include "base/text.h"
+#include "mapping/profile_json.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+
+namespace tv::cli {
+
+using nlohmann::json;
+
+namespace {
+
+// A profile with every member and every optional part filled: its stored form holds every key
+// a reader knows, at the place it knows it. Made from the model, so a key added there is known
+// here without a list of its own.
+const json &specimen() {
+    static const json stored = [] {
+        mapping::MappingProfile profile = mapping::MappingProfile::blank();
+        profile.columnMappings[0] = mapping::QFXField::date;
+        profile.columnTransforms[mapping::QFXField::payee][0].push_back({"a", "b"});
+        profile.fieldTemplates[mapping::QFXField::payee] = "{a}";
+        mapping::RenameRule rule;
+        rule.conditions.emplace_back();
+        profile.renameRules.push_back(rule);
+        profile.fingerprints.push_back("1234");
+        profile.amountFormat.flipSign = true;
+        profile.dateFormat.order = mapping::DateOrder::dayFirst;
+        profile.sheetName = "x";
+        profile.noHeaderRow = true;
+        profile.encoding = "x";
+        return mapping::encodeProfile(profile);
+    }();
+    return stored;
+}
+
+bool keyedByColumn(const json &object) {
+    if (object.empty()) return false;
+    return std::all_of(object.items().begin(), object.items().end(),
+                       [](const auto &member) { return mapping::parseColumnIndexName(member.key()).has_value(); });
+}
+
+void checkKeys(const json &value, const json &known, const std::string &where, std::vector<std::string> &out) {
+    if (value.is_object() && known.is_object()) {
+        if (keyedByColumn(known)) {
+            for (const auto &member : value.items())
+                checkKeys(member.value(), known.begin().value(), where + "[\"" + member.key() + "\"]", out);
+            return;
+        }
+        std::vector<std::string> keys;
+        for (const auto &member : known.items()) keys.push_back(member.key());
+        for (const auto &member : value.items()) {
+            const auto found = known.find(member.key());
+            const std::string path = where.empty() ? member.key() : where + "." + member.key();
+            if (found != known.end()) {
+                checkKeys(member.value(), *found, path, out);
+                continue;
+            }
+            out.push_back("unknown key \"" + member.key() + "\"" + (where.empty() ? "" : " in " + where) +
+                          " is ignored; the nearest known key is \"" + nearest(member.key(), keys) + "\"");
+        }
+    } else if (value.is_array() && known.is_array() && !known.empty()) {
+        for (std::size_t i = 0; i < value.size(); ++i)
+            checkKeys(value[i], known[i % known.size()], where + "[" + std::to_string(i) + "]", out);
+    }
+}
+
+std::size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> previous(b.size() + 1), current(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        current[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                              std::tolower(static_cast<unsigned char>(b[j - 1]));
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (same ? 0 : 1)});
+        }
+        std::swap(previous, current);
+    }
+    return previous[b.size()];
+}
+
+bool blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+} // namespace
+
+std::string nearest(std::string_view text, const std::vector<std::string> &known) {
+    std::string best;
+    std::size_t bestDistance = 0;
+    for (const auto &candidate : known) {
+        const std::size_t distance = editDistance(text, candidate);
+        if (best.empty() || distance < bestDistance) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+std::vector<std::string> unknownKeyWarnings(const json &stored) {
+    std::vector<std::string> out;
+    checkKeys(stored, specimen(), "", out);
+    return out;
+}
+
+std::vector<std::string> valueWarnings(const mapping::MappingProfile &profile) {
+    std::vector<std::string> out;
+    const auto &account = profile.accountSettings;
+    if (blank(profile.name)) out.push_back("the profile's name is empty");
+    if (blank(account.bankID))
+        out.push_back("the bank id is empty: the QFX file's BANKID will be empty (set it with bank-id=…)");
+    if (blank(account.accountID))
+        out.push_back("the account id is empty: the QFX file's ACCTID will be empty (set it with account-id=…)");
+    if (!base::isIsoCurrencyCode(account.currency)) {
+        const auto code = base::isoCurrencyCode(account.currency);
+        out.push_back("the currency \"" + account.currency + "\" is not an ISO 4217 currency code; " +
+                      (code ? "a conversion writes " + *code
+                            : std::string("a conversion is refused until it is one (such as USD, EUR or GBP)")) +
+                      " (set it with account-currency=…)");
+    }
+    return out;
+}
+
+void printWarnings(std::string_view source, const std::vector<std::string> &warnings) {
+    for (const auto &warning : warnings) std::cerr << "warning: " << source << ": " << warning << '\n';
+}
+
+} // namespace tv::cli

@@ -1,0 +1,71 @@
+#include "cli/profile_editor.h"
+
+#include "base/text.h"
+#include "mapping/profile_json.h"
+#include "store/profile_store.h"
+#include "store/support_folder.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace tv::cli {
+
+ProfileEditor::ProfileEditor() {
+    const auto folder = store::defaultSupportFolder();
+    if (!folder)
+        throw CommandError{exitFileError, "Could not save profiles: no home folder to keep them in (set HOME or XDG_DATA_HOME)."};
+    const store::ProfileStore store(*folder);
+    file_ = store.fileURL();
+    if (auto current = store.loadCurrent(); !current)
+        throw CommandError{exitFileError, "Could not read the saved profiles in " + file_.string() + ": " +
+                                              current.error() + ". Nothing was changed."};
+    flow::FlowServices services;
+    services.questions = &questions_;
+    services.clock = &clock_;
+    services.locale = userLocale();
+    services.deferMapping = true;
+    flow_ = std::make_unique<flow::ConversionFlowViewModel>(*folder, services);
+}
+
+const mapping::MappingProfile &ProfileEditor::named(const std::string &name) const {
+    const auto *profile = findProfileByName(profiles(), name);
+    if (profile == nullptr)
+        throw CommandError{exitUsage, "No saved profile is named \u201C" + name +
+                                          "\u201D (colvaro-cli profiles list shows them)."};
+    return *profile;
+}
+
+void ProfileEditor::checkNameFree(const mapping::MappingProfile &profile) const {
+    for (const auto &other : profiles()) {
+        if (other.id != profile.id && base::equalsIgnoringCase(other.name, profile.name))
+            throw CommandError{exitUsage, "Another profile is already named \u201C" + other.name + "\u201D."};
+    }
+}
+
+void ProfileEditor::throwIfNotSaved() {
+    if (const auto &problem = flow_->storeProblem()) {
+        std::string reason = *problem;
+        // The flow words it for the window; the file is what a terminal needs to hear of.
+        if (const auto colon = reason.find(": "); colon != std::string::npos) reason = reason.substr(colon + 2);
+        throw CommandError{exitFileError, "Could not save " + file_.string() + ": " + reason};
+    }
+}
+
+void ProfileEditor::save(const mapping::MappingProfile &profile) {
+    (void)flow_->storeProfile(profile);
+    throwIfNotSaved();
+}
+
+void ProfileEditor::remove(const mapping::MappingProfile &profile) {
+    flow_->deleteProfile(profile);
+    throwIfNotSaved();
+}
+
+void printStoredJson(const mapping::MappingProfile &profile) {
+    Output out;
+    out.raw(mapping::encodeProfile(profile).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)).raw("\n");
+    out.finish();
+}
+
+} // namespace tv::cli

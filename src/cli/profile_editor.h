@@ -1,0 +1,47 @@
+// The saved profiles as the commands that change them see them: each change goes through the
+// conversion flow's own save, as the window's do (the one change, by id, applied to the list as
+// it is on disk now, then the whole list saved atomically), so profiles saved meanwhile by a
+// window survive it. Saving leaves the window's working profile and the profile used last alone;
+// deleting forgets what was remembered for the profile, as the window does.
+#pragma once
+
+#include "cli/cli_common.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tv::cli {
+
+class ProfileEditor {
+public:
+    // Refuses (exit 1, nothing changed) when there is no data folder or the saved profiles
+    // cannot be read: a change must never replace a list it could not read.
+    ProfileEditor();
+
+    const std::vector<mapping::MappingProfile> &profiles() const { return flow_->profiles(); }
+    // The saved profile with that name (exact, else ignoring letter case). Throws (usage).
+    const mapping::MappingProfile &named(const std::string &name) const;
+    // Throws (usage) when a profile with another id has this name, ignoring letter case.
+    void checkNameFree(const mapping::MappingProfile &profile) const;
+    // Adds the profile, or replaces the one with its id. Throws (exit 1) naming the file.
+    void save(const mapping::MappingProfile &profile);
+    // Deletes it and forgets what was remembered for it. Throws (exit 1) naming the file.
+    void remove(const mapping::MappingProfile &profile);
+
+    const std::filesystem::path &file() const { return file_; }
+
+private:
+    void throwIfNotSaved();
+
+    base::SystemClock clock_;
+    TerminalQuestions questions_;
+    std::filesystem::path file_;
+    std::unique_ptr<flow::ConversionFlowViewModel> flow_;
+};
+
+// The profile's stored JSON, indented, on stdout.
+void printStoredJson(const mapping::MappingProfile &profile);
+
+} // namespace tv::cli
