@@ -364,7 +364,7 @@ private:
             else if (std::strcmp(t, "inlineStr") == 0) type_ = CellType::inlineString;
         }
         // A number (no type, or "n") in a cell whose format shows a date holds a date serial. A
-        // cell without a format has the first one.
+        // cell without an `s` has format 0.
         dateSerial_ = false;
         if (styles_ != nullptr && (t == nullptr || (t[0] == 'n' && t[1] == '\0'))) {
             const auto format = s == nullptr ? std::optional<std::uint64_t>(0) : parseDecimal(s, 9);
@@ -387,7 +387,8 @@ private:
             text = inline_;
         }
         rowText_.append(text);
-        rowCells_.push_back({column_, dateSerial_ && !text.empty(), static_cast<std::uint32_t>(rowText_.size())});
+        rowCells_.push_back(
+            {column_, dateSerial_ && !text.empty(), static_cast<std::uint32_t>(rowText_.size())});
         if (rowText_.size() > budget_.limit()) fail(tooLarge());
     }
 
@@ -419,7 +420,8 @@ private:
     // the same column.
     void sortRow() {
         std::vector<std::pair<RowCell, std::string_view>> cells;
-        forEachCell(rowText_, rowCells_, [&](const RowCell &c, std::string_view text) { cells.emplace_back(c, text); });
+        forEachCell(rowText_, rowCells_,
+                    [&](const RowCell &c, std::string_view text) { cells.emplace_back(c, text); });
         std::stable_sort(cells.begin(), cells.end(),
                          [](const auto &a, const auto &b) { return a.first.column < b.first.column; });
         std::string text;
@@ -427,7 +429,8 @@ private:
         for (std::size_t i = 0; i < cells.size(); ++i) {
             if (i + 1 < cells.size() && cells[i + 1].first.column == cells[i].first.column) continue;
             text.append(cells[i].second);
-            ordered.push_back({cells[i].first.column, cells[i].first.dateSerial, static_cast<std::uint32_t>(text.size())});
+            ordered.push_back(
+                {cells[i].first.column, cells[i].first.dateSerial, static_cast<std::uint32_t>(text.size())});
         }
         rowText_ = std::move(text);
         rowCells_ = std::move(ordered);
