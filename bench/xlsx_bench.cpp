@@ -1,6 +1,7 @@
 // Workbook import of one large worksheet, in order and on helper threads (the argument is the
 // number of helpers; 0 reads in order on the calling thread). The workbook is the file named by
-// COLVARO_XLSX_BENCH_FILE, or one of 100,000 bank rows (inline strings and numbers) written here.
+// COLVARO_XLSX_BENCH_FILE, or one of 100,000 bank rows (inline strings, numbers and dates in a
+// date format) written here.
 // Wall time is what the helpers buy: compare the real_time column, and run on a quiet machine.
 #include "import/xlsx_importer.h"
 
@@ -55,7 +56,12 @@ const std::filesystem::path &workbook() {
                 "\"><sheets><sheet name=\"Bank\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
         add(z, "xl/_rels/workbook.xml.rels",
             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-            "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+            "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+            "<Relationship Id=\"rId2\" Type=\"" + rel + "/styles\" Target=\"styles.xml\"/></Relationships>");
+        // Style 1, the dates' format, shows a date (built-in 14): those cells are date serials.
+        add(z, "xl/styles.xml",
+            "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><cellXfs count=\"2\">"
+            "<xf numFmtId=\"0\"/><xf numFmtId=\"14\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>");
         add(z, "xl/worksheets/sheet1.xml", generatedSheet(100000));
         zip_close(z);
         std::atexit([] { std::filesystem::remove(workbook()); });

@@ -1,11 +1,13 @@
 // Amount and date parsing from raw text. The fast date parser must agree with ICU's strict
-// reference on every trimmed text (up to the last day it accepts); amounts must stay within their
-// digit bound and print back to a text that reads as the same number.
+// reference on every trimmed text (up to the last day it accepts); a workbook's date serial gives a
+// day from 1900 to 9999 or none; amounts must stay within their digit bound and print back to a
+// text that reads as the same number.
 // Links: tv_mapping
 #include "base/decimal.h"
 #include "base/text.h"
 #include "mapping/amount_reader.h"
 #include "mapping/date_parser.h"
+#include "mapping/date_serial.h"
 #include "mapping/rename_rule.h"
 #include "mapping/row_mapper.h"
 
@@ -50,6 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto verdict = fast.parseFast(text, day);
     if (verdict == mapping::DateParser::Verdict::parsed) check(reference && *reference == day, "fast path day differs", text);
     if (verdict == mapping::DateParser::Verdict::failed) check(!reference, "fast path refused a date ICU reads", text);
+
+    // The text as a workbook's date serial, in both date systems.
+    if (const auto serial = mapping::readDateSerial(text)) {
+        static constexpr mapping::Day firstDay = std::chrono::sys_days(std::chrono::year(1900) / 1 / 1);
+        for (const auto system : {import::DateSystem::from1900, import::DateSystem::from1904}) {
+            const auto serialDay = mapping::serialDay(*serial, system);
+            check(!serialDay || (*serialDay >= firstDay && *serialDay <= lastDay), "serial day out of range", text);
+            check(*serial >= 0 || !serialDay, "negative serial gave a day", text);
+        }
+    }
 
     // Amounts under the default format and under options drawn from the last byte: within their
     // digit bound, and their plain text (with the format's own decimal mark) reads back the same.

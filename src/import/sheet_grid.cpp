@@ -49,7 +49,8 @@ SheetGrid::SheetGrid(std::string sheetName, const std::vector<std::vector<std::s
 
 std::size_t SheetGrid::memoryBytes() const {
     return name_.capacity() + text_.capacity() + cellEnds_.size() * sizeof(std::uint32_t) +
-           rowStart_.size() * sizeof(std::uint32_t) + rowCells_.size() * sizeof(std::uint64_t);
+           rowStart_.size() * sizeof(std::uint32_t) + rowCells_.size() * sizeof(std::uint64_t) +
+           (dates_ ? dates_->bits.capacity() * sizeof(std::uint64_t) : 0);
 }
 
 std::vector<std::vector<std::string>> SheetGrid::toVectors() const {
@@ -114,8 +115,14 @@ void SheetGrid::releaseSpareRoom() {
 
 bool operator==(const SheetGrid &a, const SheetGrid &b) {
     if (a.name_ != b.name_ || a.rowCount() != b.rowCount()) return false;
-    for (std::size_t r = 0; r < a.rowCount(); ++r)
-        if (!(a.row(r) == b.row(r))) return false;
+    const bool dates = a.dates_ || b.dates_;
+    for (std::size_t r = 0; r < a.rowCount(); ++r) {
+        const RowView x = a.row(r), y = b.row(r);
+        if (!(x == y)) return false;
+        if (dates)
+            for (std::size_t i = 0; i < x.size(); ++i)
+                if (x.dateSerial(i) != y.dateSerial(i)) return false;
+    }
     return true;
 }
 
@@ -155,6 +162,8 @@ SheetGrid SheetGridBuilder::finish(std::string sheetName, std::size_t textLength
     g.cellEnds_ = std::move(cellEnds_);
     g.rowStart_ = std::move(rowStart_);
     g.rowCells_ = std::move(rowCells_);
+    if (!dateBits_.empty())
+        g.dates_ = std::make_shared<const DateCells>(DateCells{dateSystem_, std::move(dateBits_)});
     return g;
 }
 

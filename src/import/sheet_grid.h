@@ -4,6 +4,10 @@
 // Built for million-row files: all cell texts of the grid live in one text arena, each row's cells
 // back to back; a row is its start offset in the arena plus the end offset of each of its cells
 // relative to that start. The arena therefore must stay below 4 GiB, and a grid below 2^32 cells.
+//
+// A workbook grid also knows which of its cells hold date serials (numbers in cells styled as
+// dates): the text stays what the file stores, and the row mapper reads such a cell's date from
+// the serial.
 #pragma once
 
 #include "base/huge_pages.h"
@@ -34,12 +38,28 @@ using RowCellTable = std::vector<std::uint64_t, base::UninitialisedHugePageAlloc
 // A row's cells in the cell table: the first one's index and the count, in one number.
 constexpr std::uint64_t packRowCells(std::uint64_t first, std::uint64_t count) { return first | count << 32; }
 
+// Where a workbook counts its date serials from: day 1 is 1900-01-01 (with the fictitious
+// 1900-02-29 as day 60, kept from Lotus 1-2-3), or day 0 is 1904-01-01.
+enum class DateSystem : std::uint8_t { from1900, from1904 };
+
+// The cells of a grid that hold date serials, by their index in the grid's cell table.
+struct DateCells {
+    DateSystem system = DateSystem::from1900;
+    std::vector<std::uint64_t> bits;
+    bool has(std::size_t cell) const {
+        const std::size_t word = cell >> 6;
+        return word < bits.size() && ((bits[word] >> (cell & 63)) & 1) != 0;
+    }
+};
+
 // A cheap view of one row's cells. Valid while the grid (or RowBuffer) it came from lives.
 class RowView {
 public:
     RowView() = default;
-    RowView(const char *text, const std::uint32_t *ends, std::size_t count)
-        : text_(text), ends_(ends), count_(count) {}
+    RowView(const char *text, const std::uint32_t *ends, std::size_t count,
+            const DateCells *dates = nullptr, std::uint32_t firstCell = 0)
+        : text_(text), ends_(ends), dates_(dates), count_(static_cast<std::uint32_t>(count)),
+          firstCell_(firstCell) {}
 
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
@@ -49,6 +69,11 @@ public:
     }
     // The cell, or "" past the end of the row.
     std::string_view cellOrEmpty(std::size_t i) const { return i < count_ ? (*this)[i] : std::string_view{}; }
+    // The date system of cell i when it holds a date serial; nothing for every other cell.
+    std::optional<DateSystem> dateSerial(std::size_t i) const {
+        if (dates_ == nullptr || i >= count_ || !dates_->has(firstCell_ + i)) return std::nullopt;
+        return dates_->system;
+    }
     std::vector<std::string> toStrings() const;
 
     class iterator {
@@ -77,7 +102,9 @@ public:
 private:
     const char *text_ = nullptr;
     const std::uint32_t *ends_ = nullptr;
-    std::size_t count_ = 0;
+    const DateCells *dates_ = nullptr; // null: no cell of the row is a date serial
+    std::uint32_t count_ = 0;          // a grid holds fewer than 2^32 cells
+    std::uint32_t firstCell_ = 0;      // the row's first cell in the grid's cell table
 };
 
 // An owned row, for header rows and tests.
@@ -132,8 +159,9 @@ public:
     std::size_t rowCount() const { return rowStart_.size(); }
     RowView row(std::size_t r) const {
         const std::uint64_t cells = rowCells_[r];
-        return {text_.data() + rowStart_[r], cellEnds_.data() + (cells & 0xFFFFFFFFu),
-                static_cast<std::size_t>(cells >> 32)};
+        const auto first = static_cast<std::uint32_t>(cells & 0xFFFFFFFFu);
+        return {text_.data() + rowStart_[r], cellEnds_.data() + first, static_cast<std::size_t>(cells >> 32),
+                dates_.get(), first};
     }
     // Rows from `first` to the end (empty when first >= rowCount()).
     RowRange rowsFrom(std::size_t first) const {
@@ -141,6 +169,8 @@ public:
     }
     RowRange allRows() const { return rowsFrom(0); }
     std::size_t cellCount() const { return cellCount_; }
+    // Whether any cell holds a date serial.
+    bool hasDateCells() const { return dates_ != nullptr; }
     // Bytes held by the grid's buffers, for memory reports: the text's capacity and the tables'
     // sizes (tables are sized generously up front, and the room never used is never touched).
     std::size_t memoryBytes() const;
@@ -174,6 +204,7 @@ private:
     RowCellTable rowCells_;  // per row: packRowCells(index of its first cell in cellEnds_, count)
     std::size_t cellCount_ = 0;
     ReadingNotes notes_;
+    std::shared_ptr<const DateCells> dates_; // null when no cell holds a date serial; copies share it
     // Per buffer (text, cell ends, row starts, row cells): bytes [begin, end) are done with but
     // not all given back yet, and the next releaseRows range starts at `nextRow`.
     struct Held {
@@ -237,6 +268,15 @@ public:
         rowOpen_ = false;
     }
 
+    // The cell ended last holds a date serial of this system (one system per grid).
+    void markDateSerial(DateSystem system) {
+        if (cellEnds_.empty()) return;
+        const std::size_t cell = cellEnds_.size() - 1;
+        if (dateBits_.size() <= cell >> 6) dateBits_.resize((cell >> 6) + 1);
+        dateBits_[cell >> 6] |= std::uint64_t{1} << (cell & 63);
+        dateSystem_ = system;
+    }
+
     std::size_t rowCount() const { return rowStart_.size(); }
     std::size_t cellCount() const { return cellEnds_.size(); }
     // In-place mode: the arena is cut to `textLength` bytes. Append mode: pass text().size().
@@ -272,6 +312,8 @@ private:
     std::size_t lastEnd_ = 0;   // end of the last cell written (start of the next row's text)
     std::size_t currentStart_ = 0;
     bool rowOpen_ = false;
+    std::vector<std::uint64_t> dateBits_; // by cell, as in DateCells
+    DateSystem dateSystem_ = DateSystem::from1900;
 };
 
 inline RowView RowRange::operator[](std::size_t i) const { return grid_->row(first_ + i); }

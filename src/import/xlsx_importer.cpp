@@ -2,6 +2,7 @@
 
 #include "import/xlsx_package.h"
 #include "import/xlsx_sheet_reader.h"
+#include "import/xlsx_styles.h"
 
 #include <thread>
 
@@ -64,14 +65,18 @@ Result<std::vector<SheetGrid>, XLSXImportError> importGrids(const std::filesyste
     std::vector<SheetGrid> grids;
     xlsx::GridBudget budget(limits.gridBytes);
     for (const auto &workbook : *workbooks) {
-        auto sheets = xlsx::readSheetList(*package, workbook);
+        bool date1904 = false;
+        auto sheets = xlsx::readSheetList(*package, workbook, &date1904);
         if (!sheets) return unexpected(partFailure(std::move(sheets.error())));
         if (sheets->empty()) continue;
+        auto styles = xlsx::readDateStyles(*package, workbook,
+                                           date1904 ? DateSystem::from1904 : DateSystem::from1900);
+        if (!styles) return unexpected(partFailure(std::move(styles.error())));
         auto sharedStrings = xlsx::readSharedStrings(*package, workbook, reading);
         if (!sharedStrings) return unexpected(partFailure(std::move(sharedStrings.error())));
         const xlsx::SharedStrings *table = *sharedStrings ? &**sharedStrings : nullptr;
         for (const auto &sheet : *sheets) {
-            auto grid = xlsx::readWorksheet(*package, sheet, table, budget, reading);
+            auto grid = xlsx::readWorksheet(*package, sheet, table, *styles, budget, reading);
             if (!grid) return unexpected(partFailure(std::move(grid.error())));
             grids.push_back(std::move(*grid));
         }

@@ -1,6 +1,7 @@
 // XLSX workbooks to sheet grids: one grid per worksheet, in the workbook's order, each cell at its
 // row and column with its stored text (shared and inline strings resolved, numbers and dates as
-// the file writes them). Nothing is interpreted or trimmed.
+// the file writes them). Nothing is interpreted or trimmed; numbers in cells formatted as dates are
+// marked as date serials beside their text (SheetGrid's date cells).
 #pragma once
 
 #include "base/result.h"

@@ -23,6 +23,7 @@ std::string_view roleName(PartRole role) {
     case PartRole::relationships: return "relationship part";
     case PartRole::workbook: return "workbook part";
     case PartRole::sharedStrings: return "shared-string table";
+    case PartRole::styles: return "style part";
     case PartRole::worksheet: return "worksheet";
     }
     return "part";
@@ -125,6 +126,9 @@ public:
         const std::string_view local = localName(name);
         if (depth_ == 2 && local == "sheets") {
             inSheets_ = true;
+        } else if (depth_ == 2 && local == "workbookPr") {
+            const char *flag = plainAttribute(atts, "date1904");
+            date1904 = flag != nullptr && (std::strcmp(flag, "1") == 0 || std::strcmp(flag, "true") == 0);
         } else if (depth_ == 3 && inSheets_ && local == "sheet") {
             const char *sheetName = plainAttribute(atts, "name");
             // The relationship id is r:id in the relationships namespace; a few writers put it in
@@ -144,6 +148,7 @@ public:
         std::string relationshipId;
     };
     std::vector<Sheet> sheets;
+    bool date1904 = false;
 
 private:
     int depth_ = 0;
@@ -445,10 +450,12 @@ bool isRelationshipType(std::string_view type, std::string_view kind) {
            type[type.size() - kind.size() - 1] == '/';
 }
 
-Result<std::vector<SheetEntry>, PartError> readSheetList(Package &package, std::string_view workbook) {
+Result<std::vector<SheetEntry>, PartError> readSheetList(Package &package, std::string_view workbook,
+                                                         bool *date1904) {
     WorkbookReader reader;
     if (auto r = package.parse(workbook, PartRole::workbook, reader); !r)
         return unexpected(std::move(r.error()));
+    if (date1904 != nullptr) *date1904 = reader.date1904;
     auto rels = package.relationships(workbook);
     if (!rels) return unexpected(std::move(rels.error()));
     std::map<std::string, const Relationship *> byId;

@@ -35,7 +35,7 @@ struct PartError {
 };
 
 // What a part is, for messages.
-enum class PartRole { contentTypes, relationships, workbook, sharedStrings, worksheet };
+enum class PartRole { contentTypes, relationships, workbook, sharedStrings, styles, worksheet };
 // "The worksheet xl/worksheets/sheet1.xml " + what + "."
 std::string partMessage(PartRole role, std::string_view part, std::string_view what);
 
@@ -151,8 +151,10 @@ struct SheetEntry {
 };
 
 // The workbook's worksheets in the workbook's order; chart sheets and other kinds are left out.
+// `date1904`, when given, learns whether the workbook counts its dates from 1904.
 [[nodiscard]] Result<std::vector<SheetEntry>, PartError> readSheetList(Package &package,
-                                                                       std::string_view workbook);
+                                                                       std::string_view workbook,
+                                                                       bool *date1904 = nullptr);
 
 // The shared-string table: every entry's text back to back in one buffer.
 class SharedStrings {

@@ -47,14 +47,15 @@ struct CellReference {
 };
 
 struct RowCell {
-    std::uint32_t column;
+    std::uint32_t column : 31; // at most XFD
+    std::uint32_t dateSerial : 1;
     std::uint32_t end; // in the row's text
 };
 
 template <class F> void forEachCell(std::string_view text, std::span<const RowCell> cells, F &&f) {
     std::uint32_t begin = 0;
     for (const RowCell &c : cells) {
-        f(c.column, text.substr(begin, c.end - begin));
+        f(c, text.substr(begin, c.end - begin));
         begin = c.end;
     }
 }
@@ -64,6 +65,7 @@ template <class F> void forEachCell(std::string_view text, std::span<const RowCe
 // over the grid at the end.
 class GridAssembler {
 public:
+    explicit GridAssembler(DateSystem dateSystem) : dateSystem_(dateSystem) {}
     void reserve(std::size_t rows, std::size_t cells) { builder_.reserve(rows, cells); }
     std::uint64_t gapRowsBefore(std::uint64_t row) const {
         return row > emittedRows_ ? row - 1 - emittedRows_ : 0;
@@ -73,16 +75,20 @@ public:
     void place(std::uint64_t rowNumber, std::string_view text, std::span<const RowCell> cells) {
         const std::uint64_t width = cells.empty() ? 0 : cells.back().column;
         if (rowNumber <= emittedRows_) {
-            std::vector<std::string> row(width);
-            forEachCell(text, cells, [&](std::uint32_t column, std::string_view t) { row[column - 1] = t; });
+            LateRow row{std::vector<std::string>(width), std::vector<bool>(width)};
+            forEachCell(text, cells, [&](const RowCell &c, std::string_view t) {
+                row.cells[c.column - 1] = t;
+                row.dateSerials[c.column - 1] = c.dateSerial != 0;
+            });
             spilled_[static_cast<std::uint32_t>(rowNumber)] = std::move(row);
             return;
         }
         for (std::uint64_t i = gapRowsBefore(rowNumber); i > 0; --i) builder_.endRow();
         std::uint32_t next = 1;
-        forEachCell(text, cells, [&](std::uint32_t column, std::string_view t) {
-            for (; next < column; ++next) builder_.endCell();
+        forEachCell(text, cells, [&](const RowCell &c, std::string_view t) {
+            for (; next < c.column; ++next) builder_.endCell();
             builder_.appendCell(t);
+            if (c.dateSerial) builder_.markDateSerial(dateSystem_);
             ++next;
         });
         builder_.endRow();
@@ -98,9 +104,16 @@ public:
         merged.reserve(height, grid.cellCount());
         for (std::size_t r = 1; r <= height; ++r) {
             if (const auto late = spilled_.find(static_cast<std::uint32_t>(r)); late != spilled_.end()) {
-                for (const auto &cell : late->second) merged.appendCell(cell);
+                for (std::size_t i = 0; i < late->second.cells.size(); ++i) {
+                    merged.appendCell(late->second.cells[i]);
+                    if (late->second.dateSerials[i]) merged.markDateSerial(dateSystem_);
+                }
             } else if (r <= grid.rowCount()) {
-                for (const auto cell : grid.row(r - 1)) merged.appendCell(cell);
+                const RowView row = grid.row(r - 1);
+                for (std::size_t i = 0; i < row.size(); ++i) {
+                    merged.appendCell(row[i]);
+                    if (row.dateSerial(i)) merged.markDateSerial(dateSystem_);
+                }
             }
             merged.endRow();
         }
@@ -108,9 +121,14 @@ public:
     }
 
 private:
+    struct LateRow {
+        std::vector<std::string> cells;
+        std::vector<bool> dateSerials;
+    };
     SheetGridBuilder builder_;
-    std::map<std::uint32_t, std::vector<std::string>> spilled_;
+    std::map<std::uint32_t, LateRow> spilled_;
     std::uint64_t emittedRows_ = 0;
+    DateSystem dateSystem_;
 };
 
 // The grid budget as a reader draws on it: the workbook's own when reading in order, or a pool
@@ -159,8 +177,10 @@ class WorksheetReader : public XmlReader, public SegmentWatch {
 public:
     // With an assembler, rows go straight into it (the ordered reading). Without, rows are kept
     // in segmentRows() for a later merge in order (one segment of a worksheet).
-    WorksheetReader(const SharedStrings *sharedStrings, BudgetDraw budget, GridAssembler *assembler)
-        : sharedStrings_(sharedStrings), budget_(budget), assembler_(assembler) {
+    WorksheetReader(const SharedStrings *sharedStrings, const DateStyles &styles, BudgetDraw budget,
+                    GridAssembler *assembler)
+        : sharedStrings_(sharedStrings), styles_(styles.any ? &styles : nullptr), budget_(budget),
+          assembler_(assembler) {
         bindHandlers<WorksheetReader>();
     }
 
@@ -319,9 +339,11 @@ private:
     void startCell(const char **atts) {
         const char *r = nullptr;
         const char *t = nullptr;
+        const char *s = nullptr;
         for (const char **a = atts; *a != nullptr; a += 2) {
             if (a[0][0] == 'r' && a[0][1] == '\0') r = a[1];
             else if (a[0][0] == 't' && a[0][1] == '\0') t = a[1];
+            else if (a[0][0] == 's' && a[0][1] == '\0') s = a[1];
         }
         if (r == nullptr) {
             // Cells without a reference follow the previous cell of their row.
@@ -341,6 +363,13 @@ private:
             if (t[0] == 's' && t[1] == '\0') type_ = CellType::shared;
             else if (std::strcmp(t, "inlineStr") == 0) type_ = CellType::inlineString;
         }
+        // A number (no type, or "n") in a cell whose format shows a date holds a date serial. A
+        // cell without an `s` has format 0.
+        dateSerial_ = false;
+        if (styles_ != nullptr && (t == nullptr || (t[0] == 'n' && t[1] == '\0'))) {
+            const auto format = s == nullptr ? std::optional<std::uint64_t>(0) : parseDecimal(s, 9);
+            dateSerial_ = format && styles_->isDate(*format);
+        }
         inCell_ = true;
         hasInline_ = false;
         value_.clear();
@@ -358,7 +387,8 @@ private:
             text = inline_;
         }
         rowText_.append(text);
-        rowCells_.push_back({column_, static_cast<std::uint32_t>(rowText_.size())});
+        rowCells_.push_back(
+            {column_, dateSerial_ && !text.empty(), static_cast<std::uint32_t>(rowText_.size())});
         if (rowText_.size() > budget_.limit()) fail(tooLarge());
     }
 
@@ -389,23 +419,25 @@ private:
     // Cells out of column order: order them by column, a later cell replacing an earlier one in
     // the same column.
     void sortRow() {
-        std::vector<std::pair<std::uint32_t, std::string_view>> cells;
+        std::vector<std::pair<RowCell, std::string_view>> cells;
         forEachCell(rowText_, rowCells_,
-                    [&](std::uint32_t column, std::string_view text) { cells.emplace_back(column, text); });
+                    [&](const RowCell &c, std::string_view text) { cells.emplace_back(c, text); });
         std::stable_sort(cells.begin(), cells.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
+                         [](const auto &a, const auto &b) { return a.first.column < b.first.column; });
         std::string text;
         std::vector<RowCell> ordered;
         for (std::size_t i = 0; i < cells.size(); ++i) {
-            if (i + 1 < cells.size() && cells[i + 1].first == cells[i].first) continue;
+            if (i + 1 < cells.size() && cells[i + 1].first.column == cells[i].first.column) continue;
             text.append(cells[i].second);
-            ordered.push_back({cells[i].first, static_cast<std::uint32_t>(text.size())});
+            ordered.push_back(
+                {cells[i].first.column, cells[i].first.dateSerial, static_cast<std::uint32_t>(text.size())});
         }
         rowText_ = std::move(text);
         rowCells_ = std::move(ordered);
     }
 
     const SharedStrings *sharedStrings_;
+    const DateStyles *styles_; // null when no format shows a date
     BudgetDraw budget_;
     GridAssembler *assembler_;
     SegmentRows rows_;
@@ -420,6 +452,7 @@ private:
     bool hasInline_ = false;
     bool rowSorted_ = true;
     bool rowFollows_ = false;
+    bool dateSerial_ = false;
 
     std::string rootName_;
     std::string sheetDataName_;
@@ -446,15 +479,16 @@ public:
     using Payload = WorksheetPayload;
     static constexpr std::string_view kRecord = "row";
 
-    WorksheetSegments(const SharedStrings *sharedStrings, const GridBudget &budget)
-        : sharedStrings_(sharedStrings), pool_(budget.remaining()), limit_(budget.limit()) {}
+    WorksheetSegments(const SharedStrings *sharedStrings, const DateStyles &styles, const GridBudget &budget)
+        : sharedStrings_(sharedStrings), styles_(styles), pool_(budget.remaining()), limit_(budget.limit()),
+          assembler_(styles.system) {}
 
     static std::string opening(std::string_view prefix) {
         return "<" + std::string(prefix) + "worksheet><" + std::string(prefix) + "sheetData>";
     }
 
     void parse(Segment<Payload> &segment) const {
-        WorksheetReader reader(sharedStrings_, BudgetDraw(pool_, limit_), nullptr);
+        WorksheetReader reader(sharedStrings_, styles_, BudgetDraw(pool_, limit_), nullptr);
         reader.reserveRows(segment.text.size());
         segment.ok = parseSegmentText(reader, segment);
         segment.openingAtEnd = reader.opening();
@@ -496,6 +530,7 @@ public:
 
 private:
     const SharedStrings *sharedStrings_;
+    const DateStyles &styles_;
     // The budget left, drawn on by the helpers as they keep rows and by the merge for missing rows.
     mutable std::atomic<std::uint64_t> pool_;
     std::uint64_t limit_;
@@ -517,12 +552,12 @@ std::uint32_t columnNumber(std::string_view letters) {
 }
 
 Result<SheetGrid, PartError> readWorksheet(Package &package, const SheetEntry &sheet,
-                                           const SharedStrings *sharedStrings, GridBudget &budget,
-                                           const ReadThreads &threads) {
+                                           const SharedStrings *sharedStrings, const DateStyles &styles,
+                                           GridBudget &budget, const ReadThreads &threads) {
     if (threads.wants(package, sheet.part)) {
         const std::uint64_t inflatedBefore = package.inflatedTotal();
         try {
-            WorksheetSegments segments(sharedStrings, budget);
+            WorksheetSegments segments(sharedStrings, styles, budget);
             if (readInSegments(package, sheet.part, PartRole::worksheet, threads, segments))
                 return segments.finish(budget, sheet.name);
         } catch (const std::system_error &) {
@@ -530,8 +565,8 @@ Result<SheetGrid, PartError> readWorksheet(Package &package, const SheetEntry &s
         }
         package.rewindInflatedTotal(inflatedBefore);
     }
-    GridAssembler assembler;
-    WorksheetReader reader(sharedStrings, BudgetDraw(budget), &assembler);
+    GridAssembler assembler(styles.system);
+    WorksheetReader reader(sharedStrings, styles, BudgetDraw(budget), &assembler);
     if (auto r = package.parse(sheet.part, PartRole::worksheet, reader); !r)
         return unexpected(std::move(r.error()));
     return std::move(assembler).finish(sheet.name);

@@ -1,12 +1,14 @@
 // Streams one worksheet part through expat straight into a SheetGrid: row numbers place the rows
 // (absent rows become rows with no cells), column letters place the cells (columns before and
 // between them become empty texts), and each cell contributes its stored text untouched.
+// Numbers in date-formatted cells keep their stored text and are marked as date serials.
 #pragma once
 
 #include "base/result.h"
 #include "import/sheet_grid.h"
 #include "import/xlsx_package.h"
 #include "import/xlsx_segments.h"
+#include "import/xlsx_styles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,10 +44,11 @@ private:
 std::uint32_t columnNumber(std::string_view letters);
 
 // With threads that want the part (large enough), it is read in segments on helper threads; the
-// grid and every failure are those of the ordered reading.
+// grid and every failure are those of the ordered reading. Numbers in cells whose format shows a
+// date are marked as date serials of the styles' date system.
 [[nodiscard]] Result<SheetGrid, PartError> readWorksheet(Package &package, const SheetEntry &sheet,
                                                          const SharedStrings *sharedStrings,
-                                                         GridBudget &budget,
+                                                         const DateStyles &styles, GridBudget &budget,
                                                          const ReadThreads &threads = {});
 
 } // namespace tv::import::xlsx

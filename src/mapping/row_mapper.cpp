@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "base/uuid.h"
 #include "mapping/date_parser.h"
+#include "mapping/date_serial.h"
 #include "mapping/field_template.h"
 #include "mapping/rename_rule.h"
 
@@ -59,6 +60,21 @@ std::optional<std::string_view> cellOf(const std::vector<int> &columns, RowView 
     return std::nullopt;
 }
 
+// cellOf, and whether that cell holds a workbook's date serial.
+struct DateCell {
+    std::string_view text;
+    std::optional<import::DateSystem> serial;
+};
+std::optional<DateCell> dateCellOf(const std::vector<int> &columns, RowView row) {
+    for (const int column : columns) {
+        if (column < 0 || std::size_t(column) >= row.size()) continue;
+        const std::string_view cell = base::trim(row[std::size_t(column)]);
+        if (cell.empty()) return std::nullopt;
+        return DateCell{cell, row.dateSerial(std::size_t(column))};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 struct RowMapper::Impl {
@@ -103,15 +119,19 @@ struct RowMapper::Impl {
         return made;
     }
     // Exports list rows by date, so most rows repeat the date text of the row before: its
-    // result is kept (the parse depends on the text alone).
+    // result is kept (the parse depends on the text and on whether it is a date serial alone).
     std::string lastDateText;
+    std::optional<import::DateSystem> lastDateSerial;
     std::optional<Day> lastDate;
     bool hasLastDate = false;
 
-    std::optional<Day> parseDate(std::string_view text) {
-        if (hasLastDate && text == lastDateText) return lastDate;
-        lastDate = dates.parse(text);
-        lastDateText.assign(text);
+    std::optional<Day> parseDate(const DateCell &cell) {
+        if (hasLastDate && cell.text == lastDateText && cell.serial == lastDateSerial) return lastDate;
+        // A date serial that is no number (no spreadsheet writes one) is read as a text.
+        const auto serial = cell.serial ? readDateSerial(cell.text) : std::nullopt;
+        lastDate = serial ? serialDay(*serial, *cell.serial) : dates.parse(cell.text);
+        lastDateText.assign(cell.text);
+        lastDateSerial = cell.serial;
         hasLastDate = true;
         return lastDate;
     }
@@ -250,10 +270,10 @@ struct RowMapper::Impl {
     // Transaction, an Outcome and a MappedRow on the way there.
     void mapInto(RowView row, MappedRow::Outcome &outcome) {
         auto fail = [&](std::string message) { outcome = RowError{std::move(message)}; };
-        const auto dateText = cellOf(dateColumns, row);
-        if (!dateText) return fail("Missing or unmapped date");
-        const auto date = parseDate(*dateText);
-        if (!date) return fail("Could not parse date '" + std::string(*dateText) + "'");
+        const auto dateCell = dateCellOf(dateColumns, row);
+        if (!dateCell) return fail("Missing or unmapped date");
+        const auto date = parseDate(*dateCell);
+        if (!date) return fail("Could not parse date '" + std::string(dateCell->text) + "'");
 
         std::string problem;
         auto amount = rowAmount(row, problem);

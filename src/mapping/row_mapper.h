@@ -3,6 +3,9 @@
 //
 // Checks run in a fixed order and the first failure decides the row's message: date, amount,
 // currency, payee template, memo template. Rename rules then rewrite payee and memo.
+//
+// A workbook's date serial (a number in a cell formatted as a date, see SheetGrid) in the date
+// column gives its day; everywhere else such a cell is its stored text.
 #pragma once
 
 #include "base/clock.h"

@@ -276,6 +276,32 @@ TEST_F(CliTest, ConvertShowsTheCheckAndWritesTheStatement) {
     EXPECT_THAT(dump.out, HasSubstr("000123456789"));
 }
 
+TEST_F(CliTest, WorkbookDateCellsConvertAsTheirDaysWhileTheGridShowsTheSerials) {
+    // The 1904 date system: 2023-10-26 is stored as 43763. Rows 5 to 8 hold numbers in formats
+    // that are no dates (0.00, #,##0, 0.00" days", h:mm).
+    const std::string workbook = (fs::path(COLVARO_FIXTURES) / "xlsx" / "dates_1904.xlsx").string();
+    const Outcome grid = run({"grid", workbook});
+    ASSERT_EQ(grid.exitCode, 0) << grid.err;
+    const json rows = json::parse(grid.out)["sheets"][0]["rows"];
+    EXPECT_EQ(rows[1][0], "43763");
+    EXPECT_EQ(rows[3][0], "43763.77083333334");
+
+    const Outcome preview = run({"preview", workbook, "--profile-file", fixture("dollar_profile.json")});
+    ASSERT_EQ(preview.exitCode, 0) << preview.err;
+    const json mapped = json::parse(preview.out)["rows"];
+    EXPECT_EQ(mapped[0]["date"], "2023-10-26");
+    EXPECT_EQ(mapped[2]["date"], "2023-10-26");
+    EXPECT_EQ(mapped[3]["date"], "2024-02-29");
+    EXPECT_EQ(mapped[4]["error"], "Could not parse date '45225'");
+
+    const fs::path out = root / "dates.qfx";
+    const Outcome r = run({"convert", workbook, "--profile-file", fixture("dollar_profile.json"), "--exclude", "5-8",
+                           "--yes", "-o", out.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("Dates: Oct 26, 2023 \u2013 Feb 29, 2024\n"));
+    EXPECT_THAT(readFile(out), HasSubstr("<DTPOSTED>20240229000000"));
+}
+
 TEST_F(CliTest, ConvertRefusesWhileErrorRowsAreIncluded) {
     const fs::path out = root / "statement.qfx";
     const Outcome r = run({"convert", fixture("checking_statement.csv"), "--profile-file", fixture("checking_profile.json"),

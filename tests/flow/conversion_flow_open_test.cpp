@@ -661,5 +661,49 @@ TEST_F(FlowTest, Hints_EncodingAndUnclosedQuote) {
     EXPECT_EQ(hints[0].message, "A quote opened in row 2 is never closed, so the rest of the file was read into that row.");
 }
 
+TEST_F(FlowTest, OpenWorkbook_DateFormattedCellsMapAsTheirDays) {
+    // Both files hold the same cells, stored as the 1900 and the 1904 date system store them.
+    struct Case {
+        const char *file;
+        const char *firstSerial;
+    };
+    for (const auto &c : {Case{"dates_1900.xlsx", "45225"}, Case{"dates_1904.xlsx", "43763"}}) {
+        SCOPED_TRACE(c.file);
+        auto &f = makeFlowWith(checking);
+        f.openFile(fs::path(COLVARO_FIXTURES) / "xlsx" / c.file);
+        ASSERT_FALSE(f.errorMessage()) << *f.errorMessage();
+        ASSERT_EQ(f.headerRowIndex(), 0u);
+        EXPECT_EQ(f.currentGrid()->row(1)[0], c.firstSerial); // the grid shows what the file stores
+        ASSERT_EQ(f.mappedRows().size(), 10u);
+        const auto day = [](int y, unsigned m, unsigned d) {
+            return mapping::Day{std::chrono::sys_days{std::chrono::year{y} / m / d}};
+        };
+        const std::vector<std::string> expected = {
+            "2023-10-26", "2023-10-26", "2023-10-26", "2024-02-29", // 14, dd.mm.yyyy, with a time, [$-409]
+            "Could not parse date '45225'",                         // 0.00
+            "Could not parse date '45225'",                         // #,##0
+            "Could not parse date '45225'",                         // 0.00" days"
+            "Could not parse date '0.75'",                          // h:mm
+            "2023-10-26",                                           // the text 10/26/2023
+            "2023-10-26",                                           // with a date-formatted amount
+        };
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto &row = rowAt(i);
+            if (expected[i].starts_with("Could")) {
+                ASSERT_NE(row.error(), nullptr);
+                EXPECT_EQ(row.error()->message, expected[i]);
+                continue;
+            }
+            ASSERT_NE(row.transaction(), nullptr) << row.error()->message;
+            const int y = std::stoi(expected[i].substr(0, 4));
+            const auto m = unsigned(std::stoi(expected[i].substr(5, 2)));
+            const auto d = unsigned(std::stoi(expected[i].substr(8, 2)));
+            EXPECT_EQ(row.transaction()->date, day(y, m, d));
+        }
+        EXPECT_EQ(rowAt(9).transaction()->amount.toPlainString(), "12.5");
+    }
+}
+
 } // namespace
 } // namespace tv::flow::test

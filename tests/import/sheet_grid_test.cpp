@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,39 @@ TEST(SheetGrid, EqualityComparesNameAndCells) {
     EXPECT_NE(a, SheetGrid("t", {{"a", "b"}, {}}));
     EXPECT_NE(a, SheetGrid("s", {{"ab"}, {}}));   // same text, other cell boundary
     EXPECT_NE(a, SheetGrid("s", {{"a", "b"}}));   // a row with no cells counts
+}
+
+// Rows of "45225" cells; `marked` cells (row, cell) are date serials of `system`.
+SheetGrid serials(const std::vector<std::pair<std::size_t, std::size_t>> &marked,
+                  DateSystem system = DateSystem::from1900) {
+    SheetGridBuilder b;
+    for (std::size_t r = 0; r < 3; ++r) {
+        for (std::size_t i = 0; i < 70; ++i) { // past one word of marks
+            b.appendCell("45225");
+            if (std::find(marked.begin(), marked.end(), std::pair(r, i)) != marked.end()) b.markDateSerial(system);
+        }
+        b.endRow();
+    }
+    return std::move(b).finish("s");
+}
+
+TEST(SheetGrid, DateSerialsAreMarkedPerCellAndCompared) {
+    const SheetGrid grid = serials({{0, 0}, {1, 69}, {2, 5}});
+    EXPECT_TRUE(grid.hasDateCells());
+    EXPECT_EQ(grid.row(0).dateSerial(0), DateSystem::from1900);
+    EXPECT_EQ(grid.row(0).dateSerial(1), std::nullopt);
+    EXPECT_EQ(grid.row(1).dateSerial(69), DateSystem::from1900);
+    EXPECT_EQ(grid.row(1).dateSerial(70), std::nullopt); // past the row
+    EXPECT_EQ(grid.row(2).dateSerial(5), DateSystem::from1900);
+    EXPECT_EQ(grid.rowsFrom(2)[0].dateSerial(5), DateSystem::from1900);
+    const SheetGrid copy = grid;
+    EXPECT_EQ(copy.row(1).dateSerial(69), DateSystem::from1900);
+    EXPECT_EQ(copy, grid);
+    EXPECT_NE(grid, serials({{0, 0}, {1, 69}}));
+    EXPECT_NE(grid, serials({{0, 0}, {1, 69}, {2, 5}}, DateSystem::from1904));
+    EXPECT_NE(grid, serials({}));
+    EXPECT_FALSE(serials({}).hasDateCells());
+    EXPECT_EQ(SheetGrid("s", {{"45225"}}).row(0).dateSerial(0), std::nullopt);
 }
 
 TEST(SheetGridBuilder, InPlaceCellsShareTheSourceBuffer) {

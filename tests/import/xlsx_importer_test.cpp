@@ -184,5 +184,78 @@ TEST(XLSXImporterTest, ImportGrids_GridsPastMemoryLimit_AreRefused) {
     EXPECT_THAT(grids.error().description(), HasSubstr("would take more than 1 MiB of memory"));
 }
 
+// Each row as one letter per cell: d for a date serial, . for any other cell.
+std::vector<std::string> dateMarks(const SheetGrid &grid) {
+    std::vector<std::string> marks;
+    for (std::size_t r = 0; r < grid.rowCount(); ++r) {
+        const RowView row = grid.row(r);
+        std::string line;
+        for (std::size_t i = 0; i < row.size(); ++i) line += row.dateSerial(i) ? 'd' : '.';
+        marks.push_back(line);
+    }
+    return marks;
+}
+
+TEST(XLSXImporterTest, ImportGrids_DateFormattedNumbers_AreDateSerialsBesideTheirStoredText) {
+    struct Case {
+        const char *file;
+        Rows firstColumn;        // the stored texts, as before
+        std::vector<std::string> marks; // of the first sheet
+        DateSystem system;
+    };
+    const Case cases[] = {
+        // openpyxl: built-in 14, "dd.mm.yyyy", "yyyy-mm-dd hh:mm", "[$-409]d mmmm yyyy;@"; then
+        // "0.00", "#,##0", 0.00" days", "h:mm", a text date; last a date-formatted amount.
+        {"dates_1900.xlsx",
+         {{"Date"}, {"45225"}, {"45225"}, {"45225.77083333334"}, {"45351"}, {"45225"}, {"45225"}, {"45225"},
+          {"0.75"}, {"10/26/2023"}, {"45225"}},
+         {"...", "d..", "d..", "d..", "d..", "...", "...", "...", "...", "...", "d.d"},
+         DateSystem::from1900},
+        {"dates_1904.xlsx",
+         {{"Date"}, {"43763"}, {"43763"}, {"43763.77083333334"}, {"43889"}, {"45225"}, {"45225"}, {"45225"},
+          {"0.75"}, {"10/26/2023"}, {"43763"}},
+         {"...", "d..", "d..", "d..", "d..", "...", "...", "...", "...", "...", "d.d"},
+         DateSystem::from1904},
+        // Formats 22, General, [Red]0.00, [h]:mm:ss, h:mm AM/PM, yyyy\-mm\-dd, 14 given the code
+        // 0.00, 30, none and one past the last; a cell without a format takes the first (a date).
+        // Then strings, a boolean, a formula's string and number, an error and an empty cell in
+        // a date format, and rows out of order with their cells out of order.
+        {"date_styles.xlsx",
+         {{"45225"}, {"2023-10-26"}, {"3"}, {"1"}},
+         {"d....d.d..", "....dd..", "..d", "d"},
+         DateSystem::from1904},
+        {"openpyxl.xlsx", {{"Date"}, {"45292"}, {"45351"}}, {"......", "d.....", "d....."}, DateSystem::from1900},
+        {"xlsxwriter_shared.xlsx", {{"Date"}, {"45292"}, {" lead and trail "}}, {"......", "d.....", "......"},
+         DateSystem::from1900},
+        {"xlsxwriter_inline.xlsx", {{"Date"}, {"45292"}, {" lead and trail "}}, {"......", "d.....", "......"},
+         DateSystem::from1900},
+        {"libreoffice.xlsx", {{"Date"}, {"45292"}}, {"......", "d....."}, DateSystem::from1900},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto grids = XLSXImporter::importGrids(fixture(c.file));
+        ASSERT_TRUE(grids.has_value()) << grids.error().description();
+        const SheetGrid &grid = grids->front();
+        Rows firstColumn;
+        for (std::size_t r = 0; r < grid.rowCount(); ++r) firstColumn.push_back({std::string(grid.row(r).cellOrEmpty(0))});
+        EXPECT_EQ(firstColumn, c.firstColumn);
+        EXPECT_EQ(dateMarks(grid), c.marks);
+        for (std::size_t r = 0; r < grid.rowCount(); ++r)
+            for (std::size_t i = 0; i < grid.row(r).size(); ++i)
+                if (const auto system = grid.row(r).dateSerial(i)) {
+                    EXPECT_EQ(*system, c.system);
+                }
+    }
+}
+
+TEST(XLSXImporterTest, ImportGrids_WorkbookWithoutDateFormats_HasNoDateCells) {
+    for (const char *file : {"shared_strings.xlsx", "layout_quirks.xlsx", "absolute_targets.xlsx"}) {
+        SCOPED_TRACE(file);
+        const auto grids = XLSXImporter::importGrids(fixture(file));
+        ASSERT_TRUE(grids.has_value()) << grids.error().description();
+        for (const auto &grid : *grids) EXPECT_FALSE(grid.hasDateCells());
+    }
+}
+
 } // namespace
 } // namespace tv::import

@@ -469,6 +469,71 @@ TEST(RowMapper, RepeatedDateTexts_ReadAsEachRowAlone) {
     EXPECT_EQ(std::get<Transaction>(mapped[6].outcome).date, ymd(2024, 4, 13));
 }
 
+// A workbook's rows: date, amount, payee; cells whose text starts with "#" hold date serials of
+// `system` (the "#" is dropped).
+import::SheetGrid workbookRows(const std::vector<std::vector<std::string>> &rows,
+                               import::DateSystem system = import::DateSystem::from1900) {
+    import::SheetGridBuilder b;
+    for (const auto &row : rows) {
+        for (const auto &cell : row) {
+            const bool serial = cell.starts_with('#');
+            b.appendCell(serial ? cell.substr(1) : cell);
+            if (serial) b.markDateSerial(system);
+        }
+        b.endRow();
+    }
+    return std::move(b).finish("Sheet1");
+}
+
+TEST(RowMapper, DateSerialCells_GiveTheirDayToTheDateFieldOnly) {
+    using import::DateSystem;
+    struct Case {
+        std::vector<std::string> row;
+        DateSystem system;
+        Day date;
+        const char *amount;
+        const char *payee;
+    };
+    const Case cases[] = {
+        {{"#45225", "-12.5", "Shop"}, DateSystem::from1900, ymd(2023, 10, 26), "-12.5", "Shop"},
+        {{"#45225.77083333334", "1", "Shop"}, DateSystem::from1900, ymd(2023, 10, 26), "1", "Shop"},
+        {{"#43763", "1", "Shop"}, DateSystem::from1904, ymd(2023, 10, 26), "1", "Shop"},
+        {{"#61", "1", "Shop"}, DateSystem::from1900, ymd(1900, 3, 1), "1", "Shop"},
+        // A serial that is no number (no spreadsheet writes one) is read as a text.
+        {{"#10/26/2023", "1", "Shop"}, DateSystem::from1900, ymd(2023, 10, 26), "1", "Shop"},
+        // Serials only for the date: an amount or payee keeps its stored text.
+        {{"#45225", "#45225", "#45226"}, DateSystem::from1900, ymd(2023, 10, 26), "45225", "45226"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row[0]);
+        const auto grid = workbookRows({c.row}, c.system);
+        const auto mapped = mapRows(kHeader, grid.allRows(), basicProfile(), "USD", kContext);
+        ASSERT_EQ(mapped.size(), 1u);
+        const auto *t = std::get_if<Transaction>(&mapped[0].outcome);
+        ASSERT_NE(t, nullptr) << errorOf(mapped[0].outcome);
+        EXPECT_EQ(t->date, c.date);
+        EXPECT_EQ(t->amount, dec(c.amount));
+        EXPECT_EQ(t->payee, c.payee);
+    }
+}
+
+TEST(RowMapper, DateSerialCells_WithoutADayAreErrorRows) {
+    const auto grid = workbookRows({{"#60", "1"}, {"#0", "1"}, {"#-3", "1"}, {"#2958466", "1"}, {"45225", "1"},
+                                    {"#45225", "1"}, {"45225", "1"}, {"#45225", "1"}});
+    const auto mapped = mapRows(kHeader, grid.allRows(), basicProfile(), "USD", kContext);
+    ASSERT_EQ(mapped.size(), 8u);
+    EXPECT_EQ(errorOf(mapped[0].outcome), "Could not parse date '60'"); // the fictitious 1900-02-29
+    EXPECT_EQ(errorOf(mapped[1].outcome), "Could not parse date '0'");
+    EXPECT_EQ(errorOf(mapped[2].outcome), "Could not parse date '-3'");
+    EXPECT_EQ(errorOf(mapped[3].outcome), "Could not parse date '2958466'"); // past 9999-12-31
+    // The same text as a number in a cell without a date format stays unreadable, also right
+    // after (and before) the same text as a date serial.
+    EXPECT_EQ(errorOf(mapped[4].outcome), "Could not parse date '45225'");
+    EXPECT_EQ(std::get<Transaction>(mapped[5].outcome).date, ymd(2023, 10, 26));
+    EXPECT_EQ(errorOf(mapped[6].outcome), "Could not parse date '45225'");
+    EXPECT_EQ(std::get<Transaction>(mapped[7].outcome).date, ymd(2023, 10, 26));
+}
+
 TEST(RowMapper, ContextFromClock_PlacesTwoDigitYears) {
     using namespace std::chrono;
     const base::FixedClock clock(sys_days{year{2090} / 1 / 1});
