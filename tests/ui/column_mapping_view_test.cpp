@@ -132,12 +132,13 @@ TEST_F(ColumnMappingViewTest, WithoutProfile_FirstEditMakesANamelessUnsavedProfi
         EXPECT_EQ("Ignore", pane.fieldPicker(column)->currentText());
     }
     EXPECT_EQ(nullptr, pane.fieldPicker(3));
-    EXPECT_EQ(9, pane.fieldPicker(0)->count());
+    EXPECT_EQ(10, pane.fieldPicker(0)->count());
     EXPECT_EQ("Date (DTPOSTED)", pane.fieldPicker(0)->itemText(0));
     EXPECT_EQ("Debit (money out)", pane.fieldPicker(0)->itemText(5));
     EXPECT_EQ("Credit (money in)", pane.fieldPicker(0)->itemText(6));
     EXPECT_EQ("Debit/credit indicator", pane.fieldPicker(0)->itemText(7));
-    EXPECT_EQ("Ignore", pane.fieldPicker(0)->itemText(8));
+    EXPECT_EQ("Balance (LEDGERBAL)", pane.fieldPicker(0)->itemText(8));
+    EXPECT_EQ("Ignore", pane.fieldPicker(0)->itemText(9));
 
     choose(pane.fieldPicker(0), "Date (DTPOSTED)");
     ASSERT_TRUE(flow().selectedProfile());
