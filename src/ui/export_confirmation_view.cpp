@@ -225,7 +225,8 @@ void ExportConfirmationView::applyColours() {
     const auto colourLine = [&](const EC::VerdictLine &line, QLabel *icon, QLabel *text) {
         const QColor colour = severityColour(line.severity, palette);
         setTextColour(text, colour);
-        icon->setPixmap(symbolIcon(symbolFor(line.symbol), colour).pixmap(QSize(kIconSize, kIconSize), devicePixelRatioF()));
+        const QSize size(kIconSize, kIconSize);
+        icon->setPixmap(symbolIcon(symbolFor(line.symbol), colour).pixmap(size, devicePixelRatioF()));
     };
     colourLine(verdict_, verdictIcon_, verdictText_);
     if (balance_) colourLine(*balance_, balanceIcon_, balanceText_);
