@@ -823,13 +823,16 @@ void ConversionFlowViewModel::reportExportFailure(const std::string &description
 
 std::optional<mapping::AmountFormat> ConversionFlowViewModel::suggestedAmountFormat() const {
     if (!selectedProfile_) return std::nullopt;
+    // A balance column is read with the same format, so its cells count too.
     const bool unread = std::any_of(mappedRows_.begin(), mappedRows_.end(), [](const mapping::MappedRow &row) {
-        return row.error() != nullptr && row.error()->message.starts_with("Could not parse amount '");
+        return row.error() != nullptr && (row.error()->message.starts_with("Could not parse amount '") ||
+                                          row.error()->message.starts_with("Could not parse balance '"));
     });
     if (!unread) return std::nullopt;
     std::vector<int> columns;
     for (const auto &[column, field] : selectedProfile_->columnMappings)
-        if (field == mapping::QFXField::amount || field == mapping::QFXField::debit || field == mapping::QFXField::credit)
+        if (field == mapping::QFXField::amount || field == mapping::QFXField::debit ||
+            field == mapping::QFXField::credit || field == mapping::QFXField::balance)
             columns.push_back(column);
     std::vector<std::string_view> cells;
     const import::RowRange rows = dataRows();

@@ -200,8 +200,9 @@ public:
     std::vector<mapping::Transaction> exportableTransactions() const;
     bool canExport() const;
     qfx::ExportCheck makeExportCheck() const;
-    // When some mapped row's amount could not be read: the amount format that reads more of the
-    // cells of the profile's amount, debit and credit columns than the profile's own does.
+    // When some mapped row's amount or balance could not be read: the amount format that reads
+    // more of the cells of the profile's amount, debit, credit and balance columns than the
+    // profile's own does.
     std::optional<mapping::AmountFormat> suggestedAmountFormat() const;
 
     // Another sheet of the workbook: its header row found (or the profile's remembered one), its

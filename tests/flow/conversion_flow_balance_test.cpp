@@ -83,6 +83,32 @@ TEST_F(BalanceTest, ExclusionsMoveTheClosingBalanceAndTheCount) {
     EXPECT_NE(exported(f, "plain.qfx").find("<BALAMT>0.00\n<DTASOF>20240304000000\n"), std::string::npos);
 }
 
+// Balances written with a currency sign while the amounts have none: error rows, and the format
+// that reads them is suggested as for unreadable amounts.
+TEST_F(BalanceTest, UnreadableBalances_SuggestTheFormatThatReadsThem) {
+    const fs::path input = work.path() / "signs.csv";
+    writeFile(input, "Date,Description,Amount,Balance\n"
+                     "08/04/2022,PAYPAL,-57.27,\"$1,036.47\"\n"
+                     "08/09/2022,Check Paid #558,-75.00,$961.47\n");
+    ConversionFlowViewModel &f = makeFlow(false);
+    f.setSelectedProfile(card);
+    f.openFile(input);
+    ASSERT_EQ(f.mappedRows().size(), 2u);
+    ASSERT_NE(f.mappedRows()[0].error(), nullptr);
+    EXPECT_EQ(f.mappedRows()[0].error()->message, "Could not parse balance '$1,036.47'");
+    const auto suggestion = f.suggestedAmountFormat();
+    ASSERT_TRUE(suggestion);
+    EXPECT_TRUE(suggestion->currencySigns);
+
+    MappingProfile fixed = card;
+    fixed.amountFormat = *suggestion;
+    f.setSelectedProfile(fixed);
+    const auto found = f.balanceCheck();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->rowsCompared, 1u);
+    EXPECT_EQ(found->rowsNotAddingUp, 0u);
+}
+
 // Many parts, several threads: the balances read while the sheet goes are the ones read from the
 // kept sheet, so the check and the file are the same.
 TEST_F(BalanceTest, GivingUpTheSheet_SameBalancesCheckAndFile) {
