@@ -1,7 +1,8 @@
 // The conversion flow on generated bank exports: openFile as the window runs it (import, profile
 // matching, header detection, mapping) for 100,000 and 1,000,000 rows, with a saved profile that
 // maps Date, Description and Amount and names the card number that occurs in the file; and the
-// remap the window runs after every profile edit (recompute plus row statuses) for 100,000 rows.
+// remap the window runs after every profile edit (recompute plus row statuses) for 100,000 rows;
+// and the balance check an exclusion switch runs with a balance column mapped, for 1,000,000.
 // The flow is read-only (nothing written to the support folder), as in the command-line tool.
 // The stage benchmarks split openFile's time between its steps.
 #include "generator.h"
@@ -103,6 +104,28 @@ void BM_RemapAndStatuses(benchmark::State &state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rows));
 }
 BENCHMARK(BM_RemapAndStatuses)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// With the Balance column mapped, what the window adds to every exclusion switch: the check of the
+// exported rows against their balances (the balances themselves are read once per mapping).
+void BM_ExclusionBalanceCheck(benchmark::State &state) {
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    auto flow = workspace().makeFlow();
+    flow->openFile(workspace().file(rows));
+    mapping::MappingProfile profile = workspace().profile();
+    profile.columnMappings[5] = mapping::QFXField::balance;
+    flow->setSelectedProfile(profile);
+    if (!flow->balanceCheck() || flow->balanceCheck()->rowsNotAddingUp != 0)
+        state.SkipWithError("the generated balances should add up");
+    bool excluded = false;
+    for (auto _ : state) {
+        excluded = !excluded;
+        flow->setRowExcluded(rows / 2, excluded);
+        const auto found = flow->balanceCheck();
+        benchmark::DoNotOptimize(found->rowsNotAddingUp);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rows));
+}
+BENCHMARK(BM_ExclusionBalanceCheck)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 // ---- the steps of openFile, each alone
 

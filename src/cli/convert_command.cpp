@@ -74,6 +74,7 @@ int convert(const ConvertOptions &options) {
     const qfx::ExportCheck check = flow.makeExportCheck();
     for (const auto &row : qfx::ExportConfirmation::summaryRows(check))
         std::cout << row.label << ": " << row.value << '\n';
+    if (const auto balance = qfx::ExportConfirmation::balanceLine(check)) std::cout << balance->text << '\n';
     std::cout << terminalWording(qfx::ExportConfirmation::verdictLine(check).text) << '\n';
     std::cout.flush();
 
@@ -108,7 +109,8 @@ void addConvertCommand(CLI::App &app, Runner &run) {
     auto *command = app.add_subcommand("convert", "Show the export check and write the QFX file");
     command->footer(
         "Opens the file as `preview` does, shows the export check (profile, account, dates, "
-        "transactions, net total, and whether the file's account identifiers confirm the "
+        "transactions, net total; with a balance column the closing balance and how many rows do "
+        "not add up to their balance; and whether the file's account identifiers confirm the "
         "profile), then writes the QFX file (Windows-1252, replaced atomically).\n"
         "Refused with exit code 3 while rows with errors are not excluded (they are named), when "
         "nothing is left to export, and when the account is not confirmed unless --yes is given.");

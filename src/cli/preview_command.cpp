@@ -117,6 +117,18 @@ void writePreview(const flow::ConversionFlowViewModel &flow, Output &out) {
         }
         out.raw("]");
     }
+    // Only with a balance column: the closing balance and the check of the amounts against it.
+    if (const auto balances = flow.balanceCheck()) {
+        out.raw(",\"balance\":{\"closing\":");
+        if (balances->closing) {
+            out.raw("\"").raw(balances->closing->amount.toPlainString()).raw("\",\"asOf\":\"");
+            out.raw(isoDay(balances->closing->asOf)).raw("\"");
+        } else {
+            out.raw("null,\"asOf\":null");
+        }
+        out.raw(",\"rowsCompared\":").number(balances->rowsCompared);
+        out.raw(",\"rowsNotAddingUp\":").number(balances->rowsNotAddingUp).raw("}");
+    }
     // Only when amounts could not be read and another format reads more of them.
     if (const auto suggestion = flow.suggestedAmountFormat())
         out.raw(",\"amountFormatSuggestion\":").raw(mapping::encodeAmountFormat(*suggestion).dump());
@@ -133,7 +145,11 @@ void addPreviewCommand(CLI::App &app, Runner &run) {
         "(zero-based), profile, profileNotice, rows, summary and summaryLine (the line above the "
         "window's preview), and hints ({code, message, row?}) when something should be pointed out: "
         "a clean-up or rule pattern that took too long on some cells (patternTooSlow; those cells "
-        "were left as they were), dates written both day and month first (datesDisagree). When amounts could not be read, "
+        "were left as they were), dates written both day and month first (datesDisagree), rows "
+        "that do not add up to their balance (balanceDisagrees). With a balance column, balance "
+        "holds the closing balance (closing, asOf: the latest-dated exported row with a balance) "
+        "and how many rows were compared with the balance before them and did not add up "
+        "(rowsCompared, rowsNotAddingUp). When amounts could not be read, "
         "amountFormatSuggestion holds the \"amountFormat\" that reads more of them (put it in the "
         "profile; it is also told on stderr).\n"
         "Each row: sourceRow is the row's zero-based position among the data rows (the rows after "

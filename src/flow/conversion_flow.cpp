@@ -494,8 +494,14 @@ void ConversionFlowViewModel::mapPendingRows(bool giveUpGrid) {
         const auto dropSheet = [grid] { (void)std::exchange(*grid, import::SheetGrid(grid->sheetName(), {})); };
         grid->releaseSpareRoom();
         const std::size_t firstDataRow = hasHeaderRow() ? headerRowIndex_ + 1 : 0;
+        // The balance cells are read as their rows are mapped, before the rows go.
+        const mapping::BalanceColumn balanceColumn(*selectedProfile_);
+        const import::RowRange rows = dataRows();
+        balances_.reset();
+        mapping::RowBalances balances(balanceColumn.isMapped() ? rows.size() : 0);
         try {
-            mapRows([grid, firstDataRow](std::size_t first, std::size_t last) {
+            mapRows([&, grid, firstDataRow](std::size_t first, std::size_t last) {
+                if (balanceColumn.isMapped()) mapping::readBalances(balanceColumn, rows, first, last, balances);
                 grid->releaseRows(firstDataRow + first, last - first);
             });
         } catch (...) {
@@ -505,6 +511,7 @@ void ConversionFlowViewModel::mapPendingRows(bool giveUpGrid) {
             mappedRows_.clear();
             throw;
         }
+        balances_ = KeptBalances{mappingCount_, std::move(balances)};
         dropSheet();
     } else {
         mapRows();
@@ -750,6 +757,28 @@ bool ConversionFlowViewModel::canExport() const {
     return anyIncluded;
 }
 
+const mapping::RowBalances &ConversionFlowViewModel::rowBalances() const {
+    if (!balances_ || balances_->mapping != mappingCount_) {
+        // A given-up sheet's balances were read while it was mapped; it is never mapped again.
+        const import::RowRange rows = dataRows();
+        mapping::RowBalances balances;
+        if (selectedProfile_) {
+            const mapping::BalanceColumn column(*selectedProfile_);
+            if (column.isMapped()) {
+                balances.resize(rows.size());
+                mapping::readBalances(column, rows, 0, rows.size(), balances);
+            }
+        }
+        balances_ = KeptBalances{mappingCount_, std::move(balances)};
+    }
+    return balances_->balances;
+}
+
+std::optional<mapping::BalanceCheck> ConversionFlowViewModel::balanceCheck() const {
+    if (!selectedProfile_ || !mapping::BalanceColumn(*selectedProfile_).isMapped()) return std::nullopt;
+    return mapping::checkBalances(mappedRows_, excludedRowIDs_, rowBalances());
+}
+
 qfx::ExportCheck ConversionFlowViewModel::makeExportCheck() const {
     const MappingProfile *profile = selectedProfile_ ? &*selectedProfile_ : nullptr;
     const auto make = [&](const auto &transactions) {
@@ -761,8 +790,12 @@ qfx::ExportCheck ConversionFlowViewModel::makeExportCheck() const {
             throw std::logic_error("The sheet's identifiers were looked for with other profiles: open the file again.");
         return qfx::ExportCheck::makeByReference(transactions, profile, givenUp_->verdict, services_.locale);
     };
-    if (const auto rows = allRowsExportable()) return make(*rows);
-    return make(exportableTransactionRefs());
+    qfx::ExportCheck check = [&] {
+        if (const auto rows = allRowsExportable()) return make(*rows);
+        return make(exportableTransactionRefs());
+    }();
+    if (const auto balances = balanceCheck()) return std::move(check).withBalance(*balances, services_.locale);
+    return check;
 }
 
 std::string ConversionFlowViewModel::defaultExportFileName() const {
@@ -806,11 +839,14 @@ Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesyst
         }
         return true;
     };
+    // The closing balance, when the balance column gives one.
+    qfx::QFXWriter::Balance closing;
+    if (const auto balances = balanceCheck()) closing = balances->closing;
     const auto rows = allRowsExportable();
     const bool complete =
-        rows ? qfx::QFXWriter::streamDocumentByReference(settings, *rows, clock().now(), sink, options)
+        rows ? qfx::QFXWriter::streamDocumentByReference(settings, *rows, clock().now(), sink, options, closing)
              : qfx::QFXWriter::streamDocumentByReference(settings, exportableTransactionRefs(), clock().now(), sink,
-                                                         options);
+                                                         options, closing);
     if (!complete) return unexpected(failure.value_or("The document was not completed."));
     if (auto finished = encoder.finish(); !finished) return unexpected(finished.error().description());
     return writer->commit();
@@ -836,13 +872,16 @@ void ConversionFlowViewModel::reportExportFailure(const std::string &description
 
 std::optional<mapping::AmountFormat> ConversionFlowViewModel::suggestedAmountFormat() const {
     if (!selectedProfile_) return std::nullopt;
+    // A balance column is read with the same format, so its cells count too.
     const bool unread = std::any_of(mappedRows_.begin(), mappedRows_.end(), [](const mapping::MappedRow &row) {
-        return row.error() != nullptr && row.error()->message.starts_with("Could not parse amount '");
+        return row.error() != nullptr && (row.error()->message.starts_with("Could not parse amount '") ||
+                                          row.error()->message.starts_with("Could not parse balance '"));
     });
     if (!unread) return std::nullopt;
     std::vector<int> columns;
     for (const auto &[column, field] : selectedProfile_->columnMappings)
-        if (field == mapping::QFXField::amount || field == mapping::QFXField::debit || field == mapping::QFXField::credit)
+        if (field == mapping::QFXField::amount || field == mapping::QFXField::debit ||
+            field == mapping::QFXField::credit || field == mapping::QFXField::balance)
             columns.push_back(column);
     std::vector<std::string_view> cells;
     const import::RowRange rows = dataRows();
@@ -885,6 +924,14 @@ std::vector<ConversionFlowViewModel::Hint> ConversionFlowViewModel::hints() cons
                            "); dates that could be either are read month first. Set the date format on the "
                            "Mapping tab's profile if that is wrong.",
                        *monthFirst + 1});
+    if (const auto balances = balanceCheck(); balances && balances->rowsNotAddingUp > 0) {
+        const std::size_t first = *balances->firstNotAddingUp + 1;
+        out.push_back({"balanceDisagrees",
+                       qfx::ExportConfirmation::rowsNotAddingUpText(balances->rowsNotAddingUp) +
+                           (balances->rowsNotAddingUp == 1 ? ": row " : "; the first is row ") +
+                           std::to_string(first) + ".",
+                       first});
+    }
     const import::SheetGrid *grid = currentGrid();
     if (grid == nullptr) return out;
     const import::ReadingNotes &notes = grid->readingNotes();

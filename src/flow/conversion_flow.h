@@ -12,6 +12,7 @@
 #include "base/result.h"
 #include "flow/services.h"
 #include "import/sheet_grid.h"
+#include "mapping/balance_check.h"
 #include "mapping/icu_regex.h"
 #include "mapping/mapping_profile.h"
 #include "mapping/row_diagnostics.h"
@@ -100,7 +101,8 @@ public:
     const std::vector<mapping::MappedRow> &mappedRows() const { return mappedRows_; }
     // What the preview should point out without blocking an export, in this order: patterns that
     // took too long on some cells (code "patternTooSlow"), a date column written both day first
-    // and month first ("datesDisagree", with the first row that can only be month first), a text
+    // and month first ("datesDisagree", with the first row that can only be month first), rows
+    // that do not add up to their balance ("balanceDisagrees", with the first of them), a text
     // read as Windows-1252 that looks written in another encoding ("encodingLooksWrong"), a quote
     // never closed that took the rest of the file ("unclosedQuote", with its row if a data row).
     struct Hint {
@@ -196,12 +198,17 @@ public:
     void saveRenameRules(const std::vector<mapping::RenameRule> &rules);
     void deleteProfile(const mapping::MappingProfile &profile);
 
+    // The balance column's findings over the rows that would be exported (closing balance, rows
+    // that do not add up); nothing when the selected profile maps no balance column.
+    std::optional<mapping::BalanceCheck> balanceCheck() const;
+
     // Export.
     std::vector<mapping::Transaction> exportableTransactions() const;
     bool canExport() const;
     qfx::ExportCheck makeExportCheck() const;
-    // When some mapped row's amount could not be read: the amount format that reads more of the
-    // cells of the profile's amount, debit and credit columns than the profile's own does.
+    // When some mapped row's amount or balance could not be read: the amount format that reads
+    // more of the cells of the profile's amount, debit, credit and balance columns than the
+    // profile's own does.
     std::optional<mapping::AmountFormat> suggestedAmountFormat() const;
 
     // Another sheet of the workbook: its header row found (or the profile's remembered one), its
@@ -296,6 +303,14 @@ private:
     };
     mutable std::optional<KeptStatuses> statuses_;
     const KeptStatuses &keptStatuses() const;
+    // The balance cells of the data rows the rows were mapped from, by sourceRowIndex: read on
+    // first asking after a mapping, or while a mapping gives its sheet up. Valid for one mapping.
+    struct KeptBalances {
+        std::uint64_t mapping = 0;
+        mapping::RowBalances balances;
+    };
+    mutable std::optional<KeptBalances> balances_;
+    const mapping::RowBalances &rowBalances() const;
 
     // Deferred mapping: whether one is due, and the remembered exclusions the open's own mapping
     // restores.

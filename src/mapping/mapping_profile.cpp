@@ -19,6 +19,7 @@ std::string_view toCode(AccountType type) {
     case AccountType::savings: return "SAVINGS";
     case AccountType::moneyMarket: return "MONEYMRKT";
     case AccountType::creditLine: return "CREDITLINE";
+    case AccountType::creditCard: return "CREDITCARD";
     }
     return "CHECKING";
 }
@@ -35,6 +36,7 @@ std::string_view toCode(QFXField field) {
     case QFXField::debit: return "debit";
     case QFXField::credit: return "credit";
     case QFXField::debitCreditIndicator: return "debitCreditIndicator";
+    case QFXField::balance: return "balance";
     case QFXField::ignore: return "ignore";
     }
     return "ignore";
@@ -52,6 +54,7 @@ std::string_view label(QFXField field) {
     case QFXField::debit: return "Debit (money out)";
     case QFXField::credit: return "Credit (money in)";
     case QFXField::debitCreditIndicator: return "Debit/credit indicator";
+    case QFXField::balance: return "Balance (LEDGERBAL)";
     case QFXField::ignore: return "Ignore";
     }
     return "Ignore";

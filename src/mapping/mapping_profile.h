@@ -17,19 +17,27 @@ namespace tv::mapping {
 
 using base::Uuid;
 
-enum class AccountType { checking, savings, moneyMarket, creditLine };
+// A credit card has a statement form of its own (a card account block holding only the account
+// id); the other types are bank accounts, named in the bank account block by their code.
+enum class AccountType { checking, savings, moneyMarket, creditLine, creditCard };
 inline constexpr std::array allAccountTypes{AccountType::checking, AccountType::savings,
-                                            AccountType::moneyMarket, AccountType::creditLine};
-std::string_view toCode(AccountType type); // "CHECKING", "SAVINGS", "MONEYMRKT", "CREDITLINE"
+                                            AccountType::moneyMarket, AccountType::creditLine,
+                                            AccountType::creditCard};
+// "CHECKING", "SAVINGS", "MONEYMRKT", "CREDITLINE", "CREDITCARD"
+std::string_view toCode(AccountType type);
 std::optional<AccountType> accountTypeFromCode(std::string_view code);
+// The card statement form has no bank id.
+inline bool isCreditCard(AccountType type) { return type == AccountType::creditCard; }
 
 // debit, credit and debitCreditIndicator feed the amount instead of an amount column: the
 // amount is the credit, or the debit as money out; or the amount column's number signed by the
-// indicator's word (see AmountFormat).
-enum class QFXField { date, amount, payee, memo, currency, debit, credit, debitCreditIndicator, ignore };
-inline constexpr std::array allQFXFields{QFXField::date,     QFXField::amount, QFXField::payee,
+// indicator's word (see AmountFormat). balance is a running balance: the statement's closing
+// balance and a check of the amounts against it (see balance_check.h).
+enum class QFXField { date, amount, payee, memo, currency, debit, credit, debitCreditIndicator, balance, ignore };
+inline constexpr std::array allQFXFields{QFXField::date,     QFXField::amount,   QFXField::payee,
                                          QFXField::memo,     QFXField::currency, QFXField::debit,
-                                         QFXField::credit,   QFXField::debitCreditIndicator, QFXField::ignore};
+                                         QFXField::credit,   QFXField::debitCreditIndicator,
+                                         QFXField::balance,  QFXField::ignore};
 std::string_view toCode(QFXField field); // "date", "amount", …
 std::optional<QFXField> qfxFieldFromCode(std::string_view code);
 std::string_view label(QFXField field); // "Date (DTPOSTED)", …

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "base/uuid.h"
+#include "mapping/balance_check.h"
 #include "mapping/date_parser.h"
 #include "mapping/date_serial.h"
 #include "mapping/field_template.h"
@@ -83,6 +84,7 @@ struct RowMapper::Impl {
     std::vector<int> dateColumns, amountColumns, currencyColumns, memoColumns, payeeColumns;
     std::vector<int> debitColumns, creditColumns, indicatorColumns;
     AmountFormat amountFormat;
+    BalanceColumn balance;
     std::string accountCurrency;
     DateParser dates;
     CompiledTemplate payeeTemplate;
@@ -148,7 +150,7 @@ struct RowMapper::Impl {
 
     Impl(RowView headerRow, const MappingProfile &profile, std::string_view currency,
          const MappingContext &context)
-        : columns(columnList(profile)), accountCurrency(currency),
+        : columns(columnList(profile)), balance(profile), accountCurrency(currency),
           dates(context.currentYear, profile.dateFormat, context.ambiguousDatesDayFirst) {
         for (const auto &[column, field] : columns) {
             switch (field) {
@@ -160,6 +162,7 @@ struct RowMapper::Impl {
             case QFXField::debit: debitColumns.push_back(column); break;
             case QFXField::credit: creditColumns.push_back(column); break;
             case QFXField::debitCreditIndicator: indicatorColumns.push_back(column); break;
+            case QFXField::balance: // BalanceColumn's
             case QFXField::ignore: break;
             }
         }
@@ -283,6 +286,11 @@ struct RowMapper::Impl {
             if (*currency != accountCurrency && !base::equalsIgnoringCase(*currency, accountCurrency))
                 return fail("Currency '" + std::string(*currency) +
                             "' does not match account currency '" + accountCurrency + "'");
+        }
+        // Only a mapped balance column is read; a blank cell is a row without a balance.
+        if (balance.isMapped()) {
+            if (const auto cell = balance.cell(row); cell && !balance.read(*cell))
+                return fail("Could not parse balance '" + std::string(*cell) + "'");
         }
 
         Transaction &t = std::get<Transaction>(outcome);

@@ -2,7 +2,8 @@
 // reason it cannot be exported. Pure: reads its arguments only and never fails as a whole.
 //
 // Checks run in a fixed order and the first failure decides the row's message: date, amount,
-// currency, payee template, memo template. Rename rules then rewrite payee and memo.
+// currency, balance (only when a balance column is mapped), payee template, memo template.
+// Rename rules then rewrite payee and memo.
 //
 // A workbook's date serial (a number in a cell formatted as a date, see SheetGrid) in the date
 // column gives its day; everywhere else such a cell is its stored text.

@@ -182,6 +182,20 @@ ExportCheck ExportCheck::make(std::span<const Transaction> transactions,
     return makeCheck(transactions, profile, sheetRows, profiles, locale);
 }
 
+ExportCheck ExportCheck::withBalance(const mapping::BalanceCheck &found, std::string_view locale) && {
+    Balance summary;
+    if (found.closing) {
+        summary.closing = found.closing->amount.toPlainString() + " " + currency + " on " +
+                          mediumDate(found.closing->asOf, locale);
+    } else {
+        summary.closing = std::string(kNoDates);
+    }
+    summary.rowsCompared = found.rowsCompared;
+    summary.rowsNotAddingUp = found.rowsNotAddingUp;
+    balance = std::move(summary);
+    return std::move(*this);
+}
+
 namespace ExportConfirmation {
 
 std::string netTotalText(const ExportCheck &check) {
@@ -189,13 +203,28 @@ std::string netTotalText(const ExportCheck &check) {
 }
 
 std::vector<SummaryRow> summaryRows(const ExportCheck &check) {
-    return {
+    std::vector<SummaryRow> rows{
         {"Mapping profile", check.profileName},
         {"Account", check.accountSummary},
         {"Dates", check.dateRange},
         {"Transactions", std::to_string(check.transactionCount)},
         {"Net total", netTotalText(check)},
     };
+    if (check.balance) rows.push_back({"Closing balance", check.balance->closing});
+    return rows;
+}
+
+std::string rowsNotAddingUpText(std::size_t rows) {
+    if (rows == 1) return "1 row does not add up to its balance";
+    return std::to_string(rows) + " rows do not add up to their balance";
+}
+
+std::optional<VerdictLine> balanceLine(const ExportCheck &check) {
+    if (!check.balance || check.balance->rowsCompared == 0) return std::nullopt;
+    if (check.balance->rowsNotAddingUp == 0)
+        return VerdictLine{VerdictSymbol::checkmark, VerdictSeverity::good, "Every row adds up to its balance"};
+    return VerdictLine{VerdictSymbol::warning, VerdictSeverity::caution,
+                       rowsNotAddingUpText(check.balance->rowsNotAddingUp)};
 }
 
 VerdictLine verdictLine(const ExportCheck &check) {

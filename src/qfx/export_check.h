@@ -7,6 +7,7 @@
 #include "base/decimal.h"
 #include "base/uuid.h"
 #include "import/sheet_grid.h"
+#include "mapping/balance_check.h"
 #include "mapping/mapping_profile.h"
 #include "mapping/transaction.h"
 #include "store/profile_matcher.h"
@@ -30,6 +31,15 @@ struct ExportCheck {
     base::Decimal netTotal;
     std::string currency;
     store::Verdict verdict;
+
+    // What the balance column says, when the profile maps one (see withBalance).
+    struct Balance {
+        std::string closing; // "1036.47 USD on Aug 17, 2022", or "—" when no exported row has one
+        std::size_t rowsCompared = 0;
+        std::size_t rowsNotAddingUp = 0;
+        friend bool operator==(const Balance &, const Balance &) = default;
+    };
+    std::optional<Balance> balance;
 
     // `profile` may be null (no chosen profile: default account settings). `sheetRows` are all
     // rows of the selected sheet (empty when none is). `locale` is the user's ICU or BCP 47 locale
@@ -62,6 +72,10 @@ struct ExportCheck {
     static ExportCheck makeByReference(mapping::RowTransactions transactions, const mapping::MappingProfile *profile,
                                        store::Verdict verdict, std::string_view locale);
 
+    // The same check with the balance column's findings for the same transactions, the closing
+    // balance's day in the locale's medium style.
+    ExportCheck withBalance(const mapping::BalanceCheck &found, std::string_view locale) &&;
+
     friend bool operator==(const ExportCheck &, const ExportCheck &) = default;
 };
 
@@ -84,7 +98,8 @@ struct SummaryRow {
     friend bool operator==(const SummaryRow &, const SummaryRow &) = default;
 };
 
-// "Mapping profile", "Account", "Dates", "Transactions", "Net total", in that order.
+// "Mapping profile", "Account", "Dates", "Transactions", "Net total", in that order; then
+// "Closing balance" when a balance column is mapped.
 std::vector<SummaryRow> summaryRows(const ExportCheck &check);
 
 // "-1234.5 USD": the plain decimal text of the total, a space, the currency.
@@ -105,6 +120,14 @@ struct VerdictLine {
 };
 
 VerdictLine verdictLine(const ExportCheck &check);
+
+// "3 rows do not add up to their balance", "1 row does not add up to its balance".
+std::string rowsNotAddingUpText(std::size_t rows);
+
+// With a balance column: how the amounts agree with the balances. A warning with the count of rows
+// that do not add up (which does not hold the export back), or a check mark when every compared
+// row adds up; nothing when no row could be compared (or no balance column is mapped).
+std::optional<VerdictLine> balanceLine(const ExportCheck &check);
 
 // The checkbox the user must tick before exporting; nothing for a confirmed verdict.
 std::optional<std::string> acknowledgementLabel(const ExportCheck &check);

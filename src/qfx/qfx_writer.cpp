@@ -210,7 +210,8 @@ std::size_t estimateSize(const AccountSettings &settings, const List &transactio
 
 template <class List, class Output>
 void writeDocument(const AccountSettings &settings, const List &transactions,
-                   std::chrono::system_clock::time_point now, unsigned threads, Output &out) {
+                   std::chrono::system_clock::time_point now, unsigned threads,
+                   const QFXWriter::Balance &balance, Output &out) {
     const std::size_t count = transactions.size();
     // A short statement is written faster than threads start.
     if (count < kLeastForThreads) threads = 1;
@@ -255,21 +256,30 @@ void writeDocument(const AccountSettings &settings, const List &transactions,
     line("<INTU.BID>3000");
     line("</SONRS>");
     line("</SIGNONMSGSRSV1>");
-    line("<BANKMSGSRSV1>");
-    line("<STMTTRNRS>");
+    // A card statement differs only here and in the closing tags: its own message set, and an
+    // account block that holds only the account id.
+    const bool card = mapping::isCreditCard(settings.accountType);
+    line(card ? "<CREDITCARDMSGSRSV1>" : "<BANKMSGSRSV1>");
+    line(card ? "<CCSTMTTRNRS>" : "<STMTTRNRS>");
     line("<TRNUID>0");
     line("<STATUS>");
     line("<CODE>0");
     line("<SEVERITY>INFO");
     line("<MESSAGE>OK");
     line("</STATUS>");
-    line("<STMTRS>");
+    line(card ? "<CCSTMTRS>" : "<STMTRS>");
     line("<CURDEF>", settings.currency);
-    line("<BANKACCTFROM>");
-    line("<BANKID>", settings.bankID);
-    line("<ACCTID>", settings.accountID);
-    line("<ACCTTYPE>", mapping::toCode(settings.accountType));
-    line("</BANKACCTFROM>");
+    if (card) {
+        line("<CCACCTFROM>");
+        line("<ACCTID>", settings.accountID);
+        line("</CCACCTFROM>");
+    } else {
+        line("<BANKACCTFROM>");
+        line("<BANKID>", settings.bankID);
+        line("<ACCTID>", settings.accountID);
+        line("<ACCTTYPE>", mapping::toCode(settings.accountType));
+        line("</BANKACCTFROM>");
+    }
     line("<BANKTRANLIST>");
     line("<DTSTART>", start);
     line("<DTEND>", end);
@@ -283,12 +293,18 @@ void writeDocument(const AccountSettings &settings, const List &transactions,
     }
     line("</BANKTRANLIST>");
     line("<LEDGERBAL>");
-    line("<BALAMT>0.00");
-    line("<DTASOF>", end);
+    if (balance) {
+        DateTimeBuffer asOfBuffer;
+        line("<BALAMT>", QFXWriter::formatAmount(balance->amount));
+        line("<DTASOF>", dateTimeText(asOfBuffer, balance->asOf));
+    } else {
+        line("<BALAMT>0.00");
+        line("<DTASOF>", end);
+    }
     line("</LEDGERBAL>");
-    line("</STMTRS>");
-    line("</STMTTRNRS>");
-    line("</BANKMSGSRSV1>");
+    line(card ? "</CCSTMTRS>" : "</STMTRS>");
+    line(card ? "</CCSTMTTRNRS>" : "</STMTTRNRS>");
+    line(card ? "</CREDITCARDMSGSRSV1>" : "</BANKMSGSRSV1>");
     out.append(std::string_view("</OFX>"));
 }
 
@@ -337,42 +353,45 @@ std::vector<std::string> QFXWriter::makeFITIDs(std::span<const Transaction> tran
 
 std::string QFXWriter::makeDocument(const AccountSettings &settings,
                                     std::span<const Transaction> transactions,
-                                    const base::Clock &clock, unsigned threads) {
-    return makeDocument(settings, transactions, clock.now(), threads);
+                                    const base::Clock &clock, unsigned threads, const Balance &balance) {
+    return makeDocument(settings, transactions, clock.now(), threads, balance);
 }
 
 std::string QFXWriter::makeDocument(const AccountSettings &settings,
                                     std::span<const Transaction> transactions,
-                                    std::chrono::system_clock::time_point now, unsigned threads) {
+                                    std::chrono::system_clock::time_point now, unsigned threads,
+                                    const Balance &balance) {
     StringOutput out(estimateSize(settings, transactions));
-    writeDocument(settings, transactions, now, threads, out);
+    writeDocument(settings, transactions, now, threads, balance, out);
     return out.take();
 }
 
 std::string QFXWriter::makeDocumentByReference(const AccountSettings &settings,
                                                std::span<const Transaction *const> transactions,
                                                std::chrono::system_clock::time_point now,
-                                               unsigned threads) {
+                                               unsigned threads, const Balance &balance) {
     const ReferencedTransactions list{transactions};
     StringOutput out(estimateSize(settings, list));
-    writeDocument(settings, list, now, threads, out);
+    writeDocument(settings, list, now, threads, balance, out);
     return out.take();
 }
 
 bool QFXWriter::streamDocumentByReference(const AccountSettings &settings,
                                           std::span<const Transaction *const> transactions,
                                           std::chrono::system_clock::time_point now,
-                                          const DocumentSink &sink, StreamOptions options) {
+                                          const DocumentSink &sink, StreamOptions options,
+                                          const Balance &balance) {
     PieceOutput out(sink, options.pieceBytes);
-    writeDocument(settings, ReferencedTransactions{transactions}, now, options.threads, out);
+    writeDocument(settings, ReferencedTransactions{transactions}, now, options.threads, balance, out);
     return out.finish();
 }
 
 bool QFXWriter::streamDocumentByReference(const AccountSettings &settings, mapping::RowTransactions transactions,
                                           std::chrono::system_clock::time_point now,
-                                          const DocumentSink &sink, StreamOptions options) {
+                                          const DocumentSink &sink, StreamOptions options,
+                                          const Balance &balance) {
     PieceOutput out(sink, options.pieceBytes);
-    writeDocument(settings, transactions, now, options.threads, out);
+    writeDocument(settings, transactions, now, options.threads, balance, out);
     return out.finish();
 }
 

@@ -1,7 +1,12 @@
-// The QFX document: an OFX 1.02 SGML bank statement as personal-finance applications import it
-// from a bank's download. Building it is a pure function of the account settings, the
-// transactions and the current time; it performs no I/O and cannot fail. Converting the text to
-// the stored code page is a separate step (windows1252.h), the only one that can fail.
+// The QFX document: an OFX 1.02 SGML statement as personal-finance applications import it from a
+// bank's download: the bank statement form, or for a credit-card account the card statement form
+// (its own message set and an account block holding only the account id). Building it is a pure
+// function of the account settings, the transactions, the closing balance and the current time;
+// it performs no I/O and cannot fail. Converting the text to the stored code page is a separate
+// step (windows1252.h), the only one that can fail.
+//
+// The ledger balance is the closing balance when one is known (a balance column), as of its day;
+// otherwise 0.00 as of the statement's end.
 //
 // Transaction identifiers (FITIDs) hash the day, amount and the texts before rename rules, with
 // an occurrence number for repeats, so the same file always yields the same FITIDs and editing
@@ -14,12 +19,14 @@
 
 #include "base/clock.h"
 #include "base/decimal.h"
+#include "mapping/balance_check.h"
 #include "mapping/mapping_profile.h"
 #include "mapping/transaction.h"
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,30 +48,37 @@ struct StreamOptions {
 
 class QFXWriter {
 public:
+    // The closing balance written as the ledger balance; nothing: 0.00 as of the statement's end.
+    using Balance = std::optional<mapping::LedgerBalance>;
+
     // Lines joined by single line feeds, no trailing line feed. The clock is read once. `threads`
     // write the transactions' lines (see StreamOptions); the document is the same for any count.
     static std::string makeDocument(const mapping::AccountSettings &settings,
                                     std::span<const mapping::Transaction> transactions,
-                                    const base::Clock &clock, unsigned threads = 1);
+                                    const base::Clock &clock, unsigned threads = 1,
+                                    const Balance &balance = std::nullopt);
     static std::string makeDocument(const mapping::AccountSettings &settings,
                                     std::span<const mapping::Transaction> transactions,
-                                    std::chrono::system_clock::time_point now, unsigned threads = 1);
+                                    std::chrono::system_clock::time_point now, unsigned threads = 1,
+                                    const Balance &balance = std::nullopt);
     // The same document from transactions held elsewhere, without copying them.
     static std::string makeDocumentByReference(const mapping::AccountSettings &settings,
                                                std::span<const mapping::Transaction *const> transactions,
                                                std::chrono::system_clock::time_point now,
-                                               unsigned threads = 1);
+                                               unsigned threads = 1, const Balance &balance = std::nullopt);
     // The same document again, handed to the sink in pieces as it is written. False when the sink
     // stopped it (the rest of the document is then never produced).
     static bool streamDocumentByReference(const mapping::AccountSettings &settings,
                                           std::span<const mapping::Transaction *const> transactions,
                                           std::chrono::system_clock::time_point now,
-                                          const DocumentSink &sink, StreamOptions options = {});
+                                          const DocumentSink &sink, StreamOptions options = {},
+                                          const Balance &balance = std::nullopt);
     // The same from mapped rows that all hold a transaction.
     static bool streamDocumentByReference(const mapping::AccountSettings &settings,
                                           mapping::RowTransactions transactions,
                                           std::chrono::system_clock::time_point now,
-                                          const DocumentSink &sink, StreamOptions options = {});
+                                          const DocumentSink &sink, StreamOptions options = {},
+                                          const Balance &balance = std::nullopt);
 
     // "yyyyMMddHHmmss" in UTC, proleptic Gregorian. The year is the year of the era, at least
     // four digits (more for years past 9999), as the date pattern letter "y" writes it. Takes

@@ -176,7 +176,7 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     // Account settings.
     stack_->addWidget(headline(QStringLiteral("Account Settings"), this));
     auto *settings = new QWidget(this);
-    auto *form = new QFormLayout(settings);
+    auto *form = accountForm_ = new QFormLayout(settings);
     form->setContentsMargins(0, 0, 0, 0);
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -445,6 +445,8 @@ void ColumnMappingView::refreshAccountSettings() {
     show(currency_, AccountText::currency, settings.currency);
     const auto type = std::find(mapping::allAccountTypes.begin(), mapping::allAccountTypes.end(), settings.accountType);
     accountType_->setCurrentIndex(static_cast<int>(type - mapping::allAccountTypes.begin()));
+    // Only the fields the statement form writes; a bank id typed before stays in the profile.
+    accountForm_->setRowVisible(bankID_, !mapping::isCreditCard(settings.accountType));
 }
 
 const std::vector<std::string> &ColumnMappingView::cardNumbers() {

@@ -27,6 +27,7 @@
 #include <vector>
 
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QMessageBox;
@@ -86,6 +87,7 @@ public:
     // The " Advanced…" button of payee or memo; hidden while a column is mapped to the field.
     QPushButton *unmappedFieldButton(mapping::QFXField field) const;
     QPushButton *renameRulesButton() const { return renameRulesButton_; }
+    // Its row is hidden for a credit card, whose statement has no bank id.
     QLineEdit *bankIDField() const { return bankID_; }
     QLineEdit *accountIDField() const { return accountID_; }
     QComboBox *accountTypePicker() const { return accountType_; }
@@ -159,6 +161,7 @@ private:
     QPushButton *unmappedMemo_ = nullptr;
     QPushButton *renameRulesButton_ = nullptr;
 
+    QFormLayout *accountForm_ = nullptr;
     QLineEdit *bankID_ = nullptr;
     QLineEdit *accountID_ = nullptr;
     QComboBox *accountType_ = nullptr;

@@ -47,7 +47,8 @@ QString symbolName(EC::VerdictSymbol symbol) {
 } // namespace
 
 ExportConfirmationView::ExportConfirmationView(qfx::ExportCheck check, QWidget *parent)
-    : QDialog(parent), check_(std::move(check)), verdict_(EC::verdictLine(check_)) {
+    : QDialog(parent), check_(std::move(check)), verdict_(EC::verdictLine(check_)),
+      balance_(EC::balanceLine(check_)) {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(qs(EC::title));
     setSizeGripEnabled(false);
@@ -81,28 +82,19 @@ ExportConfirmationView::ExportConfirmationView(qfx::ExportCheck check, QWidget *
     grid->setColumnStretch(1, 1);
     stack->addLayout(grid);
 
-    auto *verdictRow = new QHBoxLayout;
-    verdictRow->setSpacing(kIconTextSpacing);
+    // With a balance column, whether the amounts add up to the balances; then the verdict.
+    if (balance_) {
+        balanceIcon_ = new QLabel(this);
+        balanceIcon_->setObjectName(QStringLiteral("balanceIcon"));
+        balanceText_ = new QLabel(this);
+        balanceText_->setObjectName(QStringLiteral("balanceText"));
+        stack->addLayout(symbolLine(*balance_, balanceIcon_, balanceText_));
+    }
     verdictIcon_ = new QLabel(this);
     verdictIcon_->setObjectName(QStringLiteral("verdictIcon"));
-    verdictIcon_->setAccessibleName(symbolName(verdict_.symbol));
-    verdictIcon_->setFixedSize(kIconSize, kIconSize);
-    verdictText_ = new QLabel(qs(verdict_.text), this);
+    verdictText_ = new QLabel(this);
     verdictText_->setObjectName(QStringLiteral("verdictText"));
-    verdictText_->setAccessibleName(qs(verdict_.text));
-    verdictText_->setWordWrap(true);
-    // The icon sits on the middle of the text's first line, whichever of the two is taller.
-    const int lineHeight = verdictText_->fontMetrics().height();
-    const int iconOffset = std::max(0, (lineHeight - kIconSize) / 2);
-    const int textOffset = std::max(0, (kIconSize - lineHeight) / 2);
-    auto *iconColumn = new QVBoxLayout;
-    iconColumn->setContentsMargins(0, iconOffset, 0, 0);
-    iconColumn->addWidget(verdictIcon_);
-    iconColumn->addStretch();
-    verdictText_->setContentsMargins(0, textOffset, 0, 0);
-    verdictRow->addLayout(iconColumn);
-    verdictRow->addWidget(verdictText_, 1);
-    stack->addLayout(verdictRow);
+    stack->addLayout(symbolLine(verdict_, verdictIcon_, verdictText_));
 
     if (const std::optional<std::string> label = EC::acknowledgementLabel(check_)) {
         // A QCheckBox never wraps its text, and a long profile name would run past the fixed
@@ -159,6 +151,28 @@ ExportConfirmationView::ExportConfirmationView(qfx::ExportCheck check, QWidget *
     fitHeight();
 }
 
+QHBoxLayout *ExportConfirmationView::symbolLine(const EC::VerdictLine &line, QLabel *icon, QLabel *text) {
+    auto *row = new QHBoxLayout;
+    row->setSpacing(kIconTextSpacing);
+    icon->setAccessibleName(symbolName(line.symbol));
+    icon->setFixedSize(kIconSize, kIconSize);
+    text->setText(qs(line.text));
+    text->setAccessibleName(qs(line.text));
+    text->setWordWrap(true);
+    // The icon sits on the middle of the text's first line, whichever of the two is taller.
+    const int lineHeight = text->fontMetrics().height();
+    const int iconOffset = std::max(0, (lineHeight - kIconSize) / 2);
+    const int textOffset = std::max(0, (kIconSize - lineHeight) / 2);
+    auto *iconColumn = new QVBoxLayout;
+    iconColumn->setContentsMargins(0, iconOffset, 0, 0);
+    iconColumn->addWidget(icon);
+    iconColumn->addStretch();
+    text->setContentsMargins(0, textOffset, 0, 0);
+    row->addLayout(iconColumn);
+    row->addWidget(text, 1);
+    return row;
+}
+
 bool ExportConfirmationView::acknowledged() const {
     return acknowledgement_ && acknowledgement_->isChecked();
 }
@@ -208,12 +222,14 @@ void ExportConfirmationView::applyColours() {
     const QColor secondary = secondaryText(palette);
     for (QLabel *label : std::as_const(rowLabels_)) setTextColour(label, secondary);
 
-    const QColor colour = severityColour(verdict_.severity, palette);
-    setTextColour(verdictText_, colour);
-    const qreal ratio = devicePixelRatioF();
-    QPixmap pixmap = symbolIcon(symbolFor(verdict_.symbol), colour)
-                         .pixmap(QSize(kIconSize, kIconSize), ratio);
-    verdictIcon_->setPixmap(pixmap);
+    const auto colourLine = [&](const EC::VerdictLine &line, QLabel *icon, QLabel *text) {
+        const QColor colour = severityColour(line.severity, palette);
+        setTextColour(text, colour);
+        const QSize size(kIconSize, kIconSize);
+        icon->setPixmap(symbolIcon(symbolFor(line.symbol), colour).pixmap(size, devicePixelRatioF()));
+    };
+    colourLine(verdict_, verdictIcon_, verdictText_);
+    if (balance_) colourLine(*balance_, balanceIcon_, balanceText_);
 }
 
 // A top-level window takes its layout's size hint, which knows nothing of the wrapped lines'

@@ -9,14 +9,17 @@
 // Children have object names for tests and callers: "confirmButton", "cancelButton",
 // "acknowledgement" (the check box, absent for a confirmed verdict; its accessible name is the
 // acknowledgement's text) beside its wrapping label "acknowledgementText", "verdictText",
-// "verdictIcon".
+// "verdictIcon", and with a balance column "balanceText" and "balanceIcon".
 #pragma once
 
 #include "qfx/export_check.h"
 
 #include <QDialog>
 
+#include <optional>
+
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -42,10 +45,15 @@ class ExportConfirmationView : public QDialog {
     void updateConfirmButton();
     void applyColours();
     void fitHeight();
+    // An icon and a wrapping text beside it, for the balance and verdict lines.
+    static QHBoxLayout *symbolLine(const qfx::ExportConfirmation::VerdictLine &line, QLabel *icon, QLabel *text);
 
     qfx::ExportCheck check_;
     qfx::ExportConfirmation::VerdictLine verdict_;
+    std::optional<qfx::ExportConfirmation::VerdictLine> balance_;
     QList<QLabel *> rowLabels_;
+    QLabel *balanceIcon_ = nullptr;
+    QLabel *balanceText_ = nullptr;
     QLabel *verdictIcon_ = nullptr;
     QLabel *verdictText_ = nullptr;
     QCheckBox *acknowledgement_ = nullptr;

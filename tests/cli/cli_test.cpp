@@ -302,6 +302,53 @@ TEST_F(CliTest, WorkbookDateCellsConvertAsTheirDaysWhileTheGridShowsTheSerials) 
     EXPECT_THAT(readFile(out), HasSubstr("<DTPOSTED>20240229000000"));
 }
 
+// A card export listing purchases as positive, newest first, with a running balance and one row
+// missing (between the fuel and the coffee): a card statement with the true closing balance, and
+// the row that does not add up told before the export, which it does not hold back.
+TEST_F(CliTest, ConvertCardExportWithBalanceWritesACardStatement) {
+    const fs::path out = root / "card.qfx";
+    const Outcome r = run({"convert", fixture("card_statement.csv"), "--profile-file", fixture("card_profile.json"),
+                           "-o", out.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Mapping profile: Rewards Card\n"
+                     "Account: CREDITCARD …1111\n"
+                     "Dates: Mar 20, 2024 – Mar 28, 2024\n"
+                     "Transactions: 5\n"
+                     "Net total: 387.6 USD\n"
+                     "Closing balance: -115.4 USD on Mar 28, 2024\n"
+                     "1 row does not add up to its balance\n"
+                     "File contains …1111, which belongs to this profile.\n"
+                     "Exported 5 transactions to " + out.string() + "\n");
+    EXPECT_EQ(readFile(out), readFile(fixtures / "card_statement.qfx"));
+
+    const Outcome dump = run({out.string()}, "/usr/bin/ofxdump");
+    EXPECT_EQ(dump.exitCode, 0) << dump.out << dump.err;
+    EXPECT_THAT(dump.out + dump.err, ::testing::Not(HasSubstr("LibOFX ERROR")));
+    EXPECT_THAT(dump.out, HasSubstr("Account type: CREDITCARD\n"));
+    EXPECT_THAT(dump.out, HasSubstr("Ledger balance: -115.40\n"));
+
+    // The preview says the same: the closing balance and the row, numbered as it lists rows.
+    const Outcome preview =
+        run({"preview", fixture("card_statement.csv"), "--profile-file", fixture("card_profile.json")});
+    ASSERT_EQ(preview.exitCode, 0) << preview.err;
+    const json shown = json::parse(preview.out);
+    EXPECT_EQ(shown["balance"],
+              json::parse(R"({"closing":"-115.4","asOf":"2024-03-28","rowsCompared":4,"rowsNotAddingUp":1})"));
+    EXPECT_EQ(shown["hints"], json::parse(R"([{"code":"balanceDisagrees",
+        "message":"1 row does not add up to its balance: row 3.","row":3}])"));
+    EXPECT_EQ(shown["rows"][2]["payee"], "COFFEE CORNER");
+
+    // Without the balance column: no balance anywhere, and the ledger balance of 0.00.
+    json profile = json::parse(readFile(fixtures / "card_profile.json"));
+    profile["columnMappings"].erase("3");
+    writeFile(root / "no_balance.json", profile.dump());
+    const Outcome plain = run({"convert", fixture("card_statement.csv"), "--profile-file",
+                               (root / "no_balance.json").string(), "-o", out.string()});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_THAT(plain.out, ::testing::Not(HasSubstr("balance")));
+    EXPECT_THAT(readFile(out), HasSubstr("<LEDGERBAL>\n<BALAMT>0.00\n<DTASOF>20240328000000\n"));
+}
+
 TEST_F(CliTest, ConvertRefusesWhileErrorRowsAreIncluded) {
     const fs::path out = root / "statement.qfx";
     const Outcome r = run({"convert", fixture("checking_statement.csv"), "--profile-file", fixture("checking_profile.json"),

@@ -58,6 +58,38 @@ TEST(ProfileJson, RoundTrip_EveryEnumCase) {
     }
 }
 
+// Stored profiles read and written again give the same text: those of the bank types exactly as
+// before the credit card and the balance column existed, and one with both.
+TEST(ProfileJson, StoredText_EveryAccountTypeAndTheBalanceField_WrittenBackTheSame) {
+    const std::string head = R"({"accountSettings":{"accountID":"9876","accountType":")";
+    const std::string middle = R"(","bankID":"123","currency":"USD"},"columnMappings":{"0":"date","1":"amount",)";
+    const std::string tail = R"(},"columnTransforms":[],"fieldTemplates":["payee","{Name}","ignore","x"],)"
+                             R"("fingerprints":["4111111111111111"],"id":"0F8FAD5B-D9CB-469F-A165-70867728950E",)"
+                             R"("name":"Card","renameRules":[]})";
+    const struct {
+        const char *type;
+        const char *mappings;
+        AccountType expectedType;
+    } cases[] = {
+        {"CHECKING", R"("2":"payee","3":"ignore")", AccountType::checking},
+        {"SAVINGS", R"("2":"payee","3":"ignore")", AccountType::savings},
+        {"MONEYMRKT", R"("2":"payee","3":"ignore")", AccountType::moneyMarket},
+        {"CREDITLINE", R"("2":"payee","3":"ignore")", AccountType::creditLine},
+        {"CREDITCARD", R"("2":"payee","3":"ignore","4":"balance")", AccountType::creditCard},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string stored = head + c.type + middle + c.mappings + tail;
+        auto decoded = decodeProfile(json::parse(stored));
+        ASSERT_TRUE(decoded) << decoded.error().reason;
+        EXPECT_EQ(decoded->accountSettings.accountType, c.expectedType);
+        EXPECT_EQ(encodeProfile(*decoded).dump(), stored);
+    }
+    auto card = decodeProfile(json::parse(head + "CREDITCARD" + middle + cases[4].mappings + tail));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->columnMappings.at(4), QFXField::balance);
+}
+
 TEST(ProfileJson, Encode_WritesEveryMemberInTheDocumentedShape) {
     json j = encodeProfile(fullProfile());
     EXPECT_EQ(j.size(), 8u);
@@ -456,6 +488,10 @@ TEST(ProfileModel, CodesAreExactAndCaseSensitive) {
     EXPECT_EQ(toCode(AccountType::moneyMarket), "MONEYMRKT");
     EXPECT_EQ(accountTypeFromCode("MONEYMRKT"), AccountType::moneyMarket);
     EXPECT_EQ(accountTypeFromCode("Checking"), std::nullopt);
+    EXPECT_EQ(accountTypeFromCode("CREDITCARD"), AccountType::creditCard);
+    EXPECT_EQ(accountTypeFromCode("CreditCard"), std::nullopt);
+    EXPECT_EQ(qfxFieldFromCode("balance"), QFXField::balance);
+    EXPECT_EQ(qfxFieldFromCode("Balance"), std::nullopt);
     EXPECT_EQ(qfxFieldFromCode("Date"), std::nullopt);
     EXPECT_EQ(renameOperatorFromCode("startswith"), std::nullopt);
     EXPECT_EQ(renameOperatorFromCode("amountBetween"), RenameOperator::amountBetween);

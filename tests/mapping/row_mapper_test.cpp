@@ -82,6 +82,35 @@ TEST(RowMapper, ErrorsAndTheirOrder) {
     }
 }
 
+// The balance cell is read only when a balance column is mapped, with the profile's amount
+// format, after the currency; a blank one is a row without a balance.
+TEST(RowMapper, BalanceColumn_UnreadableCellIsAnErrorOnlyWhenMapped) {
+    MappingProfile withBalance = basicProfile();
+    withBalance.columnMappings[5] = QFXField::balance;
+    MappingProfile dollars = withBalance;
+    dollars.amountFormat.currencySigns = true;
+    const struct {
+        RowBuffer row;
+        const MappingProfile &profile;
+        const char *message;
+    } cases[] = {
+        {{"01/05/2024", "1.00", "Shop", "USD", "", "n/a"}, basicProfile(), "<transaction>"},
+        {{"01/05/2024", "1.00", "Shop", "USD", "", "n/a"}, withBalance, "Could not parse balance 'n/a'"},
+        {{"01/05/2024", "1.00", "Shop", "USD", "", " $1,012.50 "}, withBalance, "Could not parse balance '$1,012.50'"},
+        {{"01/05/2024", "1.00", "Shop", "USD", "", "$1,012.50"}, dollars, "<transaction>"},
+        {{"01/05/2024", "1.00", "Shop", "USD", "", "  "}, withBalance, "<transaction>"},
+        {{"01/05/2024", "1.00", "Shop", "USD"}, withBalance, "<transaction>"},
+        // After the amount and the currency.
+        {{"01/05/2024", "1.00", "Shop", "EUR", "", "n/a"}, withBalance,
+         "Currency 'EUR' does not match account currency 'USD'"},
+        {{"01/05/2024", "x", "Shop", "USD", "", "n/a"}, withBalance, "Could not parse amount 'x'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(errorOf(single(c.row, c.profile)), c.message);
+    }
+}
+
 TEST(RowMapper, GoodRows_DatesAmountsAndCurrency) {
     struct Case {
         RowBuffer row;

@@ -174,6 +174,59 @@ TEST(ExportCheck, NetTotal_IsTheExactSumInPlainText) {
     EXPECT_EQ(EC::netTotalText(check), "0 USD");
 }
 
+TEST(ExportCheck, CardAccount_SummarisedByItsCode) {
+    EXPECT_EQ(accountSummary({"121000248", "4111111111111111", AccountType::creditCard, "USD"}),
+              "CREDITCARD \xE2\x80\xA6" "1111");
+}
+
+// With a balance column: the closing balance as a row of the summary, and a line saying whether
+// the rows add up to their balances; neither without one.
+TEST(ExportConfirmation, BalanceRowAndLine) {
+    const std::vector<Transaction> transactions = {txn(day(2024, 3, 1), "-5", "a"), txn(day(2024, 3, 28), "500", "b")};
+    const auto make = [&] {
+        return ExportCheck::make(transactions, nullptr, store::ProfileMatcher::Rows{}, {}, "en_US");
+    };
+    const ExportCheck without = make();
+    EXPECT_EQ(EC::summaryRows(without).size(), 5u);
+    EXPECT_EQ(EC::balanceLine(without), std::nullopt);
+
+    struct Case {
+        const char *closingAmount; // none: no exported row has a balance
+        unsigned closingDay;
+        std::size_t compared;
+        std::size_t notAddingUp;
+        std::string closing;
+        std::optional<EC::VerdictLine> line;
+    };
+    const Case cases[] = {
+        {"-115.40", 28, 4, 3, "-115.4 USD on Mar 28, 2024",
+         EC::VerdictLine{EC::VerdictSymbol::warning, EC::VerdictSeverity::caution,
+                         "3 rows do not add up to their balance"}},
+        {"20", 1, 4, 1, "20 USD on Mar 1, 2024",
+         EC::VerdictLine{EC::VerdictSymbol::warning, EC::VerdictSeverity::caution,
+                         "1 row does not add up to its balance"}},
+        {"0.00", 1, 4, 0, "0 USD on Mar 1, 2024",
+         EC::VerdictLine{EC::VerdictSymbol::checkmark, EC::VerdictSeverity::good,
+                         "Every row adds up to its balance"}},
+        // One balance, or none: nothing was compared.
+        {"7", 1, 0, 0, "7 USD on Mar 1, 2024", std::nullopt},
+        {nullptr, 1, 0, 0, "\xE2\x80\x94", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.closing);
+        mapping::BalanceCheck found;
+        if (c.closingAmount) found.closing = mapping::LedgerBalance{dec(c.closingAmount), day(2024, 3, c.closingDay)};
+        found.rowsCompared = c.compared;
+        found.rowsNotAddingUp = c.notAddingUp;
+        const ExportCheck check = make().withBalance(found, "en_US");
+        const auto rows = EC::summaryRows(check);
+        ASSERT_EQ(rows.size(), 6u);
+        EXPECT_EQ(rows.back(), (EC::SummaryRow{"Closing balance", c.closing}));
+        EXPECT_EQ(EC::balanceLine(check), c.line);
+    }
+    EXPECT_EQ(EC::rowsNotAddingUpText(0), "0 rows do not add up to their balance");
+}
+
 TEST(ExportConfirmation, VerdictTextsIconsColoursAndButtons) {
     const std::string ellipsis = "\xE2\x80\xA6";
     struct Case {

@@ -48,9 +48,9 @@ OfxDump runOfxdump(const std::string &document, const std::string &name) {
 // Checks that ofxdump reads back what was written: account, count, and per transaction (in the
 // document's sorted order) type, day, amount, FITID, payee and memo.
 void expectReadBack(const AccountSettings &settings, std::vector<Transaction> transactions,
-                    const std::string &name) {
+                    const std::string &name, const QFXWriter::Balance &balance = std::nullopt) {
     const std::string document =
-        QFXWriter::makeDocument(settings, transactions, at(2024, 4, 1, 12, 0, 0));
+        QFXWriter::makeDocument(settings, transactions, at(2024, 4, 1, 12, 0, 0), 1, balance);
     const auto fitids = QFXWriter::makeFITIDs(transactions);
     std::vector<std::size_t> order(transactions.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -62,9 +62,16 @@ void expectReadBack(const AccountSettings &settings, std::vector<Transaction> tr
     EXPECT_EQ(dump.exitCode, 0) << dump.messages;
     EXPECT_FALSE(dump.hasProblems()) << dump.messages << dump.output;
     EXPECT_EQ(dump.accountNumber, settings.accountID);
-    EXPECT_EQ(dump.bankID, settings.bankID);
+    // A card statement has no bank id; libofx names its account type as we code it.
+    EXPECT_EQ(dump.bankID, mapping::isCreditCard(settings.accountType) ? "" : settings.bankID);
     EXPECT_EQ(dump.accountType, std::string(mapping::toCode(settings.accountType)));
     EXPECT_EQ(dump.currency, settings.currency);
+    if (balance) {
+        EXPECT_EQ(dump.ledgerBalance, QFXWriter::formatAmount(balance->amount));
+        EXPECT_EQ(dump.ledgerBalanceDate, expectedDay(balance->asOf));
+    } else {
+        EXPECT_EQ(dump.ledgerBalance, "0.00");
+    }
     ASSERT_EQ(dump.transactions.size(), transactions.size());
     for (std::size_t k = 0; k < order.size(); ++k) {
         const Transaction &t = transactions[order[k]];
@@ -89,6 +96,21 @@ protected:
 TEST_F(Ofxdump, GoldenStatement_ReadsBackAsWritten) {
     const Statement s = goldenStatement();
     expectReadBack(s.settings, s.transactions, "golden");
+}
+
+// Every account type, each with and without a closing balance: the bank types read back as bank
+// accounts of their type, the credit card as a credit-card account.
+TEST_F(Ofxdump, EveryAccountType_ReadsBackAsItsKindOfAccount) {
+    const Statement s = goldenStatement();
+    for (const mapping::AccountType type : mapping::allAccountTypes) {
+        const std::string code(mapping::toCode(type));
+        SCOPED_TRACE(code);
+        AccountSettings settings = s.settings;
+        settings.accountType = type;
+        expectReadBack(settings, s.transactions, "type_" + code);
+        expectReadBack(settings, s.transactions, "balance_" + code,
+                       mapping::LedgerBalance{dec("-1015.675"), day(2024, 3, 4)});
+    }
 }
 
 TEST_F(Ofxdump, AwkwardButStorableTexts_ReadBackAsWritten) {

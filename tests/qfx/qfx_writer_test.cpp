@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <cstdlib>
 #include <random>
@@ -35,6 +36,19 @@ TEST(QFXWriter, MakeDocument_Statement_MatchesGoldenFile) {
     const Statement s = goldenStatement();
     const std::string expected = readFile(COLVARO_FIXTURES "/qfx/statement.qfx");
     EXPECT_EQ(QFXWriter::makeDocument(s.settings, s.transactions, s.now), expected);
+}
+
+// The same statement on a credit card with a closing balance: the card message set, an account
+// block with the account id alone (the bank id the settings still hold is not written), and the
+// balance rounded to cents as of its own day.
+TEST(QFXWriter, MakeDocument_CardStatementWithBalance_MatchesGoldenFile) {
+    Statement s = goldenStatement();
+    s.settings.accountType = AccountType::creditCard;
+    s.settings.accountID = "4111111111111111";
+    const mapping::LedgerBalance balance{dec("-1015.675"), day(2024, 3, 4)};
+    const std::string expected = readFile(COLVARO_FIXTURES "/qfx/card_statement.qfx");
+    EXPECT_EQ(QFXWriter::makeDocument(s.settings, s.transactions, s.now, 1, balance), expected);
+    EXPECT_EQ(QFXWriter::makeDocument(s.settings, s.transactions, s.now, 2, balance), expected);
 }
 
 TEST(QFXWriter, MakeDocument_Clock_IsReadOnceForServerTime) {
@@ -555,20 +569,84 @@ TEST(QFXWriter, MakeDocument_FirstAndLastDays_StillSortStably) {
     for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(lines[46 + 8 * k], "<NAME>" + std::string(expected[k]));
 }
 
-TEST(QFXWriter, MakeDocument_AccountTypes_AllInsideTheBankAccountBlock) {
-    const std::pair<AccountType, std::string_view> cases[] = {
-        {AccountType::checking, "CHECKING"},
-        {AccountType::savings, "SAVINGS"},
-        {AccountType::moneyMarket, "MONEYMRKT"},
-        {AccountType::creditLine, "CREDITLINE"},
+// Every account type and the statement it writes: the bank form names the type in the bank
+// account block (the credit line included); the card form has its own message set and an account
+// block holding only the account id. The transactions and the rest are the same in both.
+TEST(QFXWriter, MakeDocument_AccountTypes_EachWritesItsStatementForm) {
+    const std::vector<std::string> bank = {"<BANKMSGSRSV1>", "<STMTTRNRS>", "<STMTRS>", "</STMTRS>",
+                                           "</STMTTRNRS>", "</BANKMSGSRSV1>"};
+    const std::vector<std::string> card = {"<CREDITCARDMSGSRSV1>", "<CCSTMTTRNRS>", "<CCSTMTRS>", "</CCSTMTRS>",
+                                           "</CCSTMTTRNRS>", "</CREDITCARDMSGSRSV1>"};
+    const auto bankBlock = [](std::string type) {
+        return std::vector<std::string>{"<BANKACCTFROM>", "<BANKID>026009593", "<ACCTID>A-1", "<ACCTTYPE>" + type,
+                                        "</BANKACCTFROM>"};
     };
-    for (const auto &[type, code] : cases) {
+    struct Case {
+        AccountType type;
+        std::vector<std::string> envelope; // message set, transaction response, statement: opened, closed
+        std::vector<std::string> account;
+    };
+    const Case cases[] = {
+        {AccountType::checking, bank, bankBlock("CHECKING")},
+        {AccountType::savings, bank, bankBlock("SAVINGS")},
+        {AccountType::moneyMarket, bank, bankBlock("MONEYMRKT")},
+        {AccountType::creditLine, bank, bankBlock("CREDITLINE")},
+        {AccountType::creditCard, card, {"<CCACCTFROM>", "<ACCTID>A-1", "</CCACCTFROM>"}},
+    };
+    const std::vector<Transaction> input = {txn(day(2024, 5, 1), "-2", "Shop"), txn(day(2024, 5, 2), "3", "Refund")};
+    std::optional<std::vector<std::string>> transactionLines;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(mapping::toCode(c.type)));
         AccountSettings settings;
-        settings.accountType = type;
-        const auto lines = splitLines(QFXWriter::makeDocument(settings, {}, kEpoch));
-        EXPECT_EQ(lines[33], "<BANKACCTFROM>");
-        EXPECT_EQ(lines[36], "<ACCTTYPE>" + std::string(code));
-        EXPECT_EQ(lines[37], "</BANKACCTFROM>");
+        settings.bankID = "026009593";
+        settings.accountID = "A-1";
+        settings.accountType = c.type;
+        const auto lines = splitLines(QFXWriter::makeDocument(settings, input, kEpoch));
+        ASSERT_EQ(lines.size(), documentLineCount(input.size()) - 5 + c.account.size());
+        EXPECT_EQ(lines[23], c.envelope[0]);
+        EXPECT_EQ(lines[24], c.envelope[1]);
+        EXPECT_EQ(lines[25], "<TRNUID>0");
+        EXPECT_EQ(lines[31], c.envelope[2]);
+        EXPECT_EQ(lines[32], "<CURDEF>USD");
+        const std::vector<std::string> account(lines.begin() + 33, lines.begin() + 33 + std::ptrdiff_t(c.account.size()));
+        EXPECT_EQ(account, c.account);
+        const auto list = lines.begin() + 33 + std::ptrdiff_t(c.account.size());
+        EXPECT_EQ(*list, "<BANKTRANLIST>");
+        const std::vector<std::string> tail(lines.end() - 4, lines.end());
+        EXPECT_EQ(tail, (std::vector<std::string>{c.envelope[3], c.envelope[4], c.envelope[5], "</OFX>"}));
+        // From the transaction list to the ledger balance, the forms agree line for line.
+        const std::vector<std::string> body(list, lines.end() - 4);
+        if (!transactionLines) transactionLines = body;
+        EXPECT_EQ(body, *transactionLines);
+    }
+}
+
+// A closing balance replaces the 0.00 ledger balance and is as of its own day, which need not be
+// the statement's last; without transactions too.
+TEST(QFXWriter, MakeDocument_LedgerBalance_AmountAndDayOfTheClosingBalance) {
+    struct Case {
+        std::vector<Transaction> transactions;
+        std::optional<mapping::LedgerBalance> balance;
+        std::string_view amount;
+        std::string_view asOf;
+    };
+    const std::vector<Transaction> two = {txn(day(2024, 5, 1), "-2", "a"), txn(day(2024, 5, 9), "3", "b")};
+    const Case cases[] = {
+        {two, std::nullopt, "0.00", "20240509000000"},
+        {two, mapping::LedgerBalance{dec("1234.5"), day(2024, 5, 9)}, "1234.50", "20240509000000"},
+        {two, mapping::LedgerBalance{dec("-0.004"), day(2024, 5, 1)}, "-0.00", "20240501000000"},
+        {two, mapping::LedgerBalance{dec("0"), day(2024, 5, 1)}, "0.00", "20240501000000"},
+        {{}, mapping::LedgerBalance{dec("-99.999"), day(2023, 12, 31)}, "-100.00", "20231231000000"},
+        {{}, std::nullopt, "0.00", "19700101000000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.amount) + " " + std::string(c.asOf));
+        const auto lines = splitLines(QFXWriter::makeDocument(AccountSettings{}, c.transactions, kEpoch, 1, c.balance));
+        ASSERT_GE(lines.size(), 8u);
+        EXPECT_EQ(lines[lines.size() - 8], "<LEDGERBAL>");
+        EXPECT_EQ(lines[lines.size() - 7], "<BALAMT>" + std::string(c.amount));
+        EXPECT_EQ(lines[lines.size() - 6], "<DTASOF>" + std::string(c.asOf));
+        EXPECT_EQ(lines[lines.size() - 5], "</LEDGERBAL>");
     }
 }
 

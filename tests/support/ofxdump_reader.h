@@ -36,6 +36,8 @@ struct OfxDump {
     std::string bankID;
     std::string accountType;
     std::string currency;
+    std::string ledgerBalance;
+    std::string ledgerBalanceDate; // "Mar 5 2024"
     std::vector<DumpedTransaction> transactions;
 
     // ofxdump's own complaints; its INFO lines about the proprietary tag are harmless.
@@ -97,6 +99,9 @@ inline OfxDump runOfxdump(const std::filesystem::path &file, const std::filesyst
         if (startsWith(line, "    Bank ID: ")) dump.bankID = valueAfter(line, "Bank ID: ");
         if (startsWith(line, "    Account type: ")) dump.accountType = valueAfter(line, "Account type: ");
         if (startsWith(line, "    Default Currency: ")) dump.currency = valueAfter(line, "Default Currency: ");
+        if (startsWith(line, "    Ledger balance: ")) dump.ledgerBalance = valueAfter(line, "Ledger balance: ");
+        if (startsWith(line, "    Ledger balance date: "))
+            dump.ledgerBalanceDate = detail::dayOf(valueAfter(line, "Ledger balance date: "));
         if (!current) continue;
         if (startsWith(line, "    Transaction type: ")) current->type = valueAfter(line, "Transaction type: ");
         if (startsWith(line, "    Date posted: ")) current->date = detail::dayOf(valueAfter(line, "Date posted: "));

@@ -137,12 +137,13 @@ TEST_F(ColumnMappingViewTest, WithoutProfile_FirstEditMakesANamelessUnsavedProfi
         EXPECT_EQ("Ignore", pane.fieldPicker(column)->currentText());
     }
     EXPECT_EQ(nullptr, pane.fieldPicker(3));
-    EXPECT_EQ(9, pane.fieldPicker(0)->count());
+    EXPECT_EQ(10, pane.fieldPicker(0)->count());
     EXPECT_EQ("Date (DTPOSTED)", pane.fieldPicker(0)->itemText(0));
     EXPECT_EQ("Debit (money out)", pane.fieldPicker(0)->itemText(5));
     EXPECT_EQ("Credit (money in)", pane.fieldPicker(0)->itemText(6));
     EXPECT_EQ("Debit/credit indicator", pane.fieldPicker(0)->itemText(7));
-    EXPECT_EQ("Ignore", pane.fieldPicker(0)->itemText(8));
+    EXPECT_EQ("Balance (LEDGERBAL)", pane.fieldPicker(0)->itemText(8));
+    EXPECT_EQ("Ignore", pane.fieldPicker(0)->itemText(9));
 
     choose(pane.fieldPicker(0), "Date (DTPOSTED)");
     ASSERT_TRUE(flow().selectedProfile());
@@ -475,9 +476,9 @@ TEST_F(ColumnMappingViewTest, AccountSettingsStoreExactlyWhatIsTypedOnceTypingPa
     ColumnMappingView &pane = open();
     EXPECT_EQ("USD", pane.currencyField()->text());
     EXPECT_EQ("CHECKING", pane.accountTypePicker()->currentText());
-    EXPECT_EQ(QStringList({"CHECKING", "SAVINGS", "MONEYMRKT", "CREDITLINE"}),
-              QStringList({pane.accountTypePicker()->itemText(0), pane.accountTypePicker()->itemText(1),
-                           pane.accountTypePicker()->itemText(2), pane.accountTypePicker()->itemText(3)}));
+    QStringList types;
+    for (int i = 0; i < pane.accountTypePicker()->count(); ++i) types << pane.accountTypePicker()->itemText(i);
+    EXPECT_EQ(QStringList({"CHECKING", "SAVINGS", "MONEYMRKT", "CREDITLINE", "CREDITCARD"}), types);
 
     // Keystrokes wait for the pause: no remap per key.
     typeInto(pane.bankIDField(), "121000248");
@@ -503,6 +504,29 @@ TEST_F(ColumnMappingViewTest, AccountSettingsStoreExactlyWhatIsTypedOnceTypingPa
     EXPECT_EQ("", pane.bankIDField()->text());
     EXPECT_EQ("USD", pane.currencyField()->text());
     EXPECT_EQ("CHECKING", pane.accountTypePicker()->currentText());
+}
+
+// A credit card's statement has no bank id: its row goes while the card is chosen, and the id
+// typed before stays in the profile for a bank type chosen again.
+TEST_F(ColumnMappingViewTest, CreditCard_ShowsOnlyTheFieldsItsStatementUses) {
+    ColumnMappingView &pane = open();
+    pane.show();
+    const auto shown = [&](QWidget *field) { return field->isVisibleTo(&pane); };
+    EXPECT_TRUE(shown(pane.bankIDField()));
+    typeInto(pane.bankIDField(), "121000248");
+    QTest::keyClick(pane.bankIDField(), Qt::Key_Return);
+
+    choose(pane.accountTypePicker(), "CREDITCARD");
+    EXPECT_EQ(mapping::AccountType::creditCard, working().accountSettings.accountType);
+    EXPECT_FALSE(shown(pane.bankIDField()));
+    EXPECT_TRUE(shown(pane.accountIDField()));
+    EXPECT_TRUE(shown(pane.accountTypePicker()));
+    EXPECT_TRUE(shown(pane.currencyField()));
+    EXPECT_EQ("121000248", working().accountSettings.bankID);
+
+    choose(pane.accountTypePicker(), "CHECKING");
+    EXPECT_TRUE(shown(pane.bankIDField()));
+    EXPECT_EQ("121000248", pane.bankIDField()->text());
 }
 
 // The Formats group: a file whose amounts use a decimal comma is refused row by row until the

@@ -176,6 +176,42 @@ TEST(ExportConfirmationView, SummaryRows_PairEachLabelWithItsValue) {
     EXPECT_EQ(grid->verticalSpacing(), 4);
 }
 
+// With a balance column: the closing balance below the net total and, above the verdict, whether
+// the rows add up to their balances, in the colour of what it says.
+TEST(ExportConfirmationView, BalanceColumn_ClosingBalanceAndTheRowsThatDoNotAddUp) {
+    struct Case {
+        std::size_t notAddingUp;
+        std::string line;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {3, "3 rows do not add up to their balance", QColor(0xE65100)},
+        {1, "1 row does not add up to its balance", QColor(0xE65100)},
+        {0, "Every row adds up to its balance", QColor(0x2E7D32)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        qfx::ExportCheck check = checkWith(store::VerdictConfirmed{"4111111111111111"});
+        check.balance = qfx::ExportCheck::Balance{"-115.4 USD on Mar 28, 2024", 4, c.notAddingUp};
+        ExportConfirmationView view(check);
+        view.setPalette(lightPalette());
+        view.show();
+        auto *grid = view.findChild<QGridLayout *>();
+        ASSERT_EQ(grid->rowCount(), 6);
+        EXPECT_EQ(text(qobject_cast<QLabel *>(grid->itemAtPosition(5, 0)->widget())), "Closing balance");
+        EXPECT_EQ(text(qobject_cast<QLabel *>(grid->itemAtPosition(5, 1)->widget())), "-115.4 USD on Mar 28, 2024");
+        const auto *line = view.findChild<QLabel *>("balanceText");
+        EXPECT_EQ(text(line), c.line);
+        EXPECT_EQ(line->palette().color(QPalette::WindowText), c.colour);
+        EXPECT_GT(pixelsOf(view.findChild<QLabel *>("balanceIcon")->pixmap().toImage(), c.colour), 0);
+        // Told, not in the way: the confirmed account still exports at once.
+        EXPECT_TRUE(view.findChild<QPushButton *>("confirmButton")->isEnabled());
+        EXPECT_LT(line->mapTo(&view, QPoint()).y(), view.findChild<QLabel *>("verdictText")->mapTo(&view, QPoint()).y());
+    }
+    ExportConfirmationView without(checkWith(store::VerdictConfirmed{"4111111111111111"}));
+    EXPECT_EQ(without.findChild<QLabel *>("balanceText"), nullptr);
+}
+
 TEST(ExportConfirmationView, Keys_EscapeCancels_ReturnConfirmsOnlyWhenEnabled) {
     struct Case {
         const char *name;

@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QTabBar>
@@ -154,6 +156,33 @@ int main(int argc, char **argv) {
         }
         window.content().bridge().discardProfileChanges();
         window.close();
+    }
+    {
+        // A card export with a running balance (one row missing): its confirmation, and the
+        // Mapping tab's account settings for the card.
+        auto card = profile("Rewards Card", {"4111111111111111"});
+        card.accountSettings = {"", "4111111111111111", mapping::AccountType::creditCard, "USD"};
+        card.columnMappings[3] = mapping::QFXField::balance;
+        card.amountFormat.flipSign = true;
+        (void)store::ProfileStore(support).save({checking, savings, plain, card});
+        Shell shell(support);
+        ui::MainWindow &window = shell.window();
+        window.content().openFile(fixtures / "cli" / "card_statement.csv");
+        (void)window.content().bridge().selectProfile(card.id);
+        save(grab(window), "card-balance-preview.png");
+        {
+            ui::ExportConfirmationView sheet(window.content().bridge().makeExportCheck(), &window);
+            sheet.show();
+            save(grab(sheet), "confirm-card-balance.png");
+        }
+        (void)window.content().requestTab(ui::ContentView::DetailTab::mapping);
+        save(grab(window), "mapping-card-columns.png");
+        if (auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("mappingPane"))) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() * 2 / 3);
+            save(grab(window), "mapping-card-settings.png");
+        }
+        window.close();
+        (void)store::ProfileStore(support).save({checking, savings, plain});
     }
     {
         // Two windows, each with its own file and flow.
