@@ -61,15 +61,15 @@ icu::UnicodeString foldedUtf16(std::string_view text) {
 }
 
 // Creating a character break iterator loads rule data and takes tens of microseconds; one per
-// thread is reused.
+// thread is reused. One that could not be made (no memory at the time) is tried again on the next
+// call, so that a thread which once failed does not count differently from the others for good.
 icu::BreakIterator *characterIterator() {
-    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+    thread_local std::unique_ptr<icu::BreakIterator> iterator;
+    if (!iterator) {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> created(
-            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status)) created.reset();
-        return created;
-    }();
+        iterator.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) iterator.reset();
+    }
     return iterator.get();
 }
 

@@ -1,8 +1,12 @@
 #include "base/text.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uclean.h>
+#include <unicode/utypes.h>
 
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tv::base;
@@ -126,6 +130,35 @@ TEST(Text, LastCharacters_KeepsWholeClusters) {
         SCOPED_TRACE(std::string(c.text));
         EXPECT_EQ(lastCharacters(c.text, c.n), c.last);
     }
+}
+
+namespace {
+
+// While set, ICU's allocations on this thread fail, as when memory runs out.
+thread_local bool icuAllocationsFail = false;
+void *icuAllocate(const void *, std::size_t size) { return icuAllocationsFail ? nullptr : std::malloc(size); }
+void *icuReallocate(const void *, void *p, std::size_t size) {
+    return icuAllocationsFail ? nullptr : std::realloc(p, size);
+}
+void icuFree(const void *, void *p) { std::free(p); }
+
+} // namespace
+
+// A thread whose break iterator could not be made once counts characters again once it can: it
+// does not go on counting bytes for the rest of its life.
+TEST(Text, CharacterCount_AfterTheIteratorCouldNotBeMade_CountsCharactersAgain) {
+    const std::string text = "caf\xC3\xA9 cafe\xCC\x81";
+    ASSERT_EQ(characterCount(text), 9u); // ICU's data loaded before its allocations fail
+    UErrorCode status = U_ZERO_ERROR;
+    u_setMemoryFunctions(nullptr, icuAllocate, icuReallocate, icuFree, &status);
+    ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    std::thread([&] {
+        icuAllocationsFail = true;
+        EXPECT_EQ(characterCount(text), text.size()) << "without an iterator, the bytes";
+        icuAllocationsFail = false;
+        EXPECT_EQ(characterCount(text), 9u);
+        EXPECT_EQ(lastCharacters(text, 1), "e\xCC\x81");
+    }).join();
 }
 
 TEST(Text, IsValidUtf8_IsStrict) {
