@@ -10,22 +10,35 @@
 #include <string>
 
 // While armed, every allocation through operator new fails on the threads other than the one
-// that armed it, as when memory runs out there. Replaced for this test program alone.
+// that armed it, as when memory runs out there. Replaced for this test program alone: the whole
+// family of plain (not over-aligned) forms, so that every pair comes from the same heap.
 namespace {
 std::atomic<bool> allocationsFailElsewhere{false};
 thread_local bool armingThread = false;
-} // namespace
 
-void *operator new(std::size_t size) {
-    if (allocationsFailElsewhere.load(std::memory_order_relaxed) && !armingThread) throw std::bad_alloc();
-    if (void *p = std::malloc(size == 0 ? 1 : size)) return p;
+void *allocate(std::size_t size) noexcept {
+    if (allocationsFailElsewhere.load(std::memory_order_relaxed) && !armingThread) return nullptr;
+    return std::malloc(size == 0 ? 1 : size);
+}
+void *allocateOrThrow(std::size_t size) {
+    if (void *p = allocate(size)) return p;
     throw std::bad_alloc();
 }
+} // namespace
+
+void *operator new(std::size_t size) { return allocateOrThrow(size); }
+void *operator new[](std::size_t size) { return allocateOrThrow(size); }
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept { return allocate(size); }
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept { return allocate(size); }
 // The compiler takes free() after operator new for a mismatch; here the two are the same heap.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void *p) noexcept { std::free(p); }
+void operator delete[](void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { std::free(p); }
+void operator delete[](void *p, const std::nothrow_t &) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
 namespace tv::qfx::detail {
