@@ -1,10 +1,9 @@
 #include "base/text.h"
 
-#include <gtest/gtest.h>
-#include <unicode/uclean.h>
-#include <unicode/utypes.h>
+#include "support/failing_icu_allocations.h"
 
-#include <cstdlib>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,30 +131,16 @@ TEST(Text, LastCharacters_KeepsWholeClusters) {
     }
 }
 
-namespace {
-
-// While set, ICU's allocations on this thread fail, as when memory runs out.
-thread_local bool icuAllocationsFail = false;
-void *icuAllocate(const void *, std::size_t size) { return icuAllocationsFail ? nullptr : std::malloc(size); }
-void *icuReallocate(const void *, void *p, std::size_t size) {
-    return icuAllocationsFail ? nullptr : std::realloc(p, size);
-}
-void icuFree(const void *, void *p) { std::free(p); }
-
-} // namespace
-
 // A thread whose break iterator could not be made once counts characters again once it can: it
 // does not go on counting bytes for the rest of its life.
 TEST(Text, CharacterCount_AfterTheIteratorCouldNotBeMade_CountsCharactersAgain) {
     const std::string text = "caf\xC3\xA9 cafe\xCC\x81";
     ASSERT_EQ(characterCount(text), 9u); // ICU's data loaded before its allocations fail
-    UErrorCode status = U_ZERO_ERROR;
-    u_setMemoryFunctions(nullptr, icuAllocate, icuReallocate, icuFree, &status);
-    ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
     std::thread([&] {
-        icuAllocationsFail = true;
-        EXPECT_EQ(characterCount(text), text.size()) << "without an iterator, the bytes";
-        icuAllocationsFail = false;
+        {
+            const tv::test::FailingIcuAllocations failing(tv::test::FailingIcuAllocations::Where::thisThread);
+            EXPECT_EQ(characterCount(text), text.size()) << "without an iterator, the bytes";
+        }
         EXPECT_EQ(characterCount(text), 9u);
         EXPECT_EQ(lastCharacters(text, 1), "e\xCC\x81");
     }).join();
