@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,6 +145,22 @@ TEST(Text, CharacterCount_AfterTheIteratorCouldNotBeMade_CountsCharactersAgain) 
         EXPECT_EQ(characterCount(text), 9u);
         EXPECT_EQ(lastCharacters(text, 1), "e\xCC\x81");
     }).join();
+}
+
+// Folding a text ICU has no memory for throws: it does not come back empty (an empty needle
+// is contained in every text).
+TEST(Text, FoldCase_OutOfMemory_Throws) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "\xC3\x84"; // longer than a string ICU holds without allocating
+    std::string expected;
+    for (int i = 0; i < 40; ++i) expected += "\xC3\xA4";
+    ASSERT_EQ(foldCase(text), expected);
+    {
+        const tv::test::FailingIcuAllocations failing(tv::test::FailingIcuAllocations::Where::thisThread);
+        EXPECT_THROW((void)foldCase(text), std::bad_alloc);
+        EXPECT_THROW((void)containsIgnoringCase(text, "\xC3\xA4"), std::bad_alloc);
+    }
+    EXPECT_EQ(foldCase(text), expected);
 }
 
 TEST(Text, IsValidUtf8_IsStrict) {
