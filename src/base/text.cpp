@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 namespace tv::base {
 
@@ -53,23 +54,26 @@ Decoded decodeBefore(std::string_view text, std::size_t begin, std::size_t end) 
 }
 
 // Full case folding maps one character to up to three ("ß" to "ss"), so comparisons fold whole
-// texts rather than compare character by character.
+// texts rather than compare character by character. A string ICU had no memory for is "bogus"
+// and reads as empty: thrown as out of memory instead, or a rename rule's folded needle would be
+// empty and match every row.
 icu::UnicodeString foldedUtf16(std::string_view text) {
     icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), icuLength(text)));
     s.foldCase(U_FOLD_CASE_DEFAULT);
+    if (s.isBogus()) throw std::bad_alloc();
     return s;
 }
 
 // Creating a character break iterator loads rule data and takes tens of microseconds; one per
-// thread is reused.
+// thread is reused. One that could not be made (no memory at the time) is tried again on the next
+// call, so that a thread which once failed does not count differently from the others for good.
 icu::BreakIterator *characterIterator() {
-    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+    thread_local std::unique_ptr<icu::BreakIterator> iterator;
+    if (!iterator) {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> created(
-            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status)) created.reset();
-        return created;
-    }();
+        iterator.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) iterator.reset();
+    }
     return iterator.get();
 }
 

@@ -27,7 +27,7 @@ inline std::string_view trim(std::string_view text) {
 bool isBlank(std::string_view text);
 
 // Case-insensitive comparisons by Unicode full case folding ("STRASSE" equals "straße"); accents
-// are not folded ("Café" differs from "CAFE").
+// are not folded ("Café" differs from "CAFE"). Out of memory in ICU throws std::bad_alloc.
 std::string foldCase(std::string_view text);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 bool containsIgnoringCase(std::string_view haystack, std::string_view needle);

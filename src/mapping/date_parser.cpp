@@ -1,5 +1,7 @@
 #include "mapping/date_parser.h"
 
+#include "mapping/icu_memory.h"
+
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
@@ -60,19 +62,21 @@ IcuDateParser::IcuDateParser(int currentYear) : impl_(std::make_unique<Impl>()) 
         double(civilDay(centuryStartFor(currentYear), 1, 1).time_since_epoch().count()) * msPerDay;
     for (std::size_t i = 0; i < patterns.size(); ++i) {
         UErrorCode status = U_ZERO_ERROR;
-        auto format = std::make_unique<icu::SimpleDateFormat>(
-            icu::UnicodeString::fromUTF8(patterns[i]), posix, status);
-        auto calendar = std::make_unique<icu::GregorianCalendar>(*icu::TimeZone::getGMT(), status);
+        auto format = madeOrThrow(std::make_unique<icu::SimpleDateFormat>(
+            icu::UnicodeString::fromUTF8(patterns[i]), posix, status));
+        auto calendar = madeOrThrow(std::make_unique<icu::GregorianCalendar>(*icu::TimeZone::getGMT(), status));
+        throwIfOutOfMemory(status);
         // ICU switches to the Julian calendar before 1582-10-15 unless told otherwise.
         calendar->setGregorianChange(-std::numeric_limits<double>::max(), status);
         calendar->setLenient(false);
         format->adoptCalendar(calendar.release());
         format->setLenient(false);
         format->set2DigitYearStart(centuryStart, status);
+        throwIfOutOfMemory(status);
         if (U_FAILURE(status)) format.reset(); // cannot happen with these patterns; fail closed
         impl_->formats[i] = std::move(format);
     }
-    if (impl_->formats[0]) impl_->scratch.reset(impl_->formats[0]->getCalendar()->clone());
+    if (impl_->formats[0]) impl_->scratch.reset(madeOrThrow(impl_->formats[0]->getCalendar()->clone()));
 }
 
 IcuDateParser::IcuDateParser(IcuDateParser &&) noexcept = default;
@@ -121,18 +125,21 @@ struct DateParser::Pattern {
         if (!locale.empty()) locales.emplace_back(locale.c_str());
         for (const icu::Locale &where : locales) {
             UErrorCode status = U_ZERO_ERROR;
-            auto format = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8(pattern), where, status);
-            auto calendar = std::make_unique<icu::GregorianCalendar>(*icu::TimeZone::getGMT(), status);
+            auto format = madeOrThrow(
+                std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8(pattern), where, status));
+            auto calendar = madeOrThrow(std::make_unique<icu::GregorianCalendar>(*icu::TimeZone::getGMT(), status));
+            throwIfOutOfMemory(status);
             if (U_FAILURE(status)) continue;
             calendar->setGregorianChange(-std::numeric_limits<double>::max(), status);
             calendar->setLenient(false);
             format->adoptCalendar(calendar.release());
             format->setLenient(false);
             format->set2DigitYearStart(centuryStart, status);
+            throwIfOutOfMemory(status);
             if (U_FAILURE(status)) continue;
             formats.push_back(std::move(format));
         }
-        if (!formats.empty()) scratch.reset(formats.front()->getCalendar()->clone());
+        if (!formats.empty()) scratch.reset(madeOrThrow(formats.front()->getCalendar()->clone()));
     }
 
     std::optional<Day> parse(std::string_view text) const {

@@ -2,6 +2,7 @@
 
 #include "base/huge_pages.h"
 #include "mapping/bytes_hash.h"
+#include "mapping/icu_memory.h"
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
@@ -39,6 +40,7 @@ std::unique_ptr<icu::RegexPattern> compilePattern(std::string_view pattern, bool
         icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size())));
     std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(
         source, caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, parseError, status));
+    throwIfOutOfMemory(status);
     if (U_FAILURE(status)) return nullptr;
     return compiled;
 }
@@ -414,7 +416,9 @@ std::optional<CompiledRegex> CompiledRegex::compile(std::string_view pattern, bo
     impl->digitRun = requiredDigitRun(pattern);
     UErrorCode status = U_ZERO_ERROR;
     impl->matcher.reset(impl->pattern->matcher(status));
-    if (U_FAILURE(status) || !impl->matcher) return std::nullopt;
+    throwIfOutOfMemory(status);
+    if (U_FAILURE(status)) return std::nullopt;
+    madeOrThrow(impl->matcher.get());
     return CompiledRegex(std::move(impl));
 }
 
@@ -480,11 +484,14 @@ std::optional<RegexMatch> CompiledRegex::match(std::string_view text) {
         d.matcher->reset(d.wide);
     } else {
         utext_openUTF8(&d.utf8, text.data(), length, &status);
+        throwIfOutOfMemory(status);
         if (U_FAILURE(status)) return std::nullopt;
         d.matcher->reset(&d.utf8);
     }
 
     const bool found = d.matcher->find(status);
+    // Taken for no match, a failed allocation would also be remembered for the text.
+    throwIfOutOfMemory(status);
     d.timedOut = status == U_REGEX_TIME_OUT;
     if (U_FAILURE(status) || !found) return std::nullopt;
     const int64_t begin = d.matcher->start64(status);

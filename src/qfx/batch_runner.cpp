@@ -1,5 +1,6 @@
 #include "qfx/batch_runner.h"
 
+#include <optional>
 #include <utility>
 
 namespace tv::qfx::detail {
@@ -67,7 +68,15 @@ void BatchRunner::produceNext(std::unique_lock<std::mutex> &lock, BatchWorker &w
 }
 
 void BatchRunner::work() {
-    BatchWorker worker;
+    // A worker's own state takes memory (its key counts' table). Without it the worker leaves,
+    // as one that could not be started: the others and the taking thread produce every batch.
+    std::optional<BatchWorker> made;
+    try {
+        made.emplace();
+    } catch (...) {
+        return;
+    }
+    BatchWorker &worker = *made;
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [&] { return stopping_ || claimable(); });

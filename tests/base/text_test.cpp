@@ -1,8 +1,12 @@
 #include "base/text.h"
 
+#include "support/failing_icu_allocations.h"
+
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tv::base;
@@ -126,6 +130,37 @@ TEST(Text, LastCharacters_KeepsWholeClusters) {
         SCOPED_TRACE(std::string(c.text));
         EXPECT_EQ(lastCharacters(c.text, c.n), c.last);
     }
+}
+
+// A thread whose break iterator could not be made once counts characters again once it can: it
+// does not go on counting bytes for the rest of its life.
+TEST(Text, CharacterCount_AfterTheIteratorCouldNotBeMade_CountsCharactersAgain) {
+    const std::string text = "caf\xC3\xA9 cafe\xCC\x81";
+    ASSERT_EQ(characterCount(text), 9u); // ICU's data loaded before its allocations fail
+    std::thread([&] {
+        {
+            const tv::test::FailingIcuAllocations failing(tv::test::FailingIcuAllocations::Where::thisThread);
+            EXPECT_EQ(characterCount(text), text.size()) << "without an iterator, the bytes";
+        }
+        EXPECT_EQ(characterCount(text), 9u);
+        EXPECT_EQ(lastCharacters(text, 1), "e\xCC\x81");
+    }).join();
+}
+
+// Folding a text ICU has no memory for throws: it does not come back empty (an empty needle
+// is contained in every text).
+TEST(Text, FoldCase_OutOfMemory_Throws) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "\xC3\x84"; // longer than a string ICU holds without allocating
+    std::string expected;
+    for (int i = 0; i < 40; ++i) expected += "\xC3\xA4";
+    ASSERT_EQ(foldCase(text), expected);
+    {
+        const tv::test::FailingIcuAllocations failing(tv::test::FailingIcuAllocations::Where::thisThread);
+        EXPECT_THROW((void)foldCase(text), std::bad_alloc);
+        EXPECT_THROW((void)containsIgnoringCase(text, "\xC3\xA4"), std::bad_alloc);
+    }
+    EXPECT_EQ(foldCase(text), expected);
 }
 
 TEST(Text, IsValidUtf8_IsStrict) {

@@ -3,6 +3,8 @@
 // thread reaches the caller instead of ending the program.
 #include "mapping/row_mapper.h"
 
+#include "support/failing_icu_allocations.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -136,6 +138,48 @@ TEST(ThreadedMapping, FailureOnAMappingThread_IsThrownToTheCaller) {
                          std::bad_alloc);
         else
             EXPECT_THROW(mapRowsInto(mapped, kHeader, failing, profile, "USD", context), std::bad_alloc);
+    }
+}
+
+// Rows read on mapping threads as they are; the test's thread waits until ICU ran out of memory
+// on one of them, so that one always does.
+class WaitingForIcuToFail {
+public:
+    explicit WaitingForIcuToFail(const std::vector<RowBuffer> &rows) : rows_(rows) {}
+    std::size_t size() const { return rows_.size(); }
+    import::RowView operator[](std::size_t i) const {
+        if (std::this_thread::get_id() == owner_) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!test::FailingIcuAllocations::anyFailed() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+        }
+        return rows_[i];
+    }
+
+private:
+    const std::vector<RowBuffer> &rows_;
+    std::thread::id owner_ = std::this_thread::get_id();
+};
+
+// A mapping thread whose patterns and date formats ICU has no memory for fails the mapping; its
+// rows are not mapped as if the patterns were invalid.
+TEST(ThreadedMapping, IcuOutOfMemoryOnAMappingThread_IsThrownToTheCaller) {
+    const auto rows = runawayRows();
+    MappingProfile profile = runawayProfile();
+    profile.dateFormat.order = DateOrder::monthFirst; // see above
+    MappingContext context{2026};
+    (void)mapRows(kHeader, rows, profile, "USD", context); // ICU's data loaded on this thread first
+    context.threads = 4;
+    for (const bool inParts : {false, true}) {
+        SCOPED_TRACE(inParts ? "part by part" : "in place");
+        const test::FailingIcuAllocations failing(test::FailingIcuAllocations::Where::otherThreads);
+        const WaitingForIcuToFail waiting(rows);
+        std::vector<MappedRow> mapped;
+        if (inParts)
+            EXPECT_THROW(mapRowsInto(mapped, kHeader, waiting, profile, "USD", context, [](std::size_t, std::size_t) {}),
+                         std::bad_alloc);
+        else
+            EXPECT_THROW(mapRowsInto(mapped, kHeader, waiting, profile, "USD", context), std::bad_alloc);
     }
 }
 
