@@ -46,6 +46,32 @@ unsigned daysInMonth(std::int64_t y, unsigned m) {
     return m == 2 && isLeap(y) ? 29 : days[m - 1];
 }
 
+// The start of the century two-digit years fall in, as ICU wants it (milliseconds since 1970).
+double centuryStartMs(int currentYear) {
+    return double(civilDay(centuryStartFor(currentYear), 1, 1).time_since_epoch().count()) * msPerDay;
+}
+
+// A strict date format of the pattern in `locale`, in UTC and the proleptic Gregorian calendar (ICU
+// switches to the Julian calendar before 1582-10-15 unless told otherwise); null when ICU refuses the
+// pattern. Out of memory throws.
+std::unique_ptr<icu::SimpleDateFormat> strictFormat(const std::string &pattern, const icu::Locale &locale,
+                                                    double centuryStart) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto format =
+        madeOrThrow(std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8(pattern), locale, status));
+    auto calendar = madeOrThrow(std::make_unique<icu::GregorianCalendar>(*icu::TimeZone::getGMT(), status));
+    throwIfOutOfMemory(status);
+    if (U_FAILURE(status)) return nullptr;
+    calendar->setGregorianChange(-std::numeric_limits<double>::max(), status);
+    calendar->setLenient(false);
+    format->adoptCalendar(calendar.release());
+    format->setLenient(false);
+    format->set2DigitYearStart(centuryStart, status);
+    throwIfOutOfMemory(status);
+    if (U_FAILURE(status)) return nullptr;
+    return format;
+}
+
 } // namespace
 
 struct IcuDateParser::Impl {
@@ -58,24 +84,9 @@ struct IcuDateParser::Impl {
 IcuDateParser::IcuDateParser(int currentYear) : impl_(std::make_unique<Impl>()) {
     static constexpr std::array<const char *, 3> patterns{"M/d/y", "y-M-d", "d/M/y"};
     const icu::Locale posix("en_US_POSIX");
-    const double centuryStart =
-        double(civilDay(centuryStartFor(currentYear), 1, 1).time_since_epoch().count()) * msPerDay;
-    for (std::size_t i = 0; i < patterns.size(); ++i) {
-        UErrorCode status = U_ZERO_ERROR;
-        auto format = madeOrThrow(std::make_unique<icu::SimpleDateFormat>(
-            icu::UnicodeString::fromUTF8(patterns[i]), posix, status));
-        auto calendar = madeOrThrow(std::make_unique<icu::GregorianCalendar>(*icu::TimeZone::getGMT(), status));
-        throwIfOutOfMemory(status);
-        // ICU switches to the Julian calendar before 1582-10-15 unless told otherwise.
-        calendar->setGregorianChange(-std::numeric_limits<double>::max(), status);
-        calendar->setLenient(false);
-        format->adoptCalendar(calendar.release());
-        format->setLenient(false);
-        format->set2DigitYearStart(centuryStart, status);
-        throwIfOutOfMemory(status);
-        if (U_FAILURE(status)) format.reset(); // cannot happen with these patterns; fail closed
-        impl_->formats[i] = std::move(format);
-    }
+    const double centuryStart = centuryStartMs(currentYear);
+    // A refusal cannot happen with these patterns; a null format fails closed.
+    for (std::size_t i = 0; i < patterns.size(); ++i) impl_->formats[i] = strictFormat(patterns[i], posix, centuryStart);
     if (impl_->formats[0]) impl_->scratch.reset(madeOrThrow(impl_->formats[0]->getCalendar()->clone()));
 }
 
@@ -119,26 +130,11 @@ struct DateParser::Pattern {
     std::unique_ptr<icu::Calendar> scratch;
 
     Pattern(const std::string &pattern, const std::string &locale, int currentYear) {
-        const double centuryStart =
-            double(civilDay(centuryStartFor(currentYear), 1, 1).time_since_epoch().count()) * msPerDay;
+        const double centuryStart = centuryStartMs(currentYear);
         std::vector<icu::Locale> locales{icu::Locale("en_US_POSIX")};
         if (!locale.empty()) locales.emplace_back(locale.c_str());
-        for (const icu::Locale &where : locales) {
-            UErrorCode status = U_ZERO_ERROR;
-            auto format = madeOrThrow(
-                std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8(pattern), where, status));
-            auto calendar = madeOrThrow(std::make_unique<icu::GregorianCalendar>(*icu::TimeZone::getGMT(), status));
-            throwIfOutOfMemory(status);
-            if (U_FAILURE(status)) continue;
-            calendar->setGregorianChange(-std::numeric_limits<double>::max(), status);
-            calendar->setLenient(false);
-            format->adoptCalendar(calendar.release());
-            format->setLenient(false);
-            format->set2DigitYearStart(centuryStart, status);
-            throwIfOutOfMemory(status);
-            if (U_FAILURE(status)) continue;
-            formats.push_back(std::move(format));
-        }
+        for (const icu::Locale &where : locales)
+            if (auto format = strictFormat(pattern, where, centuryStart)) formats.push_back(std::move(format));
         if (!formats.empty()) scratch.reset(madeOrThrow(formats.front()->getCalendar()->clone()));
     }
 
