@@ -162,4 +162,39 @@ inline char *writeAmount(char *out, std::string_view plain) {
     return out;
 }
 
+// A transaction's lines, each a tag and its value, written one after another into room reserved
+// beforehand (see BatchText::reserve): enough for the fixed text, the values, and five bytes per
+// byte of the escaped ones.
+class LineWriter {
+public:
+    explicit LineWriter(char *out) : out_(out) {}
+
+    [[gnu::always_inline]] void line(std::string_view tag) { finish(writeText(out_, tag)); }
+    [[gnu::always_inline]] void line(std::string_view tag, std::string_view value) {
+        finish(writeText(writeText(out_, tag), value));
+    }
+    [[gnu::always_inline]] void line(std::string_view tag, std::string_view value, std::string_view more) {
+        finish(writeText(writeText(writeText(out_, tag), value), more));
+    }
+    // The value escaped (writeEscaped).
+    [[gnu::always_inline]] void escapedLine(std::string_view tag, std::string_view value) {
+        finish(writeEscaped(writeText(out_, tag), value));
+    }
+    // The amount with two decimals (writeAmount) from its plain text.
+    [[gnu::always_inline]] void amountLine(std::string_view tag, std::string_view plainAmount) {
+        finish(writeAmount(writeText(out_, tag), plainAmount));
+    }
+
+    // Where the last line's line feed ends.
+    char *end() const { return out_; }
+
+private:
+    [[gnu::always_inline]] void finish(char *lineEnd) {
+        *lineEnd = '\n';
+        out_ = lineEnd + 1;
+    }
+
+    char *out_;
+};
+
 } // namespace tv::qfx::detail

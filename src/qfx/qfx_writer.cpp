@@ -38,49 +38,47 @@ std::string_view typeText(std::string_view plainAmount) {
     return plainAmount.starts_with('-') ? "DEBIT" : "CREDIT";
 }
 
+// Room for a transaction's lines: the fixed text, a date-time, an amount a few bytes longer than
+// its plain text, and escapes of up to five bytes per byte.
+std::size_t roomForLines(const Transaction &transaction, std::string_view plainAmount) {
+    return kTransactionBytes + sizeof(DateTimeBuffer) + plainAmount.size() + 8 +
+           5 * (transaction.payee.size() + transaction.memo.size());
+}
+
 // The lines of one batch of transactions, FITIDs hashed on the way.
 template <class List>
 void writeBatch(const List &transactions, const StatementPlan &plan, std::size_t batch,
                 BatchText &text, BatchWorker &worker) {
+    const std::size_t first = plan.batchStarts[batch];
+    const std::size_t last = plan.batchStarts[batch + 1];
     // A full batch is about kBatchBytes of text: its room is taken at the start, not doubled up to it.
-    const std::size_t count = plan.batchStarts[batch + 1] - plan.batchStarts[batch];
-    text.reserve(std::min(kBatchBytes + kBatchBytes / 2, count * 2 * kTransactionBytes));
-    PlainAmountBuffer plainBuffer;
-    std::string longPlain;
+    text.reserve(std::min(kBatchBytes + kBatchBytes / 2, (last - first) * 2 * kTransactionBytes));
+    PlainAmountBuffer amountBuffer;
+    std::string longAmount;
     // Transactions come in date order, a day's often by the hundred: its text is made once.
     DateTimeBuffer dayBuffer;
     std::optional<mapping::Day> shownDay;
     std::string_view day;
-    BatchKeys keys(plan, batch, worker.occurrences);
-    const std::size_t last = plan.batchStarts[batch + 1];
-    for (std::size_t i = plan.batchStarts[batch]; i < last; ++i) {
-        if (i + kTextsAhead < last) prefetchTexts(transactions[plan.at(i + kTextsAhead)]);
+    BatchFitids fitids(plan, batch, worker);
+    for (std::size_t i = first; i < last; ++i) {
         const Transaction &transaction = transactions[plan.at(i)];
-        const std::string_view plain = plainAmountText(transaction.amount, plainBuffer, longPlain);
+        const std::string_view amount = plainAmountText(transaction.amount, amountBuffer, longAmount);
         if (transaction.date != shownDay) {
             day = dayText(dayBuffer, transaction.date);
             shownDay = transaction.date;
         }
-        const Fitid fitid = worker.sha.fitid(keys.key(worker.key, i, day, transaction, plain));
+        const Fitid fitid = fitids.next(i, day, transaction, amount);
 
-        // Fixed lines, a date-time, an amount a few bytes longer than its plain text, escapes.
-        char *out = text.reserve(kTransactionBytes + sizeof(DateTimeBuffer) + plain.size() + 8 +
-                                 5 * (transaction.payee.size() + transaction.memo.size()));
-        out = writeText(out, "<STMTTRN>\n<TRNTYPE>");
-        out = writeText(out, typeText(plain));
-        out = writeText(out, "\n<DTPOSTED>");
-        // A posting day is midnight of that day.
-        out = writeText(out, day);
-        out = writeText(out, "000000\n<TRNAMT>");
-        out = writeAmount(out, plain);
-        out = writeText(out, "\n<FITID>");
-        out = writeText(out, std::string_view(fitid.data(), fitid.size()));
-        out = writeText(out, "\n<NAME>");
-        out = writeEscaped(out, transaction.payee);
-        out = writeText(out, "\n<MEMO>");
-        out = writeEscaped(out, transaction.memo);
-        out = writeText(out, "\n</STMTTRN>\n");
-        text.commit(out);
+        LineWriter lines(text.reserve(roomForLines(transaction, amount)));
+        lines.line("<STMTTRN>");
+        lines.line("<TRNTYPE>", typeText(amount));
+        lines.line("<DTPOSTED>", day, "000000"); // a posting day is midnight of that day
+        lines.amountLine("<TRNAMT>", amount);
+        lines.line("<FITID>", std::string_view(fitid.data(), fitid.size()));
+        lines.escapedLine("<NAME>", transaction.payee);
+        lines.escapedLine("<MEMO>", transaction.memo);
+        lines.line("</STMTTRN>");
+        text.commit(lines.end());
     }
 }
 
@@ -335,18 +333,16 @@ std::vector<std::string> QFXWriter::makeFITIDs(std::span<const Transaction> tran
     if (transactions.size() < kLeastForThreads) threads = 1;
     const StatementPlan plan = planStatement(transactions, threads);
     std::vector<std::string> out(transactions.size());
-    BatchRunner runner(plan.batchCount(), threads,
-                       [&](std::size_t batch, BatchText &, BatchWorker &worker) {
-                           BatchKeys keys(plan, batch, worker.occurrences);
-                           for (std::size_t i = plan.batchStarts[batch]; i < plan.batchStarts[batch + 1]; ++i) {
-                               const Transaction &transaction = transactions[plan.at(i)];
-                               DateTimeBuffer dayBuffer;
-                               const Fitid fitid = worker.sha.fitid(
-                                   keys.key(worker.key, i, dayText(dayBuffer, transaction.date), transaction,
-                                            transaction.amount.toPlainString()));
-                               out[plan.at(i)].assign(fitid.data(), fitid.size());
-                           }
-                       });
+    BatchRunner runner(plan.batchCount(), threads, [&](std::size_t batch, BatchText &, BatchWorker &worker) {
+        BatchFitids fitids(plan, batch, worker);
+        DateTimeBuffer dayBuffer;
+        for (std::size_t i = plan.batchStarts[batch]; i < plan.batchStarts[batch + 1]; ++i) {
+            const Transaction &transaction = transactions[plan.at(i)];
+            const Fitid fitid =
+                fitids.next(i, dayText(dayBuffer, transaction.date), transaction, transaction.amount.toPlainString());
+            out[plan.at(i)].assign(fitid.data(), fitid.size());
+        }
+    });
     for (std::size_t batch = 0; batch < plan.batchCount(); ++batch) runner.take(batch);
     return out;
 }

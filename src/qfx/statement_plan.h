@@ -238,4 +238,22 @@ private:
     std::optional<mapping::Day> day_;
 };
 
+// The FITIDs of one batch's transactions, in order: their keys (BatchKeys) hashed on the thread
+// writing the batch.
+class BatchFitids {
+public:
+    BatchFitids(const StatementPlan &plan, std::size_t batch, BatchWorker &worker)
+        : keys_(plan, batch, worker.occurrences), worker_(worker) {}
+
+    // The FITID of the transaction at `position` of the order, whose day text is `day`.
+    Fitid next(std::size_t position, std::string_view day, const mapping::Transaction &transaction,
+               std::string_view plainAmount) {
+        return worker_.sha.fitid(keys_.key(worker_.key, position, day, transaction, plainAmount));
+    }
+
+private:
+    BatchKeys keys_;
+    BatchWorker &worker_;
+};
+
 } // namespace tv::qfx::detail
