@@ -26,6 +26,10 @@ using mapping::Transaction;
 // Fewer transactions are written on the calling thread alone: threads take longer to start.
 constexpr std::size_t kLeastForThreads = 1024;
 
+unsigned threadsFor(std::size_t transactions, unsigned threads) {
+    return transactions < kLeastForThreads ? 1 : threads;
+}
+
 // The transactions held elsewhere, by reference (the flow's mapped rows), seen as a list.
 struct ReferencedTransactions {
     std::span<const Transaction *const> pointers;
@@ -51,8 +55,8 @@ void writeBatch(const List &transactions, const StatementPlan &plan, std::size_t
                 BatchText &text, BatchWorker &worker) {
     const std::size_t first = plan.batchStarts[batch];
     const std::size_t last = plan.batchStarts[batch + 1];
-    // A full batch is about kBatchBytes of text: its room is taken at the start, not doubled up to it.
-    text.reserve(std::min(kBatchBytes + kBatchBytes / 2, (last - first) * 2 * kTransactionBytes));
+    // A full batch is about the limit's bytes of text: its room is taken at the start, not doubled up to it.
+    text.reserve(std::min(plan.limits.bytes + plan.limits.bytes / 2, (last - first) * 2 * kTransactionBytes));
     PlainAmountBuffer amountBuffer;
     std::string longAmount;
     // Transactions come in date order, a day's often by the hundred: its text is made once.
@@ -209,11 +213,9 @@ std::size_t estimateSize(const AccountSettings &settings, const List &transactio
 template <class List, class Output>
 void writeDocument(const AccountSettings &settings, const List &transactions,
                    std::chrono::system_clock::time_point now, unsigned threads,
-                   const QFXWriter::Balance &balance, Output &out) {
+                   const QFXWriter::Balance &balance, BatchLimits limits, Output &out) {
     const std::size_t count = transactions.size();
-    // A short statement is written faster than threads start.
-    if (count < kLeastForThreads) threads = 1;
-    const StatementPlan plan = planStatement(transactions, threads);
+    const StatementPlan plan = planStatement(transactions, threads, limits);
 
     DateTimeBuffer serverBuffer;
     const std::string_view server =
@@ -330,8 +332,12 @@ std::string QFXWriter::escape(std::string_view text) {
 
 std::vector<std::string> QFXWriter::makeFITIDs(std::span<const Transaction> transactions,
                                                unsigned threads) {
-    if (transactions.size() < kLeastForThreads) threads = 1;
-    const StatementPlan plan = planStatement(transactions, threads);
+    return detail::makeFITIDs(transactions, threadsFor(transactions.size(), threads), {});
+}
+
+std::vector<std::string> detail::makeFITIDs(std::span<const Transaction> transactions, unsigned threads,
+                                            BatchLimits limits) {
+    const StatementPlan plan = planStatement(transactions, threads, limits);
     std::vector<std::string> out(transactions.size());
     BatchRunner runner(plan.batchCount(), threads, [&](std::size_t batch, BatchText &, BatchWorker &worker) {
         BatchFitids fitids(plan, batch, worker);
@@ -358,7 +364,14 @@ std::string QFXWriter::makeDocument(const AccountSettings &settings,
                                     std::chrono::system_clock::time_point now, unsigned threads,
                                     const Balance &balance) {
     StringOutput out(estimateSize(settings, transactions));
-    writeDocument(settings, transactions, now, threads, balance, out);
+    writeDocument(settings, transactions, now, threadsFor(transactions.size(), threads), balance, {}, out);
+    return out.take();
+}
+
+std::string detail::makeDocument(const AccountSettings &settings, std::span<const Transaction> transactions,
+                                 std::chrono::system_clock::time_point now, unsigned threads, BatchLimits limits) {
+    StringOutput out(estimateSize(settings, transactions));
+    writeDocument(settings, transactions, now, threads, std::nullopt, limits, out);
     return out.take();
 }
 
@@ -368,7 +381,7 @@ std::string QFXWriter::makeDocumentByReference(const AccountSettings &settings,
                                                unsigned threads, const Balance &balance) {
     const ReferencedTransactions list{transactions};
     StringOutput out(estimateSize(settings, list));
-    writeDocument(settings, list, now, threads, balance, out);
+    writeDocument(settings, list, now, threadsFor(list.size(), threads), balance, {}, out);
     return out.take();
 }
 
@@ -378,7 +391,8 @@ bool QFXWriter::streamDocumentByReference(const AccountSettings &settings,
                                           const DocumentSink &sink, StreamOptions options,
                                           const Balance &balance) {
     PieceOutput out(sink, options.pieceBytes);
-    writeDocument(settings, ReferencedTransactions{transactions}, now, options.threads, balance, out);
+    writeDocument(settings, ReferencedTransactions{transactions}, now,
+                  threadsFor(transactions.size(), options.threads), balance, {}, out);
     return out.finish();
 }
 
@@ -387,7 +401,8 @@ bool QFXWriter::streamDocumentByReference(const AccountSettings &settings, mappi
                                           const DocumentSink &sink, StreamOptions options,
                                           const Balance &balance) {
     PieceOutput out(sink, options.pieceBytes);
-    writeDocument(settings, transactions, now, options.threads, balance, out);
+    writeDocument(settings, transactions, now, threadsFor(transactions.size(), options.threads), balance, {},
+                  out);
     return out.finish();
 }
 

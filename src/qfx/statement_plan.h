@@ -20,11 +20,6 @@
 
 namespace tv::qfx::detail {
 
-// Transactions are keyed, hashed and written in batches of at most kBatch transactions and about
-// kBatchBytes of text: large enough to keep the threads busy between hand-overs, small enough
-// that a million transactions' texts are never held twice, whatever the length of their payees.
-constexpr std::size_t kBatch = 8192;
-constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
 // Fixed text of one transaction's lines besides the payee and memo, for sizing batches.
 constexpr std::size_t kTransactionBytes = 160;
 // Positions or counts, one per transaction, each written once: a million of them are neither
@@ -68,6 +63,7 @@ struct StatementPlan {
     std::vector<std::size_t> batchStarts; // positions in the order, then the count
     std::vector<char> countsOwn;          // per batch: it holds whole days and counts them itself
     PositionTable occurrences;            // by position, for the other batches (empty when none)
+    BatchLimits limits;
 
     std::size_t batchCount() const { return batchStarts.size() - 1; }
     // The index of the transaction at a position of the order.
@@ -85,12 +81,12 @@ inline void prefetchTexts(const mapping::Transaction &transaction) {
 }
 
 // The batches of positions [first, last) of the order, which begin and end at day boundaries (or
-// at the ends of the statement): at most kBatch transactions and about kBatchBytes of text each,
+// at the ends of the statement): within the limits each,
 // ended at the last day boundary inside them where there is one. Appends their starts and whether
 // each holds whole days.
 template <class List>
-void planBatches(const List &transactions, const StatementPlan &plan, std::size_t first, std::size_t last,
-                 std::vector<std::size_t> &starts, std::vector<char> &countsOwn) {
+void planBatches(const List &transactions, const StatementPlan &plan, BatchLimits limits, std::size_t first,
+                 std::size_t last, std::vector<std::size_t> &starts, std::vector<char> &countsOwn) {
     std::size_t batchStart = first;
     bool startsDay = true;
     std::size_t batchBytes = 0;
@@ -110,7 +106,7 @@ void planBatches(const List &transactions, const StatementPlan &plan, std::size_
         const std::size_t bytes = kTransactionBytes + transaction.payee.size() + transaction.memo.size();
         batchBytes += bytes;
         dayBytes += bytes;
-        if (batchBytes < kBatchBytes && i + 1 - batchStart < kBatch) continue;
+        if (batchBytes < limits.bytes && i + 1 - batchStart < limits.transactions) continue;
         std::size_t cut = i + 1;
         bool endsDay = cut == last || transactions[plan.at(cut)].date != transaction.date;
         batchBytes = 0;
@@ -157,8 +153,9 @@ void countOccurrences(const List &transactions, StatementPlan &plan, std::size_t
 // Days are independent of each other, so the statement is planned in parts that start at day
 // boundaries, on as many threads as the writing; a day longer than a part stays in one part.
 template <class List>
-StatementPlan planStatement(const List &transactions, unsigned threads) {
+StatementPlan planStatement(const List &transactions, unsigned threads, BatchLimits limits) {
     StatementPlan plan;
+    plan.limits = limits;
     plan.order = stableDateOrder(transactions);
     const std::size_t count = transactions.size();
 
@@ -177,7 +174,7 @@ StatementPlan planStatement(const List &transactions, unsigned threads) {
     std::vector<std::vector<char>> countsOwn(partCount);
     {
         BatchRunner runner(partCount, threads, [&](std::size_t part, BatchText &, BatchWorker &) {
-            planBatches(transactions, plan, partStarts[part], partStarts[part + 1], batchStarts[part], countsOwn[part]);
+            planBatches(transactions, plan, limits, partStarts[part], partStarts[part + 1], batchStarts[part], countsOwn[part]);
         });
         for (std::size_t part = 0; part < partCount; ++part) runner.take(part);
     }
