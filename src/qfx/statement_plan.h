@@ -3,10 +3,10 @@
 // which is either the transactions themselves or pointers to them.
 #pragma once
 
-#include "base/huge_pages.h"
 #include "mapping/transaction.h"
 #include "qfx/batch_runner.h"
 #include "qfx/document_text.h"
+#include "qfx/day_occurrences.h"
 #include "qfx/fitid.h"
 
 #include <algorithm>
@@ -22,9 +22,8 @@ namespace tv::qfx::detail {
 
 // Fixed text of one transaction's lines besides the payee and memo, for sizing batches.
 constexpr std::size_t kTransactionBytes = 160;
-// Positions or counts, one per transaction, each written once: a million of them are neither
-// zero-filled first nor faulted in 4 KiB at a time.
-using PositionTable = std::vector<std::uint32_t, base::UninitialisedHugePageAllocator<std::uint32_t>>;
+// Positions or counts, one per transaction.
+using PositionTable = std::vector<std::uint32_t>;
 
 // Indices of the transactions sorted by date, equal dates in input order; nothing when they are
 // in that order already (statements usually arrive so, and a million indices are 4 MB).
@@ -41,7 +40,7 @@ PositionTable stableDateOrder(const List &transactions) {
     // memory; the index as the low half makes it stable.
     static_assert(sizeof(mapping::Day::rep) == 4, "a day and an index fill one 64-bit key");
     constexpr std::int64_t bias = std::int64_t{1} << 31;
-    std::vector<std::uint64_t, base::HugePageAllocator<std::uint64_t>> keys;
+    std::vector<std::uint64_t> keys;
     keys.reserve(transactions.size());
     for (std::uint32_t i = 0; i < transactions.size(); ++i) {
         const std::int64_t d = transactions[i].date.time_since_epoch().count();
@@ -70,16 +69,6 @@ struct StatementPlan {
     std::size_t at(std::size_t position) const { return order.empty() ? position : order[position]; }
 };
 
-// The texts of a transaction some positions ahead are asked for before they are read: they lie
-// in the mapping threads' arenas, and walking the statement reaches each text's first bytes cold.
-constexpr std::size_t kTextsAhead = 8;
-inline void prefetchTexts(const mapping::Transaction &transaction) {
-    __builtin_prefetch(transaction.payee.storage());
-    __builtin_prefetch(transaction.memo.storage());
-    __builtin_prefetch(transaction.originalPayee.storage());
-    __builtin_prefetch(transaction.originalMemo.storage());
-}
-
 // The batches of positions [first, last) of the order, which begin and end at day boundaries (or
 // at the ends of the statement): within the limits each,
 // ended at the last day boundary inside them where there is one. Appends their starts and whether
@@ -93,11 +82,6 @@ void planBatches(const List &transactions, const StatementPlan &plan, BatchLimit
     std::size_t dayStart = first; // of the day of position i
     std::size_t dayBytes = 0;     // of [dayStart, i]
     for (std::size_t i = first; i < last; ++i) {
-        if (i + kTextsAhead < last) {
-            const mapping::Transaction &ahead = transactions[plan.at(i + kTextsAhead)];
-            __builtin_prefetch(ahead.payee.storage());
-            __builtin_prefetch(ahead.memo.storage());
-        }
         const mapping::Transaction &transaction = transactions[plan.at(i)];
         if (i > first && transaction.date != transactions[plan.at(i - 1)].date) {
             dayStart = i;
@@ -137,7 +121,6 @@ void countOccurrences(const List &transactions, StatementPlan &plan, std::size_t
     PlainAmountBuffer plainBuffer;
     std::string longPlain;
     for (std::size_t i = first; i < last; ++i) {
-        if (i + kTextsAhead < last) prefetchTexts(transactions[plan.at(i + kTextsAhead)]);
         const mapping::Transaction &transaction = transactions[plan.at(i)];
         if (transaction.date != currentDay) {
             occurrences.clear();
