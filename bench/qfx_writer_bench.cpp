@@ -2,6 +2,7 @@
 // parts, and the conversion to the stored Windows-1252 form; the arguments of the document and
 // FITID benchmarks are the number of hashing threads and of transactions (a million, or the
 // window's hundred thousand). Target: the million's document in under 1.5 s.
+#include "qfx/document_text.h"
 #include "qfx/qfx_writer.h"
 #include "qfx/windows1252.h"
 

@@ -117,14 +117,6 @@ std::string makeDocument(const mapping::AccountSettings &settings,
                          std::span<const mapping::Transaction> transactions,
                          std::chrono::system_clock::time_point now, unsigned threads, BatchLimits limits);
 
-// The amount text computed by ICU's decimal number formatter from the exact value (never through
-// a binary double). formatAmount takes a faster route for ordinary amounts; tests hold the two
-// to identical results.
-std::string formatAmountWithICU(const base::Decimal &amount);
-
-// The two-decimal rounding done on the digits of a plain decimal text ("-1234.567").
-std::string formatPlainAmount(std::string_view plain);
-
 } // namespace detail
 
 } // namespace tv::qfx
