@@ -55,8 +55,10 @@ void writeBatch(const List &transactions, const StatementPlan &plan, std::size_t
                 BatchText &text, BatchWorker &worker) {
     const std::size_t first = plan.batchStarts[batch];
     const std::size_t last = plan.batchStarts[batch + 1];
-    // A full batch is about the limit's bytes of text: its room is taken at the start, not doubled up to it.
-    text.reserve(std::min(plan.limits.bytes + plan.limits.bytes / 2, (last - first) * 2 * kTransactionBytes));
+    // A full batch is about the limit's bytes of text: its room is taken at the start, not
+    // doubled up to it.
+    const std::size_t fullBatch = plan.limits.bytes + plan.limits.bytes / 2;
+    text.reserve(std::min(fullBatch, (last - first) * 2 * kTransactionBytes));
     PlainAmountBuffer amountBuffer;
     std::string longAmount;
     // Transactions come in date order, a day's often by the hundred: its text is made once.

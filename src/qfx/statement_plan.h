@@ -157,7 +157,8 @@ StatementPlan planStatement(const List &transactions, unsigned threads, BatchLim
     std::vector<std::vector<char>> countsOwn(partCount);
     {
         BatchRunner runner(partCount, threads, [&](std::size_t part, BatchText &, BatchWorker &) {
-            planBatches(transactions, plan, limits, partStarts[part], partStarts[part + 1], batchStarts[part], countsOwn[part]);
+            planBatches(transactions, plan, limits, partStarts[part], partStarts[part + 1], batchStarts[part],
+                        countsOwn[part]);
         });
         for (std::size_t part = 0; part < partCount; ++part) runner.take(part);
     }
