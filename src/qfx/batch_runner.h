@@ -3,8 +3,7 @@
 #pragma once
 
 #include "qfx/batch_text.h"
-#include "qfx/day_occurrences.h"
-#include "qfx/fitid.h"
+#include "qfx/batch_worker.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -17,16 +16,6 @@
 #include <vector>
 
 namespace tv::qfx::detail {
-
-// What a thread needs to produce batches: made on that thread, so that its digest state comes
-// from the thread's own heap arena. Contexts made side by side by one thread shared cache lines,
-// and the threads writing them in turn were slower together than one thread alone. A line of its
-// own, too: the taking thread's lies beside the runner's lock.
-struct alignas(64) BatchWorker {
-    Sha256 sha;
-    BatchText key;              // the FITID key being hashed
-    DayOccurrences occurrences; // the repeats of the batch's day so far
-};
 
 // Produces numbered batches on `threads` threads, at most a window of them ahead of the batch
 // taken, and hands them to the one thread that takes them, in order. That thread produces

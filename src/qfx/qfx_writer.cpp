@@ -1,5 +1,6 @@
 #include "qfx/qfx_writer.h"
 
+#include "qfx/batch_fitids.h"
 #include "qfx/batch_runner.h"
 #include "qfx/document_output.h"
 #include "qfx/document_text.h"
@@ -103,7 +104,7 @@ void writeDocument(const AccountSettings &settings, const List &transactions,
                    std::chrono::system_clock::time_point now, unsigned threads,
                    const QFXWriter::Balance &balance, BatchLimits limits, Output &out) {
     const std::size_t count = transactions.size();
-    const StatementPlan plan = planStatement(transactions, threads, limits);
+    const StatementPlan plan = planStatement(transactions, limits);
 
     DateTimeBuffer serverBuffer;
     const std::string_view server =
@@ -225,7 +226,7 @@ std::vector<std::string> QFXWriter::makeFITIDs(std::span<const Transaction> tran
 
 std::vector<std::string> detail::makeFITIDs(std::span<const Transaction> transactions, unsigned threads,
                                             BatchLimits limits) {
-    const StatementPlan plan = planStatement(transactions, threads, limits);
+    const StatementPlan plan = planStatement(transactions, limits);
     std::vector<std::string> out(transactions.size());
     BatchRunner runner(plan.batchCount(), threads, [&](std::size_t batch, BatchText &, BatchWorker &worker) {
         BatchFitids fitids(plan, batch, worker);

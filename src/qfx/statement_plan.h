@@ -1,19 +1,18 @@
-// The statement's plan: the order in which transactions are written, the occurrence number of
-// each one's FITID key, and the batches they are written in. Templates over the transaction list,
+// The statement's plan: the order in which transactions are written, the batches they are
+// written in, and the occurrence numbers of FITID keys in days cut into several batches. Templates over the transaction list,
 // which is either the transactions themselves or pointers to them.
 #pragma once
 
 #include "mapping/transaction.h"
-#include "qfx/batch_runner.h"
+#include "qfx/batch_text.h"
 #include "qfx/document_text.h"
 #include "qfx/day_occurrences.h"
 #include "qfx/fitid.h"
+#include "qfx/qfx_writer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,9 +69,8 @@ struct StatementPlan {
 };
 
 // The batches of positions [first, last) of the order, which begin and end at day boundaries (or
-// at the ends of the statement): within the limits each,
-// ended at the last day boundary inside them where there is one. Appends their starts and whether
-// each holds whole days.
+// at the ends of the statement): each within the limits, ended at the last day boundary inside
+// them where there is one. Appends their starts and whether each holds whole days.
 template <class List>
 void planBatches(const List &transactions, const StatementPlan &plan, BatchLimits limits, std::size_t first,
                  std::size_t last, std::vector<std::size_t> &starts, std::vector<char> &countsOwn) {
@@ -133,108 +131,26 @@ void countOccurrences(const List &transactions, StatementPlan &plan, std::size_t
     }
 }
 
-// Days are independent of each other, so the statement is planned in parts that start at day
-// boundaries, on as many threads as the writing; a day longer than a part stays in one part.
+// The plan of a statement: its order, its batches, and the counts of the days cut into several
+// batches. Such days lie in runs of batches that do not count their own, and each run begins and
+// ends at a day boundary (its neighbours hold whole days).
 template <class List>
-StatementPlan planStatement(const List &transactions, unsigned threads, BatchLimits limits) {
+StatementPlan planStatement(const List &transactions, BatchLimits limits) {
     StatementPlan plan;
     plan.limits = limits;
     plan.order = stableDateOrder(transactions);
     const std::size_t count = transactions.size();
-
-    const auto dayAt = [&](std::size_t position) { return transactions[plan.at(position)].date; };
-    std::vector<std::size_t> partStarts{0};
-    const std::size_t parts = threads > 1 ? 4 * std::size_t{threads} : 1;
-    for (std::size_t p = 1; p < parts; ++p) {
-        std::size_t start = std::max(partStarts.back(), count * p / parts);
-        while (start > 0 && start < count && dayAt(start) == dayAt(start - 1)) ++start;
-        if (start > partStarts.back() && start < count) partStarts.push_back(start);
-    }
-    partStarts.push_back(count);
-    const std::size_t partCount = partStarts.size() - 1;
-
-    std::vector<std::vector<std::size_t>> batchStarts(partCount);
-    std::vector<std::vector<char>> countsOwn(partCount);
-    {
-        BatchRunner runner(partCount, threads, [&](std::size_t part, BatchText &, BatchWorker &) {
-            planBatches(transactions, plan, limits, partStarts[part], partStarts[part + 1], batchStarts[part],
-                        countsOwn[part]);
-        });
-        for (std::size_t part = 0; part < partCount; ++part) runner.take(part);
-    }
-    std::vector<std::size_t> counted; // parts with a day cut into several batches
-    for (std::size_t part = 0; part < partCount; ++part) {
-        plan.batchStarts.insert(plan.batchStarts.end(), batchStarts[part].begin(), batchStarts[part].end());
-        plan.countsOwn.insert(plan.countsOwn.end(), countsOwn[part].begin(), countsOwn[part].end());
-        if (std::find(countsOwn[part].begin(), countsOwn[part].end(), char{0}) != countsOwn[part].end())
-            counted.push_back(part);
-    }
+    planBatches(transactions, plan, limits, 0, count, plan.batchStarts, plan.countsOwn);
     plan.batchStarts.push_back(count);
-    if (!counted.empty()) {
-        plan.occurrences.resize(count);
-        BatchRunner runner(counted.size(), threads, [&](std::size_t k, BatchText &, BatchWorker &) {
-            countOccurrences(transactions, plan, partStarts[counted[k]], partStarts[counted[k] + 1]);
-        });
-        for (std::size_t k = 0; k < counted.size(); ++k) runner.take(k);
+    for (std::size_t batch = 0; batch < plan.batchCount(); ++batch) {
+        if (plan.countsOwn[batch]) continue;
+        std::size_t end = batch + 1;
+        while (end < plan.batchCount() && !plan.countsOwn[end]) ++end;
+        if (plan.occurrences.empty()) plan.occurrences.resize(count);
+        countOccurrences(transactions, plan, plan.batchStarts[batch], plan.batchStarts[end]);
+        batch = end;
     }
     return plan;
 }
-
-// The FITID keys of one batch's transactions, in order: a batch of whole days counts the repeats
-// of their base texts as it goes, the others take the plan's counts.
-class BatchKeys {
-public:
-    // The counts start afresh at the batch's first day (no day is seen yet).
-    BatchKeys(const StatementPlan &plan, std::size_t batch, DayOccurrences &occurrences)
-        : plan_(plan), countsOwn_(plan.countsOwn[batch] != 0), occurrences_(occurrences) {}
-
-    // The key "day|base text|occurrence" of the transaction at `position`, written into `key`.
-    std::string_view key(BatchText &key, std::size_t position, std::string_view day,
-                         const mapping::Transaction &transaction, std::string_view plainAmount) {
-        key.clear();
-        char *out = key.reserve(fitidKeyBound(day, transaction, plainAmount));
-        out = base::copyShort(out, day.data(), day.size());
-        *out++ = '|';
-        char *const base = out;
-        out = writeBaseText(out, transaction, plainAmount);
-        std::uint32_t occurrence = 0;
-        if (countsOwn_) {
-            if (transaction.date != day_) {
-                occurrences_.clear();
-                day_ = transaction.date;
-            }
-            occurrence = static_cast<std::uint32_t>(occurrences_.countAndAdd(std::string_view(base, out - base)));
-        } else {
-            occurrence = plan_.occurrences[position];
-        }
-        *out++ = '|';
-        key.commit(std::to_chars(out, out + std::numeric_limits<std::uint32_t>::digits10 + 1, occurrence).ptr);
-        return key.view();
-    }
-
-private:
-    const StatementPlan &plan_;
-    const bool countsOwn_;
-    DayOccurrences &occurrences_;
-    std::optional<mapping::Day> day_;
-};
-
-// The FITIDs of one batch's transactions, in order: their keys (BatchKeys) hashed on the thread
-// writing the batch.
-class BatchFitids {
-public:
-    BatchFitids(const StatementPlan &plan, std::size_t batch, BatchWorker &worker)
-        : keys_(plan, batch, worker.occurrences), worker_(worker) {}
-
-    // The FITID of the transaction at `position` of the order, whose day text is `day`.
-    Fitid next(std::size_t position, std::string_view day, const mapping::Transaction &transaction,
-               std::string_view plainAmount) {
-        return worker_.sha.fitid(keys_.key(worker_.key, position, day, transaction, plainAmount));
-    }
-
-private:
-    BatchKeys keys_;
-    BatchWorker &worker_;
-};
 
 } // namespace tv::qfx::detail
