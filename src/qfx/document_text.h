@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -120,26 +119,9 @@ inline std::string_view plainAmountText(const base::Decimal &amount, PlainAmount
     return base::copyShort(out, text.data(), text.size());
 }
 
-// Whether any byte of the word is `byte`: the zero-byte test on the word xor that byte repeated.
-inline bool hasByte(std::uint64_t word, unsigned char byte) {
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    constexpr std::uint64_t highs = 0x8080808080808080;
-    const std::uint64_t x = word ^ (ones * byte);
-    return ((x - ones) & ~x & highs) != 0;
-}
-
 // The escaped text; needs room for five bytes per byte of text.
 inline char *writeEscaped(char *out, std::string_view text) {
-    // Most texts have nothing to escape: the run before the first '&', '<' or '>' is found eight
-    // bytes at a time and copied at once.
-    std::size_t clean = 0;
-    for (; clean + 8 <= text.size(); clean += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + clean, 8);
-        if (hasByte(word, '&') || hasByte(word, '<') || hasByte(word, '>')) break;
-    }
-    out = writeText(out, text.substr(0, clean));
-    for (const char c : text.substr(clean)) {
+    for (const char c : text) {
         switch (c) {
         case '&':
             out = writeText(out, "&amp;");

@@ -1,6 +1,5 @@
 #include "qfx/windows1252.h"
 
-#include "base/huge_pages.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
@@ -365,7 +364,6 @@ Result<std::string_view, Windows1252Error> Windows1252Encoder::encode(std::strin
     if (s.outCapacity < whole.size()) {
         s.outCapacity = std::max(whole.size(), s.outCapacity * 2);
         s.out = std::make_unique_for_overwrite<char[]>(s.outCapacity);
-        base::populatePages(s.out.get(), whole.size());
     }
     const auto converted = s.converter.convert(whole, s.out.get(), lineFeeds, ascii);
     if (!converted) {
