@@ -1,5 +1,5 @@
-// The writer's escaping, which scans eight bytes at a time, against the rule stated plainly: three
-// whole-text replacements in order.
+// The writer's escaping, one pass over the text, against the rule stated plainly: three whole-text
+// replacements in order.
 #include "qfx/qfx_writer.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +23,8 @@ std::string escapeByTheRule(std::string text) {
 }
 
 TEST(DocumentText, EscapeAgreesWithTheRule_OnRandomTexts) {
-    // Mostly plain bytes, so that runs longer than the eight-byte steps come between the
-    // characters to escape; bytes of multi-byte characters and line breaks among them.
+    // Mostly plain bytes, with runs of them between the characters to escape; bytes of multi-byte
+    // characters and line breaks among them.
     static const char alphabet[] = "abc &<>;\n\t\xC3\xA9\x80\xFF";
     std::mt19937 random(12);
     for (int round = 0; round < 5000; ++round) {

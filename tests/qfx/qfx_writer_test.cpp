@@ -479,7 +479,7 @@ TEST(QFXWriter, Escape_ReplacesAmpersandThenAngleBracketsOnly) {
         {"&amp;", "&amp;amp;"},
         {"&lt;", "&amp;lt;"},
         {"<<>>", "&lt;&lt;&gt;&gt;"},
-        // Around the eight-byte steps of the scan for the first character to escape.
+        // Characters to escape after longer runs of plain text, and at their ends.
         {"0123456&", "0123456&amp;"},
         {"01234567&", "01234567&amp;"},
         {"01234567>9abcdef<", "01234567&gt;9abcdef&lt;"},
