@@ -89,6 +89,15 @@ void writeBatch(const List &transactions, const StatementPlan &plan, std::size_t
     }
 }
 
+// Every transaction's lines in the plan's order, its batches written on `threads` threads.
+template <class List, class Output>
+void writeTransactions(const List &transactions, const StatementPlan &plan, unsigned threads, Output &out) {
+    BatchRunner runner(plan.batchCount(), threads, [&](std::size_t batch, BatchText &text, BatchWorker &worker) {
+        writeBatch(transactions, plan, batch, text, worker);
+    });
+    for (std::size_t batch = 0; batch < plan.batchCount() && !out.stopped(); ++batch) out.append(runner.take(batch));
+}
+
 template <class List>
 std::size_t estimateSize(const AccountSettings &settings, const List &transactions) {
     std::size_t estimate = 1024 + settings.bankID.size() + settings.accountID.size() +
@@ -172,14 +181,7 @@ void writeDocument(const AccountSettings &settings, const List &transactions,
     line("<BANKTRANLIST>");
     line("<DTSTART>", start);
     line("<DTEND>", end);
-    {
-        BatchRunner runner(plan.batchCount(), threads,
-                           [&](std::size_t batch, BatchText &text, BatchWorker &worker) {
-                               writeBatch(transactions, plan, batch, text, worker);
-                           });
-        for (std::size_t batch = 0; batch < plan.batchCount() && !out.stopped(); ++batch)
-            out.append(runner.take(batch));
-    }
+    writeTransactions(transactions, plan, threads, out);
     line("</BANKTRANLIST>");
     line("<LEDGERBAL>");
     if (balance) {
