@@ -1,6 +1,5 @@
 #include "qfx/windows1252.h"
 
-
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
