@@ -4,7 +4,7 @@
 
 #include "base/short_copy.h"
 #include "mapping/transaction.h"
-#include "qfx/batch_runner.h"
+#include "qfx/batch_worker.h"
 #include "qfx/day_occurrences.h"
 #include "qfx/fitid.h"
 #include "qfx/statement_plan.h"

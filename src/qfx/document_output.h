@@ -28,10 +28,8 @@ private:
 
 inline bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// The document in pieces of at most `pieceBytes`, cut where no UTF-8 sequence is split. The
-// buffer is a plain array: the document is millions of short appends, and short ones are copied
-// byte by byte rather than through a library call each. A text longer than the room left goes in
-// parts, so even a huge payee never makes the buffer grow.
+// The document in pieces of at most `pieceBytes`, cut where no UTF-8 sequence is split. A text
+// longer than the room left goes in parts, so even a huge payee never makes the buffer grow.
 class PieceOutput {
 public:
     PieceOutput(const DocumentSink &sink, std::size_t pieceBytes)
@@ -49,12 +47,7 @@ public:
         }
         while (!stopped_ && !text.empty()) {
             const std::size_t size = std::min(text.size(), capacity_ - used_);
-            char *const out = buffer_.get() + used_;
-            if (size <= 16) {
-                for (std::size_t i = 0; i < size; ++i) out[i] = text[i];
-            } else {
-                std::memcpy(out, text.data(), size);
-            }
+            std::memcpy(buffer_.get() + used_, text.data(), size);
             used_ += size;
             text.remove_prefix(size);
             if (used_ > limit_ || used_ == capacity_) emit(false);

@@ -8,10 +8,7 @@
 #include "qfx/statement_plan.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <utility>
 
