@@ -11,7 +11,6 @@
 #include "qfx/qfx_writer.h"
 
 #include <algorithm>
-#include <numeric>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -34,11 +33,19 @@ PositionTable stableDateOrder(const List &transactions) {
         sorted = !(transactions[i].date < transactions[i - 1].date);
     if (sorted) return {};
 
+    // Sorting (day, index) pairs packed into one integer keeps the sort out of the transactions'
+    // memory; the index as the low half makes it stable.
+    static_assert(sizeof(mapping::Day::rep) == 4, "a day and an index fill one 64-bit key");
+    constexpr std::int64_t bias = std::int64_t{1} << 31;
+    std::vector<std::uint64_t> keys;
+    keys.reserve(transactions.size());
+    for (std::uint32_t i = 0; i < transactions.size(); ++i) {
+        const std::int64_t d = transactions[i].date.time_since_epoch().count();
+        keys.push_back(static_cast<std::uint64_t>(d + bias) << 32 | i);
+    }
+    std::sort(keys.begin(), keys.end());
     PositionTable order(transactions.size());
-    std::iota(order.begin(), order.end(), std::uint32_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return transactions[a].date < transactions[b].date;
-    });
+    for (std::size_t k = 0; k < keys.size(); ++k) order[k] = static_cast<std::uint32_t>(keys[k]);
     return order;
 }
 
