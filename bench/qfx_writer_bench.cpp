@@ -1,6 +1,8 @@
 // QFX writing for a million transactions: the whole document (FITIDs, sort, formatting), its
-// parts, and the conversion to the stored Windows-1252 form; the argument of the document and
-// FITID benchmarks is the number of hashing threads. Target: the document in under 1.5 s.
+// parts, and the conversion to the stored Windows-1252 form; the arguments of the document and
+// FITID benchmarks are the number of hashing threads and of transactions (a million, or the
+// window's hundred thousand). Target: the million's document in under 1.5 s.
+#include "qfx/document_text.h"
 #include "qfx/qfx_writer.h"
 #include "qfx/windows1252.h"
 
@@ -53,6 +55,18 @@ const std::vector<Transaction> &million() {
     return transactions;
 }
 
+// The window's everyday worst case.
+const std::vector<Transaction> &hundredThousand() {
+    static const std::vector<Transaction> transactions = makeTransactions(100'000);
+    return transactions;
+}
+
+// The statement of a benchmark: a million transactions, or a hundred thousand where the second
+// argument says so.
+const std::vector<Transaction> &statementOf(const benchmark::State &state) {
+    return state.range(1) == 100'000 ? hundredThousand() : million();
+}
+
 tv::mapping::AccountSettings settings() {
     tv::mapping::AccountSettings s;
     s.bankID = "121000248";
@@ -66,7 +80,7 @@ const auto kNow = std::chrono::system_clock::time_point{} + std::chrono::hours(4
 unsigned threadsOf(const benchmark::State &state) { return static_cast<unsigned>(state.range(0)); }
 
 void BM_MakeDocument(benchmark::State &state) {
-    const auto &transactions = million();
+    const auto &transactions = statementOf(state);
     std::size_t bytes = 0;
     for (auto _ : state) {
         const std::string doc =
@@ -77,12 +91,12 @@ void BM_MakeDocument(benchmark::State &state) {
     state.counters["transactions"] = static_cast<double>(transactions.size());
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
-BENCHMARK(BM_MakeDocument)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MakeDocument)->Args({1, 1'000'000})->Args({2, 1'000'000})->Args({1, 100'000})->Args({2, 100'000})->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // What the export does short of the disk: the document in 1 MiB pieces, each encoded to
 // Windows-1252 as it comes; the whole text is never held.
 void BM_StreamEncodedDocument(benchmark::State &state) {
-    const auto &transactions = million();
+    const auto &transactions = statementOf(state);
     std::vector<const Transaction *> pointers;
     for (const Transaction &t : transactions) pointers.push_back(&t);
     std::size_t bytes = 0;
@@ -105,16 +119,16 @@ void BM_StreamEncodedDocument(benchmark::State &state) {
     }
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
-BENCHMARK(BM_StreamEncodedDocument)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StreamEncodedDocument)->Args({1, 1'000'000})->Args({2, 1'000'000})->Args({1, 100'000})->Args({2, 100'000})->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_MakeFITIDs(benchmark::State &state) {
-    const auto &transactions = million();
+    const auto &transactions = statementOf(state);
     for (auto _ : state) {
         auto fitids = tv::qfx::QFXWriter::makeFITIDs(transactions, threadsOf(state));
         benchmark::DoNotOptimize(fitids.data());
     }
 }
-BENCHMARK(BM_MakeFITIDs)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MakeFITIDs)->Args({1, 1'000'000})->Args({2, 1'000'000})->Args({1, 100'000})->Args({2, 100'000})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FormatAmount(benchmark::State &state) {
     const auto &transactions = million();

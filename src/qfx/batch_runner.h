@@ -2,16 +2,13 @@
 // one, so that the document is the same for any number of threads.
 #pragma once
 
-#include "base/huge_pages.h"
-#include "qfx/fitid.h"
+#include "qfx/batch_text.h"
+#include "qfx/batch_worker.h"
 
-#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
-#include <cstring>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -19,56 +16,6 @@
 #include <vector>
 
 namespace tv::qfx::detail {
-
-// A batch's text: written through a pointer into room reserved per transaction, grown by
-// doubling and never zero-filled. A million transactions are tens of millions of short writes.
-// Fresh room is faulted in 64 KiB at a time just ahead of the text (see base::populatePages):
-// page by page, the faults cost more than a tenth of the writing threads' time. Room never
-// reached is never faulted in, so reserving a whole batch's room up front costs no memory.
-class BatchText {
-public:
-    // Room for `bytes` more; write there, then commit() the end of what was written.
-    char *reserve(std::size_t bytes) {
-        if (ready_ - size_ < bytes) prepare(size_ + bytes);
-        return data_.get() + size_;
-    }
-    void commit(const char *end) { size_ = static_cast<std::size_t>(end - data_.get()); }
-    void clear() { size_ = 0; }
-    std::string_view view() const { return {data_.get(), size_}; }
-
-private:
-    static constexpr std::size_t kAhead = std::size_t{64} << 10;
-
-    void prepare(std::size_t needed) {
-        if (needed > capacity_) {
-            const std::size_t capacity = std::max(needed, 2 * capacity_);
-            auto data = std::make_unique_for_overwrite<char[]>(capacity);
-            if (size_ > 0) {
-                base::populateAhead(data.get(), 0, size_, capacity, 0);
-                std::memcpy(data.get(), data_.get(), size_);
-            }
-            data_ = std::move(data);
-            capacity_ = capacity;
-            ready_ = size_;
-        }
-        ready_ = base::populateAhead(data_.get(), ready_, needed, capacity_, kAhead);
-    }
-
-    std::unique_ptr<char[]> data_;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
-    std::size_t ready_ = 0; // [0, ready_) is faulted in
-};
-
-// What a thread needs to produce batches: made on that thread, so that its digest state comes
-// from the thread's own heap arena. Contexts made side by side by one thread shared cache lines,
-// and the threads writing them in turn were slower together than one thread alone. A line of its
-// own, too: the taking thread's lies beside the runner's lock.
-struct alignas(64) BatchWorker {
-    Sha256 sha;
-    BatchText key;              // the FITID key being hashed
-    DayOccurrences occurrences; // the repeats of the batch's day so far
-};
 
 // Produces numbered batches on `threads` threads, at most a window of them ahead of the batch
 // taken, and hands them to the one thread that takes them, in order. That thread produces

@@ -6,7 +6,6 @@
 #include "base/decimal.h"
 #include "base/short_copy.h"
 #include "mapping/transaction.h"
-#include "qfx/qfx_writer.h"
 
 #include <algorithm>
 #include <array>
@@ -14,11 +13,18 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace tv::qfx::detail {
+
+// The amount text computed by ICU's decimal number formatter from the exact value (never through
+// a binary double). formatAmount takes a faster route for ordinary amounts; tests hold the two
+// to identical results.
+std::string formatAmountWithICU(const base::Decimal &amount);
+
+// The two-decimal rounding done on the digits of a plain decimal text ("-1234.567").
+std::string formatPlainAmount(std::string_view plain);
 
 // Days since 1970-01-01 to a proleptic Gregorian date (H. Hinnant's civil_from_days), in 64 bits
 // so that every representable instant converts; std::chrono::year stops at 32767.
@@ -113,26 +119,9 @@ inline std::string_view plainAmountText(const base::Decimal &amount, PlainAmount
     return base::copyShort(out, text.data(), text.size());
 }
 
-// Whether any byte of the word is `byte`: the zero-byte test on the word xor that byte repeated.
-inline bool hasByte(std::uint64_t word, unsigned char byte) {
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    constexpr std::uint64_t highs = 0x8080808080808080;
-    const std::uint64_t x = word ^ (ones * byte);
-    return ((x - ones) & ~x & highs) != 0;
-}
-
 // The escaped text; needs room for five bytes per byte of text.
 inline char *writeEscaped(char *out, std::string_view text) {
-    // Most texts have nothing to escape: the run before the first '&', '<' or '>' is found eight
-    // bytes at a time and copied at once.
-    std::size_t clean = 0;
-    for (; clean + 8 <= text.size(); clean += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + clean, 8);
-        if (hasByte(word, '&') || hasByte(word, '<') || hasByte(word, '>')) break;
-    }
-    out = writeText(out, text.substr(0, clean));
-    for (const char c : text.substr(clean)) {
+    for (const char c : text) {
         switch (c) {
         case '&':
             out = writeText(out, "&amp;");
@@ -161,5 +150,40 @@ inline char *writeAmount(char *out, std::string_view plain) {
     for (std::size_t i = fraction; i < 2; ++i) *out++ = '0';
     return out;
 }
+
+// A transaction's lines, each a tag and its value, written one after another into room reserved
+// beforehand (see BatchText::reserve): enough for the fixed text, the values, and five bytes per
+// byte of the escaped ones.
+class LineWriter {
+public:
+    explicit LineWriter(char *out) : out_(out) {}
+
+    [[gnu::always_inline]] void line(std::string_view tag) { finish(writeText(out_, tag)); }
+    [[gnu::always_inline]] void line(std::string_view tag, std::string_view value) {
+        finish(writeText(writeText(out_, tag), value));
+    }
+    [[gnu::always_inline]] void line(std::string_view tag, std::string_view value, std::string_view more) {
+        finish(writeText(writeText(writeText(out_, tag), value), more));
+    }
+    // The value escaped (writeEscaped).
+    [[gnu::always_inline]] void escapedLine(std::string_view tag, std::string_view value) {
+        finish(writeEscaped(writeText(out_, tag), value));
+    }
+    // The amount with two decimals (writeAmount) from its plain text.
+    [[gnu::always_inline]] void amountLine(std::string_view tag, std::string_view plainAmount) {
+        finish(writeAmount(writeText(out_, tag), plainAmount));
+    }
+
+    // Where the last line's line feed ends.
+    char *end() const { return out_; }
+
+private:
+    [[gnu::always_inline]] void finish(char *lineEnd) {
+        *lineEnd = '\n';
+        out_ = lineEnd + 1;
+    }
+
+    char *out_;
+};
 
 } // namespace tv::qfx::detail

@@ -16,11 +16,11 @@ struct Sha256::Context {
     std::unique_ptr<EVP_MD_CTX, Deleter> evp{EVP_MD_CTX_new()};
 };
 
-// A million 70-byte keys on one thread: 0.93 to 1.0 s through SHA256_Init/Update/Final on a stack
-// context, 1.19 to 1.32 s through a reused EVP context, whose every EVP_DigestInit_ex2 frees and
-// allocates the provider's context (OpenSSL 3.0). The two SHA-256 blocks take most of it. The
-// low-level calls are deprecated since OpenSSL 3.0, not removed; a library built without them
-// takes the EVP route.
+// The low-level SHA256_Init/Update/Final on a stack context: through a reused EVP context, whose
+// every EVP_DigestInit_ex2 frees and allocates the provider's context (OpenSSL 3.0), a million
+// transactions' FITIDs take 15% longer on one thread, and their document 11%. The low-level calls
+// are deprecated since OpenSSL 3.0, not removed; a library built without them takes the EVP
+// route.
 #if !defined(OPENSSL_NO_DEPRECATED_3_0)
 
 Sha256::Sha256() = default;

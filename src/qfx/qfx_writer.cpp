@@ -1,16 +1,14 @@
 #include "qfx/qfx_writer.h"
 
-#include "base/huge_pages.h"
+#include "qfx/batch_fitids.h"
 #include "qfx/batch_runner.h"
+#include "qfx/document_output.h"
 #include "qfx/document_text.h"
 #include "qfx/fitid.h"
 #include "qfx/statement_plan.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <utility>
 
@@ -26,6 +24,10 @@ using mapping::Transaction;
 // Fewer transactions are written on the calling thread alone: threads take longer to start.
 constexpr std::size_t kLeastForThreads = 1024;
 
+unsigned threadsFor(std::size_t transactions, unsigned threads) {
+    return transactions < kLeastForThreads ? 1 : threads;
+}
+
 // The transactions held elsewhere, by reference (the flow's mapped rows), seen as a list.
 struct ReferencedTransactions {
     std::span<const Transaction *const> pointers;
@@ -38,165 +40,60 @@ std::string_view typeText(std::string_view plainAmount) {
     return plainAmount.starts_with('-') ? "DEBIT" : "CREDIT";
 }
 
+// Room for a transaction's lines: the fixed text, a date-time, an amount a few bytes longer than
+// its plain text, and escapes of up to five bytes per byte.
+std::size_t roomForLines(const Transaction &transaction, std::string_view plainAmount) {
+    return kTransactionBytes + sizeof(DateTimeBuffer) + plainAmount.size() + 8 +
+           5 * (transaction.payee.size() + transaction.memo.size());
+}
+
 // The lines of one batch of transactions, FITIDs hashed on the way.
 template <class List>
 void writeBatch(const List &transactions, const StatementPlan &plan, std::size_t batch,
                 BatchText &text, BatchWorker &worker) {
-    // A full batch is about kBatchBytes of text: its room is taken at the start, not doubled up to it.
-    const std::size_t count = plan.batchStarts[batch + 1] - plan.batchStarts[batch];
-    text.reserve(std::min(kBatchBytes + kBatchBytes / 2, count * 2 * kTransactionBytes));
-    PlainAmountBuffer plainBuffer;
-    std::string longPlain;
+    const std::size_t first = plan.batchStarts[batch];
+    const std::size_t last = plan.batchStarts[batch + 1];
+    // A full batch is about the limit's bytes of text: its room is taken at the start, not
+    // doubled up to it.
+    const std::size_t fullBatch = plan.limits.bytes + plan.limits.bytes / 2;
+    text.reserve(std::min(fullBatch, (last - first) * 2 * kTransactionBytes));
+    PlainAmountBuffer amountBuffer;
+    std::string longAmount;
     // Transactions come in date order, a day's often by the hundred: its text is made once.
     DateTimeBuffer dayBuffer;
     std::optional<mapping::Day> shownDay;
     std::string_view day;
-    BatchKeys keys(plan, batch, worker.occurrences);
-    const std::size_t last = plan.batchStarts[batch + 1];
-    for (std::size_t i = plan.batchStarts[batch]; i < last; ++i) {
-        if (i + kTextsAhead < last) prefetchTexts(transactions[plan.at(i + kTextsAhead)]);
+    BatchFitids fitids(plan, batch, worker);
+    for (std::size_t i = first; i < last; ++i) {
         const Transaction &transaction = transactions[plan.at(i)];
-        const std::string_view plain = plainAmountText(transaction.amount, plainBuffer, longPlain);
+        const std::string_view amount = plainAmountText(transaction.amount, amountBuffer, longAmount);
         if (transaction.date != shownDay) {
             day = dayText(dayBuffer, transaction.date);
             shownDay = transaction.date;
         }
-        const Fitid fitid = worker.sha.fitid(keys.key(worker.key, i, day, transaction, plain));
+        const Fitid fitid = fitids.next(i, day, transaction, amount);
 
-        // Fixed lines, a date-time, an amount a few bytes longer than its plain text, escapes.
-        char *out = text.reserve(kTransactionBytes + sizeof(DateTimeBuffer) + plain.size() + 8 +
-                                 5 * (transaction.payee.size() + transaction.memo.size()));
-        out = writeText(out, "<STMTTRN>\n<TRNTYPE>");
-        out = writeText(out, typeText(plain));
-        out = writeText(out, "\n<DTPOSTED>");
-        // A posting day is midnight of that day.
-        out = writeText(out, day);
-        out = writeText(out, "000000\n<TRNAMT>");
-        out = writeAmount(out, plain);
-        out = writeText(out, "\n<FITID>");
-        out = writeText(out, std::string_view(fitid.data(), fitid.size()));
-        out = writeText(out, "\n<NAME>");
-        out = writeEscaped(out, transaction.payee);
-        out = writeText(out, "\n<MEMO>");
-        out = writeEscaped(out, transaction.memo);
-        out = writeText(out, "\n</STMTTRN>\n");
-        text.commit(out);
+        LineWriter lines(text.reserve(roomForLines(transaction, amount)));
+        lines.line("<STMTTRN>");
+        lines.line("<TRNTYPE>", typeText(amount));
+        lines.line("<DTPOSTED>", day, "000000"); // a posting day is midnight of that day
+        lines.amountLine("<TRNAMT>", amount);
+        lines.line("<FITID>", std::string_view(fitid.data(), fitid.size()));
+        lines.escapedLine("<NAME>", transaction.payee);
+        lines.escapedLine("<MEMO>", transaction.memo);
+        lines.line("</STMTTRN>");
+        text.commit(lines.end());
     }
 }
 
-// The document as one string: the form tests and small callers use.
-class StringOutput {
-public:
-    explicit StringOutput(std::size_t estimate) { text_.reserve(estimate); }
-    void append(std::string_view text) { text_.append(text); }
-    void append(char c) { text_ += c; }
-    bool stopped() const { return false; }
-    bool finish() { return true; }
-    std::string take() { return std::move(text_); }
-
-private:
-    std::string text_;
-};
-
-bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// The document in pieces of at most `pieceBytes`, cut where no UTF-8 sequence is split. The
-// buffer is a plain array: the document is millions of short appends, and short ones are copied
-// byte by byte rather than through a library call each. A text longer than the room left goes in
-// parts, so even a huge payee never makes the buffer grow.
-class PieceOutput {
-public:
-    PieceOutput(const DocumentSink &sink, std::size_t pieceBytes)
-        : sink_(sink), limit_(std::max<std::size_t>(1, pieceBytes)),
-          capacity_(std::min(limit_, kLargestBuffer) + kRoom),
-          buffer_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
-
-    void append(std::string_view text) {
-        if (passesWhole(text)) {
-            // A batch of transactions: sent as it is, after what the buffer holds. Copying it into
-            // the buffer first would be one more pass over nearly the whole document.
-            if (used_ > 0) emit(true);
-            if (!stopped_ && !sink_(text)) stopped_ = true;
-            return;
-        }
-        while (!stopped_ && !text.empty()) {
-            const std::size_t size = std::min(text.size(), capacity_ - used_);
-            // Fresh room is faulted in ahead, 64 KiB at a time (see base::populatePages).
-            if (used_ + size > ready_)
-                ready_ = base::populateAhead(buffer_.get(), ready_, used_ + size, capacity_, kAhead);
-            char *const out = buffer_.get() + used_;
-            if (size <= 16) {
-                for (std::size_t i = 0; i < size; ++i) out[i] = text[i];
-            } else {
-                std::memcpy(out, text.data(), size);
-            }
-            used_ += size;
-            text.remove_prefix(size);
-            if (used_ > limit_ || used_ == capacity_) emit(false);
-        }
-    }
-    void append(char c) { append(std::string_view(&c, 1)); }
-    bool stopped() const { return stopped_; }
-    bool finish() {
-        if (!stopped_) emit(true);
-        return !stopped_;
-    }
-
-private:
-    // Beyond this the limit still holds for pieces, but the buffer stays this size.
-    static constexpr std::size_t kLargestBuffer = std::size_t{1} << 24;
-    static constexpr std::size_t kRoom = 4096;
-    static constexpr std::size_t kAhead = std::size_t{64} << 10;
-
-    // A text that can be a piece of its own: at least half the limit, so that pieces stay large
-    // (a document the limit covers is still one piece), within the limit, and whole characters.
-    // Then what the buffer holds ends where a character starts, and may be sent whole before it.
-    bool passesWhole(std::string_view text) const {
-        return !stopped_ && text.size() >= limit_ / 2 && text.size() <= limit_ && !text.empty() &&
-               !isContinuationByte(text.front()) && static_cast<unsigned char>(text.back()) < 0x80;
-    }
-
-    // Sends the pieces the buffer holds (all of it at the end). Before the end a piece is sent
-    // only when the byte after it is in the buffer and does not continue a character, so a
-    // character that arrives in parts is never cut.
-    void emit(bool all) {
-        const char *const bytes = buffer_.get();
-        std::size_t at = 0;
-        while (!stopped_ && at < used_) {
-            std::size_t cut = 0;
-            if (all || used_ - at > limit_) {
-                cut = std::min(used_, at + limit_);
-                while (cut > at && cut < used_ && isContinuationByte(bytes[cut])) --cut;
-                if (cut == at) {
-                    // One character longer than the limit: it goes whole.
-                    cut = at + 1;
-                    while (cut < used_ && isContinuationByte(bytes[cut])) ++cut;
-                    if (!all && cut == used_) break;
-                }
-            } else if (at == 0 && used_ == capacity_) {
-                // A full buffer under a limit larger than the buffer: a shorter piece, up to the
-                // start of the last character (which may be incomplete).
-                cut = used_ - 1;
-                while (cut > 0 && isContinuationByte(bytes[cut])) --cut;
-                if (cut == 0) break;
-            } else {
-                break;
-            }
-            if (!sink_(std::string_view(bytes + at, cut - at))) stopped_ = true;
-            at = cut;
-        }
-        std::memmove(buffer_.get(), bytes + at, used_ - at);
-        used_ -= at;
-    }
-
-    const DocumentSink &sink_;
-    std::size_t limit_;
-    std::size_t capacity_;
-    std::unique_ptr<char[]> buffer_;
-    std::size_t used_ = 0;
-    std::size_t ready_ = 0; // [0, ready_) of the buffer is faulted in
-    bool stopped_ = false;
-};
+// Every transaction's lines in the plan's order, its batches written on `threads` threads.
+template <class List, class Output>
+void writeTransactions(const List &transactions, const StatementPlan &plan, unsigned threads, Output &out) {
+    BatchRunner runner(plan.batchCount(), threads, [&](std::size_t batch, BatchText &text, BatchWorker &worker) {
+        writeBatch(transactions, plan, batch, text, worker);
+    });
+    for (std::size_t batch = 0; batch < plan.batchCount() && !out.stopped(); ++batch) out.append(runner.take(batch));
+}
 
 template <class List>
 std::size_t estimateSize(const AccountSettings &settings, const List &transactions) {
@@ -211,11 +108,9 @@ std::size_t estimateSize(const AccountSettings &settings, const List &transactio
 template <class List, class Output>
 void writeDocument(const AccountSettings &settings, const List &transactions,
                    std::chrono::system_clock::time_point now, unsigned threads,
-                   const QFXWriter::Balance &balance, Output &out) {
+                   const QFXWriter::Balance &balance, BatchLimits limits, Output &out) {
     const std::size_t count = transactions.size();
-    // A short statement is written faster than threads start.
-    if (count < kLeastForThreads) threads = 1;
-    const StatementPlan plan = planStatement(transactions, threads);
+    const StatementPlan plan = planStatement(transactions, limits);
 
     DateTimeBuffer serverBuffer;
     const std::string_view server =
@@ -283,14 +178,7 @@ void writeDocument(const AccountSettings &settings, const List &transactions,
     line("<BANKTRANLIST>");
     line("<DTSTART>", start);
     line("<DTEND>", end);
-    {
-        BatchRunner runner(plan.batchCount(), threads,
-                           [&](std::size_t batch, BatchText &text, BatchWorker &worker) {
-                               writeBatch(transactions, plan, batch, text, worker);
-                           });
-        for (std::size_t batch = 0; batch < plan.batchCount() && !out.stopped(); ++batch)
-            out.append(runner.take(batch));
-    }
+    writeTransactions(transactions, plan, threads, out);
     line("</BANKTRANLIST>");
     line("<LEDGERBAL>");
     if (balance) {
@@ -332,21 +220,23 @@ std::string QFXWriter::escape(std::string_view text) {
 
 std::vector<std::string> QFXWriter::makeFITIDs(std::span<const Transaction> transactions,
                                                unsigned threads) {
-    if (transactions.size() < kLeastForThreads) threads = 1;
-    const StatementPlan plan = planStatement(transactions, threads);
+    return detail::makeFITIDs(transactions, threadsFor(transactions.size(), threads), {});
+}
+
+std::vector<std::string> detail::makeFITIDs(std::span<const Transaction> transactions, unsigned threads,
+                                            BatchLimits limits) {
+    const StatementPlan plan = planStatement(transactions, limits);
     std::vector<std::string> out(transactions.size());
-    BatchRunner runner(plan.batchCount(), threads,
-                       [&](std::size_t batch, BatchText &, BatchWorker &worker) {
-                           BatchKeys keys(plan, batch, worker.occurrences);
-                           for (std::size_t i = plan.batchStarts[batch]; i < plan.batchStarts[batch + 1]; ++i) {
-                               const Transaction &transaction = transactions[plan.at(i)];
-                               DateTimeBuffer dayBuffer;
-                               const Fitid fitid = worker.sha.fitid(
-                                   keys.key(worker.key, i, dayText(dayBuffer, transaction.date), transaction,
-                                            transaction.amount.toPlainString()));
-                               out[plan.at(i)].assign(fitid.data(), fitid.size());
-                           }
-                       });
+    BatchRunner runner(plan.batchCount(), threads, [&](std::size_t batch, BatchText &, BatchWorker &worker) {
+        BatchFitids fitids(plan, batch, worker);
+        DateTimeBuffer dayBuffer;
+        for (std::size_t i = plan.batchStarts[batch]; i < plan.batchStarts[batch + 1]; ++i) {
+            const Transaction &transaction = transactions[plan.at(i)];
+            const Fitid fitid =
+                fitids.next(i, dayText(dayBuffer, transaction.date), transaction, transaction.amount.toPlainString());
+            out[plan.at(i)].assign(fitid.data(), fitid.size());
+        }
+    });
     for (std::size_t batch = 0; batch < plan.batchCount(); ++batch) runner.take(batch);
     return out;
 }
@@ -362,7 +252,14 @@ std::string QFXWriter::makeDocument(const AccountSettings &settings,
                                     std::chrono::system_clock::time_point now, unsigned threads,
                                     const Balance &balance) {
     StringOutput out(estimateSize(settings, transactions));
-    writeDocument(settings, transactions, now, threads, balance, out);
+    writeDocument(settings, transactions, now, threadsFor(transactions.size(), threads), balance, {}, out);
+    return out.take();
+}
+
+std::string detail::makeDocument(const AccountSettings &settings, std::span<const Transaction> transactions,
+                                 std::chrono::system_clock::time_point now, unsigned threads, BatchLimits limits) {
+    StringOutput out(estimateSize(settings, transactions));
+    writeDocument(settings, transactions, now, threads, std::nullopt, limits, out);
     return out.take();
 }
 
@@ -372,7 +269,7 @@ std::string QFXWriter::makeDocumentByReference(const AccountSettings &settings,
                                                unsigned threads, const Balance &balance) {
     const ReferencedTransactions list{transactions};
     StringOutput out(estimateSize(settings, list));
-    writeDocument(settings, list, now, threads, balance, out);
+    writeDocument(settings, list, now, threadsFor(list.size(), threads), balance, {}, out);
     return out.take();
 }
 
@@ -382,7 +279,8 @@ bool QFXWriter::streamDocumentByReference(const AccountSettings &settings,
                                           const DocumentSink &sink, StreamOptions options,
                                           const Balance &balance) {
     PieceOutput out(sink, options.pieceBytes);
-    writeDocument(settings, ReferencedTransactions{transactions}, now, options.threads, balance, out);
+    writeDocument(settings, ReferencedTransactions{transactions}, now,
+                  threadsFor(transactions.size(), options.threads), balance, {}, out);
     return out.finish();
 }
 
@@ -391,7 +289,8 @@ bool QFXWriter::streamDocumentByReference(const AccountSettings &settings, mappi
                                           const DocumentSink &sink, StreamOptions options,
                                           const Balance &balance) {
     PieceOutput out(sink, options.pieceBytes);
-    writeDocument(settings, transactions, now, options.threads, balance, out);
+    writeDocument(settings, transactions, now, threadsFor(transactions.size(), options.threads), balance, {},
+                  out);
     return out.finish();
 }
 

@@ -101,13 +101,21 @@ public:
 
 namespace detail {
 
-// The amount text computed by ICU's decimal number formatter from the exact value (never through
-// a binary double). formatAmount takes a faster route for ordinary amounts; tests hold the two
-// to identical results.
-std::string formatAmountWithICU(const base::Decimal &amount);
+// How large a batch of transactions written together grows: at most this many transactions and
+// about this many bytes of text. Large enough to keep the threads busy between hand-overs, small
+// enough that a million transactions' texts are never held twice, whatever their payees' length.
+struct BatchLimits {
+    std::size_t transactions = 8192;
+    std::size_t bytes = std::size_t{1} << 20;
+};
 
-// The two-decimal rounding done on the digits of a plain decimal text ("-1234.567").
-std::string formatPlainAmount(std::string_view plain);
+// makeFITIDs and makeDocument in batches of the given limits, on the threads given even for a
+// short list: for tests, which cut small statements into many batches.
+std::vector<std::string> makeFITIDs(std::span<const mapping::Transaction> transactions, unsigned threads,
+                                    BatchLimits limits);
+std::string makeDocument(const mapping::AccountSettings &settings,
+                         std::span<const mapping::Transaction> transactions,
+                         std::chrono::system_clock::time_point now, unsigned threads, BatchLimits limits);
 
 } // namespace detail
 

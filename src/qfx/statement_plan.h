@@ -1,35 +1,28 @@
-// The statement's plan: the order in which transactions are written, the occurrence number of
-// each one's FITID key, and the batches they are written in. Templates over the transaction list,
+// The statement's plan: the order in which transactions are written, the batches they are
+// written in, and the occurrence numbers of FITID keys in days cut into several batches. Templates over the transaction list,
 // which is either the transactions themselves or pointers to them.
 #pragma once
 
-#include "base/huge_pages.h"
 #include "mapping/transaction.h"
-#include "qfx/batch_runner.h"
+#include "qfx/batch_text.h"
 #include "qfx/document_text.h"
+#include "qfx/day_occurrences.h"
 #include "qfx/fitid.h"
+#include "qfx/qfx_writer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace tv::qfx::detail {
 
-// Transactions are keyed, hashed and written in batches of at most kBatch transactions and about
-// kBatchBytes of text: large enough to keep the threads busy between hand-overs, small enough
-// that a million transactions' texts are never held twice, whatever the length of their payees.
-constexpr std::size_t kBatch = 8192;
-constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
 // Fixed text of one transaction's lines besides the payee and memo, for sizing batches.
 constexpr std::size_t kTransactionBytes = 160;
-// Positions or counts, one per transaction, each written once: a million of them are neither
-// zero-filled first nor faulted in 4 KiB at a time.
-using PositionTable = std::vector<std::uint32_t, base::UninitialisedHugePageAllocator<std::uint32_t>>;
+// Positions or counts, one per transaction.
+using PositionTable = std::vector<std::uint32_t>;
 
 // Indices of the transactions sorted by date, equal dates in input order; nothing when they are
 // in that order already (statements usually arrive so, and a million indices are 4 MB).
@@ -40,19 +33,18 @@ PositionTable stableDateOrder(const List &transactions) {
         sorted = !(transactions[i].date < transactions[i - 1].date);
     if (sorted) return {};
 
-    PositionTable order(transactions.size());
-
     // Sorting (day, index) pairs packed into one integer keeps the sort out of the transactions'
     // memory; the index as the low half makes it stable.
     static_assert(sizeof(mapping::Day::rep) == 4, "a day and an index fill one 64-bit key");
     constexpr std::int64_t bias = std::int64_t{1} << 31;
-    std::vector<std::uint64_t, base::HugePageAllocator<std::uint64_t>> keys;
+    std::vector<std::uint64_t> keys;
     keys.reserve(transactions.size());
     for (std::uint32_t i = 0; i < transactions.size(); ++i) {
         const std::int64_t d = transactions[i].date.time_since_epoch().count();
         keys.push_back(static_cast<std::uint64_t>(d + bias) << 32 | i);
     }
     std::sort(keys.begin(), keys.end());
+    PositionTable order(transactions.size());
     for (std::size_t k = 0; k < keys.size(); ++k) order[k] = static_cast<std::uint32_t>(keys[k]);
     return order;
 }
@@ -68,40 +60,25 @@ struct StatementPlan {
     std::vector<std::size_t> batchStarts; // positions in the order, then the count
     std::vector<char> countsOwn;          // per batch: it holds whole days and counts them itself
     PositionTable occurrences;            // by position, for the other batches (empty when none)
+    BatchLimits limits;
 
     std::size_t batchCount() const { return batchStarts.size() - 1; }
     // The index of the transaction at a position of the order.
     std::size_t at(std::size_t position) const { return order.empty() ? position : order[position]; }
 };
 
-// The texts of a transaction some positions ahead are asked for before they are read: they lie
-// in the mapping threads' arenas, and walking the statement reaches each text's first bytes cold.
-constexpr std::size_t kTextsAhead = 8;
-inline void prefetchTexts(const mapping::Transaction &transaction) {
-    __builtin_prefetch(transaction.payee.storage());
-    __builtin_prefetch(transaction.memo.storage());
-    __builtin_prefetch(transaction.originalPayee.storage());
-    __builtin_prefetch(transaction.originalMemo.storage());
-}
-
 // The batches of positions [first, last) of the order, which begin and end at day boundaries (or
-// at the ends of the statement): at most kBatch transactions and about kBatchBytes of text each,
-// ended at the last day boundary inside them where there is one. Appends their starts and whether
-// each holds whole days.
+// at the ends of the statement): each within the limits, ended at the last day boundary inside
+// them where there is one. Appends their starts and whether each holds whole days.
 template <class List>
-void planBatches(const List &transactions, const StatementPlan &plan, std::size_t first, std::size_t last,
-                 std::vector<std::size_t> &starts, std::vector<char> &countsOwn) {
+void planBatches(const List &transactions, const StatementPlan &plan, BatchLimits limits, std::size_t first,
+                 std::size_t last, std::vector<std::size_t> &starts, std::vector<char> &countsOwn) {
     std::size_t batchStart = first;
     bool startsDay = true;
     std::size_t batchBytes = 0;
     std::size_t dayStart = first; // of the day of position i
     std::size_t dayBytes = 0;     // of [dayStart, i]
     for (std::size_t i = first; i < last; ++i) {
-        if (i + kTextsAhead < last) {
-            const mapping::Transaction &ahead = transactions[plan.at(i + kTextsAhead)];
-            __builtin_prefetch(ahead.payee.storage());
-            __builtin_prefetch(ahead.memo.storage());
-        }
         const mapping::Transaction &transaction = transactions[plan.at(i)];
         if (i > first && transaction.date != transactions[plan.at(i - 1)].date) {
             dayStart = i;
@@ -110,7 +87,7 @@ void planBatches(const List &transactions, const StatementPlan &plan, std::size_
         const std::size_t bytes = kTransactionBytes + transaction.payee.size() + transaction.memo.size();
         batchBytes += bytes;
         dayBytes += bytes;
-        if (batchBytes < kBatchBytes && i + 1 - batchStart < kBatch) continue;
+        if (batchBytes < limits.bytes && i + 1 - batchStart < limits.transactions) continue;
         std::size_t cut = i + 1;
         bool endsDay = cut == last || transactions[plan.at(cut)].date != transaction.date;
         batchBytes = 0;
@@ -141,7 +118,6 @@ void countOccurrences(const List &transactions, StatementPlan &plan, std::size_t
     PlainAmountBuffer plainBuffer;
     std::string longPlain;
     for (std::size_t i = first; i < last; ++i) {
-        if (i + kTextsAhead < last) prefetchTexts(transactions[plan.at(i + kTextsAhead)]);
         const mapping::Transaction &transaction = transactions[plan.at(i)];
         if (transaction.date != currentDay) {
             occurrences.clear();
@@ -154,88 +130,26 @@ void countOccurrences(const List &transactions, StatementPlan &plan, std::size_t
     }
 }
 
-// Days are independent of each other, so the statement is planned in parts that start at day
-// boundaries, on as many threads as the writing; a day longer than a part stays in one part.
+// The plan of a statement: its order, its batches, and the counts of the days cut into several
+// batches. Such days lie in runs of batches that do not count their own, and each run begins and
+// ends at a day boundary (its neighbours hold whole days).
 template <class List>
-StatementPlan planStatement(const List &transactions, unsigned threads) {
+StatementPlan planStatement(const List &transactions, BatchLimits limits) {
     StatementPlan plan;
+    plan.limits = limits;
     plan.order = stableDateOrder(transactions);
     const std::size_t count = transactions.size();
-
-    const auto dayAt = [&](std::size_t position) { return transactions[plan.at(position)].date; };
-    std::vector<std::size_t> partStarts{0};
-    const std::size_t parts = threads > 1 ? 4 * std::size_t{threads} : 1;
-    for (std::size_t p = 1; p < parts; ++p) {
-        std::size_t start = std::max(partStarts.back(), count * p / parts);
-        while (start > 0 && start < count && dayAt(start) == dayAt(start - 1)) ++start;
-        if (start > partStarts.back() && start < count) partStarts.push_back(start);
-    }
-    partStarts.push_back(count);
-    const std::size_t partCount = partStarts.size() - 1;
-
-    std::vector<std::vector<std::size_t>> batchStarts(partCount);
-    std::vector<std::vector<char>> countsOwn(partCount);
-    {
-        BatchRunner runner(partCount, threads, [&](std::size_t part, BatchText &, BatchWorker &) {
-            planBatches(transactions, plan, partStarts[part], partStarts[part + 1], batchStarts[part], countsOwn[part]);
-        });
-        for (std::size_t part = 0; part < partCount; ++part) runner.take(part);
-    }
-    std::vector<std::size_t> counted; // parts with a day cut into several batches
-    for (std::size_t part = 0; part < partCount; ++part) {
-        plan.batchStarts.insert(plan.batchStarts.end(), batchStarts[part].begin(), batchStarts[part].end());
-        plan.countsOwn.insert(plan.countsOwn.end(), countsOwn[part].begin(), countsOwn[part].end());
-        if (std::find(countsOwn[part].begin(), countsOwn[part].end(), char{0}) != countsOwn[part].end())
-            counted.push_back(part);
-    }
+    planBatches(transactions, plan, limits, 0, count, plan.batchStarts, plan.countsOwn);
     plan.batchStarts.push_back(count);
-    if (!counted.empty()) {
-        plan.occurrences.resize(count);
-        BatchRunner runner(counted.size(), threads, [&](std::size_t k, BatchText &, BatchWorker &) {
-            countOccurrences(transactions, plan, partStarts[counted[k]], partStarts[counted[k] + 1]);
-        });
-        for (std::size_t k = 0; k < counted.size(); ++k) runner.take(k);
+    for (std::size_t batch = 0; batch < plan.batchCount(); ++batch) {
+        if (plan.countsOwn[batch]) continue;
+        std::size_t end = batch + 1;
+        while (end < plan.batchCount() && !plan.countsOwn[end]) ++end;
+        if (plan.occurrences.empty()) plan.occurrences.resize(count);
+        countOccurrences(transactions, plan, plan.batchStarts[batch], plan.batchStarts[end]);
+        batch = end;
     }
     return plan;
 }
-
-// The FITID keys of one batch's transactions, in order: a batch of whole days counts the repeats
-// of their base texts as it goes, the others take the plan's counts.
-class BatchKeys {
-public:
-    // The counts start afresh at the batch's first day (no day is seen yet).
-    BatchKeys(const StatementPlan &plan, std::size_t batch, DayOccurrences &occurrences)
-        : plan_(plan), countsOwn_(plan.countsOwn[batch] != 0), occurrences_(occurrences) {}
-
-    // The key "day|base text|occurrence" of the transaction at `position`, written into `key`.
-    std::string_view key(BatchText &key, std::size_t position, std::string_view day,
-                         const mapping::Transaction &transaction, std::string_view plainAmount) {
-        key.clear();
-        char *out = key.reserve(fitidKeyBound(day, transaction, plainAmount));
-        out = base::copyShort(out, day.data(), day.size());
-        *out++ = '|';
-        char *const base = out;
-        out = writeBaseText(out, transaction, plainAmount);
-        std::uint32_t occurrence = 0;
-        if (countsOwn_) {
-            if (transaction.date != day_) {
-                occurrences_.clear();
-                day_ = transaction.date;
-            }
-            occurrence = static_cast<std::uint32_t>(occurrences_.countAndAdd(std::string_view(base, out - base)));
-        } else {
-            occurrence = plan_.occurrences[position];
-        }
-        *out++ = '|';
-        key.commit(std::to_chars(out, out + std::numeric_limits<std::uint32_t>::digits10 + 1, occurrence).ptr);
-        return key.view();
-    }
-
-private:
-    const StatementPlan &plan_;
-    const bool countsOwn_;
-    DayOccurrences &occurrences_;
-    std::optional<mapping::Day> day_;
-};
 
 } // namespace tv::qfx::detail

@@ -1,7 +1,5 @@
 #include "qfx/windows1252.h"
 
-#include "base/huge_pages.h"
-
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
@@ -25,31 +23,10 @@ namespace {
 // the converter.
 constexpr std::size_t kSliceBytes = 1 << 16;
 
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-constexpr std::uint64_t kLowSeven = 0x7F7F7F7F7F7F7F7FULL;
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-std::uint64_t load8(const char *p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    return word;
-}
-
-// Line feeds, eight bytes at a time: a byte equal to 0x0A becomes zero after the XOR, and
-// ((x & 0x7F) + 0x7F) | x has its top bit clear exactly for zero bytes (no carry crosses bytes).
-// The marks are summed by a multiplication: a popcount would be a library call without -mpopcnt.
 std::size_t countLineFeeds(const char *p, std::size_t n) {
-    std::size_t count = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const std::uint64_t x = load8(p + i) ^ (kOnes * '\n');
-        const std::uint64_t zeros = ~(((x & kLowSeven) + kLowSeven) | x) & kHighBits;
-        count += static_cast<std::size_t>(((zeros >> 7) * kOnes) >> 56);
-    }
-    for (; i < n; ++i) count += p[i] == '\n';
-    return count;
+    return static_cast<std::size_t>(std::count(p, p + n, '\n'));
 }
 
 // The end of the run of ASCII that starts at `from`, its line feeds added to `lineFeeds`. Blocks
@@ -365,7 +342,6 @@ Result<std::string_view, Windows1252Error> Windows1252Encoder::encode(std::strin
     if (s.outCapacity < whole.size()) {
         s.outCapacity = std::max(whole.size(), s.outCapacity * 2);
         s.out = std::make_unique_for_overwrite<char[]>(s.outCapacity);
-        base::populatePages(s.out.get(), whole.size());
     }
     const auto converted = s.converter.convert(whole, s.out.get(), lineFeeds, ascii);
     if (!converted) {

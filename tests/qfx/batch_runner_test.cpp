@@ -44,9 +44,8 @@ void operator delete[](void *p, const std::nothrow_t &) noexcept { std::free(p);
 namespace tv::qfx::detail {
 namespace {
 
-// Text written in pieces of many sizes, through room reserved well ahead, past the room faulted
-// in at a time and past several regrowths, reads back as written; so does a batch written again
-// after clear().
+// Text written in pieces of many sizes, through room reserved well ahead and past several
+// regrowths, reads back as written; so does a batch written again after clear().
 TEST(BatchText, KeepsWhatIsWrittenAcrossGrowthAndReuse) {
     BatchText text;
     for (int round = 0; round < 2; ++round) {

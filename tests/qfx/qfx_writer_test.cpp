@@ -1,14 +1,13 @@
 #include "qfx/qfx_writer.h"
 
+#include "qfx/document_text.h"
+#include "qfx/fitid_rule.h"
 #include "qfx/windows1252.h"
 #include "qfx_test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -116,30 +115,6 @@ TEST(QFXWriter, MakeFITIDs_RepeatsInUnsortedInput_NumberedInInputOrder) {
     EXPECT_EQ(fitids[3], "7F150617A1B094C0565F");
 }
 
-// The plain rule, walked in input order with one table for the whole list.
-std::vector<std::string> referenceFITIDs(const std::vector<Transaction> &transactions) {
-    std::map<std::string, int> seen;
-    std::vector<std::string> out;
-    for (const Transaction &t : transactions) {
-        const std::chrono::year_month_day ymd(t.date);
-        char date[16];
-        std::snprintf(date, sizeof date, "%04d%02u%02u", static_cast<int>(ymd.year()),
-                      static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
-        const std::string base = std::string(date) + "|" + t.amount.toPlainString() + "|" +
-                                 t.originalPayee + "|" + t.originalMemo;
-        const std::string key = base + "|" + std::to_string(seen[base]++);
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        EVP_Digest(key.data(), key.size(), digest, &length, EVP_sha256(), nullptr);
-        char hex[41];
-        for (int i = 0; i < 10; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
-        std::string fitid(hex, 20);
-        for (char &c : fitid) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        out.push_back(fitid);
-    }
-    return out;
-}
-
 // Repeats are found by value: an amount written with many trailing zeros (a coefficient too large
 // for a machine word) or with an exponent repeats the plain one.
 TEST(QFXWriter, MakeFITIDs_RepeatsOfOneValueInAnyForm) {
@@ -151,7 +126,7 @@ TEST(QFXWriter, MakeFITIDs_RepeatsOfOneValueInAnyForm) {
         txn(d, "123456789012345678901234567890", "Big", ""),
         txn(d, "1234567890123456789012345678900e-1", "Big", "")};
     const auto fitids = QFXWriter::makeFITIDs(input);
-    EXPECT_EQ(fitids, referenceFITIDs(input));
+    EXPECT_EQ(fitids, fitidsByTheRule(input));
     EXPECT_EQ(fitids[1], "7F150617A1B094C0565F") << "the second -4.5 of the day";
 }
 
@@ -162,7 +137,7 @@ TEST(QFXWriter, MakeFITIDs_TextsJoiningToOneBaseTextRepeatEachOther) {
     const std::vector<Transaction> input = {txn(d, "-1", "a|b", "c"), txn(d, "-1", "a", "b|c"),
                                             txn(d, "-1", "a|b|c", ""), txn(d, "-1", "", "a|b|c")};
     const auto fitids = QFXWriter::makeFITIDs(input);
-    EXPECT_EQ(fitids, referenceFITIDs(input));
+    EXPECT_EQ(fitids, fitidsByTheRule(input));
     EXPECT_EQ(std::set<std::string>(fitids.begin(), fitids.end()).size(), input.size()) << "identifiers repeat";
 }
 
@@ -178,7 +153,7 @@ TEST(QFXWriter, MakeFITIDs_AgreeWithInputOrderReferenceOnShuffledRepeats) {
             input.push_back(txn(d, std::to_string(random() % 4) + ".5", "P" + std::to_string(random() % 3),
                                 random() % 2 ? "" : "m"));
         }
-        const auto reference = referenceFITIDs(input);
+        const auto reference = fitidsByTheRule(input);
         for (const unsigned threads : {1u, 2u, 4u}) {
             SCOPED_TRACE(testing::Message() << days << " days, " << threads << " threads");
             EXPECT_EQ(QFXWriter::makeFITIDs(input, threads), reference);
@@ -214,7 +189,7 @@ std::vector<const Transaction *> pointersTo(const std::vector<Transaction> &tran
 
 TEST(QFXWriter, MakeFITIDs_SameForAnyThreadCount_AcrossBatches) {
     const std::vector<Transaction> input = mixedStatement(20'000);
-    const auto reference = referenceFITIDs(input);
+    const auto reference = fitidsByTheRule(input);
     for (const unsigned threads : {1u, 2u, 4u}) {
         SCOPED_TRACE(threads);
         EXPECT_EQ(QFXWriter::makeFITIDs(input, threads), reference);
@@ -240,7 +215,7 @@ TEST(QFXWriter, MakeFITIDs_DaysLongerThanABatch_CountOnAcrossTheirBatches) {
     add(4, 700, 3'000);  // more bytes than a batch holds
     add(5, 9'000, 4);
     add(6, 1, 4);
-    const auto reference = referenceFITIDs(input);
+    const auto reference = fitidsByTheRule(input);
     std::vector<const Transaction *> pointers;
     for (const Transaction &t : input) pointers.push_back(&t);
     for (const unsigned threads : {1u, 2u, 4u}) {
@@ -504,7 +479,7 @@ TEST(QFXWriter, Escape_ReplacesAmpersandThenAngleBracketsOnly) {
         {"&amp;", "&amp;amp;"},
         {"&lt;", "&amp;lt;"},
         {"<<>>", "&lt;&lt;&gt;&gt;"},
-        // Around the eight-byte steps of the scan for the first character to escape.
+        // Characters to escape after longer runs of plain text, and at their ends.
         {"0123456&", "0123456&amp;"},
         {"01234567&", "01234567&amp;"},
         {"01234567>9abcdef<", "01234567&gt;9abcdef&lt;"},

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace tv::qfx {
 namespace {
@@ -285,6 +288,80 @@ TEST(Windows1252, Encoder_AfterAFailure_RepeatsIt) {
     ASSERT_FALSE(again.has_value());
     EXPECT_EQ(again.error(), failed.error());
     EXPECT_FALSE(encoder.finish().has_value());
+}
+
+} // namespace
+} // namespace tv::qfx
+
+namespace tv::qfx {
+namespace {
+
+// The conversion stated plainly, for texts built of known code points: each code point to its
+// byte, or the first one without a byte as the error, with its position counted code point by
+// code point.
+struct PlainText {
+    std::string utf8;
+    std::optional<std::string> bytes; // nothing: the text holds a character without a byte
+    Windows1252Error error;
+};
+
+PlainText plainConversion(const std::vector<char32_t> &codePoints) {
+    PlainText out;
+    std::string bytes;
+    std::size_t line = 1;
+    std::size_t column = 1;
+    bool failed = false;
+    for (const char32_t c : codePoints) {
+        std::optional<char> byte;
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) byte = static_cast<char>(c);
+        for (unsigned i = 0; i < 32 && !byte; ++i)
+            if (kHighControls[i] == c && c != 0) byte = static_cast<char>(0x80 + i);
+        if (!byte && !failed) {
+            failed = true;
+            out.error = {Windows1252Error::Kind::unmappableCharacter, c, out.utf8.size(), line, column};
+        }
+        if (byte) bytes += *byte;
+        out.utf8 += utf8(c);
+        if (c == U'\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    if (!failed) out.bytes = bytes;
+    return out;
+}
+
+TEST(Windows1252, AgreesWithThePlainConversion_OnRandomTexts) {
+    // Long ASCII runs (past the blocks they are checked in) between Latin-1 letters, the code
+    // page's own characters above 0x7F and, in some texts, characters it has no byte for.
+    static const char32_t others[] = {0xA0, 0xE9, 0xFF, 0x20AC, 0x2014, 0x0152, 0x017E};
+    static const char32_t unmappable[] = {0x0100, 0x4E2D, 0x1F600, 0x200B, 0xFEFF};
+    std::mt19937 random(1252);
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<char32_t> codePoints;
+        const std::size_t runs = random() % 12;
+        for (std::size_t r = 0; r < runs; ++r) {
+            const std::size_t ascii = random() % 4 == 0 ? random() % 600 : random() % 20;
+            for (std::size_t i = 0; i < ascii; ++i)
+                codePoints.push_back(random() % 30 == 0 ? U'\n' : static_cast<char32_t>(' ' + random() % 95));
+            codePoints.push_back(others[random() % std::size(others)]);
+            if (random() % 20 == 0) codePoints.push_back(unmappable[random() % std::size(unmappable)]);
+        }
+        const PlainText expected = plainConversion(codePoints);
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const auto whole = encodeWindows1252(expected.utf8);
+        const auto pieces = encodeInPieces(expected.utf8, 1 + random() % 700);
+        for (const auto *encoded : {&whole, &pieces}) {
+            ASSERT_EQ(encoded->has_value(), expected.bytes.has_value());
+            if (expected.bytes) {
+                EXPECT_EQ(**encoded, *expected.bytes);
+            } else {
+                EXPECT_EQ(encoded->error(), expected.error);
+            }
+        }
+    }
 }
 
 } // namespace
