@@ -4,7 +4,6 @@
 #pragma once
 
 #include "mapping/parts_in_order.h"
-#include "mapping/parts_in_place.h"
 #include "mapping/parts_on_threads.h"
 #include "mapping/row_mapper.h"
 
@@ -41,9 +40,9 @@ template <class Rows> DateColumnEvidence dateColumnEvidence(const Rows &rows, co
 // Rows is any indexable sequence whose elements convert to RowView (RowRange,
 // std::vector<RowView>, std::vector<RowBuffer>). Output in data-row order; blank rows leave gaps
 // in sourceRowIndex. Every call gives every row a fresh id. `out` is replaced; its memory is kept
-// when large enough.
-// With `partDone` (see MappedPartDone) the rows go in parts even on one thread, and `out` grows
-// part by part instead of being made whole first.
+// when large enough, so that a remap writes into pages that are already mapped instead of asking
+// the kernel for a hundred megabytes of fresh zeroed ones. `partDone`, when given, hears of the
+// rows mapped so far (see MappedPartDone).
 template <class Rows>
 void mapRowsInto(std::vector<MappedRow> &out, RowView headerRow, const Rows &dataRows,
                  const MappingProfile &profile, std::string_view accountCurrency,
@@ -59,25 +58,15 @@ void mapRowsInto(std::vector<MappedRow> &out, RowView headerRow, const Rows &dat
             ? 1
             : std::clamp<std::size_t>(count / minRowsPerThread, 1, std::max(1u, context.threads));
     out.clear();
-    if (partDone) {
-        detail::mapPartsInOrder(
-            out, count, threads, headerRow, profile, accountCurrency, context,
-            [&](RowMapper &mapper, std::size_t first, std::size_t last, std::vector<MappedRow> &into) {
-                for (std::size_t i = first; i < last; ++i)
-                    if (!mapper.mapRowInto(dataRows[i], i, into.emplace_back())) into.pop_back();
-            },
-            partDone);
-        return;
-    }
-    detail::mapPartsInPlace(out, count, threads, headerRow, profile, accountCurrency, context,
-                            [&](RowMapper &mapper, std::size_t first, std::size_t last, MappedRow *slots) {
-                                std::size_t filled = 0;
-                                for (std::size_t i = first; i < last; ++i) {
-                                    if ((i & 4095) == 0 && context.stopped()) break;
-                                    if (mapper.mapRowInto(dataRows[i], i, slots[filled])) ++filled;
-                                }
-                                return filled;
-                            });
+    detail::mapPartsInOrder(
+        out, count, threads, headerRow, profile, accountCurrency, context,
+        [&](RowMapper &mapper, std::size_t first, std::size_t last, std::vector<MappedRow> &into) {
+            for (std::size_t i = first; i < last; ++i) {
+                if ((i & 4095) == 0 && context.stopped()) break;
+                if (!mapper.mapRowInto(dataRows[i], i, into.emplace_back())) into.pop_back();
+            }
+        },
+        partDone);
 }
 
 template <class Rows>

@@ -16,7 +16,7 @@ namespace tv::mapping::detail {
 void mapPartsInOrder(std::vector<MappedRow> &out, std::size_t count, std::size_t threads,
                      import::RowView headerRow, const MappingProfile &profile, std::string_view accountCurrency,
                      const MappingContext &context, const MapRange &mapRange, const MappedPartDone &partDone) {
-    if (out.capacity() < count) {
+    if (out.capacity() < count || out.capacity() / 2 > count + minRowsPerThread) {
         std::vector<MappedRow>().swap(out);
         out.reserve(count);
         base::adviseHugePages(out.data(), count * sizeof(MappedRow));
@@ -67,7 +67,8 @@ void mapPartsInOrder(std::vector<MappedRow> &out, std::size_t count, std::size_t
                    // rows' are both near their largest there.
                    constexpr std::size_t kReportedRows = 65'536;
                    const std::size_t mapped = appended == parts ? count : count * appended / parts;
-                   if (mapped > reported && (mapped - reported >= kReportedRows || count - mapped < kReportedRows)) {
+                   if (partDone && mapped > reported &&
+                       (mapped - reported >= kReportedRows || count - mapped < kReportedRows)) {
                        partDone(reported, mapped);
                        reported = mapped;
                    }

@@ -1,5 +1,6 @@
-// Mapping in parts handed over in row order, for a caller that lets the sheet's memory go as its
-// rows are mapped (see MappedPartDone).
+// Mapping in parts, each into a buffer of its own, handed over in row order: `out` grows part by
+// part instead of being made whole first, and a caller can let the sheet's memory go as its rows
+// are mapped (see MappedPartDone).
 #pragma once
 
 #include "import/sheet_grid.h"
@@ -30,7 +31,7 @@ using MapRange =
 // Maps `count` rows in parts on `threads` threads (see mapInParts), each part into a buffer of its
 // own, appended to `out` in order by whichever thread finishes the part that comes next, so that
 // the rows' memory grows as the memory the caller lets go shrinks; partDone hears of the rows
-// appended.
+// appended, when given.
 void mapPartsInOrder(std::vector<MappedRow> &out, std::size_t count, std::size_t threads,
                      import::RowView headerRow, const MappingProfile &profile, std::string_view accountCurrency,
                      const MappingContext &context, const MapRange &mapRange, const MappedPartDone &partDone);
