@@ -299,12 +299,7 @@ class RecentResults {
 public:
     static constexpr std::size_t kLongestText = 61;
 
-    // The table is faulted in at once rather than page by page as it is zeroed.
-    RecentResults() {
-        slots_.reserve(kSlots);
-        base::populatePages(slots_.data(), kSlots * sizeof(Slot));
-        slots_.resize(kSlots);
-    }
+    RecentResults() : slots_(kSlots) {}
 
     ResultMemo::Found find(std::string_view text, std::uint64_t hash) const {
         const Slot &slot = slots_[hash & (kSlots - 1)];

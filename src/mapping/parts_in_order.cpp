@@ -11,8 +11,7 @@
 
 namespace tv::mapping::detail {
 
-// Appended parts' buffers are emptied and mapped into again: fresh pages cost a fault each (on
-// virtual machines about 10 µs per 4 KiB).
+// Appended parts' buffers are emptied and mapped into again.
 void mapPartsInOrder(std::vector<MappedRow> &out, std::size_t count, std::size_t threads,
                      import::RowView headerRow, const MappingProfile &profile, std::string_view accountCurrency,
                      const MappingContext &context, const MapRange &mapRange, const MappedPartDone &partDone) {
@@ -41,19 +40,14 @@ void mapPartsInOrder(std::vector<MappedRow> &out, std::size_t count, std::size_t
                            spare.pop_back();
                        }
                    }
-                   // A buffer taken again keeps its pages; a new one is faulted in at once. Parts
-                   // differ by a row: each buffer has room for the longest, so that none is made
-                   // again for one row more.
-                   const bool fresh = rows.capacity() < longestPart;
+                   // Parts differ by a row: each buffer has room for the longest, so that none is
+                   // made again for one row more.
                    rows.reserve(longestPart);
-                   if (fresh) base::populatePages(rows.data(), longestPart * sizeof(MappedRow));
                    mapRange(mapper, first, last, rows);
                    const std::lock_guard guard(appending);
                    finished[part] = std::move(rows);
                    for (; appended < parts && finished[appended]; ++appended) {
                        auto &ready = *finished[appended];
-                       // Where the part goes: fresh pages, huge ones except at the ends.
-                       base::populatePages(out.data() + out.size(), ready.size() * sizeof(MappedRow));
                        out.insert(out.end(), std::make_move_iterator(ready.begin()),
                                   std::make_move_iterator(ready.end()));
                        ready.clear();
