@@ -16,6 +16,7 @@ void mapPartsInOrder(std::vector<MappedRow> &out, std::size_t count, std::size_t
                      import::RowView headerRow, const MappingProfile &profile, std::string_view accountCurrency,
                      const MappingContext &context, const MapRange &mapRange, const MappedPartDone &partDone) {
     if (out.capacity() < count || out.capacity() / 2 > count + minRowsPerThread) {
+        // Fresh room in huge pages: a million rows are 96 MB, otherwise ~23,000 page faults.
         std::vector<MappedRow>().swap(out);
         out.reserve(count);
         base::adviseHugePages(out.data(), count * sizeof(MappedRow));
