@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const bool caseInsensitive = pattern.size() % 2 == 0;
         auto fast = CompiledRegex::compile(pattern, caseInsensitive);
         auto plain = CompiledRegex::compile("(?:" + pattern + ")", caseInsensitive);
-        auto fresh = CompiledRegex::compile(pattern, caseInsensitive);
+        auto fresh = CompiledRegex::compile(pattern, caseInsensitive, RegexMemo::always);
         if (!fast || !plain) continue;
         for (const auto &row : rows)
             for (const std::string_view cell : row.view()) {

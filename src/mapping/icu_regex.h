@@ -40,15 +40,21 @@ struct RegexMatch {
     friend bool operator==(const RegexMatch &, const RegexMatch &) = default;
 };
 
+// When a CompiledRegex remembers its results per text: always, or only when its matcher turns out
+// to cost more than looking a text up (it times its first runs; a cheaper pattern keeps only the
+// last result per slot of a small table).
+enum class RegexMemo { whenMatchingIsCostly, always };
+
 // A compiled pattern with its own reusable matcher. Not shareable between threads; copying is not
 // allowed (the matcher carries state), moving is. Results are remembered per text for the
-// object's life (bounded), so keep one per mapping run; so are the texts it gave
+// object's life (bounded; see RegexMemo), so keep one per mapping run; so are the texts it gave
 // up on, which then cost their budget once.
 class CompiledRegex {
 public:
     // Default ICU options (case-sensitive, "." stops at line breaks, "^"/"$" anchor at the ends of
     // the whole text) or the case-insensitive flag. Nothing when the pattern does not compile.
-    static std::optional<CompiledRegex> compile(std::string_view pattern, bool caseInsensitive = false);
+    static std::optional<CompiledRegex> compile(std::string_view pattern, bool caseInsensitive = false,
+                                                RegexMemo memo = RegexMemo::whenMatchingIsCostly);
 
     CompiledRegex(CompiledRegex &&) noexcept;
     CompiledRegex &operator=(CompiledRegex &&) noexcept;

@@ -285,7 +285,7 @@ TEST(CompiledRegex, RequiredDigitRunAgreesWithTheMatcher) {
 // Results are remembered per text up to a number of texts and of bytes, then forgotten all at once;
 // answers given from memory after each emptying must still be the matcher's.
 TEST(CompiledRegex, RemembersPastItsLimitsCorrectly) {
-    auto regex = CompiledRegex::compile("7([0-9])x*$", false);
+    auto regex = CompiledRegex::compile("7([0-9])x*$", false, RegexMemo::always);
     ASSERT_TRUE(regex);
     const auto text = [](std::size_t i, std::size_t padding) {
         return std::string(padding, 'x') + "-" + std::to_string(i) + std::string(padding, 'x');
@@ -316,7 +316,7 @@ TEST(CompiledRegex, RemembersPastItsLimitsCorrectly) {
 // and the empty text, are the matcher's.
 TEST(CompiledRegex, AnswersStayTheSameWhenRememberingStops) {
     auto adaptive = CompiledRegex::compile("\\s+#?[0-9]{3,}.*$");
-    auto remembering = CompiledRegex::compile("\\s+#?[0-9]{3,}.*$", false);
+    auto remembering = CompiledRegex::compile("\\s+#?[0-9]{3,}.*$", false, RegexMemo::always);
     ASSERT_TRUE(adaptive && remembering);
     for (int round = 0; round < 3; ++round)
         for (int i = 0; i < 9'000; ++i) {
@@ -363,8 +363,8 @@ TEST(CompiledRegex, GivingUpDependsOnTheTextAloneNotOnWhatWasAskedBefore) {
     }
     ASSERT_NE(std::find(alone.begin(), alone.end(), true), alone.end()) << "no text runs away";
     ASSERT_NE(std::find(alone.begin(), alone.end(), false), alone.end()) << "every text runs away";
-    {
-        auto shared = CompiledRegex::compile(catastrophicPattern, false);
+    for (const RegexMemo memo : {RegexMemo::whenMatchingIsCostly, RegexMemo::always}) {
+        auto shared = CompiledRegex::compile(catastrophicPattern, false, memo);
         for (int round = 0; round < 3; ++round)
             for (std::size_t i = texts.size(); i-- > 0;) {
                 const std::size_t before = shared->gaveUp();
