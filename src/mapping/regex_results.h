@@ -3,25 +3,164 @@
 // text given up on gives up again when it is asked again, remembered or not.
 #pragma once
 
+#include "base/huge_pages.h"
 #include "mapping/bytes_hash.h"
 #include "mapping/icu_regex.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace tv::mapping::detail {
 
-class ResultMemo;
-class RecentResults;
+// Bank exports repeat the same cell texts (one merchant, one transfer text), so results are
+// remembered per text during one run. Bounded: long texts are not remembered, and the memo is
+// emptied when full, at about 10 MB (2 MB of slots and 8 MB of texts). A million-row export with
+// 200,000 distinct descriptions fits: at 65,536 entries the memo was emptied over and over, and
+// 80,000 of its 360,000 matcher runs were repeats.
+inline constexpr std::size_t memoMaxTextBytes = 128;
+inline constexpr std::size_t memoMaxEntries = 1 << 17;
+inline constexpr std::size_t memoMaxArenaBytes = std::size_t{8} << 20;
 
-// The matcher's answers per text. Whether remembering pays is measured, not assumed (see
-// regex_results.cpp): ask timing() before running the matcher, and hand its time to add().
+// The memo is asked once per row and pattern, and most texts are asked once or a few times: an
+// open-addressing table of small slots with the texts in one arena costs one or two cache misses
+// per question, where a node-based map costs three and an allocation per new text.
+class ResultMemo {
+public:
+    struct Found {
+        bool known = false;
+        std::optional<RegexMatch> result;
+    };
+
+    Found find(std::string_view text, std::uint64_t hash) const {
+        if (slots_.empty()) return {};
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot &slot = slots_[i];
+            if (slot.length == 0) return {};
+            if (slot.tag == tagOf(hash) && std::size_t{slot.length} == text.size() + 1 &&
+                (text.empty() || std::memcmp(arena_.data() + slot.offset, text.data(), text.size()) == 0)) {
+                if (slot.end == kNoMatch) return {true, std::nullopt};
+                return {true, RegexMatch{slot.begin, slot.end}};
+            }
+        }
+    }
+
+    // Texts are at most memoMaxTextBytes long, so match offsets fit a byte.
+    void add(std::string_view text, std::uint64_t hash, std::optional<RegexMatch> result) {
+        if (entries_ >= memoMaxEntries || arena_.size() + text.size() > memoMaxArenaBytes) clear();
+        if (2 * (entries_ + 1) > slots_.size()) grow();
+        slots_[freeSlot(hash)] = Slot{static_cast<std::uint32_t>(arena_.size()),
+                         static_cast<std::uint8_t>(text.size() + 1), tagOf(hash),
+                         static_cast<std::uint8_t>(result ? result->begin : 0),
+                         result ? static_cast<std::uint8_t>(result->end) : kNoMatch};
+        arena_.insert(arena_.end(), text.begin(), text.end());
+        ++entries_;
+    }
+
+private:
+    void clear() {
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+        arena_.clear();
+        entries_ = 0;
+    }
+
+    std::size_t freeSlot(std::uint64_t hash) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = hash & mask;
+        while (slots_[i].length != 0) i = (i + 1) & mask;
+        return i;
+    }
+
+    // Small files need a small table: it starts small and doubles.
+    void grow() {
+        decltype(slots_) old(std::max<std::size_t>(1024, slots_.size() * 2));
+        old.swap(slots_);
+        for (const Slot &slot : old)
+            if (slot.length != 0) slots_[freeSlot(hashOf(slot))] = slot;
+    }
+
+    // A slot keeps 8 bits of its text's hash (not those that pick the slot) to skip most
+    // comparisons; regrowing hashes the texts again. Two words of table per text instead of
+    // four: a full memo's table is 2 MB, not 4.
+    struct Slot {
+        std::uint32_t offset = 0;
+        std::uint8_t length = 0; // text length + 1; 0: empty
+        std::uint8_t tag = 0;
+        std::uint8_t begin = 0;
+        std::uint8_t end = 0; // kNoMatch: the pattern does not match the text
+    };
+    static_assert(sizeof(Slot) == 8);
+    static_assert(memoMaxTextBytes < 255);
+    static constexpr std::uint8_t kNoMatch = 0xFF;
+    static std::uint8_t tagOf(std::uint64_t hash) { return static_cast<std::uint8_t>(hash >> 56); }
+    std::uint64_t hashOf(const Slot &slot) const {
+        return bytesHash(std::string_view(arena_.data() + slot.offset, slot.length - 1u));
+    }
+
+    // Both grow to megabytes on a large file: in huge pages, they fault in a few times instead of
+    // thousands of times.
+    std::vector<Slot, base::HugePageAllocator<Slot>> slots_; // a power of two, at least twice the entries: probes stay short
+    std::vector<char, base::HugePageAllocator<char>> arena_;
+    std::size_t entries_ = 0;
+};
+
+// For patterns too cheap for the memo: the last result per slot of a small direct-mapped table
+// that stays in the processor's cache (256 KiB), so that a lookup costs a fraction of a match.
+// Bank exports repeat their merchants' texts: on the bench file 42% of the questions are answered.
+class RecentResults {
+public:
+    static constexpr std::size_t kLongestText = 61;
+
+    RecentResults() : slots_(kSlots) {}
+
+    ResultMemo::Found find(std::string_view text, std::uint64_t hash) const {
+        const Slot &slot = slots_[hash & (kSlots - 1)];
+        if (slot.length != text.size() + 1 || std::memcmp(slot.text, text.data(), text.size()) != 0) return {};
+        if (slot.end == kNoMatch) return {true, std::nullopt};
+        return {true, RegexMatch{slot.begin, slot.end}};
+    }
+    void add(std::string_view text, std::uint64_t hash, std::optional<RegexMatch> result) {
+        Slot &slot = slots_[hash & (kSlots - 1)];
+        slot.length = static_cast<std::uint8_t>(text.size() + 1);
+        slot.begin = static_cast<std::uint8_t>(result ? result->begin : 0);
+        slot.end = result ? static_cast<std::uint8_t>(result->end) : kNoMatch;
+        std::memcpy(slot.text, text.data(), text.size());
+    }
+
+private:
+    static constexpr std::size_t kSlots = 4096;
+    static constexpr std::uint8_t kNoMatch = 0xFF;
+    struct alignas(64) Slot {
+        std::uint8_t length = 0; // text length + 1; 0: empty
+        std::uint8_t begin = 0;
+        std::uint8_t end = 0;
+        char text[kLongestText];
+    };
+    static_assert(sizeof(Slot) == 64 && kLongestText < kNoMatch);
+    std::vector<Slot> slots_;
+};
+
+// Whether remembering pays is measured, not assumed: on a file of a million rows the memo's table
+// and texts outgrow the caches, and a question costs two cache misses (about 0.25 us here), about
+// what the matcher takes for a plain pattern on a bank description (0.1 to 0.5 us), while the memo
+// holds 10 MB per pattern and thread. The first matcher runs are timed; a pattern that mostly
+// matches in under kCostlyMatch, a few lookups' time (so that a slow or busy machine does not
+// tip a plain pattern over), drops its memo and keeps only RecentResults from then on. Only speed
+// and memory depend on the timing: the answers are the matcher's either way.
+inline constexpr int kSampledMatches = 64;
+inline constexpr std::chrono::nanoseconds kCostlyMatch{1000};
+
+// The matcher's answers per text, in the memo or, once it has been dropped, in RecentResults: ask
+// timing() before running the matcher, and hand its time to add().
 class RememberedResults {
 public:
     explicit RememberedResults(RegexMemo use = RegexMemo::whenMatchingIsCostly);
@@ -40,7 +179,7 @@ public:
 
 private:
     RegexMemo use_;
-    std::unique_ptr<ResultMemo> memo_;
+    ResultMemo memo_;
     std::unique_ptr<RecentResults> recent_; // in place of the memo, once it has been dropped
     int sampled_ = 0;
     int costly_ = 0;
@@ -69,4 +208,38 @@ private:
     std::unordered_set<std::string, Hash, std::equal_to<>> texts_;
     std::size_t bytes_ = 0;
 };
+inline RememberedResults::RememberedResults(RegexMemo use) : use_(use), memo_() {}
+inline RememberedResults::RememberedResults(RememberedResults &&) noexcept = default;
+inline RememberedResults &RememberedResults::operator=(RememberedResults &&) noexcept = default;
+inline RememberedResults::~RememberedResults() = default;
+
+inline std::optional<std::optional<RegexMatch>> RememberedResults::find(std::string_view text) {
+    remembered_ = text.size() <= (recent_ ? RecentResults::kLongestText : memoMaxTextBytes);
+    if (!remembered_) return std::nullopt;
+    hash_ = bytesHash(text);
+    const auto known = recent_ ? recent_->find(text, hash_) : memo_.find(text, hash_);
+    if (!known.known) return std::nullopt;
+    return known.result;
+}
+
+inline bool RememberedResults::timing() const {
+    return remembered_ && !recent_ && use_ != RegexMemo::always && sampled_ < kSampledMatches;
+}
+
+inline void RememberedResults::add(std::string_view text, std::optional<RegexMatch> result, bool gaveUp,
+                            std::chrono::nanoseconds took) {
+    if (!remembered_) return;
+    if (timing()) {
+        if (took >= kCostlyMatch) ++costly_;
+        if (++sampled_ == kSampledMatches && 2 * costly_ < kSampledMatches) {
+            recent_ = std::make_unique<RecentResults>();
+            memo_ = ResultMemo();
+            return;
+        }
+    }
+    if (gaveUp) return;
+    if (recent_) recent_->add(text, hash_, result);
+    else memo_.add(text, hash_, result);
+}
+
 } // namespace tv::mapping::detail

@@ -128,18 +128,6 @@ std::size_t requiredDigitRun(std::string_view pattern) {
     return depth == 0 ? required : 0;
 }
 
-// True when the text is ASCII and holds no run of `run` ASCII digits.
-bool asciiWithoutDigitRun(std::string_view text, std::size_t run) {
-    std::size_t current = 0;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80) return false;
-        current = static_cast<unsigned>(byte - '0') < 10u ? current + 1 : 0;
-        if (current == run) return false;
-    }
-    return true;
-}
-
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 // False when the text cannot start with the (ASCII) literal, so the pattern cannot match; true
@@ -155,22 +143,27 @@ bool mayStartWith(std::string_view text, std::string_view literal, bool caseInse
     return true;
 }
 
-// False when the text cannot start with any of the (ASCII) literals; true when it might.
+} // namespace
+
+bool asciiWithoutDigitRun(std::string_view text, std::size_t run) {
+    std::size_t current = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) return false;
+        current = static_cast<unsigned>(byte - '0') < 10u ? current + 1 : 0;
+        if (current == run) return false;
+    }
+    return true;
+}
+
 bool mayStartWithOneOf(std::string_view text, const std::vector<std::string> &literals, bool caseInsensitive) {
     return std::any_of(literals.begin(), literals.end(),
                        [&](const std::string &literal) { return mayStartWith(text, literal, caseInsensitive); });
 }
 
-} // namespace
-
 RegexShortcuts::RegexShortcuts(std::string_view pattern, bool caseInsensitive)
     : caseInsensitive_(caseInsensitive), prefixes_(anchoredAlternatives(pattern)), digitRun_(requiredDigitRun(pattern)) {
     if (std::string literal = anchoredLiteral(pattern); !literal.empty()) prefixes_ = {std::move(literal)};
-}
-
-bool RegexShortcuts::rulesOut(std::string_view text) const {
-    if (!prefixes_.empty() && !mayStartWithOneOf(text, prefixes_, caseInsensitive_)) return true;
-    return digitRun_ > 0 && asciiWithoutDigitRun(text, digitRun_);
 }
 
 } // namespace tv::mapping::detail
