@@ -3,11 +3,9 @@
 // text given up on gives up again when it is asked again, remembered or not.
 #pragma once
 
-#include "base/huge_pages.h"
 #include "mapping/bytes_hash.h"
 #include "mapping/icu_regex.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -23,16 +22,12 @@ namespace tv::mapping::detail {
 
 // Bank exports repeat the same cell texts (one merchant, one transfer text), so results are
 // remembered per text during one run. Bounded: long texts are not remembered, and the memo is
-// emptied when full, at about 10 MB (2 MB of slots and 8 MB of texts). A million-row export with
-// 200,000 distinct descriptions fits: at 65,536 entries the memo was emptied over and over, and
-// 80,000 of its 360,000 matcher runs were repeats.
+// emptied when full. A million-row export with 200,000 distinct descriptions fits: at 65,536
+// entries the memo was emptied over and over, and 80,000 of its 360,000 matcher runs were repeats.
 inline constexpr std::size_t memoMaxTextBytes = 128;
 inline constexpr std::size_t memoMaxEntries = 1 << 17;
-inline constexpr std::size_t memoMaxArenaBytes = std::size_t{8} << 20;
+inline constexpr std::size_t memoMaxTextTotal = std::size_t{8} << 20;
 
-// The memo is asked once per row and pattern, and most texts are asked once or a few times: an
-// open-addressing table of small slots with the texts in one arena costs one or two cache misses
-// per question, where a node-based map costs three and an allocation per new text.
 class ResultMemo {
 public:
     struct Found {
@@ -40,77 +35,27 @@ public:
         std::optional<RegexMatch> result;
     };
 
-    Found find(std::string_view text, std::uint64_t hash) const {
-        if (slots_.empty()) return {};
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            const Slot &slot = slots_[i];
-            if (slot.length == 0) return {};
-            if (slot.tag == tagOf(hash) && std::size_t{slot.length} == text.size() + 1 &&
-                (text.empty() || std::memcmp(arena_.data() + slot.offset, text.data(), text.size()) == 0)) {
-                if (slot.end == kNoMatch) return {true, std::nullopt};
-                return {true, RegexMatch{slot.begin, slot.end}};
-            }
-        }
+    Found find(std::string_view text) const {
+        const auto it = answers_.find(text);
+        if (it == answers_.end()) return {};
+        return {true, it->second};
     }
 
-    // Texts are at most memoMaxTextBytes long, so match offsets fit a byte.
-    void add(std::string_view text, std::uint64_t hash, std::optional<RegexMatch> result) {
-        if (entries_ >= memoMaxEntries || arena_.size() + text.size() > memoMaxArenaBytes) clear();
-        if (2 * (entries_ + 1) > slots_.size()) grow();
-        slots_[freeSlot(hash)] = Slot{static_cast<std::uint32_t>(arena_.size()),
-                         static_cast<std::uint8_t>(text.size() + 1), tagOf(hash),
-                         static_cast<std::uint8_t>(result ? result->begin : 0),
-                         result ? static_cast<std::uint8_t>(result->end) : kNoMatch};
-        arena_.insert(arena_.end(), text.begin(), text.end());
-        ++entries_;
+    void add(std::string_view text, std::optional<RegexMatch> result) {
+        if (answers_.size() >= memoMaxEntries || bytes_ + text.size() > memoMaxTextTotal) {
+            answers_.clear();
+            bytes_ = 0;
+        }
+        if (answers_.emplace(text, result).second) bytes_ += text.size();
     }
 
 private:
-    void clear() {
-        std::fill(slots_.begin(), slots_.end(), Slot{});
-        arena_.clear();
-        entries_ = 0;
-    }
-
-    std::size_t freeSlot(std::uint64_t hash) const {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t i = hash & mask;
-        while (slots_[i].length != 0) i = (i + 1) & mask;
-        return i;
-    }
-
-    // Small files need a small table: it starts small and doubles.
-    void grow() {
-        decltype(slots_) old(std::max<std::size_t>(1024, slots_.size() * 2));
-        old.swap(slots_);
-        for (const Slot &slot : old)
-            if (slot.length != 0) slots_[freeSlot(hashOf(slot))] = slot;
-    }
-
-    // A slot keeps 8 bits of its text's hash (not those that pick the slot) to skip most
-    // comparisons; regrowing hashes the texts again. Two words of table per text instead of
-    // four: a full memo's table is 2 MB, not 4.
-    struct Slot {
-        std::uint32_t offset = 0;
-        std::uint8_t length = 0; // text length + 1; 0: empty
-        std::uint8_t tag = 0;
-        std::uint8_t begin = 0;
-        std::uint8_t end = 0; // kNoMatch: the pattern does not match the text
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return bytesHash(text); }
     };
-    static_assert(sizeof(Slot) == 8);
-    static_assert(memoMaxTextBytes < 255);
-    static constexpr std::uint8_t kNoMatch = 0xFF;
-    static std::uint8_t tagOf(std::uint64_t hash) { return static_cast<std::uint8_t>(hash >> 56); }
-    std::uint64_t hashOf(const Slot &slot) const {
-        return bytesHash(std::string_view(arena_.data() + slot.offset, slot.length - 1u));
-    }
-
-    // Both grow to megabytes on a large file: in huge pages, they fault in a few times instead of
-    // thousands of times.
-    std::vector<Slot, base::HugePageAllocator<Slot>> slots_; // a power of two, at least twice the entries: probes stay short
-    std::vector<char, base::HugePageAllocator<char>> arena_;
-    std::size_t entries_ = 0;
+    std::unordered_map<std::string, std::optional<RegexMatch>, Hash, std::equal_to<>> answers_;
+    std::size_t bytes_ = 0;
 };
 
 // For patterns too cheap for the memo: the last result per slot of a small direct-mapped table
@@ -183,7 +128,7 @@ private:
     std::unique_ptr<RecentResults> recent_; // in place of the memo, once it has been dropped
     int sampled_ = 0;
     int costly_ = 0;
-    // Of the text last given to find().
+    // Of the text last given to find(): its hash for RecentResults.
     std::uint64_t hash_ = 0;
     bool remembered_ = false; // whether such a text is remembered at all
 };
@@ -216,8 +161,8 @@ inline RememberedResults::~RememberedResults() = default;
 inline std::optional<std::optional<RegexMatch>> RememberedResults::find(std::string_view text) {
     remembered_ = text.size() <= (recent_ ? RecentResults::kLongestText : memoMaxTextBytes);
     if (!remembered_) return std::nullopt;
-    hash_ = bytesHash(text);
-    const auto known = recent_ ? recent_->find(text, hash_) : memo_.find(text, hash_);
+    if (recent_) hash_ = bytesHash(text);
+    const auto known = recent_ ? recent_->find(text, hash_) : memo_.find(text);
     if (!known.known) return std::nullopt;
     return known.result;
 }
@@ -239,7 +184,7 @@ inline void RememberedResults::add(std::string_view text, std::optional<RegexMat
     }
     if (gaveUp) return;
     if (recent_) recent_->add(text, hash_, result);
-    else memo_.add(text, hash_, result);
+    else memo_.add(text, result);
 }
 
 } // namespace tv::mapping::detail
