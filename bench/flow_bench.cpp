@@ -9,7 +9,7 @@
 
 #include "flow/conversion_flow.h"
 #include "import/csv_importer.h"
-#include "mapping/row_mapper.h"
+#include "mapping/map_rows.h"
 #include "store/app_state_store.h"
 #include "store/profile_matcher.h"
 #include "store/profile_store.h"

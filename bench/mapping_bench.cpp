@@ -9,7 +9,7 @@
 #include "mapping/field_template.h"
 #include "mapping/rename_rule.h"
 #include "mapping/row_diagnostics.h"
-#include "mapping/row_mapper.h"
+#include "mapping/map_rows.h"
 
 #include <benchmark/benchmark.h>
 

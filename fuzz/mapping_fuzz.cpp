@@ -6,7 +6,7 @@
 #include "mapping/field_template.h"
 #include "mapping/icu_regex.h"
 #include "mapping/rename_rule.h"
-#include "mapping/row_mapper.h"
+#include "mapping/map_rows.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -6,7 +6,7 @@
 #include "flow/preview_summary.h"
 #include "import/csv_importer.h"
 #include "import/xlsx_importer.h"
-#include "mapping/row_mapper.h"
+#include "mapping/map_rows.h"
 #include "qfx/qfx_writer.h"
 #include "qfx/windows1252.h"
 #include "store/profile_matcher.h"
@@ -399,7 +399,7 @@ bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::at
     if (grid != nullptr && index < grid->rowCount()) {
         auto context = mapping::MappingContext::from(clock());
         context.threads = std::max(1u, services_.mappingThreads);
-        context.cancel = &cancel;
+        context.cancelled = [&cancel] { return cancel.load(std::memory_order_relaxed); };
         context.giveUps = &giveUps;
         context.dateEvidence = &evidence;
         mapping::mapRowsInto(rows, grid->row(index), grid->rowsFrom(index + 1), *selectedProfile_,

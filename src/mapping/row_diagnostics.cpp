@@ -1,15 +1,17 @@
 #include "mapping/row_diagnostics.h"
 
-#include "mapping/bytes_hash.h"
+#include "mapping/duplicate_table.h"
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace tv::mapping {
 
 namespace {
 
+// The duplicate rule: rows with equal keys are duplicates. The statuses pass never spells keys
+// out; detail::DuplicateTable is its fast form.
 void appendKey(const Transaction &t, std::string &key) {
     key += std::to_string(t.date.time_since_epoch().count()); // midnight: whole days exactly
     key += '|';
@@ -26,54 +28,10 @@ std::size_t tableSizeFor(std::size_t count) {
     return size;
 }
 
-std::uint64_t mix(std::uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDULL;
-    h ^= h >> 33;
-    return h;
-}
-
-// Consistent with numeric equality: equal values have the same normalized form.
-std::uint64_t amountHash(const base::Decimal &amount) {
-    // Normalized coefficients within +-2^62 are held small (every bank amount); wider ones
-    // are rare and hashed by sign and exponent alone: equality sorts them out.
-    const base::Decimal n = amount.normalized();
-    const auto exponent = static_cast<std::uint32_t>(n.exponent());
-    if (auto small = n.smallCoefficient()) return mix(exponent ^ mix(static_cast<std::uint64_t>(*small)));
-    return mix(exponent ^ static_cast<std::uint64_t>(n.sign()));
-}
-
 std::uint64_t load64(const char *p) {
     std::uint64_t w;
     std::memcpy(&w, p, sizeof w);
     return w;
-}
-
-// Hash of the joined text "payee|memo": texts joined differently but equal ("a|b" + "c" and
-// "a" + "b|c") then hash alike, as the duplicate key demands. Joined in a buffer kept across rows.
-std::uint64_t textHash(const Transaction &t, std::string &joined) {
-    joined.assign(t.payee);
-    joined += '|';
-    joined += t.memo;
-    return detail::bytesHash(joined);
-}
-
-std::uint64_t keyHash(const Transaction &t, std::string &joined) {
-    const auto day = static_cast<std::uint64_t>(t.date.time_since_epoch().count());
-    return mix((mix(day) + amountHash(t.amount)) * 0x9E3779B97F4A7C15ULL + textHash(t, joined));
-}
-
-// Equal duplicate keys: same day, numerically equal amounts (their plain texts are canonical),
-// and equal "payee|memo" texts.
-bool sameKey(const Transaction &a, const Transaction &b) {
-    if (a.date != b.date) return false;
-    if (a.payee.size() + a.memo.size() != b.payee.size() + b.memo.size()) return false;
-    if (a.payee.size() == b.payee.size()) {
-        if (a.payee != b.payee || a.memo != b.memo) return false;
-    } else if (a.payee.str() + '|' + a.memo.str() != b.payee.str() + '|' + b.memo.str()) { // texts holding "|"
-        return false;
-    }
-    return a.amount == b.amount;
 }
 
 bool sameId(const base::Uuid &a, const base::Uuid &b) {
@@ -81,44 +39,6 @@ bool sameId(const base::Uuid &a, const base::Uuid &b) {
     const auto *y = reinterpret_cast<const char *>(b.bytes().data());
     return ((load64(x) ^ load64(y)) | (load64(x + 8) ^ load64(y + 8))) == 0;
 }
-
-// Duplicate keys with the row that first had them. The keys are never spelled out: each
-// transaction is hashed field by field and compared exactly only on equal hashes. Sized for the
-// number of rows at a load of at most one half; it never grows. Slots are small (hash and row
-// position) so that the table of 100,000 rows stays within the core's cache.
-class KeyTable {
-public:
-    KeyTable(std::span<const MappedRow> rows) : rows_(rows), slots_(tableSizeFor(rows.size())) {}
-
-    void prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots_[hash & mask()]); }
-
-    // The first row number of the key of rows[at] when an earlier row had it; otherwise nothing,
-    // and the key is remembered as rows[at]'s.
-    std::optional<std::size_t> resolve(std::uint64_t hash, std::size_t at, const Transaction &t) {
-        for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
-            Slot &slot = slots_[i];
-            if (slot.row == 0) {
-                slot = Slot{hash, std::uint32_t(at + 1)};
-                return std::nullopt;
-            }
-            if (slot.hash == hash) {
-                const MappedRow &first = rows_[slot.row - 1];
-                if (sameKey(*first.transaction(), t)) return first.sourceRowIndex + 1;
-            }
-        }
-    }
-
-private:
-    std::size_t mask() const { return slots_.size() - 1; }
-
-    struct Slot {
-        std::uint64_t hash = 0;
-        std::uint32_t row = 0; // position in rows + 1; 0: free
-    };
-
-    std::span<const MappedRow> rows_;
-    std::vector<Slot> slots_;
-};
 
 } // namespace
 
@@ -194,7 +114,7 @@ RowDiagnostics::Statuses RowDiagnostics::statuses(std::span<const MappedRow> map
     const std::size_t count = mappedRows.size();
     Statuses result;
     result.reserve(count);
-    KeyTable keys(mappedRows);
+    detail::DuplicateTable keys(mappedRows);
     const std::size_t idMask = result.slots_.size() - 1;
 
     // One pass in row order. At 100,000 rows nearly every access misses the cache, so each row
@@ -202,7 +122,6 @@ RowDiagnostics::Statuses RowDiagnostics::statuses(std::span<const MappedRow> map
     // texts it points to, then its key is hashed and the table slots it needs are prefetched.
     constexpr std::size_t ahead = 8; // a power of two: the ring of pending hashes
     std::uint64_t pending[ahead] = {};
-    std::string joined;
     auto prefetchRow = [&](std::size_t at) {
         const char *p = reinterpret_cast<const char *>(&mappedRows[at]);
         for (std::size_t line = 0; line < sizeof(MappedRow); line += 64) __builtin_prefetch(p + line);
@@ -216,7 +135,7 @@ RowDiagnostics::Statuses RowDiagnostics::statuses(std::span<const MappedRow> map
     auto look = [&](std::size_t at) {
         const MappedRow &row = mappedRows[at];
         if (const Transaction *t = row.transaction()) {
-            pending[at % ahead] = keyHash(*t, joined);
+            pending[at % ahead] = keys.hash(*t);
             keys.prefetch(pending[at % ahead]);
         }
         __builtin_prefetch(&result.slots_[result.slotOf(row.id)]);

@@ -2,7 +2,7 @@
 // indicator column; or separate debit and credit columns; then the profile's sign flip. Rename
 // rules' amount conditions read their cells with the same format.
 #include "mapping/rename_rule.h"
-#include "mapping/row_mapper.h"
+#include "mapping/map_rows.h"
 
 #include <gtest/gtest.h>
 

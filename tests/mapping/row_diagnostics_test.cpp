@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
-
+#include <random>
 #include <string>
 #include <vector>
 
@@ -150,6 +150,46 @@ TEST(RowDiagnostics, ManyRows_AgreeWithKeyTexts) {
     }
     ASSERT_EQ(statuses.size(), expected.size());
     for (const auto &[id, status] : expected) EXPECT_EQ(statusOf(statuses, id), status);
+}
+
+// The duplicate rule stated plainly: a row is a duplicate of the first earlier row, errors left
+// out, whose duplicate key text is the same.
+std::vector<std::optional<std::size_t>> duplicateOfRowsByKeyText(const std::vector<MappedRow> &rows) {
+    std::map<std::string, std::size_t> firstRow;
+    std::vector<std::optional<std::size_t>> duplicateOf;
+    for (const MappedRow &r : rows) {
+        duplicateOf.emplace_back();
+        if (r.transaction() == nullptr) continue;
+        const auto [at, inserted] = firstRow.emplace(RowDiagnostics::duplicateKey(*r.transaction()),
+                                                     r.sourceRowIndex + 1);
+        if (!inserted) duplicateOf.back() = at->second;
+    }
+    return duplicateOf;
+}
+
+// Random rows drawn from few days, amounts written several ways, and short texts with "|" and
+// spaces, so that keys often collide and differ in one field only.
+TEST(RowDiagnostics, RandomRows_AgreeWithPlainRule) {
+    std::mt19937 random(20260615);
+    const std::vector<const char *> amounts{"1", "1.0", "1.00", "-1", "0", "-0.00", "1e2", "100", "0.1", "12.345"};
+    const std::vector<std::string> texts{"", "a", "b", "|", "a|", "|b", "a|b", "ab", "a b", "A"};
+    const auto pick = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    for (int round = 0; round < 40; ++round) {
+        std::vector<MappedRow> rows;
+        const std::size_t count = 1 + pick(100);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (pick(10) == 0) {
+                rows.push_back(errorRow(i, "Missing or unmapped date"));
+                continue;
+            }
+            rows.push_back(row(i, tx(amounts[pick(amounts.size())], texts[pick(texts.size())],
+                                     texts[pick(texts.size())], 19727 + int(pick(2)))));
+        }
+        const auto statuses = RowDiagnostics::statuses(rows, {});
+        const auto expected = duplicateOfRowsByKeyText(rows);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            ASSERT_EQ(statusOf(statuses, rows[i].id).duplicateOfRow, expected[i]) << "round " << round << ", row " << i;
+    }
 }
 
 TEST(RowDiagnostics, ErrorRows_NeverKeyedAndStayErrorsWhenExcluded) {

@@ -1,4 +1,4 @@
-#include "mapping/row_mapper.h"
+#include "mapping/map_rows.h"
 
 #include "base/clock.h"
 

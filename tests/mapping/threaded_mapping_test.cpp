@@ -1,7 +1,7 @@
 // Mapping on several threads: the rows, and the cells each pattern gave up on, are the same for
 // any thread count and any run, also when patterns run away on some cells; a failure on a mapping
 // thread reaches the caller instead of ending the program.
-#include "mapping/row_mapper.h"
+#include "mapping/map_rows.h"
 
 #include "support/failing_icu_allocations.h"
 
