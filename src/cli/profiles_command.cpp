@@ -34,7 +34,7 @@ int listProfiles() {
     FlowSession session;
     Output out;
     for (const auto &profile : session.flow->profiles()) {
-        const std::size_t identifiers = profile.fingerprints.size();
+        const std::size_t identifiers = profile.identifiers.size();
         out.raw(profile.name).raw("\t").raw(qfx::accountSummary(profile.accountSettings)).raw("\t");
         out.number(identifiers).raw(identifiers == 1 ? " identifier\n" : " identifiers\n");
     }
