@@ -2,6 +2,8 @@
 // parts, and the conversion to the stored Windows-1252 form; the argument of the document and
 // FITID benchmarks is the number of hashing threads. Target: the document in under 1.5 s.
 #include "qfx/qfx_writer.h"
+
+#include "qfx/document_text.h"
 #include "qfx/windows1252.h"
 
 #include <benchmark/benchmark.h>

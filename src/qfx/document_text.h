@@ -20,6 +20,14 @@
 
 namespace tv::qfx::detail {
 
+// The amount text computed by ICU's decimal number formatter from the exact value (never through
+// a binary double). formatAmount takes a faster route for ordinary amounts; tests hold the two
+// to identical results.
+std::string formatAmountWithICU(const base::Decimal &amount);
+
+// The two-decimal rounding done on the digits of a plain decimal text ("-1234.567").
+std::string formatPlainAmount(std::string_view plain);
+
 // Days since 1970-01-01 to a proleptic Gregorian date (H. Hinnant's civil_from_days), in 64 bits
 // so that every representable instant converts; std::chrono::year stops at 32767.
 struct CivilDate {

@@ -99,16 +99,4 @@ public:
     static std::string escape(std::string_view text);
 };
 
-namespace detail {
-
-// The amount text computed by ICU's decimal number formatter from the exact value (never through
-// a binary double). formatAmount takes a faster route for ordinary amounts; tests hold the two
-// to identical results.
-std::string formatAmountWithICU(const base::Decimal &amount);
-
-// The two-decimal rounding done on the digits of a plain decimal text ("-1234.567").
-std::string formatPlainAmount(std::string_view plain);
-
-} // namespace detail
-
 } // namespace tv::qfx

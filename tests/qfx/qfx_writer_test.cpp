@@ -1,5 +1,6 @@
 #include "qfx/qfx_writer.h"
 
+#include "qfx/document_text.h"
 #include "qfx/windows1252.h"
 #include "qfx_test_support.h"
 
