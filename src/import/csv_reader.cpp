@@ -208,8 +208,6 @@ std::optional<FileBytes> readWholeFile(const std::filesystem::path &file) {
     // Room for the splitter's slack, so that it never has to move the text to a larger buffer.
     bytes.reserve(expected + kSlackBytes);
     adviseHugePages(bytes.data(), bytes.capacity());
-    // Up to the first huge page boundary the pages are 4 KiB ones, and written first.
-    base::populatePages(bytes.data(), std::min(expected, base::kHugePageBytes));
     Utf8Checker utf8;
     std::size_t filled = 0;
     for (;;) {
