@@ -113,29 +113,6 @@ private:
     std::vector<std::uint64_t> moreRowCells_;
 };
 
-// The fresh pages of one of a part's tables, faulted in a window at a time ahead of the entries
-// written (see base::populatePages): a million rows fill about 36 MB of tables, which as single
-// faults on 4 KiB pages cost a twentieth of a second here. Only the room about to be used is
-// faulted in, so an estimate that is too generous costs no memory.
-template <class T>
-class TableWindow {
-public:
-    TableWindow(T *room, std::size_t size) : room_(room), size_(size) { reach(0); }
-
-    // Called with the number of entries written so far.
-    void reach(std::size_t used) {
-        if (used + kAhead < ready_ || ready_ == size_) return;
-        ready_ = base::populateAhead(room_, ready_, used + kAhead, size_, kWindow);
-    }
-
-private:
-    static constexpr std::size_t kWindow = std::size_t{64} << 10; // entries
-    static constexpr std::size_t kAhead = kWindow / 2;
-    T *room_;
-    std::size_t size_;
-    std::size_t ready_ = 0;
-};
-
 // Splits [begin, end) of s, which starts a record, writing the cells into the same buffer from
 // `w` on (w <= begin). Reads nothing at or past `end` except when `loadLimit` allows: the block
 // scan and the cell copy load up to 64 bytes ahead, which must not touch a part another thread
@@ -159,8 +136,6 @@ std::size_t splitPart(char *const s, const std::size_t begin, const std::size_t 
     std::uint64_t *const rowCellRoom = out.rowCellRoom();
     const std::size_t cellRoomSize = out.cellRoom(), rowRoomSize = out.rowRoom(), cellBase = out.cellBase();
     std::size_t cells = 0, rows = 0, rowFirstCell = 0;
-    TableWindow<std::uint32_t> cellWindow(cellRoom, cellRoomSize), rowStartWindow(rowStartRoom, rowRoomSize);
-    TableWindow<std::uint64_t> rowCellWindow(rowCellRoom, rowRoomSize);
     auto endCell = [&] {
         const auto end = static_cast<std::uint32_t>(w - rowText);
         if (cells < cellRoomSize) cellRoom[cells] = end;
@@ -178,9 +153,6 @@ std::size_t splitPart(char *const s, const std::size_t begin, const std::size_t 
         ++rows;
         rowFirstCell = cells;
         rowText = w;
-        cellWindow.reach(cells);
-        rowStartWindow.reach(rows);
-        rowCellWindow.reach(rows);
     };
 
     auto copyRun = [&](std::size_t to) {
@@ -442,8 +414,7 @@ SheetGrid splitInPlace(std::string text, std::size_t begin, char delimiter, std:
     cellEnds.resize(cellRoom);
     rowStart.resize(rowRoom);
     rowCells.resize(rowRoom);
-    // Each part's room in the tables is faulted in as its rows reach it (TableWindow), a huge
-    // page at a time: an estimate too generous costs at most the part of a huge page it reaches.
+    // Room the estimates left unused is never written, so it costs address space only.
     for (auto &part : parts)
         part.out = std::make_unique<TableSlot>(cellEnds.data() + part.cellSlot, part.room.cells, part.cellSlot,
                                                rowStart.data() + part.rowSlot, rowCells.data() + part.rowSlot,
@@ -495,10 +466,6 @@ SheetGrid splitInPlace(std::string text, std::size_t begin, char delimiter, std:
         for (const auto &part : parts) {
             const TableSlot &out = *part.out;
             if (rowAt != part.rowSlot) {
-                // The room the rows move into below the part's own is mostly fresh pages.
-                const std::size_t gap = std::min(out.rowCount(), part.rowSlot - rowAt);
-                base::populatePages(rowStart.data() + rowAt, gap * sizeof(std::uint32_t));
-                base::populatePages(rowCells.data() + rowAt, gap * sizeof(std::uint64_t));
                 std::memmove(rowStart.data() + rowAt, out.rowStartRoom(), out.rowCount() * sizeof(std::uint32_t));
                 std::memmove(rowCells.data() + rowAt, out.rowCellRoom(), out.rowCount() * sizeof(std::uint64_t));
             }
