@@ -1,7 +1,5 @@
 #include "import/csv_splitter.h"
 
-#include "base/huge_pages.h"
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
