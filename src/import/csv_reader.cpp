@@ -1,7 +1,7 @@
 #include "import/csv_reader.h"
 
+#include "base/huge_pages.h"
 #include "import/csv_splitter.h"
-#include "import/memory_advice.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
@@ -207,7 +207,7 @@ std::optional<FileBytes> readWholeFile(const std::filesystem::path &file) {
     const std::size_t expected = static_cast<std::size_t>(info.st_size);
     // Room for the splitter's slack, so that it never has to move the text to a larger buffer.
     bytes.reserve(expected + kSlackBytes);
-    adviseHugePages(bytes.data(), bytes.capacity());
+    base::adviseHugePages(bytes.data(), bytes.capacity());
     Utf8Checker utf8;
     std::size_t filled = 0;
     for (;;) {

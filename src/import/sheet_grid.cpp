@@ -1,6 +1,6 @@
 #include "import/sheet_grid.h"
 
-#include "import/memory_advice.h"
+#include "import/page_release.h"
 
 #include <algorithm>
 #include <limits>
