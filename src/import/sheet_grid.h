@@ -10,7 +10,7 @@
 // the serial.
 #pragma once
 
-#include "base/huge_pages.h"
+#include "base/huge_page_allocator.h"
 
 #include <array>
 #include <cstddef>
