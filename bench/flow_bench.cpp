@@ -8,6 +8,7 @@
 #include "generator.h"
 
 #include "flow/conversion_flow.h"
+#include "flow/header_detection.h"
 #include "import/csv_importer.h"
 #include "mapping/map_rows.h"
 #include "store/app_state_store.h"

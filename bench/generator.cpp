@@ -229,7 +229,7 @@ mapping::MappingProfile generatedBankProfile() {
     p.columnMappings = {{0, mapping::QFXField::date}, {1, mapping::QFXField::payee}, {3, mapping::QFXField::amount}};
     p.accountSettings.bankID = "121000248";
     p.accountSettings.accountID = "000123456789";
-    p.fingerprints = {std::string(kGeneratedCardNumber)};
+    p.identifiers = {std::string(kGeneratedCardNumber)};
     return p;
 }
 

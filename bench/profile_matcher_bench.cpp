@@ -37,11 +37,11 @@ std::vector<MappingProfile> tenProfiles(bool withCard) {
         id[15] = std::uint8_t(p + 1);
         profile.id = base::Uuid(id);
         profile.name = "Account " + std::to_string(p + 1);
-        profile.fingerprints = {"XXXX" + std::to_string(9000 + p * 37), "Acct 00" + std::to_string(48213 + p),
+        profile.identifiers = {"XXXX" + std::to_string(9000 + p * 37), "Acct 00" + std::to_string(48213 + p),
                                 "Zephyr Credit Union " + std::to_string(p)};
         profiles.push_back(std::move(profile));
     }
-    if (withCard) profiles[3].fingerprints[1] = std::string(bench::kGeneratedCardNumber);
+    if (withCard) profiles[3].identifiers[1] = std::string(bench::kGeneratedCardNumber);
     return profiles;
 }
 

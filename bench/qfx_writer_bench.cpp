@@ -4,6 +4,8 @@
 // window's hundred thousand). Target: the million's document in under 1.5 s.
 #include "qfx/document_text.h"
 #include "qfx/qfx_writer.h"
+
+#include "qfx/document_text.h"
 #include "qfx/windows1252.h"
 
 #include <benchmark/benchmark.h>

@@ -1,10 +1,11 @@
 // CSV import from raw bytes: decode, choose the delimiter, split. Checks as it goes that splitting
-// never invents text (the cells together are never longer than the text split), that a grid
-// written back as CSV (every cell quoted) reads back as the same rows, and that splitting in
-// small parts on several threads gives the same grid as splitting in order, also when the bytes
-// come from a file read in two halves at once (each checked for UTF-8 on its own).
+// follows the rules written plainly (csv::splitPlainly), never invents text (the cells together
+// are never longer than the text split), that a grid written back as CSV (every cell quoted)
+// reads back as the same rows, and that splitting in small parts on several threads gives the
+// same grid as splitting in order, also when the bytes come from a file.
 // Links: tv_import
 #include "import/csv_importer.h"
+#include "import/csv_plain_split.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +56,7 @@ std::string writeCsv(const SheetGrid &grid, char delimiter) {
 void splitAndCheck(const std::string &text, char delimiter) {
     const SheetGrid grid = CSVImporter::parseRows(text, delimiter, "fuzz");
     check(textBytes(grid) <= text.size(), "cells longer than the text they came from");
+    check(grid.toVectors() == csv::splitPlainly(text, delimiter), "split otherwise than the plain rules");
     CSVImportThreads threads;
     threads.workers = 3;
     threads.minPartBytes = 1 + text.size() % 61;
@@ -66,8 +68,8 @@ void splitAndCheck(const std::string &text, char delimiter) {
     check(again == grid, "cells changed when written back and read again");
 }
 
-// The file's import on threads (read in halves, split in parts) gives what its import in order
-// gives: the same grid, or the same refusal.
+// The file's import on threads (split in parts) gives what its import in order gives: the same
+// grid, or the same refusal.
 void importAndCheck(const std::string &bytes) {
     struct TempFile {
         std::filesystem::path path =
@@ -88,10 +90,10 @@ void importAndCheck(const std::string &bytes) {
     threads.workers = 1;
     threads.minPartBytes = 1 + bytes.size() % 29;
     const auto inOrder = CSVImporter::importGrids(file);
-    const auto inHalves = CSVImporter::importGrids(file, threads);
-    check(inOrder.has_value() == inHalves.has_value(), "a file read in halves imported differently");
-    if (inOrder) check(inOrder->front() == inHalves->front(), "a file read in halves gave another grid");
-    else check(inOrder.error() == inHalves.error(), "a file read in halves refused differently");
+    const auto onThreads = CSVImporter::importGrids(file, threads);
+    check(inOrder.has_value() == onThreads.has_value(), "a file imported on threads imported differently");
+    if (inOrder) check(inOrder->front() == onThreads->front(), "a file imported on threads gave another grid");
+    else check(inOrder.error() == onThreads.error(), "a file imported on threads refused differently");
 }
 
 } // namespace

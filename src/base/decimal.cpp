@@ -1,6 +1,5 @@
 #include "base/decimal.h"
 
-#include "base/short_copy.h"
 
 #include <algorithm>
 #include <array>
@@ -341,7 +340,7 @@ std::size_t Decimal::tryWritePlain(char *out, std::size_t capacity) const {
     char *at = out;
     if (negative) *at++ = '-';
     if (exponent >= 0) {
-        at = copyShort(at, buffer.data(), digits);
+        at = std::copy_n(buffer.data(), digits, at);
         at = std::fill_n(at, static_cast<std::size_t>(exponent), '0');
     } else {
         const auto fraction = static_cast<std::size_t>(-exponent);
@@ -349,12 +348,12 @@ std::size_t Decimal::tryWritePlain(char *out, std::size_t capacity) const {
             *at++ = '0';
             *at++ = '.';
             at = std::fill_n(at, fraction - digits, '0');
-            at = copyShort(at, buffer.data(), digits);
+            at = std::copy_n(buffer.data(), digits, at);
         } else {
             const std::size_t point = digits - fraction; // digits before the point
-            at = copyShort(at, buffer.data(), point);
+            at = std::copy_n(buffer.data(), point, at);
             *at++ = '.';
-            at = copyShort(at, buffer.data() + point, digits - point);
+            at = std::copy_n(buffer.data() + point, digits - point, at);
         }
     }
     return static_cast<std::size_t>(at - out);

@@ -1,29 +1,14 @@
-// Memory for large buffers that are filled soon after they are made (mapped rows, text chunks,
-// the regex memo). On virtual machines a fault on a fresh 4 KiB page costs several microseconds
-// (about 10 µs measured here): a hundred megabytes of them is a quarter of a second of faults
-// alone. Such buffers are aligned to 2 MiB and asked for in transparent huge pages, one fault per
-// 2 MiB, where the system offers them; elsewhere they are plain aligned heap blocks.
+// Advice on pages of buffers already made: huge pages for a buffer's whole 2 MiB pages, and
+// faulting in a range at once ahead of writing it. Only advice: where the system refuses, the
+// pages fault in as they are written.
 #pragma once
 
-#include "base/default_init.h"
+#include "base/huge_page_allocator.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <memory>
-#include <new>
 
 namespace tv::base {
-
-inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
-
-// Buffers from this size up take whole huge pages; smaller ones stay on the heap, where a huge
-// page would mostly be room nobody uses.
-inline constexpr std::size_t kHugeBufferThreshold = kHugePageBytes / 2;
-
-// At least `bytes`, rounded up to whole huge pages and aligned to one. Throws std::bad_alloc.
-void *allocateHugePages(std::size_t bytes);
-// `bytes` as given to allocateHugePages.
-void freeHugePages(void *data, std::size_t bytes) noexcept;
 
 // Asks for huge pages over the whole 2 MiB pages inside [data, data + bytes). Only advice: a
 // refusal changes nothing but speed.
@@ -50,43 +35,5 @@ std::size_t populateAhead(T *data, std::size_t ready, std::size_t needed, std::s
         populatePages(data + ready, (end - ready) * sizeof(T));
     return std::max(end, ready);
 }
-
-// A standard allocator whose blocks of kHugeBufferThreshold bytes and more come from
-// allocateHugePages (a vector that grows past it moves into huge pages).
-template <class T>
-struct HugePageAllocator {
-    using value_type = T;
-
-    HugePageAllocator() noexcept = default;
-    template <class U>
-    HugePageAllocator(const HugePageAllocator<U> &) noexcept {}
-
-    T *allocate(std::size_t n) {
-        if (n > std::allocator_traits<std::allocator<T>>::max_size(std::allocator<T>())) throw std::bad_array_new_length();
-        if (n * sizeof(T) >= kHugeBufferThreshold) return static_cast<T *>(allocateHugePages(n * sizeof(T)));
-        return std::allocator<T>().allocate(n);
-    }
-    void deallocate(T *data, std::size_t n) noexcept {
-        if (n * sizeof(T) >= kHugeBufferThreshold)
-            freeHugePages(data, n * sizeof(T));
-        else
-            std::allocator<T>().deallocate(data, n);
-    }
-
-    template <class U>
-    bool operator==(const HugePageAllocator<U> &) const noexcept { return true; }
-};
-
-// The same for tables that are sized once and then filled whole (see DefaultInitConstruction).
-template <class T>
-struct UninitialisedHugePageAllocator : HugePageAllocator<T>, DefaultInitConstruction {
-    template <class U>
-    struct rebind {
-        using other = UninitialisedHugePageAllocator<U>;
-    };
-    UninitialisedHugePageAllocator() noexcept = default;
-    template <class U>
-    UninitialisedHugePageAllocator(const UninitialisedHugePageAllocator<U> &) noexcept {}
-};
 
 } // namespace tv::base

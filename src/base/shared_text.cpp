@@ -1,6 +1,6 @@
 #include "base/shared_text.h"
 
-#include "base/huge_pages.h"
+#include "base/huge_page_allocator.h"
 
 #include <cstddef>
 #include <cstring>

@@ -138,19 +138,8 @@ private:
     bool failed_ = false;
 };
 
-} // namespace tv::cli
-
-namespace tv::cli {
-
 // Each command adds its subcommand; when it is the one given, `run` is set to carry it out.
 // A runner returns the exit code or throws CommandError.
 using Runner = std::function<int()>;
-void addGridCommand(CLI::App &app, Runner &run);
-void addPreviewCommand(CLI::App &app, Runner &run);
-void addConvertCommand(CLI::App &app, Runner &run);
-void addProfilesCommand(CLI::App &app, Runner &run);
-// Under `profiles`: new, set, delete, rename; rule add|list|remove|move, cleanup add.
-void addProfileEditCommands(CLI::App *profiles, Runner &run);
-void addRuleCommands(CLI::App *profiles, Runner &run);
 
 } // namespace tv::cli

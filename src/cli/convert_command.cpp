@@ -1,6 +1,6 @@
 // `convert FILE -o OUT.qfx`: the window's export from a terminal. The export check is printed as
 // the confirmation sheet shows it; --yes stands for its acknowledgement checkbox.
-#include "cli/cli_common.h"
+#include "cli/convert_command.h"
 
 #include "flow/preview_summary.h"
 #include "qfx/export_check.h"

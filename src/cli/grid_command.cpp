@@ -1,6 +1,6 @@
 // `grid FILE`: the file's sheets exactly as read, as JSON. Rows are written one by one (one per
 // line) so a million-row file never becomes one giant JSON value in memory.
-#include "cli/cli_common.h"
+#include "cli/grid_command.h"
 
 #include <memory>
 

@@ -2,6 +2,10 @@
 // conversion flow as the window; only the profiles commands that make, change, import or delete
 // profiles write, and they save as the window saves.
 #include "cli/cli_common.h"
+#include "cli/convert_command.h"
+#include "cli/grid_command.h"
+#include "cli/preview_command.h"
+#include "cli/profiles_command.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,6 +1,6 @@
 // `preview FILE`: what the window's preview shows, as JSON: the header row, the profile and its
 // notice, every mapped row with its status, the counts and the summary line.
-#include "cli/cli_common.h"
+#include "cli/preview_command.h"
 
 #include "flow/preview_summary.h"
 #include "mapping/profile_json.h"

@@ -26,7 +26,7 @@ const json &specimen() {
         mapping::RenameRule rule;
         rule.conditions.emplace_back();
         profile.renameRules.push_back(rule);
-        profile.fingerprints.push_back("1234");
+        profile.identifiers.push_back("1234");
         profile.amountFormat.flipSign = true;
         profile.dateFormat.order = mapping::DateOrder::dayFirst;
         profile.sheetName = "x";

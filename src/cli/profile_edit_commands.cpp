@@ -1,7 +1,7 @@
 // `profiles new NAME [--KEY VALUE…]`, `profiles set NAME KEY=VALUE…`, `profiles delete NAME`,
 // `profiles rename OLD NEW`: profiles made and changed without writing JSON. Every setting is
 // checked before anything is saved, so a refused command leaves the saved profiles as they were.
-#include "cli/cli_common.h"
+#include "cli/profile_edit_commands.h"
 #include "cli/profile_checks.h"
 #include "cli/profile_editor.h"
 #include "cli/profile_settings.h"

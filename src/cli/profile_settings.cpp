@@ -187,9 +187,9 @@ std::vector<Setting> makeSettings() {
                                "shows that it belongs to this profile; repeat for several, empty for none");
     identifier.repeatable = true;
     identifier.apply = [](MappingProfile &p, const std::vector<std::string> &values, const HeaderCells &, const std::string &) {
-        p.fingerprints.clear();
+        p.identifiers.clear();
         for (const auto &value : values)
-            if (!trimmed(value).empty()) p.fingerprints.push_back(value);
+            if (!trimmed(value).empty()) p.identifiers.push_back(value);
     };
     all.push_back(std::move(identifier));
 

@@ -1,8 +1,10 @@
 // `profiles list | show NAME | import FILE.json | export NAME`: the saved mapping profiles.
 // Listing, showing and exporting read the profiles as the window loads them; importing saves
 // as the window saves (see ProfileEditor), like the commands that make and change profiles.
-#include "cli/cli_common.h"
+#include "cli/profiles_command.h"
+#include "cli/profile_edit_commands.h"
 #include "cli/profile_editor.h"
+#include "cli/rule_commands.h"
 
 #include "base/text.h"
 #include "mapping/profile_json.h"
@@ -34,7 +36,7 @@ int listProfiles() {
     FlowSession session;
     Output out;
     for (const auto &profile : session.flow->profiles()) {
-        const std::size_t identifiers = profile.fingerprints.size();
+        const std::size_t identifiers = profile.identifiers.size();
         out.raw(profile.name).raw("\t").raw(qfx::accountSummary(profile.accountSettings)).raw("\t");
         out.number(identifiers).raw(identifiers == 1 ? " identifier\n" : " identifiers\n");
     }

@@ -1,7 +1,7 @@
 // `profiles rule add|list|remove|move` and `profiles cleanup add`: a saved profile's rename rules
 // and column clean-ups. Conditions and patterns are checked as the rules sheet checks them, and a
 // pattern that does not compile is refused with ICU's reason, before anything is saved.
-#include "cli/cli_common.h"
+#include "cli/rule_commands.h"
 #include "cli/profile_checks.h"
 #include "cli/profile_editor.h"
 #include "cli/profile_settings.h"

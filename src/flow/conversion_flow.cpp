@@ -3,6 +3,7 @@
 #include "base/atomic_file.h"
 #include "base/currency_code.h"
 #include "base/text.h"
+#include "flow/header_detection.h"
 #include "flow/preview_summary.h"
 #include "import/csv_importer.h"
 #include "import/xlsx_importer.h"

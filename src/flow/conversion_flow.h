@@ -325,9 +325,4 @@ private:
     std::optional<GivenUpSheet> givenUp_;
 };
 
-// Header-row detection: the first row, not the last, that keeps at least two non-blank cells of
-// which at least 60% are label-like (not a number once commas are removed, at most 40
-// characters, at least one letter); 0 when none qualifies.
-std::size_t detectHeaderRow(import::RowRange rows);
-
 } // namespace tv::flow

@@ -1,5 +1,5 @@
 #include "base/text.h"
-#include "flow/conversion_flow.h"
+#include "flow/header_detection.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>

@@ -44,7 +44,7 @@ Result<std::vector<SheetGrid>, CSVImportError> importGrids(const std::filesystem
 Result<std::vector<SheetGrid>, CSVImportError> importGrids(const std::filesystem::path &file,
                                                            const CSVImportThreads &threads, std::string_view encoding) {
     try {
-        auto read = csv::readWholeFile(file, threads);
+        auto read = csv::readWholeFile(file);
         if (!read) return unexpected(CSVImportError::fileNotReadable);
         std::string text;
         std::string likelyEncoding;

@@ -1,7 +1,7 @@
 #include "import/csv_reader.h"
 
+#include "base/huge_pages.h"
 #include "import/csv_splitter.h"
-#include "import/memory_advice.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -103,92 +102,6 @@ private:
     bool valid_ = true;
 };
 
-// Reads [from, to) of the file into the same bytes of `bytes` (already that long) in pieces,
-// each checked for UTF-8 while in the cache, from the first character starting at or after
-// `from`: how many bytes arrived from `from` on (fewer when the file shrank), where the check
-// starts (`checkFrom`) and its verdict over the bytes from there (`utf8`), or a read error.
-struct RangeRead {
-    std::size_t got = 0;
-    std::size_t checkFrom = 0;
-    Utf8Checker utf8;
-    bool failed = false;
-};
-
-RangeRead readRange(int fd, char *bytes, std::size_t from, std::size_t to, std::size_t pieceBytes) {
-    RangeRead range;
-    range.checkFrom = from;
-    bool started = from == 0;
-    for (std::size_t at = from; at < to;) {
-        const ssize_t got = ::pread(fd, bytes + at, std::min(pieceBytes, to - at), static_cast<off_t>(at));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            range.failed = true;
-            return range;
-        }
-        if (got == 0) break; // the file shrank
-        at += static_cast<std::size_t>(got);
-        range.got = at - from;
-        if (!started) {
-            // A character cut at `from` is checked with the bytes before it (with at most four
-            // bytes: more continuation bytes are a fault that check finds).
-            while (range.checkFrom < at && (static_cast<unsigned char>(bytes[range.checkFrom]) & 0xC0) == 0x80 &&
-                   range.checkFrom - from < 4)
-                ++range.checkFrom;
-            if (range.checkFrom == at) continue;
-            started = true;
-        }
-        range.utf8.advance(std::string_view(bytes + range.checkFrom, at - range.checkFrom));
-    }
-    return range;
-}
-
-// For a large file whose text is then split on several threads: both halves are read at once,
-// each on its own thread and checked there, into a buffer zero-filled first (std::string cannot
-// grow without it) while a helper faults its pages in from the end. Gives how many bytes
-// arrived from the start on, with `bytes` cut to them and `utf8` over them; nothing on a read
-// error. Fewer bytes than expected mean the file changed while it was read: the caller goes on
-// from there.
-std::optional<std::size_t> readInHalves(int fd, std::string &bytes, std::size_t expected, Utf8Checker &utf8,
-                                        std::size_t pieceBytes) {
-    {
-        PageFaulter faulter(bytes.data(), 0, expected, 1);
-        bytes.resize(expected);
-        faulter.stop();
-    }
-    const std::size_t middle = expected / 2;
-    RangeRead high;
-    std::thread helper;
-    try {
-        helper = std::thread([&] { high = readRange(fd, bytes.data(), middle, expected, pieceBytes); });
-    } catch (...) {
-        // No thread to be had: this one reads both halves.
-        high = readRange(fd, bytes.data(), middle, expected, pieceBytes);
-    }
-    RangeRead low = readRange(fd, bytes.data(), 0, middle, pieceBytes);
-    if (helper.joinable()) helper.join();
-    if (low.failed || high.failed) return std::nullopt;
-
-    if (low.got < middle || high.got < expected - middle) {
-        // The file shrank while it was read: whatever arrived in order from the start, checked anew.
-        const std::size_t filled = low.got < middle ? low.got : middle + high.got;
-        bytes.resize(filled);
-        utf8 = Utf8Checker();
-        utf8.advance(bytes);
-        return filled;
-    }
-    // The first half's check stops before a character cut at the middle; the bytes from there
-    // to where the second half's check starts are checked here.
-    utf8 = low.utf8;
-    utf8.advance(std::string_view(bytes.data(), high.checkFrom));
-    if (utf8.valid() && utf8.checked() == high.checkFrom && high.utf8.valid() &&
-        high.utf8.checked() == expected - high.checkFrom) {
-        utf8.acceptValid(expected);
-    } else {
-        utf8.advance(bytes); // not UTF-8: the check finds where
-    }
-    return expected;
-}
-
 // A single-byte code page as UTF-8 for each byte value, taken from ICU once. A byte ICU cannot
 // map makes the whole decoding attempt fail.
 struct ByteTable {
@@ -273,7 +186,7 @@ std::optional<std::string> decodeSingleByte(std::string_view bytes, const ByteTa
 
 } // namespace
 
-std::optional<FileBytes> readWholeFile(const std::filesystem::path &file, const CSVImportThreads &threads) {
+std::optional<FileBytes> readWholeFile(const std::filesystem::path &file) {
     int fd;
     do {
         fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -294,19 +207,9 @@ std::optional<FileBytes> readWholeFile(const std::filesystem::path &file, const 
     const std::size_t expected = static_cast<std::size_t>(info.st_size);
     // Room for the splitter's slack, so that it never has to move the text to a larger buffer.
     bytes.reserve(expected + kSlackBytes);
-    adviseHugePages(bytes.data(), bytes.capacity());
-    // Up to the first huge page boundary the pages are 4 KiB ones, and written first.
-    base::populatePages(bytes.data(), std::min(expected, base::kHugePageBytes));
-    // Where the text will be split on several threads, it is read on two.
-    const bool helped = threads.workers > 0 && threads.minPartBytes > 0 && expected / threads.minPartBytes >= 2;
+    base::adviseHugePages(bytes.data(), bytes.capacity());
     Utf8Checker utf8;
     std::size_t filled = 0;
-    if (helped) {
-        const auto read = readInHalves(fd, bytes, expected, utf8, kPieceBytes);
-        if (!read) return std::nullopt;
-        filled = *read;
-        if (::lseek(fd, static_cast<off_t>(filled), SEEK_SET) < 0) return std::nullopt;
-    }
     for (;;) {
         if (filled >= expected) {
             // At the size the file had when opened: either its end, or it grew. One more read

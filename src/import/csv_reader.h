@@ -22,9 +22,8 @@ struct FileBytes {
 // waits for a writer forever and /dev/zero never ends. O_NONBLOCK keeps open() from waiting;
 // regular files ignore it. The buffer is sized once and filled in pieces small enough to stay in
 // the cache, each zeroed (std::string cannot grow without it), read into and checked for UTF-8
-// before the next: one pass over memory instead of three. A file that will be split on several
-// threads is read in two halves at once, each on its own thread.
+// before the next: one pass over memory instead of three.
 // Files of kMaxTextBytes or more are refused. The buffer keeps room for the splitter's slack.
-std::optional<FileBytes> readWholeFile(const std::filesystem::path &file, const CSVImportThreads &threads);
+std::optional<FileBytes> readWholeFile(const std::filesystem::path &file);
 
 } // namespace tv::import::csv

@@ -1,6 +1,6 @@
 #include "import/csv_splitter.h"
 
-#include "base/huge_pages.h"
+#include "import/csv_block_scanner.h"
 
 #include <algorithm>
 #include <bit>
@@ -12,56 +12,9 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace tv::import::csv {
 
 namespace {
-
-// Where the bytes that matter to the splitter stand in a block of 64: bit i is byte i.
-struct BlockMasks {
-    std::uint64_t quote = 0, delimiter = 0, lf = 0, cr = 0;
-};
-
-class BlockScanner {
-public:
-    explicit BlockScanner(char delimiter) : delimiter_(delimiter) {}
-
-    // Reads exactly 64 bytes from p.
-    BlockMasks operator()(const char *p) const {
-        BlockMasks m;
-#if defined(__SSE2__)
-        const __m128i q = _mm_set1_epi8('"'), d = _mm_set1_epi8(delimiter_), lf = _mm_set1_epi8('\n'),
-                      cr = _mm_set1_epi8('\r');
-        for (unsigned k = 0; k < 4; ++k) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
-            const auto bits = [&](__m128i v) {
-                return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, v))))
-                       << (16 * k);
-            };
-            m.quote |= bits(q);
-            m.delimiter |= bits(d);
-            m.lf |= bits(lf);
-            m.cr |= bits(cr);
-        }
-#else
-        for (unsigned i = 0; i < 64; ++i) {
-            const std::uint64_t bit = std::uint64_t{1} << i;
-            const char c = p[i];
-            if (c == '"') m.quote |= bit;
-            if (c == delimiter_) m.delimiter |= bit;
-            if (c == '\n') m.lf |= bit;
-            if (c == '\r') m.cr |= bit;
-        }
-#endif
-        return m;
-    }
-
-private:
-    char delimiter_;
-};
 
 // Where one part of the text puts its rows: slots of the grid's offset tables sized from an
 // estimate, and vectors for whatever does not fit. Rows refer to their cells by their index in
@@ -113,33 +66,9 @@ private:
     std::vector<std::uint64_t> moreRowCells_;
 };
 
-// The fresh pages of one of a part's tables, faulted in a window at a time ahead of the entries
-// written (see base::populatePages): a million rows fill about 36 MB of tables, which as single
-// faults on 4 KiB pages cost a twentieth of a second here. Only the room about to be used is
-// faulted in, so an estimate that is too generous costs no memory.
-template <class T>
-class TableWindow {
-public:
-    TableWindow(T *room, std::size_t size) : room_(room), size_(size) { reach(0); }
-
-    // Called with the number of entries written so far.
-    void reach(std::size_t used) {
-        if (used + kAhead < ready_ || ready_ == size_) return;
-        ready_ = base::populateAhead(room_, ready_, used + kAhead, size_, kWindow);
-    }
-
-private:
-    static constexpr std::size_t kWindow = std::size_t{64} << 10; // entries
-    static constexpr std::size_t kAhead = kWindow / 2;
-    T *room_;
-    std::size_t size_;
-    std::size_t ready_ = 0;
-};
-
 // Splits [begin, end) of s, which starts a record, writing the cells into the same buffer from
 // `w` on (w <= begin). Reads nothing at or past `end` except when `loadLimit` allows: the block
-// scan and the cell copy load up to 64 bytes ahead, which must not touch a part another thread
-// is writing. Returns the write position after the last cell.
+// scan loads up to 64 bytes ahead, which must not touch a part another thread is writing. Returns the write position after the last cell.
 std::size_t splitPart(char *const s, const std::size_t begin, const std::size_t end, const std::size_t loadLimit,
                       std::size_t w, const char delimiter, TableSlot &out) {
     const BlockScanner scan(delimiter);
@@ -159,8 +88,6 @@ std::size_t splitPart(char *const s, const std::size_t begin, const std::size_t 
     std::uint64_t *const rowCellRoom = out.rowCellRoom();
     const std::size_t cellRoomSize = out.cellRoom(), rowRoomSize = out.rowRoom(), cellBase = out.cellBase();
     std::size_t cells = 0, rows = 0, rowFirstCell = 0;
-    TableWindow<std::uint32_t> cellWindow(cellRoom, cellRoomSize), rowStartWindow(rowStartRoom, rowRoomSize);
-    TableWindow<std::uint64_t> rowCellWindow(rowCellRoom, rowRoomSize);
     auto endCell = [&] {
         const auto end = static_cast<std::uint32_t>(w - rowText);
         if (cells < cellRoomSize) cellRoom[cells] = end;
@@ -178,29 +105,11 @@ std::size_t splitPart(char *const s, const std::size_t begin, const std::size_t 
         ++rows;
         rowFirstCell = cells;
         rowText = w;
-        cellWindow.reach(cells);
-        rowStartWindow.reach(rows);
-        rowCellWindow.reach(rows);
     };
 
     auto copyRun = [&](std::size_t to) {
         const std::size_t length = to - run;
-        // Cells are short, so a call to memmove per cell costs more than the copy. Sixteen-byte
-        // blocks may run past the run's end; that is safe once the write position trails the
-        // read position by 16 or more: the bytes overwritten have all been read already. The
-        // first block is copied even for an empty run, which spares a branch that the mix of
-        // cell lengths makes hard to predict.
-        if (run - w >= 16 && run + std::max<std::size_t>(16, (length + 15) & ~std::size_t{15}) <= loadLimit) {
-            std::size_t i = 0;
-            do {
-                char block[16];
-                std::memcpy(block, s + run + i, 16);
-                std::memcpy(s + w + i, block, 16);
-                i += 16;
-            } while (i < length);
-        } else if (w != run && length != 0) {
-            std::memmove(s + w, s + run, length);
-        }
+        if (w != run && length != 0) std::memmove(s + w, s + run, length);
         w += length;
     };
     auto endRecord = [&](std::size_t lineEnd) {
@@ -442,8 +351,7 @@ SheetGrid splitInPlace(std::string text, std::size_t begin, char delimiter, std:
     cellEnds.resize(cellRoom);
     rowStart.resize(rowRoom);
     rowCells.resize(rowRoom);
-    // Each part's room in the tables is faulted in as its rows reach it (TableWindow), a huge
-    // page at a time: an estimate too generous costs at most the part of a huge page it reaches.
+    // Room the estimates left unused is never written, so it costs address space only.
     for (auto &part : parts)
         part.out = std::make_unique<TableSlot>(cellEnds.data() + part.cellSlot, part.room.cells, part.cellSlot,
                                                rowStart.data() + part.rowSlot, rowCells.data() + part.rowSlot,
@@ -495,10 +403,6 @@ SheetGrid splitInPlace(std::string text, std::size_t begin, char delimiter, std:
         for (const auto &part : parts) {
             const TableSlot &out = *part.out;
             if (rowAt != part.rowSlot) {
-                // The room the rows move into below the part's own is mostly fresh pages.
-                const std::size_t gap = std::min(out.rowCount(), part.rowSlot - rowAt);
-                base::populatePages(rowStart.data() + rowAt, gap * sizeof(std::uint32_t));
-                base::populatePages(rowCells.data() + rowAt, gap * sizeof(std::uint64_t));
                 std::memmove(rowStart.data() + rowAt, out.rowStartRoom(), out.rowCount() * sizeof(std::uint32_t));
                 std::memmove(rowCells.data() + rowAt, out.rowCellRoom(), out.rowCount() * sizeof(std::uint64_t));
             }

@@ -16,7 +16,7 @@ namespace tv::import::csv {
 constexpr std::uint64_t kMaxTextBytes = std::uint64_t{1} << 32;
 
 // Bytes past the text's end that the splitter may load (but never uses): the block scan reads
-// 64 bytes at a time and the cell copy moves 16-byte blocks.
+// 64 bytes at a time.
 constexpr std::size_t kSlackBytes = 64;
 
 // The splitter: the text from `begin` on is split in `parts` parts where record starts can be

@@ -1,6 +1,6 @@
-// Large import buffers (and the mapped rows) are filled once from start to end. Where the system
-// offers transparent huge pages, asking for them cuts the page faults of a 100 MB buffer from
-// ~25,000 to ~50, which on virtual machines is a large share of the whole import's time.
+// The mapped rows are filled once from start to end. Where the system offers transparent huge
+// pages, asking for them cuts the page faults of a 100 MB buffer from ~25,000 to ~50, which on
+// virtual machines is a large share of the mapping's time.
 #pragma once
 
 #include "base/huge_pages.h"
@@ -19,42 +19,6 @@
 namespace tv::import {
 
 using base::adviseHugePages;
-
-// Gives the whole pages inside [begin, end) back to the system, for a buffer part whose contents
-// will not be read again; on Linux they read as zeros if they are. Elsewhere it does nothing.
-inline void releasePages([[maybe_unused]] const void *begin, [[maybe_unused]] const void *end) {
-#if defined(__linux__)
-    constexpr std::uintptr_t page = 4096;
-    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1);
-    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) & ~(page - 1);
-    // Only advice: a refusal leaves the memory in use.
-    if (last > first) ::madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED);
-#endif
-}
-
-// Room for `needed` entries (bytes for a string), growing by doubling: a new block is faulted in
-// (see base::populatePages) as far as the old one was filled before that is copied there. True
-// when the buffer moved.
-template <class Buffer>
-bool growFaultedIn(Buffer &buffer, std::size_t needed) {
-    if (needed <= buffer.capacity()) return false;
-    Buffer next;
-    next.reserve(std::max(needed, 2 * buffer.capacity()));
-    adviseHugePages(next.data(), next.capacity() * sizeof(typename Buffer::value_type));
-    base::populateAhead(next.data(), 0, buffer.size(), next.capacity(), 0);
-    next.insert(next.end(), buffer.begin(), buffer.end());
-    buffer.swap(next);
-    return true;
-}
-
-// For a buffer filled at its end: grows it for `needed` entries (growFaultedIn) and faults in its
-// room ahead (base::populateAhead) from `ready`, the end returned last time. A mark the buffer
-// has left behind or outgrown, or a new block, starts again from the buffer's end.
-template <class Buffer>
-std::size_t faultInAhead(Buffer &buffer, std::size_t ready, std::size_t needed, std::size_t window) {
-    if (growFaultedIn(buffer, needed) || ready < buffer.size() || ready > buffer.capacity()) ready = buffer.size();
-    return base::populateAhead(buffer.data(), ready, needed, buffer.capacity(), window);
-}
 
 // Faults in the pages of [from, to) of a fresh buffer on helper threads, so that the kernel
 // zeroes them there while the calling thread fills the buffer from its start, or before it

@@ -1,6 +1,6 @@
 #include "import/sheet_grid.h"
 
-#include "import/memory_advice.h"
+#include "import/page_release.h"
 
 #include <algorithm>
 #include <limits>
@@ -126,31 +126,10 @@ bool operator==(const SheetGrid &a, const SheetGrid &b) {
     return true;
 }
 
-namespace {
-
-constexpr std::size_t kTextWindow = std::size_t{256} << 10; // bytes
-constexpr std::size_t kTableWindow = std::size_t{16} << 10;  // entries
-
-} // namespace
-
-void SheetGridBuilder::prepareText(std::size_t bytes) {
-    textReady_ = faultInAhead(text_, textReady_, text_.size() + bytes, kTextWindow);
-}
-
-void SheetGridBuilder::prepareTables() {
-    rowStartReady_ = faultInAhead(rowStart_, rowStartReady_, rowStart_.size() + 1, kTableWindow);
-    rowCellsReady_ = faultInAhead(rowCells_, rowCellsReady_, rowCells_.size() + 1, kTableWindow);
-    // Room for the cells of the rows to come, so that the table does not grow by itself in
-    // endCellAt (into a block not faulted in); only a row wider than the window makes it.
-    cellsReady_ = faultInAhead(cellEnds_, cellsReady_, cellEnds_.size() + kTableWindow, kTableWindow);
-}
-
 void SheetGridBuilder::reserve(std::size_t rows, std::size_t cells) {
     rowStart_.reserve(rows);
     rowCells_.reserve(rows);
     cellEnds_.reserve(cells);
-    // The tables may have moved: their room is faulted in again from their ends.
-    rowStartReady_ = rowCellsReady_ = cellsReady_ = 0;
 }
 
 SheetGrid SheetGridBuilder::finish(std::string sheetName, std::size_t textLength) && {

@@ -10,7 +10,7 @@
 // the serial.
 #pragma once
 
-#include "base/huge_pages.h"
+#include "base/huge_page_allocator.h"
 
 #include <array>
 #include <cstddef>
@@ -231,12 +231,10 @@ public:
     void reserve(std::size_t rows, std::size_t cells);
 
     void appendToCell(std::string_view bytes) {
-        roomFor(bytes.size());
         text_.append(bytes);
     }
     void endCell() { endCellAt(text_.size()); }
     void appendCell(std::string_view cell) {
-        roomFor(cell.size());
         text_.append(cell);
         endCell();
     }
@@ -259,9 +257,6 @@ public:
     [[gnu::always_inline]]
 #endif
     void endRow() {
-        if (rowStart_.size() >= rowStartReady_ || rowCells_.size() >= rowCellsReady_ ||
-            cellEnds_.size() >= cellsReady_)
-            prepareTables();
         rowStart_.push_back(static_cast<std::uint32_t>(rowOpen_ ? currentStart_ : lastEnd_));
         rowCells_.push_back(packRowCells(rowFirstCell_, cellEnds_.size() - rowFirstCell_));
         rowFirstCell_ = cellEnds_.size();
@@ -291,20 +286,7 @@ public:
                            RowCellTable rowCells);
 
 private:
-    // Appended text and rows land in room faulted in ahead, a window at a time, and the room grows
-    // by doubling into blocks faulted in before the copy (see base::populatePages): page by page,
-    // the faults of a 100,000-row workbook were a third of its import's time.
-    void roomFor(std::size_t bytes) {
-        if (text_.size() + bytes > textReady_) prepareText(bytes);
-    }
-    void prepareText(std::size_t bytes);
-    void prepareTables();
-
     std::string text_;
-    std::size_t textReady_ = 0; // text_'s room up to here is faulted in
-    std::size_t rowStartReady_ = 0; // the same for the tables, in entries
-    std::size_t rowCellsReady_ = 0;
-    std::size_t cellsReady_ = 0;
     CellEndTable cellEnds_;
     RowStartTable rowStart_;
     RowCellTable rowCells_;

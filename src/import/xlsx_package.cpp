@@ -1,6 +1,5 @@
 #include "import/xlsx_package.h"
 
-#include "import/memory_advice.h"
 #include "import/xlsx_segments.h"
 
 #include <zip.h>
@@ -225,22 +224,13 @@ public:
     bool merge(Segment<Payload> &segment) {
         const SharedStrings &part = segment.payload;
         const std::uint64_t base = table.text_.size();
-        // The table grows by doubling, its room faulted in ahead of the parts copied there.
-        textReady_ = faultInAhead(table.text_, textReady_, table.text_.size() + part.text_.size(), kAheadBytes);
         table.text_ += part.text_;
-        endsReady_ = faultInAhead(table.ends_, endsReady_, table.ends_.size() + part.ends_.size(),
-                                  kAheadBytes / sizeof(std::uint64_t));
         for (const std::uint64_t end : part.ends_) table.ends_.push_back(base + end);
         segment.payload = {};
         return true;
     }
 
     SharedStrings table;
-
-private:
-    static constexpr std::size_t kAheadBytes = std::size_t{256} << 10;
-    std::size_t textReady_ = 0;
-    std::size_t endsReady_ = 0;
 };
 
 std::string partMessage(PartRole role, std::string_view part, std::string_view what) {

@@ -10,7 +10,6 @@
 // anything fails, the caller reads the part again in order, which then reports what it reports.
 #pragma once
 
-#include "base/huge_pages.h"
 #include "import/xlsx_package.h"
 #include "import/xlsx_xml.h"
 
@@ -233,13 +232,12 @@ bool readInSegments(Package &package, std::string_view part, PartRole role, cons
         return true;
     };
 
-    // A segment's buffer fills to about the target size: it is sized and faulted in at once (see
-    // base::populatePages) instead of doubling up to it, zero-filled piece by piece.
+    // A segment's buffer fills to about the target size: it is sized at once instead of doubling
+    // up to it.
     const std::size_t segmentRoom = std::min(target + headBytes + kReadBytes, std::size_t{4} << 20);
     const auto freshBuffer = [segmentRoom](std::string_view start) {
         std::string fresh;
         fresh.reserve(std::max(segmentRoom, start.size() + kReadBytes));
-        base::populatePages(fresh.data(), fresh.capacity());
         fresh.append(start);
         return fresh;
     };

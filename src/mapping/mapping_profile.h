@@ -108,7 +108,7 @@ struct MappingProfile {
     std::map<QFXField, ColumnTransforms> columnTransforms;
     std::map<QFXField, std::string> fieldTemplates;
     std::vector<RenameRule> renameRules;
-    std::vector<std::string> fingerprints;
+    std::vector<std::string> identifiers; // account identifiers, stored as "fingerprints"
     // How the amounts are written; the default reads them as profiles always did.
     AmountFormat amountFormat;
     // How the dates are written; automatic by default.

@@ -393,7 +393,7 @@ json encodeProfile(const MappingProfile &profile) {
     for (const auto &rule : profile.renameRules) rules.push_back(encodeRenameRule(rule));
 
     json fingerprints = json::array();
-    for (const auto &fingerprint : profile.fingerprints) fingerprints.push_back(fingerprint);
+    for (const auto &identifier : profile.identifiers) fingerprints.push_back(identifier);
 
     json encoded{{"id", profile.id.toString()},
                  {"name", profile.name},
@@ -457,7 +457,7 @@ Result<MappingProfile, ProfileDecodeError> decodeProfile(const json &object) {
         if (!fingerprints->is_array()) return fail("\"fingerprints\" is not an array");
         for (const auto &element : *fingerprints) {
             if (!element.is_string()) return fail("a fingerprint is not a string");
-            profile.fingerprints.push_back(element.get_ref<const std::string &>());
+            profile.identifiers.push_back(element.get_ref<const std::string &>());
         }
     }
 

@@ -347,7 +347,7 @@ constexpr auto never = [] { return false; };
 std::vector<std::string_view> searchableIdentifiers(const MappingProfile &profile) {
     std::vector<std::string_view> result;
     std::unordered_set<std::string_view> seen;
-    for (const auto &identifier : profile.fingerprints)
+    for (const auto &identifier : profile.identifiers)
         if (!identifier.empty() && seen.insert(identifier).second) result.push_back(identifier);
     return result;
 }
@@ -397,7 +397,7 @@ Verdict verdictIn(const Source &rows, const MappingProfile *chosen, const std::v
     std::unordered_set<std::string_view> own;
     std::vector<std::string_view> ownSearchable;
     if (chosen) {
-        own.insert(chosen->fingerprints.begin(), chosen->fingerprints.end());
+        own.insert(chosen->identifiers.begin(), chosen->identifiers.end());
         ownSearchable = searchableIdentifiers(*chosen);
     }
 
@@ -427,7 +427,7 @@ Verdict verdictIn(const Source &rows, const MappingProfile *chosen, const std::v
         for (std::size_t i = 0; i < ownSearchable.size(); ++i)
             if (search.found(others.size() + i)) return VerdictConfirmed{std::string(ownSearchable[i])};
     }
-    if (chosen && !chosen->fingerprints.empty()) return VerdictMissing{chosen->fingerprints};
+    if (chosen && !chosen->identifiers.empty()) return VerdictMissing{chosen->identifiers};
     return VerdictUnverified{};
 }
 

@@ -464,7 +464,7 @@ const std::vector<std::string> &ColumnMappingView::cardNumbers() {
 
 void ColumnMappingView::refreshIdentifiers() {
     const auto &selected = flow().selectedProfile();
-    const std::vector<std::string> identifiers = selected ? selected->fingerprints : std::vector<std::string>{};
+    const std::vector<std::string> identifiers = selected ? selected->identifiers : std::vector<std::string>{};
     std::vector<std::string> suggestions;
     for (const std::string &number : cardNumbers())
         if (std::find(identifiers.begin(), identifiers.end(), number) == identifiers.end())
@@ -496,7 +496,7 @@ void ColumnMappingView::rebuildIdentifiers(const std::vector<std::string> &ident
         remove->setObjectName(QStringLiteral("removeIdentifier"));
         remove->setAccessibleName(QStringLiteral("Remove ") + qs(identifier));
         connect(remove, &QPushButton::clicked, this, [this, identifier] {
-            edit([&identifier](MappingProfile &p) { std::erase(p.fingerprints, identifier); });
+            edit([&identifier](MappingProfile &p) { std::erase(p.identifiers, identifier); });
         });
         layout->addWidget(label);
         layout->addWidget(remove);
@@ -507,7 +507,7 @@ void ColumnMappingView::rebuildIdentifiers(const std::vector<std::string> &ident
         auto *button = new QPushButton(QStringLiteral("Add card number %1 found in this file").arg(qs(number)), box);
         button->setObjectName(QStringLiteral("cardNumberSuggestion"));
         connect(button, &QPushButton::clicked, this,
-                [this, number] { edit([&number](MappingProfile &p) { p.fingerprints.push_back(number); }); });
+                [this, number] { edit([&number](MappingProfile &p) { p.identifiers.push_back(number); }); });
         auto *line = new QWidget(box);
         auto *layout = row(line);
         layout->addWidget(button);
@@ -623,9 +623,9 @@ void ColumnMappingView::addTypedIdentifier() {
     if (text.empty()) return;
     const auto &selected = flow().selectedProfile();
     const bool listed =
-        selected && std::find(selected->fingerprints.begin(), selected->fingerprints.end(), text) !=
-                        selected->fingerprints.end();
-    if (!listed) edit([&text](MappingProfile &p) { p.fingerprints.push_back(text); });
+        selected && std::find(selected->identifiers.begin(), selected->identifiers.end(), text) !=
+                        selected->identifiers.end();
+    if (!listed) edit([&text](MappingProfile &p) { p.identifiers.push_back(text); });
     identifierField_->clear();
 }
 

@@ -63,7 +63,7 @@ TEST(HugePages, PopulatingPagesKeepsTheirContents) {
     std::vector<unsigned char> block(5 * 4096 + 123);
     for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<unsigned char>(i * 31);
     const std::vector<unsigned char> before = block;
-    for (const auto [offset, bytes] : {std::pair<std::size_t, std::size_t>{0, block.size()}, {1, 1}, {4095, 2},
+    for (const auto &[offset, bytes] : {std::pair<std::size_t, std::size_t>{0, block.size()}, {1, 1}, {4095, 2},
                                        {100, 3 * 4096}, {block.size() - 1, 1}, {7, 0}})
         populatePages(block.data() + offset, bytes);
     populatePages(nullptr, 4096);

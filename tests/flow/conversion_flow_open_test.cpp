@@ -569,7 +569,7 @@ TEST_F(FlowTest, SheetChoice_ByTheFlowOrByTheProfile) {
 // again in that encoding.
 TEST_F(FlowTest, ProfileFoundForTheFile_ReadsItAgainInItsEncoding) {
     MappingProfile polish = checking;
-    polish.fingerprints = {"Wyp"};
+    polish.identifiers = {"Wyp"};
     polish.encoding = "windows-1250";
     saveProfiles({polish});
     auto &f = makeFlow();

@@ -76,7 +76,7 @@ inline MappingProfile profileNamed(const std::string &name, const std::string &i
     MappingProfile p = MappingProfile::blank();
     p.name = name;
     p.columnMappings = {{0, QFXField::date}, {1, QFXField::payee}, {2, QFXField::amount}};
-    if (!identifier.empty()) p.fingerprints = {identifier};
+    if (!identifier.empty()) p.identifiers = {identifier};
     return p;
 }
 

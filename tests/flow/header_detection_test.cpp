@@ -1,4 +1,4 @@
-#include "flow/conversion_flow.h"
+#include "flow/header_detection.h"
 
 #include <gtest/gtest.h>
 

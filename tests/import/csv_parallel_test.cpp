@@ -141,9 +141,9 @@ TEST(CSVParallelFiles, ImportGrids_BomAndWindows1252_SameGridForAnyThreadCount) 
     }
 }
 
-// A file split across threads is read in two halves, each checked for UTF-8 on its own: a
-// character cut by the middle, and a fault on either side of it or at it, must give the verdict
-// of the check in one piece (a file that is not UTF-8 is read as Windows-1252).
+// A file split across threads gets the UTF-8 verdict of the file read on one: a character at
+// the file's middle, and a fault on either side of it or at it, must give the verdict of the
+// check in one piece (a file that is not UTF-8 is read as Windows-1252).
 TEST(CSVParallelFiles, ImportGrids_CharacterAtTheMiddle_SameVerdictAsInOnePiece) {
     const store::testing::TempFolder folder;
     struct Piece {

@@ -29,7 +29,7 @@ MappingProfile fullProfile() {
                               "-10", "10.50"};
     p.renameRules = {RenameRule{*Uuid::parse(kRuleId), "Coffee", {condition}, "Café", "memo"},
                      RenameRule{Uuid::random(), "", {}, "", ""}};
-    p.fingerprints = {"1234", "****5678"};
+    p.identifiers = {"1234", "****5678"};
     return p;
 }
 
@@ -224,7 +224,7 @@ TEST(ProfileJson, Decode_OnlyRequiredMembers_GivesDefaultsAndWritesAllBack) {
     EXPECT_TRUE(decoded->columnTransforms.empty());
     EXPECT_TRUE(decoded->fieldTemplates.empty());
     EXPECT_TRUE(decoded->renameRules.empty());
-    EXPECT_TRUE(decoded->fingerprints.empty());
+    EXPECT_TRUE(decoded->identifiers.empty());
 
     json written = encodeProfile(*decoded);
     for (const char *key : {"accountSettings", "columnTransforms", "fieldTemplates", "renameRules",
@@ -342,7 +342,7 @@ TEST(ProfileJson, Decode_TolerantColumnTransforms) {
         auto decoded = decodeProfile(j);
         ASSERT_TRUE(decoded) << decoded.error().reason;
         EXPECT_TRUE(decoded->columnTransforms.empty());
-        EXPECT_EQ(decoded->fingerprints, std::vector<std::string>{"1234"});
+        EXPECT_EQ(decoded->identifiers, std::vector<std::string>{"1234"});
     }
 }
 

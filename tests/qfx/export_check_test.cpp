@@ -21,7 +21,7 @@ MappingProfile profile(std::string name, std::vector<std::string> identifiers,
                        std::string currency = "USD") {
     MappingProfile p = MappingProfile::blank();
     p.name = std::move(name);
-    p.fingerprints = std::move(identifiers);
+    p.identifiers = std::move(identifiers);
     p.accountSettings.accountType = type;
     p.accountSettings.accountID = std::move(accountID);
     p.accountSettings.currency = std::move(currency);

@@ -40,7 +40,7 @@ std::vector<MappingProfile> profileList(const std::string &tag, int count) {
             RenameCondition{mapping::Uuid::random(), 2, "Payee", mapping::RenameOperator::contains,
                             std::string(200, tag[0]), ""});
         p.renameRules.push_back(rule);
-        p.fingerprints = {"1234 5678 " + std::to_string(i)};
+        p.identifiers = {"1234 5678 " + std::to_string(i)};
         list.push_back(std::move(p));
     }
     return list;

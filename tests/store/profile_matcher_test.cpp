@@ -20,7 +20,7 @@ MappingProfile profile(std::string name, std::uint8_t idByte, std::vector<std::s
     bytes[15] = idByte;
     p.id = base::Uuid(bytes);
     p.name = std::move(name);
-    p.fingerprints = std::move(identifiers);
+    p.identifiers = std::move(identifiers);
     return p;
 }
 
@@ -138,7 +138,7 @@ TEST(ProfileMatcherVerdict, PrecedenceConflictConfirmedMissingUnverified) {
     const auto blankOnly = profile("blank", 6, {""});
     const auto twoIds = profile("two", 7, {"7777", "8888"});
     auto savedA = a; // the saved copy of A lists something else
-    savedA.fingerprints = {"5555"};
+    savedA.identifiers = {"5555"};
 
     struct Case {
         const char *name;

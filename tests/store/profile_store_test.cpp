@@ -25,7 +25,7 @@ std::vector<MappingProfile> twoProfiles() {
     MappingProfile a = MappingProfile::blank();
     a.name = "Checking";
     a.columnMappings = {{0, QFXField::date}, {2, QFXField::amount}};
-    a.fingerprints = {"DE89 3704 0044 0532 0130 00"};
+    a.identifiers = {"DE89 3704 0044 0532 0130 00"};
     MappingProfile b = MappingProfile::blank();
     b.name = "Visa";
     b.accountSettings.accountType = mapping::AccountType::creditLine;

@@ -365,7 +365,7 @@ TEST_F(ColumnMappingViewTest, IdentifiersAreAddedTrimmedOnceAndRemovedWithAllCop
     typeInto(pane.identifierField(), "  1234 ");
     click(pane.addIdentifierButton());
     ASSERT_TRUE(flow().selectedProfile());
-    EXPECT_EQ(std::vector<std::string>{"1234"}, working().fingerprints);
+    EXPECT_EQ(std::vector<std::string>{"1234"}, working().identifiers);
     EXPECT_EQ("", pane.identifierField()->text());
     EXPECT_FALSE(pane.addIdentifierButton()->isEnabled());
     EXPECT_EQ(QStringList{"1234"}, pane.shownIdentifiers());
@@ -373,20 +373,20 @@ TEST_F(ColumnMappingViewTest, IdentifiersAreAddedTrimmedOnceAndRemovedWithAllCop
     // The same text again only clears the field; Return adds like the button.
     typeInto(pane.identifierField(), "1234");
     QTest::keyClick(pane.identifierField(), Qt::Key_Return);
-    EXPECT_EQ(std::vector<std::string>{"1234"}, working().fingerprints);
+    EXPECT_EQ(std::vector<std::string>{"1234"}, working().identifiers);
     EXPECT_EQ("", pane.identifierField()->text());
     typeInto(pane.identifierField(), "\tACME Bank\t");
     QTest::keyClick(pane.identifierField(), Qt::Key_Return);
-    EXPECT_EQ((std::vector<std::string>{"1234", "ACME Bank"}), working().fingerprints);
+    EXPECT_EQ((std::vector<std::string>{"1234", "ACME Bank"}), working().identifiers);
 
     // Remove takes every copy of the text.
     MappingProfile copies = working();
-    copies.fingerprints = {"1234", "ACME Bank", "1234"};
+    copies.identifiers = {"1234", "ACME Bank", "1234"};
     bridge->setSelectedProfile(copies);
     EXPECT_EQ(QStringList({"1234", "ACME Bank", "1234"}), pane.shownIdentifiers());
     ASSERT_EQ(3, pane.removeIdentifierButtons().size());
     click(pane.removeIdentifierButtons().at(2));
-    EXPECT_EQ(std::vector<std::string>{"ACME Bank"}, working().fingerprints);
+    EXPECT_EQ(std::vector<std::string>{"ACME Bank"}, working().identifiers);
     EXPECT_EQ(QStringList{"ACME Bank"}, pane.shownIdentifiers());
 }
 
@@ -397,7 +397,7 @@ TEST_F(ColumnMappingViewTest, CardNumbersInTheFileAreOfferedUntilListed) {
 
     click(pane.cardNumberButtons().at(0));
     ASSERT_TRUE(flow().selectedProfile());
-    EXPECT_EQ(std::vector<std::string>{kVisa.toStdString()}, working().fingerprints);
+    EXPECT_EQ(std::vector<std::string>{kVisa.toStdString()}, working().identifiers);
     EXPECT_EQ(QStringList{cardButtonTitle(kMastercard)}, texts(pane.cardNumberButtons()));
 
     // A number typed in by hand is not offered either.

@@ -68,7 +68,7 @@ MappingProfile profileNamed(const std::string &name, std::vector<std::string> id
     p.name = name;
     p.columnMappings = {{0, QFXField::date}, {1, QFXField::payee}, {2, QFXField::amount}};
     p.accountSettings = {"121000248", "000123456789", mapping::AccountType::checking, "USD"};
-    p.fingerprints = std::move(identifiers);
+    p.identifiers = std::move(identifiers);
     return p;
 }
 

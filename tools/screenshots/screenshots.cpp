@@ -53,7 +53,7 @@ mapping::MappingProfile profile(const std::string &name, std::vector<std::string
     p.name = name;
     p.columnMappings = {{0, mapping::QFXField::date}, {1, mapping::QFXField::payee}, {2, mapping::QFXField::amount}};
     p.accountSettings = {"121000248", "000123456789", mapping::AccountType::checking, "USD"};
-    p.fingerprints = std::move(identifiers);
+    p.identifiers = std::move(identifiers);
     return p;
 }
 
@@ -146,7 +146,7 @@ int main(int argc, char **argv) {
         }
         // Missing: the profile's identifier is not in the file.
         auto missing = savings;
-        missing.fingerprints = {"5555444433332222"};
+        missing.identifiers = {"5555444433332222"};
         window.content().bridge().setSelectedProfile(missing);
         {
             ui::ExportConfirmationView sheet(window.content().bridge().makeExportCheck(), &window);
