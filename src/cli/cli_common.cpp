@@ -1,7 +1,6 @@
 #include "cli/cli_common.h"
 
 #include "base/atomic_file.h"
-#include "base/huge_pages.h"
 #include "base/text.h"
 #include "cli/profile_checks.h"
 #include "cli/profile_settings.h"
@@ -279,12 +278,8 @@ void openWithOptions(FlowSession &session, const OpenOptions &options, SheetAfte
 
 // ---- output
 
-// Flushed once a megabyte is buffered; room for one more long append before that, and all of it
-// faulted in at once (see base::populatePages) rather than page by page.
-Output::Output() {
-    buffer_.reserve(2 << 20);
-    base::populatePages(buffer_.data(), buffer_.capacity());
-}
+// Flushed once a megabyte is buffered; room for one more long append before that.
+Output::Output() { buffer_.reserve(2 << 20); }
 
 Output::~Output() {
     if (!buffer_.empty()) (void)std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);

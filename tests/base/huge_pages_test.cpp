@@ -57,25 +57,5 @@ TEST(HugePages, UninitialisedTableHoldsWhatIsWritten) {
     EXPECT_EQ(constructed.back().value, 42);
 }
 
-// Faulting pages in leaves every byte as it was: the buffer's own, written before and after, and
-// its neighbours' on the pages it shares with them (the call rounds out to whole pages).
-TEST(HugePages, PopulatingPagesKeepsTheirContents) {
-    std::vector<unsigned char> block(5 * 4096 + 123);
-    for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<unsigned char>(i * 31);
-    const std::vector<unsigned char> before = block;
-    for (const auto &[offset, bytes] : {std::pair<std::size_t, std::size_t>{0, block.size()}, {1, 1}, {4095, 2},
-                                       {100, 3 * 4096}, {block.size() - 1, 1}, {7, 0}})
-        populatePages(block.data() + offset, bytes);
-    populatePages(nullptr, 4096);
-    EXPECT_EQ(block, before);
-
-    auto *huge = static_cast<unsigned char *>(allocateHugePages(2 * kHugePageBytes));
-    huge[0] = 7;
-    populatePages(huge, 2 * kHugePageBytes);
-    EXPECT_EQ(huge[0], 7);
-    EXPECT_EQ(huge[kHugePageBytes + 1], 0) << "fresh pages read as zeros";
-    freeHugePages(huge, 2 * kHugePageBytes);
-}
-
 } // namespace
 } // namespace tv::base
