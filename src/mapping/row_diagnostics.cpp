@@ -1,6 +1,7 @@
 #include "mapping/row_diagnostics.h"
 
 #include "mapping/duplicate_table.h"
+#include "mapping/rows_ahead.h"
 
 #include <algorithm>
 #include <cstring>
@@ -75,8 +76,7 @@ void RowDiagnostics::Statuses::reserve(std::size_t count) {
     }
 }
 
-void RowDiagnostics::Statuses::insertOrAssign(const base::Uuid &id, RowStatus status) {
-    if ((entries_.size() + 1) * 2 > slots_.size()) reserve(std::max<std::size_t>(16, entries_.size() * 2));
+inline void RowDiagnostics::Statuses::assignReserved(const base::Uuid &id, RowStatus status) {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = slotOf(id);; i = (i + 1) & mask) {
         const std::uint32_t slot = slots_[i];
@@ -90,6 +90,11 @@ void RowDiagnostics::Statuses::insertOrAssign(const base::Uuid &id, RowStatus st
             return;
         }
     }
+}
+
+void RowDiagnostics::Statuses::insertOrAssign(const base::Uuid &id, RowStatus status) {
+    if ((entries_.size() + 1) * 2 > slots_.size()) reserve(std::max<std::size_t>(16, entries_.size() * 2));
+    assignReserved(id, std::move(status));
 }
 
 bool operator==(const RowDiagnostics::Statuses &a, const RowDiagnostics::Statuses &b) {
@@ -111,45 +116,19 @@ RowDiagnostics::Statuses RowDiagnostics::statuses(std::span<const MappedRow> map
                                                   const ExcludedIDs &excludedRowIDs) {
     // Positions in a row span and in the slot tables are 32-bit; no machine holds that many
     // mapped rows.
-    const std::size_t count = mappedRows.size();
     Statuses result;
-    result.reserve(count);
+    result.reserve(mappedRows.size());
     detail::DuplicateTable keys(mappedRows);
-    const std::size_t idMask = result.slots_.size() - 1;
-
-    // One pass in row order. At 100,000 rows nearly every access misses the cache, so each row
-    // goes through stages some rows ahead of its lookup: its MappedRow is prefetched, then the
-    // texts it points to, then its key is hashed and the table slots it needs are prefetched.
-    constexpr std::size_t ahead = 8; // a power of two: the ring of pending hashes
-    std::uint64_t pending[ahead] = {};
-    auto prefetchRow = [&](std::size_t at) {
-        const char *p = reinterpret_cast<const char *>(&mappedRows[at]);
-        for (std::size_t line = 0; line < sizeof(MappedRow); line += 64) __builtin_prefetch(p + line);
+    // One pass in row order; a row's key hash and its table slots are looked up ahead of its turn.
+    const auto look = [&](const MappedRow &row) -> std::uint64_t {
+        result.prefetchSlot(row.id);
+        const Transaction *t = row.transaction();
+        if (t == nullptr) return 0;
+        const std::uint64_t hash = keys.hash(*t);
+        keys.prefetch(hash);
+        return hash;
     };
-    auto prefetchTexts = [&](std::size_t at) {
-        if (const Transaction *t = mappedRows[at].transaction()) {
-            __builtin_prefetch(t->payee.storage());
-            __builtin_prefetch(t->memo.storage());
-        }
-    };
-    auto look = [&](std::size_t at) {
-        const MappedRow &row = mappedRows[at];
-        if (const Transaction *t = row.transaction()) {
-            pending[at % ahead] = keys.hash(*t);
-            keys.prefetch(pending[at % ahead]);
-        }
-        __builtin_prefetch(&result.slots_[result.slotOf(row.id)]);
-    };
-    for (std::size_t at = 0; at < std::min(3 * ahead, count); ++at) prefetchRow(at);
-    for (std::size_t at = 0; at < std::min(2 * ahead, count); ++at) prefetchTexts(at);
-    for (std::size_t at = 0; at < std::min(ahead, count); ++at) look(at);
-
-    for (std::size_t at = 0; at < count; ++at) {
-        const std::uint64_t hash = pending[at % ahead];
-        if (at + 3 * ahead < count) prefetchRow(at + 3 * ahead);
-        if (at + 2 * ahead < count) prefetchTexts(at + 2 * ahead);
-        if (at + ahead < count) look(at + ahead);
-        const MappedRow &row = mappedRows[at];
+    detail::forEachRowAhead(mappedRows, look, [&](const MappedRow &row, std::size_t at, std::uint64_t hash) {
         RowStatus status;
         if (const RowError *error = row.error()) {
             status.disposition = RowStatus::Error{error->message};
@@ -160,20 +139,8 @@ RowDiagnostics::Statuses RowDiagnostics::statuses(std::span<const MappedRow> map
             else
                 status.disposition = RowStatus::Included{};
         }
-        // insertOrAssign without its growth check (reserved above) and with the id compared inline.
-        for (std::size_t i = result.slotOf(row.id);; i = (i + 1) & idMask) {
-            const std::uint32_t slot = result.slots_[i];
-            if (slot == 0) {
-                result.entries_.push_back(Statuses::Entry{row.id, std::move(status)});
-                result.slots_[i] = std::uint32_t(result.entries_.size());
-                break;
-            }
-            if (sameId(result.entries_[slot - 1].id, row.id)) { // the same id twice: the later wins
-                result.entries_[slot - 1].status = std::move(status);
-                break;
-            }
-        }
-    }
+        result.assignReserved(row.id, std::move(status));
+    });
     return result;
 }
 

@@ -81,6 +81,9 @@ struct RowDiagnostics {
     private:
         friend struct RowDiagnostics; // statuses() fills a fresh map in bulk
         std::size_t slotOf(const base::Uuid &id) const;
+        // insertOrAssign where room was reserved for the id.
+        void assignReserved(const base::Uuid &id, RowStatus status);
+        void prefetchSlot(const base::Uuid &id) const { __builtin_prefetch(&slots_[slotOf(id)]); }
         std::vector<Entry> entries_;
         std::vector<std::uint32_t> slots_; // entry index + 1; 0 is free
     };
