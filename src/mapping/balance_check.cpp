@@ -1,5 +1,7 @@
 #include "mapping/balance_check.h"
 
+#include "mapping/row_mapper.h"
+
 #include "base/text.h"
 #include "mapping/amount_reader.h"
 
@@ -10,15 +12,7 @@ BalanceColumn::BalanceColumn(const MappingProfile &profile) : format_(profile.am
         if (field == QFXField::balance) columns_.push_back(column);
 }
 
-std::optional<std::string_view> BalanceColumn::cell(import::RowView row) const {
-    for (const int column : columns_) {
-        if (column < 0 || std::size_t(column) >= row.size()) continue;
-        const std::string_view text = base::trim(row[std::size_t(column)]);
-        if (text.empty()) return std::nullopt;
-        return text;
-    }
-    return std::nullopt;
-}
+std::optional<std::string_view> BalanceColumn::cell(import::RowView row) const { return firstCell(columns_, row); }
 
 std::optional<base::Decimal> BalanceColumn::read(std::string_view cell) const {
     auto balance = readAmount(cell, format_);

@@ -39,6 +39,16 @@ std::optional<std::string_view> cellText(QFXField field, const ColumnList &colum
     return std::nullopt;
 }
 
+std::optional<std::string_view> firstCell(const std::vector<int> &columns, RowView row) {
+    for (const int column : columns) {
+        if (column < 0 || std::size_t(column) >= row.size()) continue;
+        const std::string_view cell = base::trim(row[std::size_t(column)]);
+        if (cell.empty()) return std::nullopt;
+        return cell;
+    }
+    return std::nullopt;
+}
+
 std::optional<Day> parseDate(std::string_view text, const MappingContext &context) {
     return DateParser(context.currentYear).parse(base::trim(text));
 }
@@ -49,17 +59,6 @@ std::optional<base::Decimal> readAmount(std::string_view text) {
 }
 
 namespace {
-
-// cellText for one field with that field's columns listed ahead, ascending.
-std::optional<std::string_view> cellOf(const std::vector<int> &columns, RowView row) {
-    for (const int column : columns) {
-        if (column < 0 || std::size_t(column) >= row.size()) continue;
-        const std::string_view cell = base::trim(row[std::size_t(column)]);
-        if (cell.empty()) return std::nullopt;
-        return cell;
-    }
-    return std::nullopt;
-}
 
 // cellOf, and whether that cell holds a workbook's date serial.
 struct DateCell {
@@ -206,7 +205,7 @@ struct RowMapper::Impl {
             return true;
         case 1: message = &std::get<InvalidTemplate>(compiled).message; return false;
         default:
-            if (auto cell = cellOf(columnsOf(field), row)) out = texts.make(*cell);
+            if (auto cell = firstCell(columnsOf(field), row)) out = texts.make(*cell);
             return true;
         }
     }
@@ -221,7 +220,7 @@ struct RowMapper::Impl {
         };
         std::optional<base::Decimal> amount;
         if (!amountColumns.empty() || (debitColumns.empty() && creditColumns.empty())) {
-            const auto text = cellOf(amountColumns, row);
+            const auto text = firstCell(amountColumns, row);
             if (!text) {
                 problem = "Missing or unmapped amount";
                 return std::nullopt;
@@ -229,7 +228,7 @@ struct RowMapper::Impl {
             amount = readAmount(*text, amountFormat);
             if (!amount) return unreadable(*text);
             if (!indicatorColumns.empty()) {
-                const auto word = cellOf(indicatorColumns, row);
+                const auto word = firstCell(indicatorColumns, row);
                 if (!word) {
                     problem = "Missing debit/credit indicator";
                     return std::nullopt;
@@ -243,8 +242,8 @@ struct RowMapper::Impl {
             }
         } else {
             // A zero on the other side counts as empty: some banks write 0.00 there.
-            const auto debitText = cellOf(debitColumns, row);
-            const auto creditText = cellOf(creditColumns, row);
+            const auto debitText = firstCell(debitColumns, row);
+            const auto creditText = firstCell(creditColumns, row);
             std::optional<base::Decimal> debit, credit;
             if (debitText && !(debit = readAmount(*debitText, amountFormat))) return unreadable(*debitText);
             if (creditText && !(credit = readAmount(*creditText, amountFormat))) return unreadable(*creditText);
@@ -282,7 +281,7 @@ struct RowMapper::Impl {
         auto amount = rowAmount(row, problem);
         if (!amount) return fail(std::move(problem));
 
-        if (const auto currency = cellOf(currencyColumns, row)) {
+        if (const auto currency = firstCell(currencyColumns, row)) {
             if (*currency != accountCurrency && !base::equalsIgnoringCase(*currency, accountCurrency))
                 return fail("Currency '" + std::string(*currency) +
                             "' does not match account currency '" + accountCurrency + "'");
@@ -302,7 +301,7 @@ struct RowMapper::Impl {
             return fail(*message);
         if (std::holds_alternative<NoTemplate>(memoTemplate)) {
             // A file without memo column gets the payee text as memo.
-            const auto cell = cellOf(memoColumns, row);
+            const auto cell = firstCell(memoColumns, row);
             if (cell) t.originalMemo = texts.make(*cell);
             else t.originalMemo = t.originalPayee;
         } else if (!fieldText(memoTemplate, memoRender, memoTransforms, QFXField::memo, row,

@@ -65,6 +65,8 @@ ColumnList columnList(const MappingProfile &profile);
 // The trimmed cell of the first column of `field` that lies within the row; nothing when that cell
 // is blank (later columns of the field are not asked) or no column fits.
 std::optional<std::string_view> cellText(QFXField field, const ColumnList &columns, RowView row);
+// The same for a field's columns listed ahead, ascending.
+std::optional<std::string_view> firstCell(const std::vector<int> &columns, RowView row);
 
 // Month first, ISO, day first, strictly, whole text. Builds its parsers per call: mapRows keeps
 // one DateParser for the run instead.
