@@ -2,7 +2,6 @@
 
 #include "mapping/row_mapper.h"
 
-#include "base/text.h"
 #include "mapping/amount_reader.h"
 
 namespace tv::mapping {
