@@ -156,7 +156,8 @@ TEST(Updates, ABuildFromTheSourcesSaysSo) {
     EXPECT_TRUE(said.contains("built from its sources")) << said.toStdString();
     EXPECT_FALSE(said.contains("apt upgrade")) << said.toStdString();
     // These tests run from the build folder, which no package installed.
-    auto *updater = dynamic_cast<InformationUpdater *>(makePlatformUpdater().get());
+    const auto platform = makePlatformUpdater();
+    auto *updater = dynamic_cast<InformationUpdater *>(platform.get());
     ASSERT_NE(nullptr, updater);
     EXPECT_FALSE(updater->installedByPackage());
 }
