@@ -152,7 +152,9 @@ TEST(DateParser, MoreForms_ReadWhereTheReferenceReadsNothing) {
     // What the reference reads is read as before.
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.text);
-        if (c.expected && *c.expected <= *ymd(9999, 12, 31)) EXPECT_EQ(parser.parse(c.text), c.expected);
+        if (c.expected && *c.expected <= *ymd(9999, 12, 31)) {
+            EXPECT_EQ(parser.parse(c.text), c.expected);
+        }
     }
 }
 
