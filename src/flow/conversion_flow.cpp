@@ -659,18 +659,20 @@ void replaceOrAppend(std::vector<MappingProfile> &list, const MappingProfile &pr
 
 } // namespace
 
+bool ConversionFlowViewModel::storeInList(const MappingProfile &profile, FieldSet &changed) {
+    return changeStoredProfiles([&](std::vector<MappingProfile> &list) { replaceOrAppend(list, profile); }, changed);
+}
+
 bool ConversionFlowViewModel::storeProfile(const MappingProfile &profile) {
     FieldSet changed;
-    const bool stored =
-        changeStoredProfiles([&](std::vector<MappingProfile> &list) { replaceOrAppend(list, profile); }, changed);
+    const bool stored = storeInList(profile, changed);
     notify(changed);
     return stored;
 }
 
 void ConversionFlowViewModel::saveProfile(const MappingProfile &profile) {
     FieldSet changed;
-    const bool stored =
-        changeStoredProfiles([&](std::vector<MappingProfile> &list) { replaceOrAppend(list, profile); }, changed);
+    const bool stored = storeInList(profile, changed);
     if (!stored) {
         // The edits stay in the working copy, now unsaved changes.
         changeSelectedProfile(profile, changed);

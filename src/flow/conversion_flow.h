@@ -244,6 +244,8 @@ private:
     void changeSelectedProfile(std::optional<mapping::MappingProfile> profile, FieldSet &changed);
     void afterSelectedProfileChange(FieldSet &changed);
     void dropUnreadableFile(const std::string &reason, FieldSet &changed);
+    // The profile in place of the stored one with its id, else added at the end (changeStoredProfiles).
+    bool storeInList(const mapping::MappingProfile &profile, FieldSet &changed);
     void readAgainInProfileEncoding(FieldSet &changed);
     void recompute(FieldSet &changed);
     // Maps the data rows now; `partDone` as in mapping::mapRowsInto.
