@@ -224,8 +224,10 @@ void FormatsGroup::addDateAndEncodingRows(QVBoxLayout *stack) {
     dates->addStretch(1);
     stack->addWidget(dateRow);
     connect(dateFormat_, qOverload<int>(&QComboBox::activated), this, [this](int item) {
-        patternChosen_ = item == kPatternItem;
-        if (patternChosen_) {
+        patternChosen_.reset();
+        if (item == kPatternItem) {
+            const auto &selected = bridge_.flow().selectedProfile();
+            patternChosen_ = selected ? selected->id : base::Uuid{};
             showDatePattern(true);
             datePattern_->setFocus();
             return; // the pattern is taken once typed
@@ -302,7 +304,9 @@ void FormatsGroup::refresh() {
     noHeaderRow_->setChecked(selected && selected->noHeaderRow);
 
     const mapping::DateFormat dateFormat = selected ? selected->dateFormat : mapping::DateFormat{};
-    if (!dateFormat.pattern.empty()) patternChosen_ = false; // the profile's own pattern shows
+    // "Pattern" stays picked for the profile it was picked for until a pattern is typed.
+    if (!dateFormat.pattern.empty() || patternChosen_ != (selected ? selected->id : base::Uuid{}))
+        patternChosen_.reset();
     {
         const QSignalBlocker blocker(dateFormat_);
         dateFormat_->setCurrentIndex(patternChosen_ ? kPatternItem : dateItem(dateFormat));

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -78,7 +79,7 @@ private:
     QComboBox *dateFormat_ = nullptr;
     QLineEdit *datePattern_ = nullptr;
     QLineEdit *dateLocale_ = nullptr;
-    bool patternChosen_ = false; // "Pattern" picked, nothing typed yet
+    std::optional<base::Uuid> patternChosen_; // "Pattern" picked for this profile, nothing typed yet
     QComboBox *encoding_ = nullptr;
     std::vector<QLabel *> rowLabels_;
     QWidget *wordsRow_ = nullptr;

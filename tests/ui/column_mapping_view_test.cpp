@@ -649,5 +649,21 @@ TEST_F(ColumnMappingViewTest, FormatsGroup_DatesAndEncoding) {
     EXPECT_EQ(flow().mappedRows().size(), 2u);
 }
 
+// "Pattern" picked with nothing typed belongs to the profile it was picked for: another working
+// profile shows its own date format.
+TEST_F(ColumnMappingViewTest, FormatsGroup_PatternPickedStaysWithItsProfile) {
+    ColumnMappingView &pane = open();
+    FormatsGroup &formats = *pane.formatsGroup();
+    choose(pane.fieldPicker(0), "Date (DTPOSTED)");
+    choose(formats.dateFormatPicker(), "Pattern");
+    EXPECT_EQ("Pattern", formats.dateFormatPicker()->currentText());
+    MappingProfile other = profileNamed("Other");
+    other.dateFormat.order = mapping::DateOrder::dayFirst;
+    bridge->setSelectedProfile(other);
+    QCoreApplication::processEvents();
+    EXPECT_EQ("Day first: 25/03/2021", formats.dateFormatPicker()->currentText());
+    EXPECT_FALSE(formats.datePatternField()->isVisible());
+}
+
 } // namespace
 } // namespace tv::ui::testing
