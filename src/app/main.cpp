@@ -2,9 +2,9 @@
 // a file:// URL, as some file managers pass it.
 #include "store/support_folder.h"
 #include "ui/app_shell.h"
-#include "ui/content_view.h"
+#include "ui/window/content_view.h"
 #include "ui/launch_argument.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,11 +1,11 @@
 #include "ui/app_shell.h"
 
-#include "ui/app_commands.h"
-#include "ui/content_view.h"
-#include "ui/desktop.h"
-#include "ui/dialogs.h"
-#include "ui/main_window.h"
-#include "ui/qt_dialogs.h"
+#include "ui/support/app_commands.h"
+#include "ui/window/content_view.h"
+#include "ui/support/desktop.h"
+#include "ui/support/dialogs.h"
+#include "ui/window/main_window.h"
+#include "ui/support/qt_dialogs.h"
 #include "ui/quit_guard.h"
 #include "ui/updater.h"
 

@@ -2,7 +2,7 @@
 // windows and the quit guard, which asks one question about all windows with unsaved edits.
 #pragma once
 
-#include "ui/dialogs.h"
+#include "ui/support/dialogs.h"
 #include "ui/updater.h"
 
 #include <QCoreApplication>

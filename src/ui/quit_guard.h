@@ -2,7 +2,7 @@
 // quit request, and only when some window holds unsaved profile edits.
 #pragma once
 
-#include "ui/dialogs.h"
+#include "ui/support/dialogs.h"
 
 #include <functional>
 

@@ -7,10 +7,10 @@
 #include "flow/flow_test_support.h"
 
 #include "store/profile_store.h"
-#include "ui/formats_group.h"
-#include "ui/column_mapping_view.h"
-#include "ui/flow_bridge.h"
-#include "ui/mapping_profile_picker.h"
+#include "ui/mapping/formats_group.h"
+#include "ui/mapping/column_mapping_view.h"
+#include "ui/bridge/flow_bridge.h"
+#include "ui/mapping/mapping_profile_picker.h"
 
 #include <QCheckBox>
 #include <QComboBox>

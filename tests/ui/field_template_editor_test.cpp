@@ -6,9 +6,9 @@
 #include "flow/flow_test_support.h"
 
 #include "mapping/mapping_profile.h"
-#include "ui/app_colours.h"
-#include "ui/field_template_editor_view.h"
-#include "ui/flow_bridge.h"
+#include "ui/look/app_colours.h"
+#include "ui/mapping/field_template_editor_view.h"
+#include "ui/bridge/flow_bridge.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
 // The open and export dialogs: what they offer, what they preset, and what they hand back.
-#include "ui/qt_dialogs.h"
+#include "ui/support/qt_dialogs.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -5,9 +5,9 @@
 #include "grid_preview_test_support.h"
 
 #include "flow/preview_summary.h"
-#include "ui/app_colours.h"
-#include "ui/mapped_preview_model.h"
-#include "ui/mapped_preview_view.h"
+#include "ui/look/app_colours.h"
+#include "ui/models/mapped_preview_model.h"
+#include "ui/convert/mapped_preview_view.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>

@@ -3,10 +3,10 @@
 // headerRowChosen, column widths measured once per grid, and a suspended model reading nothing.
 #include "grid_preview_test_support.h"
 
-#include "ui/app_colours.h"
-#include "ui/icons.h"
-#include "ui/raw_grid_model.h"
-#include "ui/raw_grid_view.h"
+#include "ui/look/app_colours.h"
+#include "ui/look/icons.h"
+#include "ui/models/raw_grid_model.h"
+#include "ui/convert/raw_grid_view.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>

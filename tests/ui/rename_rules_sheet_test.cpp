@@ -6,9 +6,9 @@
 
 #include "mapping/rename_rule.h"
 #include "store/profile_store.h"
-#include "ui/app_colours.h"
-#include "ui/flow_bridge.h"
-#include "ui/rename_rules_sheet.h"
+#include "ui/look/app_colours.h"
+#include "ui/bridge/flow_bridge.h"
+#include "ui/rules/rename_rules_sheet.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>

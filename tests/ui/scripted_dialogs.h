@@ -3,7 +3,7 @@
 // (no, cancelled); questions left unasked fail it at the end.
 #pragma once
 
-#include "ui/dialogs.h"
+#include "ui/support/dialogs.h"
 
 #include <gtest/gtest.h>
 

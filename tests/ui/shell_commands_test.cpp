@@ -1,7 +1,7 @@
 // The application's menu commands, the support folder, the update check and the desktop services,
 // with the desktop's URL handling captured instead of launching anything.
-#include "ui/app_commands.h"
-#include "ui/desktop.h"
+#include "ui/support/app_commands.h"
+#include "ui/support/desktop.h"
 #include "ui/updater.h"
 
 #include <QAction>

@@ -1,10 +1,10 @@
 // The unsaved-changes questions, the window close guard and the quit guard: the logic against a
 // scripted Dialogs, the message boxes as the user would see them, and the real modal run.
 #include "scripted_dialogs.h"
-#include "ui/qt_dialogs.h"
+#include "ui/support/qt_dialogs.h"
 #include "ui/quit_guard.h"
-#include "ui/unsaved_changes_guard.h"
-#include "ui/window_close_guard.h"
+#include "ui/support/unsaved_changes_guard.h"
+#include "ui/support/window_close_guard.h"
 
 #include <QApplication>
 #include <QCloseEvent>

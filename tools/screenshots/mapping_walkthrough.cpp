@@ -10,16 +10,16 @@
 // FIELD is date, amount, payee, memo, currency, debit, credit or debitCreditIndicator; COLUMN is a header text as the file writes it.
 // Prints what it did and exits non-zero when a step fails.
 #include "ui/app_shell.h"
-#include "ui/column_mapping_view.h"
-#include "ui/content_view.h"
-#include "ui/dialogs.h"
-#include "ui/export_confirmation_view.h"
-#include "ui/field_template_editor_view.h"
-#include "ui/flow_bridge.h"
-#include "ui/main_window.h"
-#include "ui/mapped_preview_view.h"
-#include "ui/mapping_profile_picker.h"
-#include "ui/rename_rules_sheet.h"
+#include "ui/mapping/column_mapping_view.h"
+#include "ui/window/content_view.h"
+#include "ui/support/dialogs.h"
+#include "ui/convert/export_confirmation_view.h"
+#include "ui/mapping/field_template_editor_view.h"
+#include "ui/bridge/flow_bridge.h"
+#include "ui/window/main_window.h"
+#include "ui/convert/mapped_preview_view.h"
+#include "ui/mapping/mapping_profile_picker.h"
+#include "ui/rules/rename_rules_sheet.h"
 #include "ui/updater.h"
 
 #include <QApplication>

@@ -6,11 +6,11 @@
 #include "store/app_state_store.h"
 #include "store/profile_store.h"
 #include "ui/app_shell.h"
-#include "ui/content_view.h"
-#include "ui/dialogs.h"
-#include "ui/export_confirmation_view.h"
-#include "ui/flow_bridge.h"
-#include "ui/main_window.h"
+#include "ui/window/content_view.h"
+#include "ui/support/dialogs.h"
+#include "ui/convert/export_confirmation_view.h"
+#include "ui/bridge/flow_bridge.h"
+#include "ui/window/main_window.h"
 #include "ui/updater.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
-#include "ui/rename_rules_sheet.h"
+#include "ui/rules/rename_rules_sheet.h"
 
 #include "base/text.h"
-#include "ui/app_colours.h"
-#include "ui/flow_bridge.h"
-#include "ui/icons.h"
-#include "ui/input_hold.h"
+#include "ui/look/app_colours.h"
+#include "ui/bridge/flow_bridge.h"
+#include "ui/look/icons.h"
+#include "ui/bridge/input_hold.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -3,7 +3,7 @@
 // can inspect what the user would see and feed it answers without a modal loop.
 #pragma once
 
-#include "ui/dialogs.h"
+#include "ui/support/dialogs.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "ui/mapping_profile_picker.h"
+#include "ui/mapping/mapping_profile_picker.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

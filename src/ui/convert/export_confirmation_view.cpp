@@ -1,7 +1,7 @@
-#include "ui/export_confirmation_view.h"
+#include "ui/convert/export_confirmation_view.h"
 
-#include "ui/app_colours.h"
-#include "ui/icons.h"
+#include "ui/look/app_colours.h"
+#include "ui/look/icons.h"
 
 #include <QCheckBox>
 #include <QEvent>

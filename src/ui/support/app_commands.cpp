@@ -1,4 +1,4 @@
-#include "ui/app_commands.h"
+#include "ui/support/app_commands.h"
 
 #include "store/support_folder.h"
 

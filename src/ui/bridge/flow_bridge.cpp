@@ -1,7 +1,7 @@
-#include "ui/flow_bridge.h"
+#include "ui/bridge/flow_bridge.h"
 
-#include "ui/dialogs.h"
-#include "ui/input_hold.h"
+#include "ui/support/dialogs.h"
+#include "ui/bridge/input_hold.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
-#include "ui/icons.h"
+#include "ui/look/icons.h"
 
-#include "ui/app_colours.h"
+#include "ui/look/app_colours.h"
 
 #include <QFont>
 #include <QIconEngine>

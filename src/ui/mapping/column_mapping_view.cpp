@@ -1,12 +1,12 @@
-#include "ui/column_mapping_view.h"
+#include "ui/mapping/column_mapping_view.h"
 
 #include "base/text.h"
 #include "flow/conversion_flow.h"
 #include "store/profile_matcher.h"
-#include "ui/formats_group.h"
-#include "ui/app_colours.h"
-#include "ui/flow_bridge.h"
-#include "ui/mapping_profile_picker.h"
+#include "ui/mapping/formats_group.h"
+#include "ui/look/app_colours.h"
+#include "ui/bridge/flow_bridge.h"
+#include "ui/mapping/mapping_profile_picker.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

@@ -3,7 +3,7 @@
 // never asks about the other's edits.
 #pragma once
 
-#include "ui/dialogs.h"
+#include "ui/support/dialogs.h"
 
 #include <functional>
 

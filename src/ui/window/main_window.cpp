@@ -1,13 +1,13 @@
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
-#include "ui/app_commands.h"
+#include "ui/support/app_commands.h"
 #include "ui/app_shell.h"
-#include "ui/content_view.h"
-#include "ui/desktop.h"
-#include "ui/flow_bridge.h"
-#include "ui/qt_dialogs.h"
-#include "ui/unsaved_changes_guard.h"
-#include "ui/window_close_guard.h"
+#include "ui/window/content_view.h"
+#include "ui/support/desktop.h"
+#include "ui/bridge/flow_bridge.h"
+#include "ui/support/qt_dialogs.h"
+#include "ui/support/unsaved_changes_guard.h"
+#include "ui/support/window_close_guard.h"
 
 #include <QAction>
 #include <QKeySequence>

@@ -1,7 +1,7 @@
-#include "ui/formats_group.h"
+#include "ui/mapping/formats_group.h"
 
-#include "ui/app_colours.h"
-#include "ui/flow_bridge.h"
+#include "ui/look/app_colours.h"
+#include "ui/bridge/flow_bridge.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "ui/raw_grid_view.h"
+#include "ui/convert/raw_grid_view.h"
 
-#include "ui/raw_grid_model.h"
+#include "ui/models/raw_grid_model.h"
 
 #include <QEvent>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
-#include "ui/mapped_preview_view.h"
+#include "ui/convert/mapped_preview_view.h"
 
 #include "flow/preview_summary.h"
-#include "ui/app_colours.h"
-#include "ui/mapped_preview_model.h"
+#include "ui/look/app_colours.h"
+#include "ui/models/mapped_preview_model.h"
 
 #include <QApplication>
 #include <QEvent>

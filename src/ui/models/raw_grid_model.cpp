@@ -1,7 +1,7 @@
-#include "ui/raw_grid_model.h"
+#include "ui/models/raw_grid_model.h"
 
-#include "ui/app_colours.h"
-#include "ui/icons.h"
+#include "ui/look/app_colours.h"
+#include "ui/look/icons.h"
 
 #include <QGuiApplication>
 #include <QPalette>

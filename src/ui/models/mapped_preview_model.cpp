@@ -1,7 +1,7 @@
-#include "ui/mapped_preview_model.h"
+#include "ui/models/mapped_preview_model.h"
 
 #include "flow/preview_summary.h"
-#include "ui/app_colours.h"
+#include "ui/look/app_colours.h"
 
 #include <QDate>
 #include <QFontDatabase>

@@ -1,10 +1,10 @@
-#include "ui/field_template_editor_view.h"
+#include "ui/mapping/field_template_editor_view.h"
 
 #include "base/text.h"
 #include "mapping/field_template.h"
 #include "mapping/icu_regex.h"
-#include "ui/app_colours.h"
-#include "ui/flow_bridge.h"
+#include "ui/look/app_colours.h"
+#include "ui/bridge/flow_bridge.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "ui/window_close_guard.h"
+#include "ui/support/window_close_guard.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "ui/unsaved_changes_guard.h"
+#include "ui/support/unsaved_changes_guard.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "ui/app_colours.h"
+#include "ui/look/app_colours.h"
 
 #include <QWidget>
 

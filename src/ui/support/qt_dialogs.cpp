@@ -1,4 +1,4 @@
-#include "ui/qt_dialogs.h"
+#include "ui/support/qt_dialogs.h"
 
 #include <QDialogButtonBox>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ui/desktop.h"
+#include "ui/support/desktop.h"
 
 #include <QClipboard>
 #include <QDBusConnection>
