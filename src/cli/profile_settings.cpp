@@ -284,7 +284,8 @@ const Setting *findSetting(std::string_view key) {
 }
 
 std::string shownAs(const std::string &key, const std::string &value, Spelling spelling) {
-    return spelling == Spelling::option ? "--" + key + " " + value : key + "=" + value;
+    // The value as typed may hold anything: its control characters are shown, line feeds too.
+    return spelling == Spelling::option ? "--" + key + " " + shown(value) : key + "=" + shown(value);
 }
 
 std::string columnNames(const std::vector<std::string> &header) {
