@@ -37,7 +37,7 @@ int listProfiles() {
     Output out;
     for (const auto &profile : session.flow->profiles()) {
         const std::size_t identifiers = profile.identifiers.size();
-        out.raw(shown(profile.name)).raw("\t").raw(qfx::accountSummary(profile.accountSettings)).raw("\t");
+        out.raw(shown(profile.name)).raw("\t").raw(shown(qfx::accountSummary(profile.accountSettings))).raw("\t");
         out.number(identifiers).raw(identifiers == 1 ? " identifier\n" : " identifiers\n");
     }
     out.finish();
