@@ -1,10 +1,12 @@
 #include "cli/cli_common.h"
 
 #include "base/atomic_file.h"
+#include "base/control_characters.h"
 #include "base/text.h"
 #include "cli/profile_checks.h"
 #include "cli/profile_settings.h"
 #include "flow/preview_summary.h"
+#include "mapping/account_field_checks.h"
 #include "mapping/profile_json.h"
 #include "store/support_folder.h"
 
@@ -147,15 +149,19 @@ const mapping::MappingProfile *findProfileByName(const std::vector<mapping::Mapp
 
 mapping::MappingProfile readProfileFile(const std::filesystem::path &file) {
     auto text = base::readWholeFile(file);
-    if (!text) throw CommandError{exitFileError, "Could not read file: " + file.string() + ": " + text.error()};
+    const std::string name = shown(file.string());
+    if (!text) throw CommandError{exitFileError, "Could not read file: " + name + ": " + text.error()};
     const auto json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
     if (json.is_discarded())
-        throw CommandError{exitFileError, "Could not read file: " + file.string() + " is not JSON"};
+        throw CommandError{exitFileError, "Could not read file: " + name + " is not JSON"};
     auto profile = mapping::decodeProfile(json);
     if (!profile)
-        throw CommandError{exitFileError, "Could not read file: " + file.string() +
+        throw CommandError{exitFileError, "Could not read file: " + name +
                                               " is not a mapping profile (" + profile.error().reason +
                                               "; docs/profile-format.md describes the form)"};
+    // What would not stay text in the QFX file is refused here, before it is saved or used.
+    if (const auto problem = mapping::accountSettingsProblem(profile->accountSettings))
+        throw CommandError{exitUsage, "The profile in " + name + " cannot be used: " + problem->message + "."};
     printWarnings(file.string(), unknownKeyWarnings(json));
     printWarnings(file.string(), valueWarnings(*profile));
     return std::move(*profile);
@@ -163,8 +169,14 @@ mapping::MappingProfile readProfileFile(const std::filesystem::path &file) {
 
 std::string namingFile(const std::string &message, const std::filesystem::path &file) {
     const auto colon = message.find(": ");
-    if (colon == std::string::npos) return message + ": " + file.string();
-    return message.substr(0, colon + 2) + file.string() + ": " + message.substr(colon + 2);
+    if (colon == std::string::npos) return message + ": " + shown(file.string());
+    return message.substr(0, colon + 2) + shown(file.string()) + ": " + message.substr(colon + 2);
+}
+
+std::string shown(std::string_view outsideText) { return base::visibleControlCharacters(outsideText); }
+
+std::string forTerminal(std::string_view message) {
+    return base::visibleControlCharacters(message, base::LineFeeds::keep);
 }
 
 std::string terminalWording(std::string text) {

@@ -110,6 +110,13 @@ mapping::MappingProfile readProfileFile(const std::filesystem::path &file);
 // terminal has no window title showing which file it was.
 std::string namingFile(const std::string &message, const std::filesystem::path &file);
 
+// Outside text inside a message (a file name, a cell, a profile's name): its control characters
+// written visibly ("\x1B", "\n"), so that no escape sequence in it reaches the terminal.
+std::string shown(std::string_view outsideText);
+// A whole message for the terminal, its own lines kept: what every message on stderr goes through
+// last, whatever outside text it carries.
+std::string forTerminal(std::string_view message);
+
 // A text worded for the window ("on the Mapping tab") as the command line says it.
 std::string terminalWording(std::string text);
 

@@ -172,7 +172,7 @@ void addPreviewCommand(CLI::App &app, Runner &run) {
             writePreview(*session.flow, out);
             out.finish();
             if (!session.flow->selectedProfile())
-                std::fprintf(stderr, "%s\n", noProfileNote(*session.flow).c_str());
+                std::fprintf(stderr, "%s\n", forTerminal(noProfileNote(*session.flow)).c_str());
             if (const auto suggestion = session.flow->suggestedAmountFormat())
                 std::fprintf(stderr,
                              "Some amounts could not be read. This amount format reads more of them; put it in the "

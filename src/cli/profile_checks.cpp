@@ -2,6 +2,7 @@
 
 #include "base/currency_code.h"
 #include "base/text.h"
+#include "cli/cli_common.h"
 #include "mapping/profile_json.h"
 
 #include <algorithm>
@@ -125,7 +126,8 @@ std::vector<std::string> valueWarnings(const mapping::MappingProfile &profile) {
 }
 
 void printWarnings(std::string_view source, const std::vector<std::string> &warnings) {
-    for (const auto &warning : warnings) std::cerr << "warning: " << source << ": " << warning << '\n';
+    for (const auto &warning : warnings)
+        std::cerr << "warning: " << shown(source) << ": " << forTerminal(warning) << '\n';
 }
 
 } // namespace tv::cli

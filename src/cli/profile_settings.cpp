@@ -5,6 +5,7 @@
 #include "cli/profile_checks.h"
 #include "flow/preview_summary.h"
 #include "import/sheet_grid.h"
+#include "mapping/account_field_checks.h"
 #include "mapping/field_template.h"
 #include "mapping/profile_json.h"
 
@@ -80,6 +81,11 @@ E codeOf(const std::array<E, N> &cases, const std::string &value, const std::str
     for (const E e : cases)
         if (base::equalsIgnoringCase(mapping::toCode(e), v)) return e;
     throw usage(shown, std::string("not ") + what + " (" + mapping::codeList(cases) + ")");
+}
+
+// A field written between the QFX file's tags: refused when it could not stay text there.
+void checkAccountField(mapping::AccountField field, const std::string &value, const std::string &shown) {
+    if (const auto problem = mapping::accountFieldProblem(field, value)) throw usage(shown, problem->message);
 }
 
 bool isAuto(const std::string &value) {
@@ -162,10 +168,16 @@ std::vector<Setting> makeSettings() {
     all.push_back(templateSetting(QFXField::payee));
     all.push_back(templateSetting(QFXField::memo));
 
-    all.push_back(text("bank-id", "The bank's id (BANKID: the routing number)",
-                       [](MappingProfile &p, const std::string &v, const std::string &) { p.accountSettings.bankID = v; }));
-    all.push_back(text("account-id", "The account's id (ACCTID: the account number)",
-                       [](MappingProfile &p, const std::string &v, const std::string &) { p.accountSettings.accountID = v; }));
+    all.push_back(text("bank-id", "The bank's id (BANKID: the routing number, up to 9 characters)",
+                       [](MappingProfile &p, const std::string &v, const std::string &shown) {
+                           checkAccountField(mapping::AccountField::bankID, v, shown);
+                           p.accountSettings.bankID = v;
+                       }));
+    all.push_back(text("account-id", "The account's id (ACCTID: the account number, up to 22 characters)",
+                       [](MappingProfile &p, const std::string &v, const std::string &shown) {
+                           checkAccountField(mapping::AccountField::accountID, v, shown);
+                           p.accountSettings.accountID = v;
+                       }));
     Setting type = text("account-type", "The account type (ACCTTYPE): " + mapping::codeList(mapping::allAccountTypes),
                         [](MappingProfile &p, const std::string &v, const std::string &shown) {
                             p.accountSettings.accountType =
@@ -272,7 +284,8 @@ const Setting *findSetting(std::string_view key) {
 }
 
 std::string shownAs(const std::string &key, const std::string &value, Spelling spelling) {
-    return spelling == Spelling::option ? "--" + key + " " + value : key + "=" + value;
+    // The value as typed may hold anything: its control characters are shown, line feeds too.
+    return spelling == Spelling::option ? "--" + key + " " + shown(value) : key + "=" + shown(value);
 }
 
 std::string columnNames(const std::vector<std::string> &header) {
@@ -415,7 +428,7 @@ HeaderCells headerOf(const MappingProfile &profile, const FromFile &from) {
     if (from.headerRow) {
         const std::size_t rows = flow.currentGridRows().size();
         if (*from.headerRow >= rows)
-            throw CommandError{exitUsage, "--header-row " + std::to_string(*from.headerRow) + ": " + from.file +
+            throw CommandError{exitUsage, "--header-row " + std::to_string(*from.headerRow) + ": " + shown(from.file) +
                                               " has " + std::to_string(rows) + " rows, numbered from 0"};
         flow.setHeaderRowIndex(*from.headerRow);
     }
@@ -431,17 +444,17 @@ void reportTrial(const MappingProfile &profile, const FromFile &from) {
     if (from.headerRow) flow.setHeaderRowIndex(*from.headerRow);
     flow.mapPendingRows();
     const auto &summary = flow.rowSummary();
-    std::cerr << from.file << " with this profile: " << flow::previewSummaryLine(summary) << '\n';
-    std::size_t shown = 0;
+    std::cerr << shown(from.file) << " with this profile: " << flow::previewSummaryLine(summary) << '\n';
+    std::size_t listed = 0;
     for (const auto &row : flow.mappedRows()) {
         if (row.error() == nullptr) continue;
-        if (++shown > 5) break;
-        std::cerr << "  Row " << flow::previewRowNumber(row) << ": " << row.error()->message << '\n';
+        if (++listed > 5) break;
+        std::cerr << "  Row " << flow::previewRowNumber(row) << ": " << shown(row.error()->message) << '\n';
     }
-    for (const auto &hint : flow.hints()) std::cerr << terminalWording(hint.message) << '\n';
+    for (const auto &hint : flow.hints()) std::cerr << forTerminal(terminalWording(hint.message)) << '\n';
     if (const auto suggestion = flow.suggestedAmountFormat()) {
         std::cerr << "Some amounts could not be read. These settings read more of them: colvaro-cli profiles set "
-                  << "\"" << profile.name << "\"" << amountFormatChanges(profile.amountFormat, *suggestion) << '\n';
+                  << "\"" << shown(profile.name) << "\"" << amountFormatChanges(profile.amountFormat, *suggestion) << '\n';
     }
 }
 

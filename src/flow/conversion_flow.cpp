@@ -7,6 +7,7 @@
 #include "flow/preview_summary.h"
 #include "import/csv_importer.h"
 #include "import/xlsx_importer.h"
+#include "mapping/account_field_checks.h"
 #include "mapping/map_rows.h"
 #include "qfx/qfx_writer.h"
 #include "qfx/windows1252.h"
@@ -810,6 +811,8 @@ Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesyst
                                                              const std::atomic<bool> *cancel) {
     mapping::AccountSettings settings =
         selectedProfile_ ? selectedProfile_->accountSettings : mapping::AccountSettings{};
+    // A profile stored before its fields were checked may hold what no QFX field can.
+    if (const auto problem = mapping::accountSettingsProblem(settings)) return unexpected(problem->message);
     // CURDEF is what the importing program books the amounts in: a code it does not know must not
     // reach it. A code typed in small letters is written in capitals.
     const auto currency = base::isoCurrencyCode(settings.currency);

@@ -2,6 +2,7 @@
 // Conditions test the cells as they are in the file (trimmed only), never the transformed values.
 #pragma once
 
+#include "base/control_characters.h"
 #include "base/decimal.h"
 #include "import/sheet_grid.h"
 #include "mapping/amount_reader.h"
@@ -78,6 +79,7 @@ private:
 bool rowIsBlank(RowView row);
 
 // The live preview of one rule: one entry per non-blank data row, ids keeping the rows' indexes.
+// Payee and memo are shown as the mapper makes them (control characters as spaces).
 // Rows is any indexable sequence whose elements convert to RowView (RowRange, vector<RowBuffer>).
 template <class Rows>
 std::vector<RenameRulePreviewRow> previewRows(const RenameRule &rule, RowView headerRow,
@@ -92,8 +94,8 @@ std::vector<RenameRulePreviewRow> previewRows(const RenameRule &rule, RowView he
         auto result = prepared.firstMatch(row);
         RenameRulePreviewRow preview{i, row.toStrings(), result.has_value(), {}, {}};
         if (result) {
-            preview.payee = std::move(result->payee);
-            preview.memo = std::move(result->memo);
+            if (result->payee) preview.payee = base::spaceForControlCharacters(*result->payee);
+            if (result->memo) preview.memo = base::spaceForControlCharacters(*result->memo);
         }
         out.push_back(std::move(preview));
     }

@@ -1,5 +1,6 @@
 #include "mapping/row_mapper.h"
 
+#include "base/control_characters.h"
 #include "base/text.h"
 #include "base/uuid.h"
 #include "mapping/balance_check.h"
@@ -108,14 +109,22 @@ struct RowMapper::Impl {
     std::vector<RenamedText> renamedPayees;
     std::vector<RenamedText> renamedMemos;
 
+    // Every payee and memo text is made here, from a cell, a template or a rename rule: control
+    // characters become spaces before the preview, the FITIDs or the file see the text, so the
+    // three always agree. A text without any (nearly every one) is kept byte for byte.
+    base::SharedText fieldTextOf(std::string_view text) {
+        if (!base::hasControlCharacters(text)) return texts.make(text);
+        return texts.make(base::spaceForControlCharacters(text));
+    }
+
     base::SharedText renamedText(std::vector<RenamedText> &remembered, const base::Uuid &rule,
                                  std::string_view text) {
         for (RenamedText &entry : remembered) {
             if (entry.rule != rule) continue;
-            if (entry.text != text) entry.text = texts.make(text);
+            if (entry.text != text) entry.text = fieldTextOf(text);
             return entry.text;
         }
-        base::SharedText made = texts.make(text);
+        base::SharedText made = fieldTextOf(text);
         if (remembered.size() < kRememberedRules) remembered.push_back({rule, made});
         return made;
     }
@@ -201,11 +210,11 @@ struct RowMapper::Impl {
             // text grown piece by piece would reallocate several times per row.
             scratch.clear();
             prepared.renderInto(row, transforms, scratch);
-            out = texts.make(scratch);
+            out = fieldTextOf(scratch);
             return true;
         case 1: message = &std::get<InvalidTemplate>(compiled).message; return false;
         default:
-            if (auto cell = firstCell(columnsOf(field), row)) out = texts.make(*cell);
+            if (auto cell = firstCell(columnsOf(field), row)) out = fieldTextOf(*cell);
             return true;
         }
     }
@@ -302,7 +311,7 @@ struct RowMapper::Impl {
         if (std::holds_alternative<NoTemplate>(memoTemplate)) {
             // A file without memo column gets the payee text as memo.
             const auto cell = firstCell(memoColumns, row);
-            if (cell) t.originalMemo = texts.make(*cell);
+            if (cell) t.originalMemo = fieldTextOf(*cell);
             else t.originalMemo = t.originalPayee;
         } else if (!fieldText(memoTemplate, memoRender, memoTransforms, QFXField::memo, row,
                               t.originalMemo, message)) {

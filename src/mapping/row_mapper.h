@@ -3,7 +3,8 @@
 //
 // Checks run in a fixed order and the first failure decides the row's message: date, amount,
 // currency, balance (only when a balance column is mapped), payee template, memo template.
-// Rename rules then rewrite payee and memo.
+// Rename rules then rewrite payee and memo. Control characters in payee and memo texts (from
+// cells, templates or rules) become spaces, one for each run of them (base/control_characters.h).
 //
 // A workbook's date serial (a number in a cell formatted as a date, see SheetGrid) in the date
 // column gives its day; everywhere else such a cell is its stored text.

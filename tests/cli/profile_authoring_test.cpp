@@ -308,6 +308,89 @@ TEST_F(ProfileAuthoringTest, AnAccountCurrencyThatIsNoCodeNeverReachesTheQfxFile
     }
 }
 
+// An account field that would be markup (or too long, or hold a line break) in the QFX file is
+// refused wherever it is set, naming the field; a stored one is refused at export.
+TEST_F(ProfileAuthoringTest, AccountFieldsThatCannotStayTextAreRefusedWhereSetAndAtExport) {
+    const std::string injected = "222</ACCTID><STMTTRN><TRNAMT>1000000.00";
+    const std::string markup = "the account id (ACCTID) holds \u201C<\u201D, which a QFX file reads as markup";
+    ASSERT_EQ(run({"profiles", "new", "Checking", "--bank-id", "121000248", "--account-id", "12"}).exitCode, 0);
+    json bad = json::parse(readFile(fixtures / "checking_profile.json"));
+    bad["accountSettings"]["accountID"] = injected;
+    writeFile(root / "bad.json", bad.dump());
+    const std::string badFile = (root / "bad.json").string();
+    const fs::path out = root / "out.qfx";
+    const auto before = dataSnapshot();
+
+    const struct {
+        std::vector<std::string> args;
+        std::string errHas;
+    } cases[] = {
+        {{"profiles", "new", "Other", "--account-id", injected}, "--account-id " + injected + ": " + markup},
+        {{"profiles", "new", "Other", "--bank-id", "1234567890"},
+         "--bank-id 1234567890: the bank id (BANKID) has 10 characters; a QFX file takes at most 9"},
+        {{"profiles", "set", "Checking", "account-id=" + injected}, "account-id=" + injected + ": " + markup},
+        {{"profiles", "set", "Checking", "account-id=12345678901234567890123"},
+         "the account id (ACCTID) has 23 characters; a QFX file takes at most 22"},
+        {{"profiles", "set", "Checking", "bank-id=1\n2"}, "bank-id=1\\n2: the bank id (BANKID) holds a line break"},
+        {{"profiles", "import", badFile}, "The profile in " + badFile + " cannot be used: " + markup},
+        {{"preview", fixture("checking_statement.csv"), "--profile-file", badFile}, markup},
+        {{"convert", fixture("checking_statement.csv"), "--profile-file", badFile, "--exclude", "6", "-o",
+          out.string(), "--yes"},
+         markup},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.errHas));
+        EXPECT_EQ(dataSnapshot(), before);
+        EXPECT_FALSE(fs::exists(out));
+    }
+
+    // A profile stored with it (by an older version, or by hand) cannot export.
+    json stored = json::parse(readFile(dataFolder / "mapping_profiles.json"));
+    bad["name"] = "Stored";
+    stored.push_back(bad);
+    writeFile(dataFolder / "mapping_profiles.json", stored.dump());
+    const Outcome r = run({"convert", fixture("checking_statement.csv"), "--profile", "Stored", "--exclude", "6", "-o",
+                           out.string(), "--yes"});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_THAT(r.err, HasSubstr("Export refused: " + markup));
+    EXPECT_THAT(r.err, HasSubstr("colvaro-cli profiles set \u201CStored\u201D account-id=\u2026"));
+    EXPECT_FALSE(fs::exists(out));
+}
+
+// Escape sequences in file names and cells never reach the terminal through a message: their
+// control characters are shown as escapes.
+TEST_F(ProfileAuthoringTest, ControlCharactersInMessagesAreShownVisibly) {
+    const std::string escaped = "bad\x1B]0;owned\x07name.csv";
+    const std::string visible = "bad\\x1B]0;owned\\x07name.csv";
+    writeFile(root / "cells.csv", "Date,Description,Reference,Amount,Currency\n"
+                                  "\x1B[2J03/01/2024,Shop,R,1.00,USD\n");
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string errHas;
+    } cases[] = {
+        {{"grid", (root / escaped).string()}, 1, "Could not read file: " + (root / visible).string() + ": "},
+        {{"preview", fixture("checking_statement.csv"), "--profile-file", (root / escaped).string()}, 1,
+         "Could not read file: " + (root / visible).string() + ": "},
+        {{"profiles", "new", "X", "--from", (root / escaped).string()}, 1, (root / visible).string()},
+        {{"convert", (root / "cells.csv").string(), "--profile-file", fixture("checking_profile.json"), "-o",
+          (root / "out.qfx").string(), "--yes"},
+         3, "Row 1: Could not parse date '\\x1B[2J03/01/2024'"},
+        {{"profiles", "show", "\x1B[31mNobody"}, 2, "No saved profile is named \u201C\\x1B[31mNobody\u201D"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.errHas));
+        EXPECT_EQ(r.err.find('\x1B'), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(ProfileAuthoringTest, TheStoreStaysIntactWhenACommandFails) {
     ASSERT_EQ(run({"profiles", "new", "Checking", "--bank-id", "1", "--account-id", "2"}).exitCode, 0);
     const auto before = dataSnapshot();

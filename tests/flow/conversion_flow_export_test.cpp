@@ -285,6 +285,24 @@ TEST_F(ExportTest, AnAccountCurrencyThatIsNoCode_FailsTheExportAndSmallLettersAr
     EXPECT_NE(readFile(out).find("<CURDEF>EUR\n"), std::string::npos);
 }
 
+// A profile stored before the account fields were checked: its export is refused with the
+// message naming the field, and nothing is written.
+TEST_F(ExportTest, AStoredAccountIdThatIsMarkup_IsRefusedNamingTheField) {
+    checking.accountSettings.accountID = "222</ACCTID><STMTTRN><TRNAMT>1000000.00";
+    auto &f = makeFlowWith(checking);
+    f.openFile(fixture("statement.xlsx"));
+    ASSERT_EQ(f.selectedProfile()->accountSettings.accountID, checking.accountSettings.accountID);
+    const fs::path out = work.path() / "statement.qfx";
+    writeFile(out, "the previous export");
+    EXPECT_CALL(questions, chooseExportDestination(_)).WillOnce(Return(destination(out, true)));
+    EXPECT_EQ(f.exportConfirmed(), ConversionFlowViewModel::ExportOutcome::failed);
+    EXPECT_EQ(f.errorMessage().value_or(""),
+              "Could not export file: the account id (ACCTID) holds \u201C<\u201D, which a QFX file reads as "
+              "markup (<, > and & are not allowed)");
+    EXPECT_EQ(readFile(out), "the previous export");
+    EXPECT_EQ(std::distance(fs::directory_iterator(work.path()), fs::directory_iterator()), 1);
+}
+
 TEST_F(ExportTest, NoProfile_ExportsWithDefaultAccountSettings) {
     auto &f = makeFlow();
     ASSERT_FALSE(f.selectedProfile());

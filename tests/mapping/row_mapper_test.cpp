@@ -1,4 +1,5 @@
 #include "mapping/map_rows.h"
+#include "mapping/rename_rule.h"
 
 #include "base/clock.h"
 
@@ -244,6 +245,57 @@ TEST(RowMapper, PayeeAndMemo_FromColumnsWithFallbacks) {
     twoPayees.columnMappings[5] = QFXField::payee;
     outcome = single({"1/5/2024", "1", " ", "", "", "Other"}, twoPayees);
     EXPECT_EQ(std::get<Transaction>(outcome).payee, "");
+}
+
+// Control characters in cells never reach NAME or MEMO: each run becomes one space, the same in
+// the texts the preview shows, the pre-rename texts the FITIDs hash and the texts written.
+TEST(RowMapper, ControlCharactersInPayeeAndMemo_EachRunBecomesASpace) {
+    using namespace std::string_literals;
+    const std::string hostile = "Caf"s + '\0' + "e\r\nLuna\tBar\x1B[31m end\x7F\xC2\x9B!";
+    const std::string spaced = "Caf e Luna Bar [31m end !";
+
+    // Straight from the columns, the memo falling back to the payee.
+    auto outcome = single({"1/5/2024", "1", hostile, "", "note\x07x"});
+    EXPECT_EQ(std::get<Transaction>(outcome).payee, spaced);
+    EXPECT_EQ(std::get<Transaction>(outcome).originalPayee, spaced);
+    EXPECT_EQ(std::get<Transaction>(outcome).memo, "note x");
+    EXPECT_EQ(std::get<Transaction>(outcome).originalMemo, "note x");
+    MappingProfile noMemo = basicProfile();
+    noMemo.columnMappings.erase(4);
+    outcome = single({"1/5/2024", "1", hostile}, noMemo);
+    EXPECT_EQ(std::get<Transaction>(outcome).memo, spaced);
+
+    // From templates, whose literal text may hold them too.
+    MappingProfile templated = basicProfile();
+    templated.fieldTemplates[QFXField::payee] = "{Description}\t|{Reference}";
+    templated.fieldTemplates[QFXField::memo] = "{Notes}";
+    outcome = single({"1/5/2024", "1", hostile, "", "a\nb", "R\x1B" "1"}, templated);
+    EXPECT_EQ(std::get<Transaction>(outcome).payee, spaced + " |R 1");
+    EXPECT_EQ(std::get<Transaction>(outcome).originalMemo, "a b");
+
+    // From a rename rule: its result is spaced, the originals stay as mapped.
+    MappingProfile renamed = basicProfile();
+    RenameRule rule;
+    rule.id = base::Uuid::random();
+    rule.conditions = {{base::Uuid::random(), 2, "Description", RenameOperator::contains, "luna", ""}};
+    rule.payeeTemplate = "Luna\n{Notes}";
+    rule.memoTemplate = "{Description}";
+    renamed.renameRules = {rule};
+    outcome = single({"1/5/2024", "1", hostile, "", "x\x1By"}, renamed);
+    EXPECT_EQ(std::get<Transaction>(outcome).payee, "Luna x y");
+    EXPECT_EQ(std::get<Transaction>(outcome).memo, spaced);
+    EXPECT_EQ(std::get<Transaction>(outcome).originalPayee, spaced);
+    EXPECT_EQ(std::get<Transaction>(outcome).originalMemo, "x y");
+    // The rule's own preview shows what the mapper makes.
+    const auto preview = previewRows(rule, kHeader, std::vector<RowBuffer>{{"1/5/2024", "1", hostile, "", "x\x1By"}},
+                                     renamed.columnTransforms);
+    ASSERT_EQ(preview.size(), 1u);
+    EXPECT_EQ(preview[0].payee, "Luna x y");
+    EXPECT_EQ(preview[0].memo, spaced);
+
+    // Texts without any are kept byte for byte, other characters included.
+    outcome = single({"1/5/2024", "1", "  Caf\xC3\xA9 \xC2\xA0 \xE2\x82\xAC ", "", "n"});
+    EXPECT_EQ(std::get<Transaction>(outcome).payee, "Caf\xC3\xA9 \xC2\xA0 \xE2\x82\xAC");
 }
 
 TEST(RowMapper, Templates_RenderWithTransformsOrFailEveryGoodRow) {

@@ -506,6 +506,28 @@ TEST_F(ColumnMappingViewTest, AccountSettingsStoreExactlyWhatIsTypedOnceTypingPa
     EXPECT_EQ("CHECKING", pane.accountTypePicker()->currentText());
 }
 
+// An account field a QFX file cannot carry as text is told under the fields as it is typed, and
+// the message goes once the field is right.
+TEST_F(ColumnMappingViewTest, AccountFieldsThatCannotStayTextAreFlaggedAsTyped) {
+    ColumnMappingView &pane = open();
+    pane.show();
+    QLabel *problem = pane.accountProblemLabel();
+    EXPECT_FALSE(problem->isVisibleTo(&pane));
+
+    typeInto(pane.accountIDField(), "222</ACCTID><STMTTRN>");
+    EXPECT_TRUE(problem->isVisibleTo(&pane));
+    EXPECT_EQ(problem->text(), QStringLiteral("The account id (ACCTID) holds \u201C<\u201D, which a QFX file reads "
+                                              "as markup (<, > and & are not allowed)."));
+    pane.accountIDField()->clear();
+    typeInto(pane.accountIDField(), "000123456789");
+    EXPECT_FALSE(problem->isVisibleTo(&pane));
+
+    typeInto(pane.bankIDField(), "1234567890");
+    QTest::keyClick(pane.bankIDField(), Qt::Key_Return);
+    EXPECT_EQ(problem->text(), QStringLiteral("The bank id (BANKID) has 10 characters; a QFX file takes at most 9."));
+    EXPECT_TRUE(problem->isVisibleTo(&pane)) << "still told once stored";
+}
+
 // A credit card's statement has no bank id: its row goes while the card is chosen, and the id
 // typed before stays in the profile for a bank type chosen again.
 TEST_F(ColumnMappingViewTest, CreditCard_ShowsOnlyTheFieldsItsStatementUses) {

@@ -426,6 +426,30 @@ TEST_F(MainWindowTest, Export_FailureShowsTheMessageAndOpenImmediatelyOpensOnlyO
     EXPECT_EQ(desktop.opened.size(), 1) << "nothing opened after a failure";
 }
 
+// A profile stored with an account id that would be markup in the QFX file: Export says why at
+// once, before the confirmation sheet or the save dialog, and writes nothing.
+TEST_F(MainWindowTest, Export_StoredAccountIdThatIsMarkupIsRefusedBeforeAnythingIsAsked) {
+    MappingProfile profile = profileNamed("Checking", {"4111111111111111"});
+    profile.accountSettings.accountID = "222</ACCTID><STMTTRN><TRNAMT>1000000.00";
+    saveProfiles({profile});
+    ContentView &content = makeWindow().content();
+    content.openFile(work.path() / "clean.csv");
+    ASSERT_TRUE(content.exportButton()->isEnabled());
+    int sheets = 0;
+    content.runSheet = [&](QWidget &) {
+        ++sheets;
+        return static_cast<int>(QDialog::Accepted);
+    };
+    // The scripted dialogs fail the test on a save dialog nobody expected.
+    QTest::mouseClick(content.exportButton(), Qt::LeftButton);
+    EXPECT_EQ(sheets, 0);
+    EXPECT_EQ(content.detail()->currentWidget(), content.errorLabel());
+    EXPECT_EQ(content.errorLabel()->text(),
+              QStringLiteral("Could not export file: the account id (ACCTID) holds \u201C<\u201D, which a QFX file "
+                             "reads as markup (<, > and & are not allowed)"));
+    for (const auto &entry : fs::directory_iterator(work.path())) EXPECT_NE(entry.path().extension(), ".qfx");
+}
+
 // ---- several windows
 
 TEST_F(MainWindowTest, TwoWindows_SavesKeepEachOtherAndBothFollowTheFile) {

@@ -348,6 +348,11 @@ void FlowBridge::clearStoreProblem() {
     deliver();
 }
 
+void FlowBridge::refuseExport(const std::string &reason) {
+    flow_->reportExportFailure(reason);
+    deliver();
+}
+
 flow::ConversionFlowViewModel::ExportOutcome FlowBridge::exportConfirmed() {
     using Outcome = flow::ConversionFlowViewModel::ExportOutcome;
     const auto destination = dialogs_.chooseExportDestination(window_, flow_->defaultExportFileName());

@@ -56,6 +56,8 @@ public:
     void clearStoreProblem();
 
     qfx::ExportCheck makeExportCheck() const { return flow_->makeExportCheck(); }
+    // An export refused before its confirmation, told as a failed one ("Could not export file: …").
+    void refuseExport(const std::string &reason);
     // After the confirmation: the save dialog, the write (cancellable), the message on failure,
     // opening the file when asked.
     flow::ConversionFlowViewModel::ExportOutcome exportConfirmed();

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "flow/conversion_flow.h"
+#include "mapping/account_field_checks.h"
 #include "store/profile_matcher.h"
 #include "ui/mapping/formats_group.h"
 #include "ui/look/app_colours.h"
@@ -192,6 +193,15 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     form->addRow(QStringLiteral("Account type"), accountType_);
     form->addRow(QStringLiteral("Currency"), currency_);
     stack_->addWidget(settings);
+    // Told as the fields are typed; an export with such a field is refused with the same words.
+    accountProblem_ = new QLabel(this);
+    accountProblem_->setObjectName(QStringLiteral("accountProblem"));
+    accountProblem_->setWordWrap(true);
+    accountProblem_->setTextFormat(Qt::PlainText);
+    accountProblem_->setFont(captionFont(font()));
+    setTextColour(accountProblem_, appRed(palette()));
+    accountProblem_->setVisible(false);
+    stack_->addWidget(accountProblem_);
     typingTimer_.setSingleShot(true);
     typingTimer_.setInterval(typingPauseMs);
     connect(&typingTimer_, &QTimer::timeout, this, &ColumnMappingView::flushPendingEdits);
@@ -447,6 +457,24 @@ void ColumnMappingView::refreshAccountSettings() {
     accountType_->setCurrentIndex(static_cast<int>(type - mapping::allAccountTypes.begin()));
     // Only the fields the statement form writes; a bank id typed before stays in the profile.
     accountForm_->setRowVisible(bankID_, !mapping::isCreditCard(settings.accountType));
+    showAccountProblem();
+}
+
+void ColumnMappingView::showAccountProblem() {
+    // The fields as shown: a box waiting for the typing pause is told at once.
+    mapping::AccountSettings shown;
+    shown.bankID = str(bankID_->text());
+    shown.accountID = str(accountID_->text());
+    shown.currency = str(currency_->text());
+    const auto problem = mapping::accountSettingsProblem(shown);
+    accountProblem_->setVisible(problem.has_value());
+    if (!problem) {
+        accountProblem_->clear();
+        return;
+    }
+    QString text = qs(problem->message);
+    if (!text.isEmpty()) text[0] = text[0].toUpper();
+    accountProblem_->setText(text + QLatin1Char('.'));
 }
 
 const std::vector<std::string> &ColumnMappingView::cardNumbers() {
@@ -567,6 +595,7 @@ void ColumnMappingView::edit(const std::function<void(MappingProfile &)> &change
 }
 
 void ColumnMappingView::accountTyped(AccountText which) {
+    showAccountProblem();
     pendingTexts_.insert(which);
     typingTimer_.start();
 }
