@@ -70,6 +70,9 @@ std::optional<AccountFieldProblem> accountSettingsProblem(const AccountSettings 
     for (const auto &[field, value] : {std::pair{AccountField::bankID, &settings.bankID},
                                        std::pair{AccountField::accountID, &settings.accountID},
                                        std::pair{AccountField::currency, &settings.currency}}) {
+        // A card statement writes no BANKID: a bank id kept from before the card was chosen (the
+        // window hides the field) holds nothing back.
+        if (field == AccountField::bankID && isCreditCard(settings.accountType)) continue;
         if (auto found = accountFieldProblem(field, *value)) return found;
     }
     return std::nullopt;

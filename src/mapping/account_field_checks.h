@@ -29,7 +29,8 @@ struct AccountFieldProblem {
 // Why the value cannot be written as the field; nothing when it can. Empty is allowed.
 std::optional<AccountFieldProblem> accountFieldProblem(AccountField field, std::string_view value);
 
-// The first problem of the settings, in the order bank id, account id, currency.
+// The first problem of the settings, in the order bank id, account id, currency; the bank id of a
+// credit card, which its statement does not write, is not asked.
 std::optional<AccountFieldProblem> accountSettingsProblem(const AccountSettings &settings);
 
 } // namespace tv::mapping

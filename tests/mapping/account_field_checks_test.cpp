@@ -69,6 +69,8 @@ TEST(AccountFieldChecks, SettingsTellTheirFirstProblem) {
     EXPECT_EQ(accountSettingsProblem(settings)->field, AccountField::currency);
     settings.bankID = "1234567890";
     EXPECT_EQ(accountSettingsProblem(settings)->field, AccountField::bankID);
+    settings.accountType = AccountType::creditCard; // its statement writes no BANKID
+    EXPECT_EQ(accountSettingsProblem(settings)->field, AccountField::currency);
 }
 
 } // namespace
