@@ -8,6 +8,7 @@
 #include "ui/look/app_colours.h"
 #include "ui/bridge/flow_bridge.h"
 #include "ui/mapping/mapping_profile_picker.h"
+#include "ui/support/wheel_guard.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -186,6 +187,7 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     accountType_ = new QComboBox(settings);
     accountType_->setAccessibleName(QStringLiteral("Account type"));
     accountType_->setMaximumWidth(kSettingWidth);
+    WheelGuard::guard(accountType_);
     for (const auto type : mapping::allAccountTypes) accountType_->addItem(qs(mapping::toCode(type)));
     currency_ = textField(QStringLiteral("Currency"), kCurrencyWidth, settings);
     form->addRow(QStringLiteral("Bank ID"), bankID_);
@@ -372,6 +374,7 @@ void ColumnMappingView::rebuildColumnRows(const std::vector<std::string> &header
         r.header->setAccessibleName(title);
         r.picker = new QComboBox(line);
         r.picker->setFixedWidth(kFieldPickerWidth);
+        WheelGuard::guard(r.picker);
         r.picker->setAccessibleName(title);
         for (const QFXField field : mapping::allQFXFields) r.picker->addItem(qs(mapping::label(field)));
         connect(r.picker, qOverload<int>(&QComboBox::activated), this, [this, index](int chosen) {
