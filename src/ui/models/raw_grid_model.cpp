@@ -14,7 +14,16 @@ namespace tv::ui {
 
 namespace {
 
-QString cellText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+// Bytes of a cell shown: a cell of megabytes cannot be seen whole in a grid anyway, and turning it
+// into text for every paint would take seconds. A longer cell ends in an ellipsis.
+constexpr std::size_t shownBytes = 10'000;
+
+QString cellText(std::string_view text) {
+    if (text.size() <= shownBytes) return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    std::size_t end = shownBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end; // a character's start
+    return QString::fromUtf8(text.data(), qsizetype(end)) + QChar(0x2026);
+}
 
 } // namespace
 
