@@ -133,6 +133,7 @@ int main(int argc, char **argv) {
             window->close();
         });
         timed("open again, window closed after 100 ms", *window, [&] { content.openFile(file); });
+        QCoreApplication::processEvents(); // the close, once the open has returned
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (sinceClose.isValid())
             std::printf("  %s %lld ms after the close\n", closing ? "window still open" : "window gone",
