@@ -24,7 +24,7 @@ constexpr int sampleRows = 2000;
 // has only about a screenful measured at first.
 constexpr int measuredColumns = 300;
 constexpr int measuredColumnsOfAHugeGrid = 40;
-constexpr int hugeGridColumns = 1'000'000;
+constexpr int hugeGridColumns = 400'000;
 // Cells measured at most in one go (a few tens of milliseconds): a sample of a very wide grid
 // looks at fewer rows.
 constexpr long long cellBudget = 200'000;
