@@ -20,7 +20,7 @@ namespace {
 // Rows looked at to size the columns of a large grid (plus the header row).
 constexpr int sampleRows = 2000;
 // Columns measured when a grid arrives; the others are measured when scrolled into view. Every
-// section resized costs the header a pass over all sections, so a grid of millions of columns
+// section resized costs the header a pass over all sections, so a grid of near a million columns
 // has only about a screenful measured at first.
 constexpr int measuredColumns = 300;
 constexpr int measuredColumnsOfAHugeGrid = 40;
