@@ -8,6 +8,7 @@
 #include "ui/look/app_colours.h"
 #include "ui/bridge/flow_bridge.h"
 #include "ui/mapping/mapping_profile_picker.h"
+#include "ui/support/wheel_guard.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -36,6 +37,9 @@ constexpr int kHeaderWidth = 160;
 constexpr int kFieldPickerWidth = 220;
 constexpr int kSettingWidth = 280;
 constexpr int kCurrencyWidth = 120;
+// Columns listed with a picker: a file of thousands of columns would otherwise build as many rows
+// of widgets, which takes minutes; nobody maps a column that far right by hand.
+constexpr std::size_t kListedColumns = 500;
 
 QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 std::string str(const QString &text) { return text.toStdString(); }
@@ -186,6 +190,7 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     accountType_ = new QComboBox(settings);
     accountType_->setAccessibleName(QStringLiteral("Account type"));
     accountType_->setMaximumWidth(kSettingWidth);
+    WheelGuard::guard(accountType_);
     for (const auto type : mapping::allAccountTypes) accountType_->addItem(qs(mapping::toCode(type)));
     currency_ = textField(QStringLiteral("Currency"), kCurrencyWidth, settings);
     form->addRow(QStringLiteral("Bank ID"), bankID_);
@@ -333,8 +338,10 @@ void ColumnMappingView::refresh() {
 void ColumnMappingView::refreshColumnRows() {
     std::vector<std::string> headers;
     const import::RowView header = flow().headerRow();
-    headers.reserve(header.size());
-    for (const std::string_view cell : header) headers.emplace_back(cell);
+    const std::size_t listed = std::min(header.size(), kListedColumns);
+    headers.reserve(listed);
+    // A title is shown elided in a box 160 wide: a header cell of megabytes is shown by its start.
+    for (std::size_t i = 0; i < listed; ++i) headers.emplace_back(header[i].substr(0, 1000));
     if (!columnRowsBuilt_ || headers != shownHeaders_) rebuildColumnRows(headers);
 
     const auto &selected = flow().selectedProfile();
@@ -372,6 +379,7 @@ void ColumnMappingView::rebuildColumnRows(const std::vector<std::string> &header
         r.header->setAccessibleName(title);
         r.picker = new QComboBox(line);
         r.picker->setFixedWidth(kFieldPickerWidth);
+        WheelGuard::guard(r.picker);
         r.picker->setAccessibleName(title);
         for (const QFXField field : mapping::allQFXFields) r.picker->addItem(qs(mapping::label(field)));
         connect(r.picker, qOverload<int>(&QComboBox::activated), this, [this, index](int chosen) {
@@ -395,6 +403,15 @@ void ColumnMappingView::rebuildColumnRows(const std::vector<std::string> &header
         layout->addStretch(1);
         column->addWidget(line);
         columnRows_.push_back(r);
+    }
+    if (const std::size_t all = flow().headerRow().size(); all > headers.size()) {
+        auto *note = new QLabel(QStringLiteral("Only the first %1 of the file's %2 columns are listed.")
+                                    .arg(headers.size())
+                                    .arg(all),
+                                box);
+        note->setFont(captionFont(font()));
+        setTextColour(note, secondaryText(palette()));
+        column->addWidget(note);
     }
     box->show();
     QWidget *old = columnsBox_;

@@ -2,6 +2,7 @@
 
 #include "ui/look/app_colours.h"
 #include "ui/bridge/flow_bridge.h"
+#include "ui/support/wheel_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,6 +103,7 @@ FormatsGroup::FormatsGroup(FlowBridge &bridge, Edit edit, QWidget *parent)
     markLayout->setSpacing(kSpacing);
     markLayout->addWidget(rowLabel(QStringLiteral("Amounts"), markRow));
     decimalMark_ = new QComboBox(markRow);
+    WheelGuard::guard(decimalMark_);
     decimalMark_->setAccessibleName(QStringLiteral("Decimal mark"));
     decimalMark_->addItem(QStringLiteral("1,234.56"));
     decimalMark_->addItem(QStringLiteral("1,234.56 or 1 234.56 or 1'234.56"));
@@ -200,6 +202,7 @@ void FormatsGroup::addDateAndEncodingRows(QVBoxLayout *stack) {
     dates->setSpacing(kSpacing);
     dates->addWidget(rowLabel(QStringLiteral("Dates"), dateRow));
     dateFormat_ = new QComboBox(dateRow);
+    WheelGuard::guard(dateFormat_);
     dateFormat_->setAccessibleName(QStringLiteral("Date format"));
     dateFormat_->addItem(QStringLiteral("Automatic"));
     dateFormat_->addItem(QStringLiteral("Day first: 25/03/2021"));
@@ -258,6 +261,7 @@ void FormatsGroup::addDateAndEncodingRows(QVBoxLayout *stack) {
     encoding_ = new QComboBox(encodingRow);
     encoding_->setEditable(true);
     encoding_->setInsertPolicy(QComboBox::NoInsert);
+    WheelGuard::guard(encoding_);
     encoding_->setAccessibleName(QStringLiteral("Text encoding"));
     encoding_->setToolTip(QStringLiteral("How a CSV file's text is written. Automatic reads UTF-8, UTF-16 with a "
                                          "byte-order mark, else Windows-1252; any other name ICU knows may be typed"));
