@@ -160,10 +160,10 @@ struct PreparedRule {
 };
 
 // Nothing for a blank template; false when a non-blank one does not compile.
-bool prepareTemplate(const std::string &text, QFXField field, RowView headerRow,
+bool prepareTemplate(const std::string &text, QFXField field, RowView headerRow, const WorkLimits &limits,
                      std::optional<PreparedTemplate> &out) {
     if (base::isBlank(text)) return true;
-    const CompiledTemplate compiled = compile(text, field, headerRow);
+    const CompiledTemplate compiled = compile(text, field, headerRow, limits);
     const auto *valid = std::get_if<ValidTemplate>(&compiled);
     if (valid == nullptr) return false;
     out.emplace(*valid);
@@ -189,6 +189,7 @@ struct PreparedRenameRules::Impl {
     PreparedTransforms payeeTransforms;
     PreparedTransforms memoTransforms;
     std::string scratch;
+    std::size_t budget = unlimited;
 };
 
 void PreparedRenameRules::addGiveUps(RegexGiveUps &out) const {
@@ -202,16 +203,18 @@ void PreparedRenameRules::addGiveUps(RegexGiveUps &out) const {
 PreparedRenameRules::PreparedRenameRules() : impl_(std::make_unique<Impl>()) {}
 
 PreparedRenameRules::PreparedRenameRules(const std::vector<RenameRule> &rules, RowView headerRow,
-                                         const FieldTransforms &transforms, const AmountFormat &format)
+                                         const FieldTransforms &transforms, const AmountFormat &format,
+                                         const WorkLimits &limits)
     : impl_(std::make_unique<Impl>()) {
     impl_->format = format;
+    impl_->budget = limits.fieldBytes();
     impl_->rules.reserve(rules.size());
     for (const RenameRule &rule : rules) {
         PreparedRule prepared;
         prepared.id = rule.id;
         prepared.usable = !rule.conditions.empty() &&
-                          prepareTemplate(rule.payeeTemplate, QFXField::payee, headerRow, prepared.payee) &&
-                          prepareTemplate(rule.memoTemplate, QFXField::memo, headerRow, prepared.memo);
+                          prepareTemplate(rule.payeeTemplate, QFXField::payee, headerRow, limits, prepared.payee) &&
+                          prepareTemplate(rule.memoTemplate, QFXField::memo, headerRow, limits, prepared.memo);
         if (prepared.usable) {
             prepared.conditions.reserve(rule.conditions.size());
             for (const RenameCondition &condition : rule.conditions)
@@ -238,8 +241,8 @@ std::optional<RenameResult> PreparedRenameRules::firstMatch(RowView row) {
                                      [&](PreparedCondition &c) { return c.test(row, d.scratch); });
         if (!all) continue;
         RenameResult result{rule.id, std::nullopt, std::nullopt};
-        if (rule.payee) result.payee = rule.payee->render(row, d.payeeTransforms);
-        if (rule.memo) result.memo = rule.memo->render(row, d.memoTransforms);
+        if (rule.payee) result.payee = rule.payee->render(row, d.payeeTransforms, d.budget);
+        if (rule.memo) result.memo = rule.memo->render(row, d.memoTransforms, d.budget);
         return result;
     }
     return std::nullopt;

@@ -9,6 +9,7 @@
 #include "mapping/field_template.h"
 #include "mapping/icu_regex.h"
 #include "mapping/mapping_profile.h"
+#include "mapping/work_limits.h"
 
 #include <cstddef>
 #include <map>
@@ -59,8 +60,10 @@ std::vector<std::string> templateIssues(const RenameRule &rule, RowView headerRo
 class PreparedRenameRules {
 public:
     PreparedRenameRules();
+    // Templates render within the limits' field length: a text past it is cut just past it.
     PreparedRenameRules(const std::vector<RenameRule> &rules, RowView headerRow,
-                        const FieldTransforms &transforms, const AmountFormat &format = {});
+                        const FieldTransforms &transforms, const AmountFormat &format = {},
+                        const WorkLimits &limits = {});
     PreparedRenameRules(PreparedRenameRules &&) noexcept;
     PreparedRenameRules &operator=(PreparedRenameRules &&) noexcept;
     ~PreparedRenameRules();
