@@ -84,9 +84,9 @@ struct PreparedCondition {
         switch (op) {
         case RenameOperator::amountEquals:
         case RenameOperator::amountBetween: {
-            const auto value = readAmount(condition.value, amountFormat);
+            const auto value = readTypedAmount(condition.value, amountFormat);
             const auto upper = op == RenameOperator::amountBetween
-                                   ? readAmount(condition.upperValue, amountFormat)
+                                   ? readTypedAmount(condition.upperValue, amountFormat)
                                    : value;
             if (!value || !upper) {
                 never = true;
@@ -272,9 +272,9 @@ std::vector<std::string> conditionIssues(const RenameRule &rule, RowView headerR
                                  "' here, not '" + std::string(saved) + "'.");
         }
         if (isAmountOperator(condition.op)) {
-            if (!readAmount(condition.value, format))
+            if (!readTypedAmount(condition.value, format))
                 issues.push_back(prefix + ": amount is missing or not a number.");
-            if (condition.op == RenameOperator::amountBetween && !readAmount(condition.upperValue, format))
+            if (condition.op == RenameOperator::amountBetween && !readTypedAmount(condition.upperValue, format))
                 issues.push_back(prefix + ": upper amount is missing or not a number.");
         } else if (base::isBlank(condition.value)) {
             issues.push_back(prefix + ": value is empty.");

@@ -42,7 +42,8 @@ struct RenameRulePreviewRow {
 // The profile's transforms, keyed by target field.
 using FieldTransforms = std::map<QFXField, ColumnTransforms>;
 
-// Amount conditions read the cell and the values typed into them with readAmount and the profile's
+// Amount conditions read the cell with readAmount and the values typed into them with
+// readTypedAmount (nothing may follow the number), both with the profile's
 // AmountFormat (its decimal mark, negative forms and currency signs; the sign flip and the
 // indicator column are the row's, not the cell's).
 bool matches(const RenameCondition &condition, RowView row, const AmountFormat &format = {});

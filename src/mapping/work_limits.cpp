@@ -1,5 +1,7 @@
 #include "mapping/work_limits.h"
 
+#include <algorithm>
+
 namespace tv::mapping {
 
 namespace {
@@ -43,6 +45,17 @@ std::optional<std::string> profileOverLimits(const MappingProfile &profile, cons
         if (conditions > limits.conditionsPerRule)
             return "Rename rule " + withThousands(i + 1) + " has " + withThousands(conditions) +
                    " conditions; at most " + withThousands(limits.conditionsPerRule) + " are allowed.";
+    }
+    const auto placeholders = [](const std::string &text) {
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '{'));
+    };
+    for (const auto &[field, text] : profile.fieldTemplates)
+        if (placeholders(text) > limits.templatePlaceholders) return tooManyPlaceholdersMessage(field, limits) + ".";
+    for (const RenameRule &rule : profile.renameRules) {
+        if (placeholders(rule.payeeTemplate) > limits.templatePlaceholders)
+            return tooManyPlaceholdersMessage(QFXField::payee, limits) + " in a rename rule.";
+        if (placeholders(rule.memoTemplate) > limits.templatePlaceholders)
+            return tooManyPlaceholdersMessage(QFXField::memo, limits) + " in a rename rule.";
     }
     std::size_t cleanups = 0;
     for (const auto &[field, columns] : profile.columnTransforms)

@@ -36,8 +36,8 @@ std::string fieldTooLongMessage(QFXField field, const WorkLimits &limits = {});
 std::string tooManyPlaceholdersMessage(QFXField field, const WorkLimits &limits = {});
 
 // The first limit the profile goes past, as the message that refuses it; nothing when it keeps
-// to them all. Templates are not looked at here: their placeholders are counted where they are
-// compiled.
+// to them all. A template's placeholders are counted as "{" (compile says more about a template
+// that is not balanced).
 std::optional<std::string> profileOverLimits(const MappingProfile &profile, const WorkLimits &limits = {});
 
 // Appends text to out while out stays within `budget` bytes. When it does not fit, appends a
