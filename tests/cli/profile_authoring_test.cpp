@@ -413,6 +413,36 @@ TEST_F(ProfileAuthoringTest, ControlCharactersInMessagesAreShownVisibly) {
     }
 }
 
+// A profile past the counts a mapping run allows is refused where it comes in: read from a file,
+// imported, or grown past them by one more rule; the store keeps what it had.
+TEST_F(ProfileAuthoringTest, AProfilePastTheLimitsIsRefusedWithItsCount) {
+    json profile = json::parse(readFile(fixtures / "checking_profile.json"));
+    const json rule = json::parse(R"({"id":"0B5D1C52-7A7E-4F2B-9E37-2A4C1F6D9E10","name":"","conditions":[
+        {"id":"1B5D1C52-7A7E-4F2B-9E37-2A4C1F6D9E10","columnIndex":1,"headerName":"","op":"contains","value":"a",
+         "upperValue":""}],"payeeTemplate":"A","memoTemplate":""})");
+    profile["renameRules"] = json::array();
+    for (int i = 0; i < 1001; ++i) profile["renameRules"].push_back(rule);
+    writeFile(root / "many.json", profile.dump());
+    const std::string refused = "Could not use " + (root / "many.json").string() +
+                                ": The profile has 1,001 rename rules; at most 1,000 are allowed.";
+    for (const auto &args : {std::vector<std::string>{"preview", fixture("checking_statement.csv"), "--profile-file",
+                                                      (root / "many.json").string()},
+                             std::vector<std::string>{"profiles", "import", (root / "many.json").string()}}) {
+        SCOPED_TRACE(args.front());
+        const Outcome r = run(args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_THAT(r.err, HasSubstr(refused));
+    }
+    profile["renameRules"].erase(profile["renameRules"].size() - 1);
+    writeFile(root / "full.json", profile.dump());
+    ASSERT_EQ(run({"profiles", "import", (root / "full.json").string()}).exitCode, 0);
+    const auto before = dataSnapshot();
+    const Outcome more = run({"profiles", "rule", "add", profile["name"], "--if", "2 contains b", "--set-payee", "B"});
+    EXPECT_EQ(more.exitCode, 2);
+    EXPECT_THAT(more.err, HasSubstr("Not saved: The profile has 1,001 rename rules; at most 1,000 are allowed."));
+    EXPECT_EQ(dataSnapshot(), before);
+}
+
 TEST_F(ProfileAuthoringTest, TheStoreStaysIntactWhenACommandFails) {
     ASSERT_EQ(run({"profiles", "new", "Checking", "--bank-id", "1", "--account-id", "2"}).exitCode, 0);
     const auto before = dataSnapshot();
