@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace tv::mapping;
@@ -69,9 +71,9 @@ void BM_TemplatesTransformsRenameRules(benchmark::State &state) {
 }
 BENCHMARK(BM_TemplatesTransformsRenameRules)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// A profile at the edge of what it may hold: `count` rename rules (or clean-ups of the payee
-// column) that match no row, so every row is tested against every one of them, as the window's
-// preview does on each keystroke. Kind 0: "contains"; 1: an unanchored regex; 2: an amount range;
+// A profile at the edge of what it may hold (WorkLimits: 1,000 rename rules, 1,000 clean-ups) and
+// past it: `count` rename rules (or clean-ups of the payee column) that match no row, so every row
+// is tested against every one of them, as the window's preview does on each keystroke. Kind 0: "contains"; 1: an unanchored regex; 2: an amount range;
 // 3: clean-ups of the description inside the payee template.
 void BM_ProfileAtTheLimit(benchmark::State &state) {
     const auto count = static_cast<std::size_t>(state.range(0));
@@ -89,9 +91,13 @@ void BM_ProfileAtTheLimit(benchmark::State &state) {
         }
     }
     if (kind == 3) profile.fieldTemplates[QFXField::payee] = "{Description}";
+    // Past the default counts a run refuses the profile; raised here to see what they bound.
+    MappingContext context{2026};
+    context.limits.renameRules = std::max(context.limits.renameRules, count);
+    context.limits.cleanups = std::max(context.limits.cleanups, count);
     std::vector<MappedRow> mapped;
     for (auto _ : state) {
-        mapRowsInto(mapped, grid.row(0), grid.rowsFrom(1), profile, "USD", MappingContext{2026});
+        mapRowsInto(mapped, grid.row(0), grid.rowsFrom(1), profile, "USD", context);
         benchmark::DoNotOptimize(mapped.data());
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 100'000));
