@@ -8,6 +8,7 @@
 #include "flow/preview_summary.h"
 #include "mapping/account_field_checks.h"
 #include "mapping/profile_json.h"
+#include "mapping/work_limits.h"
 #include "store/support_folder.h"
 
 #include <nlohmann/json.hpp>
@@ -162,8 +163,11 @@ mapping::MappingProfile readProfileFile(const std::filesystem::path &file) {
     // What would not stay text in the QFX file is refused here, before it is saved or used.
     if (const auto problem = mapping::accountSettingsProblem(profile->accountSettings))
         throw CommandError{exitUsage, "The profile in " + name + " cannot be used: " + problem->message + "."};
+    if (const auto problem = mapping::profileOverLimits(*profile))
+        throw CommandError{exitFileError, "Could not use " + name + ": " + *problem};
     printWarnings(file.string(), unknownKeyWarnings(json));
     printWarnings(file.string(), valueWarnings(*profile));
+    printWarnings(file.string(), amountConditionWarnings(*profile));
     return std::move(*profile);
 }
 

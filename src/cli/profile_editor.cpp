@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "mapping/profile_json.h"
+#include "mapping/work_limits.h"
 #include "store/profile_store.h"
 #include "store/support_folder.h"
 
@@ -53,6 +54,9 @@ void ProfileEditor::throwIfNotSaved() {
 }
 
 void ProfileEditor::save(const mapping::MappingProfile &profile) {
+    // Whatever made it (options, a rule or clean-up added, an imported file), a profile past the
+    // limits is never saved: every row of every file would be an error.
+    if (const auto problem = mapping::profileOverLimits(profile)) throw CommandError{exitUsage, "Not saved: " + *problem};
     (void)flow_->storeProfile(profile);
     throwIfNotSaved();
 }

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "flow/header_detection.h"
 #include "flow/preview_summary.h"
+#include "flow/reading_hints.h"
 #include "import/csv_importer.h"
 #include "import/xlsx_importer.h"
 #include "mapping/account_field_checks.h"
@@ -941,11 +942,7 @@ std::vector<ConversionFlowViewModel::Hint> ConversionFlowViewModel::hints() cons
     const import::SheetGrid *grid = currentGrid();
     if (grid == nullptr) return out;
     const import::ReadingNotes &notes = grid->readingNotes();
-    if (!notes.likelyEncoding.empty())
-        out.push_back({"encodingLooksWrong",
-                       "The file was read as Windows-1252, but its text looks like " + notes.likelyEncoding +
-                           ". If letters look wrong, set the profile's encoding to " + notes.likelyEncoding + ".",
-                       {}});
+    for (auto &[code, message] : readingHints(notes)) out.push_back({std::move(code), std::move(message), {}});
     if (const auto quoteRow = notes.unclosedQuoteRow) {
         // The quote opened in the last row; numbered as the preview numbers rows when it is a data row.
         const std::size_t firstDataRow = hasHeaderRow() ? headerRowIndex_ + 1 : 0;

@@ -102,9 +102,10 @@ public:
     // What the preview should point out without blocking an export, in this order: patterns that
     // took too long on some cells (code "patternTooSlow"), a date column written both day first
     // and month first ("datesDisagree", with the first row that can only be month first), rows
-    // that do not add up to their balance ("balanceDisagrees", with the first of them), a text
-    // read as Windows-1252 that looks written in another encoding ("encodingLooksWrong"), a quote
-    // never closed that took the rest of the file ("unclosedQuote", with its row if a data row).
+    // that do not add up to their balance ("balanceDisagrees", with the first of them), how the
+    // text was read ("encodingLooksWrong", "bytesNotUtf8", "unmarkedUtf16": see readingHints), a
+    // quote never closed that took the rest of the file ("unclosedQuote", with its row if a data
+    // row).
     struct Hint {
         std::string code;
         std::string message;

@@ -121,7 +121,10 @@ std::optional<base::Decimal> decimalOf(std::string_view number, bool exponent) {
 
 } // namespace
 
-std::optional<base::Decimal> readAmount(std::string_view text, const AmountFormat &format) {
+namespace {
+
+// readAmount, telling in *rest whether anything it ignored follows the number.
+std::optional<base::Decimal> readAmountTelling(std::string_view text, const AmountFormat &format, bool *rest) {
     const std::string_view s = base::trim(text);
     const bool legacy = !format.decimalMark;
     // Any reading option lets spaces stand between the signs and the number, and takes U+2212
@@ -220,10 +223,25 @@ std::optional<base::Decimal> readAmount(std::string_view text, const AmountForma
     // A minus or a CR/DR mark that no option reads would turn the amount's sign if ignored.
     if (minusAt(s, j) != 0 || markAt(s, j) != 0) return std::nullopt;
     // Anything else after the number is ignored, as it always was ("12.50 USD").
+    *rest = j < s.size();
 
     if (debitCredit == 1 && minus) return std::nullopt; // "-12.50 CR"
     if (minus || parenthesis || debitCredit == -1) plain.insert(plain.begin(), '-');
     return decimalOf(plain, exponent);
+}
+
+} // namespace
+
+std::optional<base::Decimal> readAmount(std::string_view text, const AmountFormat &format) {
+    bool rest = false;
+    return readAmountTelling(text, format, &rest);
+}
+
+std::optional<base::Decimal> readTypedAmount(std::string_view text, const AmountFormat &format) {
+    bool rest = false;
+    auto amount = readAmountTelling(text, format, &rest);
+    if (rest) return std::nullopt;
+    return amount;
 }
 
 std::optional<bool> isDebitIndicator(std::string_view text, const AmountFormat &format) {

@@ -9,6 +9,7 @@
 #include "mapping/field_template.h"
 #include "mapping/icu_regex.h"
 #include "mapping/mapping_profile.h"
+#include "mapping/work_limits.h"
 
 #include <cstddef>
 #include <map>
@@ -41,7 +42,8 @@ struct RenameRulePreviewRow {
 // The profile's transforms, keyed by target field.
 using FieldTransforms = std::map<QFXField, ColumnTransforms>;
 
-// Amount conditions read the cell and the values typed into them with readAmount and the profile's
+// Amount conditions read the cell with readAmount and the values typed into them with
+// readTypedAmount (nothing may follow the number), both with the profile's
 // AmountFormat (its decimal mark, negative forms and currency signs; the sign flip and the
 // indicator column are the row's, not the cell's).
 bool matches(const RenameCondition &condition, RowView row, const AmountFormat &format = {});
@@ -59,8 +61,10 @@ std::vector<std::string> templateIssues(const RenameRule &rule, RowView headerRo
 class PreparedRenameRules {
 public:
     PreparedRenameRules();
+    // Templates render within the limits' field length: a text past it is cut just past it.
     PreparedRenameRules(const std::vector<RenameRule> &rules, RowView headerRow,
-                        const FieldTransforms &transforms, const AmountFormat &format = {});
+                        const FieldTransforms &transforms, const AmountFormat &format = {},
+                        const WorkLimits &limits = {});
     PreparedRenameRules(PreparedRenameRules &&) noexcept;
     PreparedRenameRules &operator=(PreparedRenameRules &&) noexcept;
     ~PreparedRenameRules();

@@ -95,6 +95,9 @@ struct RowMapper::Impl {
     PreparedTransforms memoTransforms;
     PreparedRenameRules renameRules;
     bool hasRenameRules = false;
+    WorkLimits limits;
+    std::optional<std::string> overLimits; // the profile's own message, for every row
+    std::string payeeTooLong, memoTooLong;
     std::string scratch;
     // The rows' texts, side by side instead of one heap block each.
     base::SharedText::Arena texts;
@@ -159,7 +162,10 @@ struct RowMapper::Impl {
     Impl(RowView headerRow, const MappingProfile &profile, std::string_view currency,
          const MappingContext &context)
         : columns(columnList(profile)), balance(profile), accountCurrency(currency),
-          dates(context.currentYear, profile.dateFormat, context.ambiguousDatesDayFirst) {
+          dates(context.currentYear, profile.dateFormat, context.ambiguousDatesDayFirst),
+          limits(context.limits), overLimits(profileOverLimits(profile, context.limits)) {
+        payeeTooLong = fieldTooLongMessage(QFXField::payee, limits);
+        memoTooLong = fieldTooLongMessage(QFXField::memo, limits);
         for (const auto &[column, field] : columns) {
             switch (field) {
             case QFXField::date: dateColumns.push_back(column); break;
@@ -178,7 +184,7 @@ struct RowMapper::Impl {
         auto templateFor = [&](QFXField field) -> CompiledTemplate {
             const auto it = profile.fieldTemplates.find(field);
             if (it == profile.fieldTemplates.end()) return compile(std::nullopt, field, headerRow);
-            return compile(std::string_view(it->second), field, headerRow);
+            return compile(std::string_view(it->second), field, headerRow, limits);
         };
         auto transformsFor = [&](QFXField field) {
             const auto it = profile.columnTransforms.find(field);
@@ -193,28 +199,45 @@ struct RowMapper::Impl {
             memoRender = PreparedTemplate(*valid);
         payeeTransforms = transformsFor(QFXField::payee);
         memoTransforms = transformsFor(QFXField::memo);
-        hasRenameRules = !profile.renameRules.empty();
+        // A profile past its limits prepares no rules: its rows are all errors.
+        hasRenameRules = !profile.renameRules.empty() && !overLimits;
         if (hasRenameRules)
             renameRules = PreparedRenameRules(profile.renameRules, headerRow, profile.columnTransforms,
-                                              profile.amountFormat);
+                                              profile.amountFormat, limits);
+    }
+
+    const std::string &tooLong(QFXField field) const {
+        return field == QFXField::memo ? memoTooLong : payeeTooLong;
     }
 
     // One text field from its template, or straight from its column. Nothing: the template's
-    // message is the row's error (in *message).
+    // message, or the one saying the text is too long, is the row's error (in *message).
     bool fieldText(const CompiledTemplate &compiled, const PreparedTemplate &prepared,
                    PreparedTransforms &transforms, QFXField field, RowView row, base::SharedText &out,
                    const std::string *&message) {
         switch (compiled.index()) {
         case 2:
             // Rendered into a buffer kept across rows, then copied once at its final size: a
-            // text grown piece by piece would reallocate several times per row.
+            // text grown piece by piece would reallocate several times per row. The rendering
+            // stops once the text cannot be short enough, so a template of many placeholders
+            // costs no more than the limit.
             scratch.clear();
-            prepared.renderInto(row, transforms, scratch);
+            if (!prepared.renderInto(row, transforms, scratch, limits.fieldBytes()) ||
+                longerThan(scratch, limits.fieldCharacters)) {
+                message = &tooLong(field);
+                return false;
+            }
             out = fieldTextOf(scratch);
             return true;
         case 1: message = &std::get<InvalidTemplate>(compiled).message; return false;
         default:
-            if (auto cell = firstCell(columnsOf(field), row)) out = fieldTextOf(*cell);
+            if (auto cell = firstCell(columnsOf(field), row)) {
+                if (longerThan(*cell, limits.fieldCharacters)) {
+                    message = &tooLong(field);
+                    return false;
+                }
+                out = fieldTextOf(*cell);
+            }
             return true;
         }
     }
@@ -281,6 +304,7 @@ struct RowMapper::Impl {
     // Transaction, an Outcome and a MappedRow on the way there.
     void mapInto(RowView row, MappedRow::Outcome &outcome) {
         auto fail = [&](std::string message) { outcome = RowError{std::move(message)}; };
+        if (overLimits) return fail(*overLimits);
         const auto dateCell = dateCellOf(dateColumns, row);
         if (!dateCell) return fail("Missing or unmapped date");
         const auto date = parseDate(*dateCell);
@@ -311,6 +335,7 @@ struct RowMapper::Impl {
         if (std::holds_alternative<NoTemplate>(memoTemplate)) {
             // A file without memo column gets the payee text as memo.
             const auto cell = firstCell(memoColumns, row);
+            if (cell && longerThan(*cell, limits.fieldCharacters)) return fail(memoTooLong);
             if (cell) t.originalMemo = fieldTextOf(*cell);
             else t.originalMemo = t.originalPayee;
         } else if (!fieldText(memoTemplate, memoRender, memoTransforms, QFXField::memo, row,
@@ -320,6 +345,11 @@ struct RowMapper::Impl {
 
         std::optional<RenameResult> renamed;
         if (hasRenameRules) renamed = renameRules.firstMatch(row);
+        // The rules stop rendering past the limit too; what they gave is held to it.
+        if (renamed && renamed->payee && longerThan(*renamed->payee, limits.fieldCharacters))
+            return fail(payeeTooLong + " after rename rules");
+        if (renamed && renamed->memo && longerThan(*renamed->memo, limits.fieldCharacters))
+            return fail(memoTooLong + " after rename rules");
         if (renamed && renamed->payee) t.payee = renamedText(renamedPayees, renamed->ruleID, *renamed->payee);
         else t.payee = t.originalPayee;
         if (renamed && renamed->memo) t.memo = renamedText(renamedMemos, renamed->ruleID, *renamed->memo);

@@ -106,6 +106,19 @@ TEST_F(CliTest, PreviewHintsWhatItShouldPointOut) {
                           "date-order=dayFirst)."));
     const Outcome plain = run({"preview", fixture("no_header.csv"), "--profile-file", fixture("dollar_profile.json")});
     EXPECT_FALSE(json::parse(plain.out).contains("hints"));
+
+    // One byte that is not UTF-8 in a UTF-8 file: told, with where it is; the UTF-8 letters stay.
+    writeFile(root / "stray.csv", "Date,Description,Amount\n01/02/2024,Caf\xC3\xA9,-1.00\n01/03/2024,Caf\xE9,-2.00\n");
+    const Outcome stray = run({"preview", (root / "stray.csv").string(), "--profile-file", fixture("dollar_profile.json")});
+    ASSERT_EQ(stray.exitCode, 0) << stray.err;
+    const json strayPreview = json::parse(stray.out);
+    EXPECT_EQ(strayPreview["rows"][0]["payee"], "Caf\u00e9");
+    EXPECT_EQ(strayPreview["rows"][1]["payee"], "Caf\u00e9");
+    ASSERT_EQ(strayPreview["hints"].size(), 1u);
+    EXPECT_EQ(strayPreview["hints"][0]["code"], "bytesNotUtf8");
+    EXPECT_EQ(strayPreview["hints"][0]["message"],
+              "The file is UTF-8 except for one byte (byte 62, on line 3), which was read as Windows-1252. If the "
+              "letter there looks wrong, correct it in the file.");
 }
 
 TEST_F(CliTest, SheetChosenByNameOrNumber) {

@@ -115,6 +115,17 @@ TEST_F(ProfileAuthoringTest, CommandsChangeTheStoreAsTheySay) {
          "contains, startsWith, equals, regex, amountEquals, amountBetween", nullptr},
         {{"profiles", "rule", "add", "Checking", "--if", "4 amountEquals twelve"}, 2, "",
          "Condition 1: amount is missing or not a number.", nullptr},
+        // Bounds that do not read as amounts are refused, not read as far as they go ("0x10" as 0).
+        {{"profiles", "rule", "add", "Checking", "--if", "4 amountBetween 0x10 and 0x20", "--set-payee", "x"}, 2, "",
+         "Condition 1: amount is missing or not a number.\n  Condition 1: upper amount is missing or not a number.",
+         nullptr},
+        {{"profiles", "rule", "add", "Checking", "--if", "4 amountBetween 1e999999999 and 5", "--set-payee", "x"}, 2, "",
+         "Condition 1: amount is missing or not a number.", nullptr},
+        {{"profiles", "rule", "add", "Checking", "--if", "4 amountBetween -5 and " + std::string(100'000, '9'),
+          "--set-payee", "x"},
+         2, "", "Condition 1: upper amount is missing or not a number.", nullptr},
+        {{"profiles", "rule", "add", "Checking", "--if", "4 amountEquals 12.50 USD", "--set-payee", "x"}, 2, "",
+         "Condition 1: amount is missing or not a number.", nullptr},
         {{"profiles", "rule", "add", "Checking", "--from", file, "--if", "Description contains X", "--set-payee",
           "{Nope}"},
          2, "", "references unknown column 'Nope'", nullptr},
@@ -192,7 +203,13 @@ TEST_F(ProfileAuthoringTest, ProfilesReadAreCheckedWithWarningsThatNeverBlock) {
     doubtful["accountSettings"]["acountType"] = "SAVINGS";
     doubtful["renameRules"] = json::parse(R"([{"id":"0B5D1C52-7A7E-4F2B-9E37-2A4C1F6D9E10","name":"","conditions":[
         {"id":"1B5D1C52-7A7E-4F2B-9E37-2A4C1F6D9E10","columnIndex":1,"headerName":"","op":"contains","value":"a",
-         "upperValue":"","uperValue":""}],"payeeTemplate":"A","memoTemplate":""}])");
+         "upperValue":"","uperValue":""}],"payeeTemplate":"A","memoTemplate":""},
+        {"id":"2B5D1C52-7A7E-4F2B-9E37-2A4C1F6D9E10","name":"","conditions":[
+        {"id":"3B5D1C52-7A7E-4F2B-9E37-2A4C1F6D9E10","columnIndex":3,"headerName":"","op":"amountBetween",
+         "value":"1e999999999","upperValue":"0x10"},
+        {"id":"4B5D1C52-7A7E-4F2B-9E37-2A4C1F6D9E10","columnIndex":3,"headerName":"","op":"amountEquals",
+         "value":"","upperValue":""}],"payeeTemplate":"A","memoTemplate":""}])");
+    doubtful["renameRules"][1]["conditions"][1]["value"] = std::string(1'000'000, '7');
     writeFile(root / "doubtful.json", doubtful.dump());
 
     for (const auto &args : {std::vector<std::string>{"preview", fixture("checking_statement.csv"), "--profile-file",
@@ -207,7 +224,12 @@ TEST_F(ProfileAuthoringTest, ProfilesReadAreCheckedWithWarningsThatNeverBlock) {
               "unknown key \"uperValue\" in renameRules[0].conditions[0] is ignored; the nearest known key is "
               "\"upperValue\"",
               "the profile's name is empty", "the bank id is empty", "the account id is empty",
-              "the currency \"usd\" is not an ISO 4217 currency code; a conversion writes USD"})
+              "the currency \"usd\" is not an ISO 4217 currency code; a conversion writes USD",
+              "rename rule 2, condition 1: the lower amount \"1e999999999\" does not read as an amount, so the "
+              "condition never matches",
+              "rename rule 2, condition 1: the upper amount \"0x10\" does not read as an amount",
+              "rename rule 2, condition 2: the amount \"777777777777777777777777…\" (1,000,000 characters) does "
+              "not read as an amount"})
             EXPECT_THAT(r.err, HasSubstr(std::string("warning: ") + (root / "doubtful.json").string() + ": " + warning));
     }
     // A profile as written has nothing to warn of.
@@ -389,6 +411,36 @@ TEST_F(ProfileAuthoringTest, ControlCharactersInMessagesAreShownVisibly) {
         EXPECT_EQ(r.err.find('\x1B'), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err;
     }
+}
+
+// A profile past the counts a mapping run allows is refused where it comes in: read from a file,
+// imported, or grown past them by one more rule; the store keeps what it had.
+TEST_F(ProfileAuthoringTest, AProfilePastTheLimitsIsRefusedWithItsCount) {
+    json profile = json::parse(readFile(fixtures / "checking_profile.json"));
+    const json rule = json::parse(R"({"id":"0B5D1C52-7A7E-4F2B-9E37-2A4C1F6D9E10","name":"","conditions":[
+        {"id":"1B5D1C52-7A7E-4F2B-9E37-2A4C1F6D9E10","columnIndex":1,"headerName":"","op":"contains","value":"a",
+         "upperValue":""}],"payeeTemplate":"A","memoTemplate":""})");
+    profile["renameRules"] = json::array();
+    for (int i = 0; i < 1001; ++i) profile["renameRules"].push_back(rule);
+    writeFile(root / "many.json", profile.dump());
+    const std::string refused = "Could not use " + (root / "many.json").string() +
+                                ": The profile has 1,001 rename rules; at most 1,000 are allowed.";
+    for (const auto &args : {std::vector<std::string>{"preview", fixture("checking_statement.csv"), "--profile-file",
+                                                      (root / "many.json").string()},
+                             std::vector<std::string>{"profiles", "import", (root / "many.json").string()}}) {
+        SCOPED_TRACE(args.front());
+        const Outcome r = run(args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_THAT(r.err, HasSubstr(refused));
+    }
+    profile["renameRules"].erase(profile["renameRules"].size() - 1);
+    writeFile(root / "full.json", profile.dump());
+    ASSERT_EQ(run({"profiles", "import", (root / "full.json").string()}).exitCode, 0);
+    const auto before = dataSnapshot();
+    const Outcome more = run({"profiles", "rule", "add", profile["name"], "--if", "2 contains b", "--set-payee", "B"});
+    EXPECT_EQ(more.exitCode, 2);
+    EXPECT_THAT(more.err, HasSubstr("Not saved: The profile has 1,001 rename rules; at most 1,000 are allowed."));
+    EXPECT_EQ(dataSnapshot(), before);
 }
 
 TEST_F(ProfileAuthoringTest, TheStoreStaysIntactWhenACommandFails) {
