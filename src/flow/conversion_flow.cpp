@@ -15,8 +15,10 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 
 namespace tv::flow {
 
@@ -93,15 +95,27 @@ ConversionFlowViewModel::ConversionFlowViewModel(store::ProfileStore profileStor
     }
     // Settings of older versions fill in every profile whose account settings are all defaults.
     if (const auto legacy = settingsStore.load()) {
-        bool changed = false;
-        for (auto &profile : loaded) {
-            if (profile.accountSettings == mapping::AccountSettings{} && *legacy != profile.accountSettings) {
-                profile.accountSettings = *legacy;
-                changed = true;
+        const auto fillIn = [&legacy](std::vector<MappingProfile> &list) {
+            bool changed = false;
+            for (auto &profile : list) {
+                if (profile.accountSettings == mapping::AccountSettings{} && *legacy != profile.accountSettings) {
+                    profile.accountSettings = *legacy;
+                    changed = true;
+                }
             }
-        }
+            return changed;
+        };
+        const bool changed = fillIn(loaded);
         profiles_ = std::move(loaded);
-        if (changed) saveProfiles();
+        if (changed && services_.persistState) {
+            FieldSet ignored;
+            (void)changeStoredProfiles(
+                [&fillIn](std::vector<MappingProfile> &list) {
+                    (void)fillIn(list);
+                    return std::optional<std::string>();
+                },
+                ignored);
+        }
     } else {
         profiles_ = std::move(loaded);
     }
@@ -122,34 +136,45 @@ void ConversionFlowViewModel::notify(const FieldSet &changed) {
     if (observer_ && !changed.empty()) observer_(changed);
 }
 
-void ConversionFlowViewModel::saveAppState() {
-    if (services_.persistState) (void)appStateStore_.save(appState_);
+void ConversionFlowViewModel::changeAppState(const std::function<void(store::AppState &)> &change) {
+    change(appState_);
+    // The same change onto the state as on disk: another window's remembered header rows and
+    // profile survive it. This window keeps its own state in memory.
+    if (services_.persistState) (void)appStateStore_.change(change);
 }
 
-void ConversionFlowViewModel::saveProfiles() {
-    if (services_.persistState) (void)profileStore_.save(profiles_);
-}
-
-bool ConversionFlowViewModel::changeStoredProfiles(const std::function<void(std::vector<MappingProfile> &)> &change,
-                                                   FieldSet &changed) {
+bool ConversionFlowViewModel::changeStoredProfiles(const store::ProfileStore::Change &change, FieldSet &changed) {
     changed.add(FlowField::profiles);
-    std::vector<MappingProfile> base = profiles_;
-    if (services_.persistState) {
-        // Another window, or the command-line tool, may have saved since this list was read: the
-        // change goes onto the list as it is on disk, so their profiles survive it.
-        if (auto current = profileStore_.loadCurrent()) base = std::move(*current);
-    }
-    std::vector<MappingProfile> next = base;
-    change(next);
-    if (services_.persistState) {
-        if (auto saved = profileStore_.save(next); !saved) {
-            profiles_ = std::move(base);
-            storeProblem_ = "Could not save the mapping profiles: " + saved.error();
+    if (!services_.persistState) {
+        std::vector<MappingProfile> next = profiles_;
+        if (auto refusal = change(next)) {
+            storeProblem_ = std::move(*refusal);
             changed.add(FlowField::storeProblem);
             return false;
         }
+        profiles_ = std::move(next);
+        return true;
     }
-    profiles_ = std::move(next);
+    // Another window, or the command-line tool, may have saved since this list was read: the
+    // change goes onto the list as it is on disk, read and replaced under the data folder's lock,
+    // so their profiles survive it.
+    auto saved = profileStore_.change(profiles_, change);
+    if (!saved) {
+        std::visit(
+            [this](const auto &failure) {
+                using Failure = std::decay_t<decltype(failure)>;
+                if constexpr (std::is_same_v<Failure, store::ProfileStore::Refused>)
+                    storeProblem_ = failure.message;
+                else
+                    storeProblem_ = "Could not save the mapping profiles: " + failure.message;
+            },
+            saved.error());
+        // The list as on disk now, so the window shows what the refusal or failure was about.
+        if (auto current = profileStore_.loadCurrent()) profiles_ = std::move(*current);
+        changed.add(FlowField::storeProblem);
+        return false;
+    }
+    profiles_ = std::move(*saved);
     return true;
 }
 
@@ -265,9 +290,10 @@ void ConversionFlowViewModel::openImported(const std::filesystem::path &requeste
     mappingPending_ = false;
     pendingRemembered_.reset();
     sourceURL_ = file;
-    appState_.lastOpenedFolderPath = file.parent_path().string();
-    appState_.lastOpenedFilePath = file.string();
-    saveAppState();
+    changeAppState([&file](store::AppState &state) {
+        state.lastOpenedFolderPath = file.parent_path().string();
+        state.lastOpenedFilePath = file.string();
+    });
 
     gridsEncoding_ = encoding;
     if (!grids) {
@@ -381,8 +407,9 @@ void ConversionFlowViewModel::setHeaderRowIndex(std::size_t index) {
     headerRowIndex_ = index;
     changed.add(FlowField::headerRowIndex);
     if (selectedProfile_) {
-        appState_.headerRowOverrides[selectedProfile_->id.toString()] = static_cast<int>(index);
-        saveAppState();
+        changeAppState([key = selectedProfile_->id.toString(), index](store::AppState &state) {
+            state.headerRowOverrides[key] = static_cast<int>(index);
+        });
         changed.add(FlowField::appState);
     }
     if (valueChanged) recompute(changed);
@@ -410,8 +437,9 @@ bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::at
     }
     FieldSet changed{FlowField::headerRowIndex, FlowField::mappedRows};
     headerRowIndex_ = index;
-    appState_.headerRowOverrides[selectedProfile_->id.toString()] = static_cast<int>(index);
-    saveAppState();
+    changeAppState([key = selectedProfile_->id.toString(), index](store::AppState &state) {
+        state.headerRowOverrides[key] = static_cast<int>(index);
+    });
     changed.add(FlowField::appState);
     ++mappingCount_;
     mappedRows_ = std::move(rows);
@@ -546,8 +574,7 @@ void ConversionFlowViewModel::changeSelectedProfile(std::optional<MappingProfile
 void ConversionFlowViewModel::afterSelectedProfileChange(FieldSet &changed) {
     if (!selectedProfile_ || savedProfile(selectedProfile_->id) == nullptr) return;
     if (appState_.lastProfileID == selectedProfile_->id) return;
-    appState_.lastProfileID = selectedProfile_->id;
-    saveAppState();
+    changeAppState([id = selectedProfile_->id](store::AppState &state) { state.lastProfileID = id; });
     changed.add(FlowField::appState);
 }
 
@@ -613,9 +640,10 @@ void ConversionFlowViewModel::recordExclusions(FieldSet &changed) {
     // Every remap (each keystroke in the mapping pane) records "this file, no rows": skip the
     // synced rewrite of a record that is already on disk.
     if (appState_.lastExcludedFilePath == path && appState_.lastExcludedRowIndices == indices) return;
-    appState_.lastExcludedFilePath = std::move(path);
-    appState_.lastExcludedRowIndices = std::move(indices);
-    saveAppState();
+    changeAppState([&path, &indices](store::AppState &state) {
+        state.lastExcludedFilePath = path;
+        state.lastExcludedRowIndices = indices;
+    });
     changed.add(FlowField::appState);
 }
 
@@ -649,19 +677,30 @@ void ConversionFlowViewModel::discardProfileChanges() {
 
 namespace {
 
-// The profile in place of the one with its id (keeping its position), else at the end.
-void replaceOrAppend(std::vector<MappingProfile> &list, const MappingProfile &profile) {
+// The profile in place of the one with its id (keeping its position), else at the end. Refused
+// when it would take a name another profile has (ignoring case): decided on the list read under
+// the lock, so two windows or commands saving the same new name at once leave one profile. A name
+// the stored profile already had is let through, so an older file with repeated names can still
+// be edited.
+std::optional<std::string> replaceOrAppend(std::vector<MappingProfile> &list, const MappingProfile &profile) {
     const auto it = std::find_if(list.begin(), list.end(), [&](const auto &p) { return p.id == profile.id; });
+    const bool keepsName = it != list.end() && base::equalsIgnoringCase(it->name, profile.name);
+    if (!keepsName) {
+        for (const auto &other : list)
+            if (other.id != profile.id && base::equalsIgnoringCase(other.name, profile.name))
+                return "Another profile is already named \u201C" + other.name + "\u201D.";
+    }
     if (it != list.end())
         *it = profile;
     else
         list.push_back(profile);
+    return std::nullopt;
 }
 
 } // namespace
 
 bool ConversionFlowViewModel::storeInList(const MappingProfile &profile, FieldSet &changed) {
-    return changeStoredProfiles([&](std::vector<MappingProfile> &list) { replaceOrAppend(list, profile); }, changed);
+    return changeStoredProfiles([&](std::vector<MappingProfile> &list) { return replaceOrAppend(list, profile); }, changed);
 }
 
 bool ConversionFlowViewModel::storeProfile(const MappingProfile &profile) {
@@ -697,6 +736,7 @@ void ConversionFlowViewModel::saveRenameRules(const std::vector<mapping::RenameR
         [&](std::vector<MappingProfile> &list) {
             const auto stored = std::find_if(list.begin(), list.end(), [&](const auto &p) { return p.id == id; });
             if (stored != list.end()) stored->renameRules = rules;
+            return std::optional<std::string>();
         },
         changed);
     notify(changed);
@@ -705,15 +745,19 @@ void ConversionFlowViewModel::saveRenameRules(const std::vector<mapping::RenameR
 void ConversionFlowViewModel::deleteProfile(const MappingProfile &profile) {
     const base::Uuid id = profile.id;
     FieldSet changed;
-    if (!changeStoredProfiles([&](std::vector<MappingProfile> &list) { std::erase_if(list, [&](const auto &p) { return p.id == id; }); },
-                              changed)) {
+    const auto removeIt = [&](std::vector<MappingProfile> &list) {
+        std::erase_if(list, [&](const auto &p) { return p.id == id; });
+        return std::optional<std::string>();
+    };
+    if (!changeStoredProfiles(removeIt, changed)) {
         notify(changed);
         return;
     }
     changed.add(FlowField::appState);
-    appState_.headerRowOverrides.erase(id.toString());
-    if (appState_.lastProfileID == id) appState_.lastProfileID.reset();
-    saveAppState();
+    changeAppState([&id](store::AppState &state) {
+        state.headerRowOverrides.erase(id.toString());
+        if (state.lastProfileID == id) state.lastProfileID.reset();
+    });
     if (selectedProfile_ && selectedProfile_->id == id) changeSelectedProfile(std::nullopt, changed);
     notify(changed);
 }
