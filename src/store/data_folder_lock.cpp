@@ -38,7 +38,9 @@ std::string keyOf(const fs::path &folder) {
     std::error_code error;
     fs::path absolute = fs::absolute(folder, error);
     if (error) absolute = folder;
-    return absolute.lexically_normal().string();
+    absolute = absolute.lexically_normal();
+    if (!absolute.has_filename() && absolute.has_parent_path()) absolute = absolute.parent_path(); // "a/b/"
+    return absolute.string();
 }
 
 int openLockFile(const fs::path &file) {

@@ -133,6 +133,58 @@ TEST_F(FlowTest, SavesOfTwoWindows_EachKeepsWhatTheOtherSaved) {
     EXPECT_EQ(profilesOnDisk().size(), 2u);
 }
 
+// Names are decided on the list read under the lock: a window that has not seen another's new
+// profile cannot save a second one of that name.
+TEST_F(FlowTest, SameNewNameInTwoWindows_TheSecondIsRefusedAndKeepsItsEdits) {
+    saveProfiles({checking});
+    auto first = std::make_unique<ConversionFlowViewModel>(support.path(), services());
+    auto second = std::make_unique<ConversionFlowViewModel>(support.path(), services());
+
+    first->saveProfile(profileNamed("Card", ""));
+    MappingProfile late = profileNamed("card", "");
+    second->saveProfile(late);
+
+    ASSERT_TRUE(second->storeProblem());
+    EXPECT_EQ(*second->storeProblem(), "Another profile is already named \u201CCard\u201D.");
+    EXPECT_EQ(second->selectedProfile(), late);
+    EXPECT_TRUE(second->hasUnsavedProfileChanges());
+    EXPECT_EQ(second->profiles(), profilesOnDisk()) << "shows the list that refused it";
+    ASSERT_EQ(profilesOnDisk().size(), 2u);
+    EXPECT_EQ(profilesOnDisk()[1].name, "Card");
+
+    // Its own profile keeps its name through later edits, even where an older file repeats it.
+    MappingProfile twin = checking;
+    twin.id = base::Uuid::random();
+    saveProfiles({checking, twin});
+    twin.accountSettings.bankID = "123";
+    second->clearStoreProblem();
+    second->saveProfile(twin);
+    EXPECT_FALSE(second->storeProblem());
+    EXPECT_EQ(profilesOnDisk()[1], twin);
+}
+
+// The remembered state on disk takes each window's one change: neither window's header row for
+// its profile is lost to the other's later save.
+TEST_F(FlowTest, RememberedStateOfTwoWindows_EachKeepsWhatTheOtherChanged) {
+    saveProfiles({checking, savings});
+    store::AppState state;
+    state.lastProfileID = checking.id;
+    saveAppState(state);
+    auto first = std::make_unique<ConversionFlowViewModel>(support.path(), services());
+    auto second = std::make_unique<ConversionFlowViewModel>(support.path(), services());
+
+    first->setHeaderRowIndex(1);
+    ASSERT_TRUE(second->selectProfile(savings.id));
+    second->setHeaderRowIndex(2);
+
+    const auto onDisk = appStateOnDisk();
+    EXPECT_EQ(onDisk.headerRowOverrides.at(checking.id.toString()), 1);
+    EXPECT_EQ(onDisk.headerRowOverrides.at(savings.id.toString()), 2);
+    EXPECT_EQ(onDisk.lastProfileID, savings.id);
+    EXPECT_EQ(first->appState().headerRowOverrides.count(savings.id.toString()), 0u)
+        << "a window keeps its own state in memory";
+}
+
 TEST_F(FlowTest, FailedSave_TellsTheUserAndKeepsTheEditsUnsaved) {
     auto &f = makeFlowWith(checking);
     // A folder where the file should be: the atomic replacement cannot happen.
