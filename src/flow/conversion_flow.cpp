@@ -81,6 +81,12 @@ ConversionFlowViewModel::ConversionFlowViewModel(store::ProfileStore profileStor
         ownedClock_ = std::make_unique<base::SystemClock>();
         services_.clock = ownedClock_.get();
     }
+    if (services_.storeWaiting) {
+        store::LockWait wait;
+        wait.onLongWait = services_.storeWaiting;
+        profileStore_.setLockWait(wait);
+        appStateStore_.setLockWait(wait);
+    }
     std::vector<MappingProfile> loaded;
     if (services_.persistState) {
         auto start = profileStore_.loadAtStart();
@@ -677,17 +683,25 @@ void ConversionFlowViewModel::discardProfileChanges() {
 
 namespace {
 
-// The profile in place of the one with its id (keeping its position), else at the end. Refused
-// when it would take a name another profile has (ignoring case): decided on the list read under
-// the lock, so two windows or commands saving the same new name at once leave one profile. A name
-// the stored profile already had is let through, so an older file with repeated names can still
-// be edited.
-std::optional<std::string> replaceOrAppend(std::vector<MappingProfile> &list, const MappingProfile &profile) {
+// The profile in place of the one with its id (keeping its position), else at the end. Whether
+// a name may be shared is the front end's rule, decided on the list it shows (`known`: the
+// window lets a copy differ from its original in letter case only); but a name that another
+// window or command gave a profile meanwhile, which the front end could not see, is refused.
+// That is decided on the list read under the lock, so two saves of one new name at once leave
+// one profile. A name the stored profile already had is let through, so an older file with
+// repeated names can still be edited.
+std::optional<std::string> replaceOrAppend(std::vector<MappingProfile> &list, const MappingProfile &profile,
+                                           const std::vector<MappingProfile> &known) {
     const auto it = std::find_if(list.begin(), list.end(), [&](const auto &p) { return p.id == profile.id; });
     const bool keepsName = it != list.end() && base::equalsIgnoringCase(it->name, profile.name);
+    const auto seen = [&](const MappingProfile &other) {
+        return std::any_of(known.begin(), known.end(), [&](const auto &k) {
+            return k.id == other.id && base::equalsIgnoringCase(k.name, other.name);
+        });
+    };
     if (!keepsName) {
         for (const auto &other : list)
-            if (other.id != profile.id && base::equalsIgnoringCase(other.name, profile.name))
+            if (other.id != profile.id && base::equalsIgnoringCase(other.name, profile.name) && !seen(other))
                 return "Another profile is already named \u201C" + other.name + "\u201D.";
     }
     if (it != list.end())
@@ -700,7 +714,9 @@ std::optional<std::string> replaceOrAppend(std::vector<MappingProfile> &list, co
 } // namespace
 
 bool ConversionFlowViewModel::storeInList(const MappingProfile &profile, FieldSet &changed) {
-    return changeStoredProfiles([&](std::vector<MappingProfile> &list) { return replaceOrAppend(list, profile); }, changed);
+    const std::vector<MappingProfile> known = profiles_;
+    return changeStoredProfiles([&](std::vector<MappingProfile> &list) { return replaceOrAppend(list, profile, known); },
+                                changed);
 }
 
 bool ConversionFlowViewModel::storeProfile(const MappingProfile &profile) {

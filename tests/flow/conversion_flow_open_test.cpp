@@ -520,7 +520,6 @@ TEST_F(FlowTest, ReadOnly_NeverWritesTheStores) {
     f.setExcludedRowIDs({f.mappedRows().front().id});
     MappingProfile copy = checking;
     copy.id = base::Uuid::random();
-    copy.name = "Checking (copy)"; // names stay unique
     f.saveProfile(copy);
     f.deleteProfile(savings);
 
