@@ -180,7 +180,13 @@ bool ConversionFlowViewModel::changeStoredProfiles(const store::ProfileStore::Ch
         changed.add(FlowField::storeProblem);
         return false;
     }
-    profiles_ = std::move(*saved);
+    profiles_ = std::move(saved->profiles);
+    if (saved->keptCopy) {
+        // The file became unreadable after this window read it: it was kept before this save.
+        storeProblem_ = "Your saved mapping profiles could not be read. The damaged file was kept as \u201C" +
+                        saved->keptCopy->string() + "\u201D, and this window\u2019s profiles were saved in its place.";
+        changed.add(FlowField::storeProblem);
+    }
     return true;
 }
 

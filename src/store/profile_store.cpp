@@ -170,15 +170,22 @@ Result<std::optional<fs::path>, std::string> ProfileStore::keepUndecodableFile()
     return tv::unexpected(std::string("cannot find a free name for the undecodable profile file"));
 }
 
-Result<std::vector<mapping::MappingProfile>, ProfileStore::ChangeFailure>
+Result<ProfileStore::Changed, ProfileStore::ChangeFailure>
 ProfileStore::change(const std::vector<mapping::MappingProfile> &fallback, const Change &change) const {
     auto lock = DataFolderLock::acquire(fileURL_.parent_path(), lockWait_);
     if (!lock) return tv::unexpected(ChangeFailure(Failed{lock.error()}));
     auto current = loadCurrent();
-    std::vector<mapping::MappingProfile> next = current ? std::move(*current) : fallback;
-    if (auto refusal = change(next)) return tv::unexpected(ChangeFailure(Refused{std::move(*refusal)}));
-    if (auto saved = save(next); !saved) return tv::unexpected(ChangeFailure(Failed{saved.error()}));
-    return next;
+    Changed result;
+    result.profiles = current ? std::move(*current) : fallback;
+    if (auto refusal = change(result.profiles)) return tv::unexpected(ChangeFailure(Refused{std::move(*refusal)}));
+    if (!current) {
+        auto kept = keepUndecodableFile();
+        if (!kept) return tv::unexpected(ChangeFailure(Failed{kept.error()}));
+        result.keptCopy = *kept;
+    }
+    if (auto saved = base::writeFileAtomically(fileURL_, encodeProfileList(result.profiles)); !saved)
+        return tv::unexpected(ChangeFailure(Failed{saved.error()}));
+    return result;
 }
 
 Result<void, std::string> ProfileStore::save(const std::vector<mapping::MappingProfile> &profiles) const {

@@ -61,8 +61,8 @@ public:
     // DataFolderLock): the list is read from disk, `change` is applied to it and the result is
     // saved, so what other windows and processes saved meanwhile is kept. `change` may refuse
     // (the reason comes back in a Refused, nothing is written). A file that cannot be read is
-    // not the starting point: `fallback` is, and save() first keeps a copy of an undecodable one.
-    // Gives the list as saved.
+    // not the starting point: `fallback` is, and an undecodable file is first kept beside it as
+    // save() keeps it. Gives the list as saved and where such a copy went.
     using Change = std::function<std::optional<std::string>(std::vector<mapping::MappingProfile> &)>;
     struct Refused {
         std::string message;
@@ -71,7 +71,11 @@ public:
         std::string message;
     };
     using ChangeFailure = std::variant<Refused, Failed>;
-    [[nodiscard]] Result<std::vector<mapping::MappingProfile>, ChangeFailure>
+    struct Changed {
+        std::vector<mapping::MappingProfile> profiles;
+        std::optional<std::filesystem::path> keptCopy;
+    };
+    [[nodiscard]] Result<Changed, ChangeFailure>
     change(const std::vector<mapping::MappingProfile> &fallback, const Change &change) const;
 
     // How a change waits for the lock; the default waits a few seconds before telling.

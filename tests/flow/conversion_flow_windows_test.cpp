@@ -229,6 +229,28 @@ TEST_F(FlowTest, DamagedProfileFile_IsSetAsideOnceWithWhereTheCopyIs) {
     EXPECT_FALSE(again.storeProblem()) << "said once";
 }
 
+// Damaged after the window read it (another program, a full disk elsewhere): the next save keeps
+// the damaged bytes beside it, says where, and saves the window's list with the change.
+TEST_F(FlowTest, ProfileFileDamagedWhileOpen_IsKeptBeforeTheNextSaveAndTold) {
+    auto &f = makeFlowWith(checking);
+    const std::string damaged = "[{\"name\": \"Somebody else's\", ";
+    writeFile(support.path() / "mapping_profiles.json", damaged);
+
+    MappingProfile card = profileNamed("Card", "");
+    f.saveProfile(card);
+    ASSERT_TRUE(f.storeProblem());
+    std::vector<std::filesystem::path> copies;
+    for (const auto &entry : std::filesystem::directory_iterator(support.path()))
+        if (entry.path().filename().string().rfind("mapping_profiles.json.damaged-", 0) == 0) copies.push_back(entry.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(readFile(copies[0]), damaged);
+    EXPECT_NE(f.storeProblem()->find(copies[0].string()), std::string::npos) << *f.storeProblem();
+    const auto onDisk = profilesOnDisk();
+    ASSERT_EQ(onDisk.size(), 3u);
+    EXPECT_EQ(onDisk[2], card);
+    EXPECT_EQ(f.profiles(), onDisk);
+}
+
 } // namespace
 } // namespace tv::flow::test
 
