@@ -104,7 +104,7 @@ void requireReadableProfiles(const FlowSession &session) {
     if (!session.supportFolder) return;
     const store::ProfileStore store(*session.supportFolder);
     if (auto current = store.loadCurrent(); !current)
-        throw CommandError{exitFileError, "Could not read the saved profiles in " + store.fileURL().string() + ": " +
+        throw CommandError{exitFileError, "Could not read the saved profiles in " + shown(store.fileURL().string()) + ": " +
                                               current.error() + "."};
 }
 

@@ -21,11 +21,11 @@ ProfileEditor::ProfileEditor() {
     store::LockWait wait;
     wait.onLongWait = [&folder] {
         std::cerr << "Waiting for another Colvaro window or colvaro-cli command to finish saving in "
-                  << folder->string() << "\u2026" << std::endl;
+                  << shown(folder->string()) << "\u2026" << std::endl;
     };
     auto lock = store::DataFolderLock::acquire(*folder, wait);
     if (!lock)
-        throw CommandError{exitFileError, "Could not lock the saved profiles in " + folder->string() + ": " +
+        throw CommandError{exitFileError, "Could not lock the saved profiles in " + shown(folder->string()) + ": " +
                                               lock.error() + ". Nothing was changed."};
     lock_.emplace(std::move(*lock));
     if (auto current = store.loadCurrent(); !current)
