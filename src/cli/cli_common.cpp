@@ -101,6 +101,14 @@ FlowSession::FlowSession() : supportFolder(store::defaultSupportFolder()) {
         supportFolder.value_or(std::filesystem::path("/nonexistent/colvaro")), services);
 }
 
+void requireReadableProfiles(const FlowSession &session) {
+    if (!session.supportFolder) return;
+    const store::ProfileStore store(*session.supportFolder);
+    if (auto current = store.loadCurrent(); !current)
+        throw CommandError{exitFileError, "Could not read the saved profiles in " + shown(store.fileURL().string()) + ": " +
+                                              current.error() + "."};
+}
+
 void OpenOptions::addTo(CLI::App &command) {
     command.add_option("FILE", file, "The bank export: a .csv file, or a workbook (.xlsx)")->required();
     auto *name = command.add_option("--profile", profileName,
@@ -233,6 +241,7 @@ void openWithOptions(FlowSession &session, const OpenOptions &options, SheetAfte
     if (!options.profileFile.empty()) {
         explicitProfile = readProfileFile(options.profileFile);
     } else if (!options.profileName.empty()) {
+        requireReadableProfiles(session);
         const auto *saved = findProfileByName(flow.profiles(), options.profileName);
         if (saved == nullptr)
             throw CommandError{exitUsage, "No saved profile is named \u201C" + options.profileName + "\u201D."};

@@ -66,6 +66,10 @@ struct FlowSession {
     std::unique_ptr<flow::ConversionFlowViewModel> flow;
 };
 
+// Throws CommandError (exit 1) naming the profile file when the saved profiles cannot be read:
+// a damaged file is not an empty list to a command that lists or uses saved profiles.
+void requireReadableProfiles(const FlowSession &session);
+
 // The command's session, made on first use and never destroyed. A command runs once per process,
 // and when it ends the system takes back a million-row grid and its mapped rows faster than
 // freeing them piece by piece (0.07 to 0.1 s of a million-row conversion). Held by a pointer in

@@ -34,6 +34,7 @@ const mapping::MappingProfile &savedProfileNamed(const FlowSession &session, con
 
 int listProfiles() {
     FlowSession session;
+    requireReadableProfiles(session);
     Output out;
     for (const auto &profile : session.flow->profiles()) {
         const std::size_t identifiers = profile.identifiers.size();
@@ -46,6 +47,7 @@ int listProfiles() {
 
 int printProfile(const std::string &name, int indent) {
     FlowSession session;
+    requireReadableProfiles(session);
     Output out;
     out.raw(profileJson(savedProfileNamed(session, name), indent)).raw("\n");
     out.finish();

@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 
 namespace tv::flow {
 
@@ -80,6 +82,12 @@ ConversionFlowViewModel::ConversionFlowViewModel(store::ProfileStore profileStor
         ownedClock_ = std::make_unique<base::SystemClock>();
         services_.clock = ownedClock_.get();
     }
+    if (services_.storeWaiting) {
+        store::LockWait wait;
+        wait.onLongWait = services_.storeWaiting;
+        profileStore_.setLockWait(wait);
+        appStateStore_.setLockWait(wait);
+    }
     std::vector<MappingProfile> loaded;
     if (services_.persistState) {
         auto start = profileStore_.loadAtStart();
@@ -94,15 +102,27 @@ ConversionFlowViewModel::ConversionFlowViewModel(store::ProfileStore profileStor
     }
     // Settings of older versions fill in every profile whose account settings are all defaults.
     if (const auto legacy = settingsStore.load()) {
-        bool changed = false;
-        for (auto &profile : loaded) {
-            if (profile.accountSettings == mapping::AccountSettings{} && *legacy != profile.accountSettings) {
-                profile.accountSettings = *legacy;
-                changed = true;
+        const auto fillIn = [&legacy](std::vector<MappingProfile> &list) {
+            bool changed = false;
+            for (auto &profile : list) {
+                if (profile.accountSettings == mapping::AccountSettings{} && *legacy != profile.accountSettings) {
+                    profile.accountSettings = *legacy;
+                    changed = true;
+                }
             }
-        }
+            return changed;
+        };
+        const bool changed = fillIn(loaded);
         profiles_ = std::move(loaded);
-        if (changed) saveProfiles();
+        if (changed && services_.persistState) {
+            FieldSet ignored;
+            (void)changeStoredProfiles(
+                [&fillIn](std::vector<MappingProfile> &list) {
+                    (void)fillIn(list);
+                    return std::optional<std::string>();
+                },
+                ignored);
+        }
     } else {
         profiles_ = std::move(loaded);
     }
@@ -123,34 +143,51 @@ void ConversionFlowViewModel::notify(const FieldSet &changed) {
     if (observer_ && !changed.empty()) observer_(changed);
 }
 
-void ConversionFlowViewModel::saveAppState() {
-    if (services_.persistState) (void)appStateStore_.save(appState_);
+void ConversionFlowViewModel::changeAppState(const std::function<void(store::AppState &)> &change) {
+    change(appState_);
+    // The same change onto the state as on disk: another window's remembered header rows and
+    // profile survive it. This window keeps its own state in memory.
+    if (services_.persistState) (void)appStateStore_.change(change);
 }
 
-void ConversionFlowViewModel::saveProfiles() {
-    if (services_.persistState) (void)profileStore_.save(profiles_);
-}
-
-bool ConversionFlowViewModel::changeStoredProfiles(const std::function<void(std::vector<MappingProfile> &)> &change,
-                                                   FieldSet &changed) {
+bool ConversionFlowViewModel::changeStoredProfiles(const store::ProfileStore::Change &change, FieldSet &changed) {
     changed.add(FlowField::profiles);
-    std::vector<MappingProfile> base = profiles_;
-    if (services_.persistState) {
-        // Another window, or the command-line tool, may have saved since this list was read: the
-        // change goes onto the list as it is on disk, so their profiles survive it.
-        if (auto current = profileStore_.loadCurrent()) base = std::move(*current);
-    }
-    std::vector<MappingProfile> next = base;
-    change(next);
-    if (services_.persistState) {
-        if (auto saved = profileStore_.save(next); !saved) {
-            profiles_ = std::move(base);
-            storeProblem_ = "Could not save the mapping profiles: " + saved.error();
+    if (!services_.persistState) {
+        std::vector<MappingProfile> next = profiles_;
+        if (auto refusal = change(next)) {
+            storeProblem_ = std::move(*refusal);
             changed.add(FlowField::storeProblem);
             return false;
         }
+        profiles_ = std::move(next);
+        return true;
     }
-    profiles_ = std::move(next);
+    // Another window, or the command-line tool, may have saved since this list was read: the
+    // change goes onto the list as it is on disk, read and replaced under the data folder's lock,
+    // so their profiles survive it.
+    auto saved = profileStore_.change(profiles_, change);
+    if (!saved) {
+        std::visit(
+            [this](const auto &failure) {
+                using Failure = std::decay_t<decltype(failure)>;
+                if constexpr (std::is_same_v<Failure, store::ProfileStore::Refused>)
+                    storeProblem_ = failure.message;
+                else
+                    storeProblem_ = "Could not save the mapping profiles: " + failure.message;
+            },
+            saved.error());
+        // The list as on disk now, so the window shows what the refusal or failure was about.
+        if (auto current = profileStore_.loadCurrent()) profiles_ = std::move(*current);
+        changed.add(FlowField::storeProblem);
+        return false;
+    }
+    profiles_ = std::move(saved->profiles);
+    if (saved->keptCopy) {
+        // The file became unreadable after this window read it: it was kept before this save.
+        storeProblem_ = "Your saved mapping profiles could not be read. The damaged file was kept as \u201C" +
+                        saved->keptCopy->string() + "\u201D, and this window\u2019s profiles were saved in its place.";
+        changed.add(FlowField::storeProblem);
+    }
     return true;
 }
 
@@ -266,9 +303,10 @@ void ConversionFlowViewModel::openImported(const std::filesystem::path &requeste
     mappingPending_ = false;
     pendingRemembered_.reset();
     sourceURL_ = file;
-    appState_.lastOpenedFolderPath = file.parent_path().string();
-    appState_.lastOpenedFilePath = file.string();
-    saveAppState();
+    changeAppState([&file](store::AppState &state) {
+        state.lastOpenedFolderPath = file.parent_path().string();
+        state.lastOpenedFilePath = file.string();
+    });
 
     gridsEncoding_ = encoding;
     if (!grids) {
@@ -382,8 +420,9 @@ void ConversionFlowViewModel::setHeaderRowIndex(std::size_t index) {
     headerRowIndex_ = index;
     changed.add(FlowField::headerRowIndex);
     if (selectedProfile_) {
-        appState_.headerRowOverrides[selectedProfile_->id.toString()] = static_cast<int>(index);
-        saveAppState();
+        changeAppState([key = selectedProfile_->id.toString(), index](store::AppState &state) {
+            state.headerRowOverrides[key] = static_cast<int>(index);
+        });
         changed.add(FlowField::appState);
     }
     if (valueChanged) recompute(changed);
@@ -411,8 +450,9 @@ bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::at
     }
     FieldSet changed{FlowField::headerRowIndex, FlowField::mappedRows};
     headerRowIndex_ = index;
-    appState_.headerRowOverrides[selectedProfile_->id.toString()] = static_cast<int>(index);
-    saveAppState();
+    changeAppState([key = selectedProfile_->id.toString(), index](store::AppState &state) {
+        state.headerRowOverrides[key] = static_cast<int>(index);
+    });
     changed.add(FlowField::appState);
     ++mappingCount_;
     mappedRows_ = std::move(rows);
@@ -547,8 +587,7 @@ void ConversionFlowViewModel::changeSelectedProfile(std::optional<MappingProfile
 void ConversionFlowViewModel::afterSelectedProfileChange(FieldSet &changed) {
     if (!selectedProfile_ || savedProfile(selectedProfile_->id) == nullptr) return;
     if (appState_.lastProfileID == selectedProfile_->id) return;
-    appState_.lastProfileID = selectedProfile_->id;
-    saveAppState();
+    changeAppState([id = selectedProfile_->id](store::AppState &state) { state.lastProfileID = id; });
     changed.add(FlowField::appState);
 }
 
@@ -614,9 +653,10 @@ void ConversionFlowViewModel::recordExclusions(FieldSet &changed) {
     // Every remap (each keystroke in the mapping pane) records "this file, no rows": skip the
     // synced rewrite of a record that is already on disk.
     if (appState_.lastExcludedFilePath == path && appState_.lastExcludedRowIndices == indices) return;
-    appState_.lastExcludedFilePath = std::move(path);
-    appState_.lastExcludedRowIndices = std::move(indices);
-    saveAppState();
+    changeAppState([&path, &indices](store::AppState &state) {
+        state.lastExcludedFilePath = path;
+        state.lastExcludedRowIndices = indices;
+    });
     changed.add(FlowField::appState);
 }
 
@@ -650,19 +690,40 @@ void ConversionFlowViewModel::discardProfileChanges() {
 
 namespace {
 
-// The profile in place of the one with its id (keeping its position), else at the end.
-void replaceOrAppend(std::vector<MappingProfile> &list, const MappingProfile &profile) {
+// The profile in place of the one with its id (keeping its position), else at the end. Whether
+// a name may be shared is the front end's rule, decided on the list it shows (`known`: the
+// window lets a copy differ from its original in letter case only); but a name that another
+// window or command gave a profile meanwhile, which the front end could not see, is refused.
+// That is decided on the list read under the lock, so two saves of one new name at once leave
+// one profile. A name the stored profile already had is let through, so an older file with
+// repeated names can still be edited.
+std::optional<std::string> replaceOrAppend(std::vector<MappingProfile> &list, const MappingProfile &profile,
+                                           const std::vector<MappingProfile> &known) {
     const auto it = std::find_if(list.begin(), list.end(), [&](const auto &p) { return p.id == profile.id; });
+    const bool keepsName = it != list.end() && base::equalsIgnoringCase(it->name, profile.name);
+    const auto seen = [&](const MappingProfile &other) {
+        return std::any_of(known.begin(), known.end(), [&](const auto &k) {
+            return k.id == other.id && base::equalsIgnoringCase(k.name, other.name);
+        });
+    };
+    if (!keepsName) {
+        for (const auto &other : list)
+            if (other.id != profile.id && base::equalsIgnoringCase(other.name, profile.name) && !seen(other))
+                return "Another profile is already named \u201C" + other.name + "\u201D.";
+    }
     if (it != list.end())
         *it = profile;
     else
         list.push_back(profile);
+    return std::nullopt;
 }
 
 } // namespace
 
 bool ConversionFlowViewModel::storeInList(const MappingProfile &profile, FieldSet &changed) {
-    return changeStoredProfiles([&](std::vector<MappingProfile> &list) { replaceOrAppend(list, profile); }, changed);
+    const std::vector<MappingProfile> known = profiles_;
+    return changeStoredProfiles([&](std::vector<MappingProfile> &list) { return replaceOrAppend(list, profile, known); },
+                                changed);
 }
 
 bool ConversionFlowViewModel::storeProfile(const MappingProfile &profile) {
@@ -698,6 +759,7 @@ void ConversionFlowViewModel::saveRenameRules(const std::vector<mapping::RenameR
         [&](std::vector<MappingProfile> &list) {
             const auto stored = std::find_if(list.begin(), list.end(), [&](const auto &p) { return p.id == id; });
             if (stored != list.end()) stored->renameRules = rules;
+            return std::optional<std::string>();
         },
         changed);
     notify(changed);
@@ -706,15 +768,19 @@ void ConversionFlowViewModel::saveRenameRules(const std::vector<mapping::RenameR
 void ConversionFlowViewModel::deleteProfile(const MappingProfile &profile) {
     const base::Uuid id = profile.id;
     FieldSet changed;
-    if (!changeStoredProfiles([&](std::vector<MappingProfile> &list) { std::erase_if(list, [&](const auto &p) { return p.id == id; }); },
-                              changed)) {
+    const auto removeIt = [&](std::vector<MappingProfile> &list) {
+        std::erase_if(list, [&](const auto &p) { return p.id == id; });
+        return std::optional<std::string>();
+    };
+    if (!changeStoredProfiles(removeIt, changed)) {
         notify(changed);
         return;
     }
     changed.add(FlowField::appState);
-    appState_.headerRowOverrides.erase(id.toString());
-    if (appState_.lastProfileID == id) appState_.lastProfileID.reset();
-    saveAppState();
+    changeAppState([&id](store::AppState &state) {
+        state.headerRowOverrides.erase(id.toString());
+        if (state.lastProfileID == id) state.lastProfileID.reset();
+    });
     if (selectedProfile_ && selectedProfile_->id == id) changeSelectedProfile(std::nullopt, changed);
     notify(changed);
 }

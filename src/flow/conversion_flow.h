@@ -235,12 +235,12 @@ public:
 private:
     void notify(const FieldSet &changed);
     const base::Clock &clock() const { return *services_.clock; }
-    void saveAppState();
-    void saveProfiles();
-    // Applies one change to the saved list as it is on disk now and saves it; on failure the list
-    // stays as on disk and the problem is kept for the user. Adds `profiles` (and `storeProblem`).
-    bool changeStoredProfiles(const std::function<void(std::vector<mapping::MappingProfile> &)> &change,
-                              FieldSet &changed);
+    // The one change to the remembered state in memory and, under the data folder's lock, on disk.
+    void changeAppState(const std::function<void(store::AppState &)> &change);
+    // Applies one change to the saved list as it is on disk now (under the data folder's lock)
+    // and saves it. When the change refuses (its text) or the save fails, the list is as on disk
+    // and the problem is kept for the user. Adds `profiles` (and `storeProblem`).
+    bool changeStoredProfiles(const store::ProfileStore::Change &change, FieldSet &changed);
     // Replaces the working copy, runs the after-change step and remaps when the value changed.
     void changeSelectedProfile(std::optional<mapping::MappingProfile> profile, FieldSet &changed);
     void afterSelectedProfileChange(FieldSet &changed);

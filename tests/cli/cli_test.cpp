@@ -537,6 +537,46 @@ TEST_F(CliTest, ProfilesImportListShowExport) {
     EXPECT_EQ(run({"profiles", "show", "Nobody"}).exitCode, 2);
 }
 
+// A damaged profile file is not an empty list: the commands that list or use saved profiles say
+// the file cannot be read, name it and exit 1, and leave it as it is. (They said nothing and
+// exited 0, or "No saved profile is named …".)
+TEST_F(CliTest, DamagedProfileFileIsToldByEveryCommandThatReadsProfiles) {
+    importProfile("checking_profile.json");
+    const fs::path file = dataFolder / "mapping_profiles.json";
+    struct Damage {
+        const char *what;
+        std::string bytes;
+        std::string reason;
+    };
+    const Damage damages[] = {
+        {"cut short", "[{\"id\": \"", "not JSON"},
+        {"not a list", "{}", "not a JSON array"},
+        {"a profile without a name", R"([{"id":"11111111-2222-4333-8444-555555555555"}])", "profile 0: "},
+    };
+    const std::string statement = fixture("checking_statement.csv");
+    const std::vector<std::string> commands[] = {
+        {"profiles", "list"},
+        {"profiles", "show", "Everyday Checking"},
+        {"profiles", "export", "Everyday Checking"},
+        {"preview", statement, "--profile", "Everyday Checking"},
+        {"convert", statement, "--profile", "Everyday Checking", "-o", (root / "out.qfx").string(), "--yes"},
+    };
+    for (const auto &damage : damages) {
+        writeFile(file, damage.bytes);
+        const auto before = dataSnapshot();
+        for (const auto &args : commands) {
+            SCOPED_TRACE(std::string(damage.what) + ": " + args[0] + " " + args[1]);
+            const Outcome r = run(args);
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_THAT(r.err, HasSubstr("Could not read the saved profiles in " + file.string() + ": " + damage.reason));
+            EXPECT_THAT(r.err, ::testing::Not(HasSubstr("No saved profile")));
+            EXPECT_THAT(r.out, IsEmpty());
+            EXPECT_EQ(dataSnapshot(), before);
+        }
+    }
+    EXPECT_FALSE(fs::exists(root / "out.qfx"));
+}
+
 // ---- usage
 
 TEST_F(CliTest, UsageErrorsExitTwoAndHelpExitsZero) {
