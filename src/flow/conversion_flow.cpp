@@ -389,7 +389,7 @@ void ConversionFlowViewModel::setHeaderRowIndex(std::size_t index) {
     notify(changed);
 }
 
-bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::atomic<bool> &cancel) {
+bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::function<bool()> &cancelled) {
     if (index == headerRowIndex_ || services_.deferMapping || givenUp_ || !selectedProfile_ || !hasHeaderRow()) {
         setHeaderRowIndex(index);
         return true;
@@ -401,7 +401,7 @@ bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::at
     if (grid != nullptr && index < grid->rowCount()) {
         auto context = mapping::MappingContext::from(clock());
         context.threads = std::max(1u, services_.mappingThreads);
-        context.cancelled = [&cancel] { return cancel.load(std::memory_order_relaxed); };
+        context.cancelled = cancelled;
         context.giveUps = &giveUps;
         context.dateEvidence = &evidence;
         mapping::mapRowsInto(rows, grid->row(index), grid->rowsFrom(index + 1), *selectedProfile_,
@@ -783,18 +783,18 @@ std::optional<mapping::BalanceCheck> ConversionFlowViewModel::balanceCheck() con
     return mapping::checkBalances(mappedRows_, excludedRowIDs_, rowBalances());
 }
 
-qfx::ExportCheck ConversionFlowViewModel::makeExportCheck() const {
+ExportCheck ConversionFlowViewModel::makeExportCheck() const {
     const MappingProfile *profile = selectedProfile_ ? &*selectedProfile_ : nullptr;
     const auto make = [&](const auto &transactions) {
         if (!givenUp_)
-            return qfx::ExportCheck::makeByReference(transactions, profile, currentGridRows(), profiles_,
+            return ExportCheck::makeByReference(transactions, profile, currentGridRows(), profiles_,
                                                      services_.locale);
         // Nothing can remap a given-up sheet, but the profile list can still change.
         if (givenUp_->profile != selectedProfile_ || givenUp_->profiles != profiles_)
             throw std::logic_error("The sheet's identifiers were looked for with other profiles: open the file again.");
-        return qfx::ExportCheck::makeByReference(transactions, profile, givenUp_->verdict, services_.locale);
+        return ExportCheck::makeByReference(transactions, profile, givenUp_->verdict, services_.locale);
     };
-    qfx::ExportCheck check = [&] {
+    ExportCheck check = [&] {
         if (const auto rows = allRowsExportable()) return make(*rows);
         return make(exportableTransactionRefs());
     }();
@@ -808,7 +808,7 @@ std::string ConversionFlowViewModel::defaultExportFileName() const {
 }
 
 Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesystem::path &file,
-                                                             const std::atomic<bool> *cancel) {
+                                                             const std::function<bool()> &cancelled) {
     mapping::AccountSettings settings =
         selectedProfile_ ? selectedProfile_->accountSettings : mapping::AccountSettings{};
     // A profile stored before its fields were checked may hold what no QFX field can.
@@ -830,7 +830,7 @@ Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesyst
     qfx::StreamOptions options;
     options.threads = std::max(1u, services_.mappingThreads);
     const auto sink = [&](std::string_view piece) {
-        if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+        if (cancelled && cancelled()) {
             failure = "cancelled";
             return false;
         }
@@ -933,7 +933,7 @@ std::vector<ConversionFlowViewModel::Hint> ConversionFlowViewModel::hints() cons
     if (const auto balances = balanceCheck(); balances && balances->rowsNotAddingUp > 0) {
         const std::size_t first = *balances->firstNotAddingUp + 1;
         out.push_back({"balanceDisagrees",
-                       qfx::ExportConfirmation::rowsNotAddingUpText(balances->rowsNotAddingUp) +
+                       ExportConfirmation::rowsNotAddingUpText(balances->rowsNotAddingUp) +
                            (balances->rowsNotAddingUp == 1 ? ": row " : "; the first is row ") +
                            std::to_string(first) + ".",
                        first});

@@ -1,4 +1,4 @@
-#include "qfx/export_check.h"
+#include "flow/export_check.h"
 
 #include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
@@ -10,7 +10,7 @@
 #include <optional>
 #include <type_traits>
 
-namespace tv::qfx {
+namespace tv::flow {
 
 namespace {
 
@@ -286,4 +286,4 @@ bool isConfirmEnabled(const ExportCheck &check, bool acknowledged) {
 
 } // namespace ExportConfirmation
 
-} // namespace tv::qfx
+} // namespace tv::flow

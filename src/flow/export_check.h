@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tv::qfx {
+namespace tv::flow {
 
 struct ExportCheck {
     base::Uuid id;              // fresh per check: each presentation has its own identity
@@ -140,4 +140,4 @@ bool isConfirmEnabled(const ExportCheck &check, bool acknowledged);
 
 } // namespace ExportConfirmation
 
-} // namespace tv::qfx
+} // namespace tv::flow
