@@ -94,7 +94,7 @@ int convert(const ConvertOptions &options) {
     for (const auto &row : flow::ExportConfirmation::summaryRows(check))
         std::cout << row.label << ": " << shown(row.value) << '\n';
     if (const auto balance = flow::ExportConfirmation::balanceLine(check)) std::cout << balance->text << '\n';
-    std::cout << forTerminal(terminalWording(flow::ExportConfirmation::verdictLine(check).text)) << '\n';
+    std::cout << forTerminal(verdictText(check)) << '\n';
     std::cout.flush();
 
     if (!flow::ExportConfirmation::isConfirmEnabled(check, options.yes)) {

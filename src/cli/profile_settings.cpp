@@ -448,7 +448,7 @@ void reportTrial(const MappingProfile &profile, const FromFile &from) {
         if (++listed > 5) break;
         std::cerr << "  Row " << flow::previewRowNumber(row) << ": " << shown(row.error()->message) << '\n';
     }
-    for (const auto &hint : flow.hints()) std::cerr << forTerminal(terminalWording(hint.message)) << '\n';
+    for (const auto &hint : flow.hints()) std::cerr << forTerminal(hintText(hint)) << '\n';
     if (const auto suggestion = flow.suggestedAmountFormat()) {
         std::cerr << "Some amounts could not be read. These settings read more of them: colvaro-cli profiles set "
                   << "\"" << shown(profile.name) << "\"" << amountFormatChanges(profile.amountFormat, *suggestion) << '\n';

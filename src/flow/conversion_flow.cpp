@@ -919,24 +919,22 @@ void ConversionFlowViewModel::selectSheet(std::size_t index) {
 
 std::vector<ConversionFlowViewModel::Hint> ConversionFlowViewModel::hints() const {
     std::vector<Hint> out;
-    for (std::string &line : patternGiveUpLines(patternGiveUps_)) out.push_back({"patternTooSlow", std::move(line), {}});
+    for (std::string &line : patternGiveUpLines(patternGiveUps_)) out.push_back({"patternTooSlow", std::move(line), {}, {}});
     // The column's order was left to each row: say where the two kinds are, numbered as the preview
     // numbers rows.
     const auto &[dayFirst, monthFirst] = dateEvidence_;
     if (dayFirst && monthFirst)
         out.push_back({"datesDisagree",
-                       "Some dates can only be day first (row " + std::to_string(*dayFirst + 1) +
-                           ") and some only month first (row " + std::to_string(*monthFirst + 1) +
-                           "); dates that could be either are read month first. Set the date format on the "
-                           "Mapping tab's profile if that is wrong.",
-                       *monthFirst + 1});
+                       datesDisagreeFacts(*dayFirst + 1, *monthFirst + 1) +
+                           " Set the date format on the Mapping tab's profile if that is wrong.",
+                       *monthFirst + 1, *dayFirst + 1});
     if (const auto balances = balanceCheck(); balances && balances->rowsNotAddingUp > 0) {
         const std::size_t first = *balances->firstNotAddingUp + 1;
         out.push_back({"balanceDisagrees",
                        ExportConfirmation::rowsNotAddingUpText(balances->rowsNotAddingUp) +
                            (balances->rowsNotAddingUp == 1 ? ": row " : "; the first is row ") +
                            std::to_string(first) + ".",
-                       first});
+                       first, {}});
     }
     const import::SheetGrid *grid = currentGrid();
     if (grid == nullptr) return out;
@@ -945,7 +943,7 @@ std::vector<ConversionFlowViewModel::Hint> ConversionFlowViewModel::hints() cons
         out.push_back({"encodingLooksWrong",
                        "The file was read as Windows-1252, but its text looks like " + notes.likelyEncoding +
                            ". If letters look wrong, set the profile's encoding to " + notes.likelyEncoding + ".",
-                       {}});
+                       {}, {}});
     if (const auto quoteRow = notes.unclosedQuoteRow) {
         // The quote opened in the last row; numbered as the preview numbers rows when it is a data row.
         const std::size_t firstDataRow = hasHeaderRow() ? headerRowIndex_ + 1 : 0;
@@ -954,7 +952,7 @@ std::vector<ConversionFlowViewModel::Hint> ConversionFlowViewModel::hints() cons
         out.push_back({"unclosedQuote",
                        (row ? "A quote opened in row " + std::to_string(*row) : std::string("A quote in the header row")) +
                            " is never closed, so the rest of the file was read into that row.",
-                       row});
+                       row, {}});
     }
     return out;
 }

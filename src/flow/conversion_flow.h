@@ -108,6 +108,8 @@ public:
         std::string code;
         std::string message;
         std::optional<std::size_t> row; // as the preview numbers rows, from 1
+        // datesDisagree: a row whose date can only be day first (`row` has one only month first).
+        std::optional<std::size_t> dayFirstRow;
         friend bool operator==(const Hint &, const Hint &) = default;
     };
     std::vector<Hint> hints() const;

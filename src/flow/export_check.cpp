@@ -258,13 +258,14 @@ VerdictLine verdictLine(const ExportCheck &check) {
             },
             [&](const store::VerdictUnverified &) {
                 return VerdictLine{VerdictSymbol::question, VerdictSeverity::caution,
-                                   inQuotes(profileName) +
-                                       " has no account identifiers, so this file can't be "
-                                       "checked automatically. Add some on the Mapping tab to "
-                                       "enable this."};
+                                   unverifiedFacts(profileName) + " Add some on the Mapping tab to enable this."};
             },
         },
         check.verdict);
+}
+
+std::string unverifiedFacts(std::string_view profileName) {
+    return inQuotes(profileName) + " has no account identifiers, so this file can't be checked automatically.";
 }
 
 std::optional<std::string> acknowledgementLabel(const ExportCheck &check) {
