@@ -788,7 +788,7 @@ ExportCheck ConversionFlowViewModel::makeExportCheck() const {
     const auto make = [&](const auto &transactions) {
         if (!givenUp_)
             return ExportCheck::makeByReference(transactions, profile, currentGridRows(), profiles_,
-                                                     services_.locale);
+                                                services_.locale);
         // Nothing can remap a given-up sheet, but the profile list can still change.
         if (givenUp_->profile != selectedProfile_ || givenUp_->profiles != profiles_)
             throw std::logic_error("The sheet's identifiers were looked for with other profiles: open the file again.");
