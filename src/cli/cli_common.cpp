@@ -10,6 +10,7 @@
 #include "mapping/profile_json.h"
 #include "mapping/work_limits.h"
 #include "store/support_folder.h"
+#include "store/verdict.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <thread>
 #include <unordered_set>
+#include <variant>
 
 extern char **environ;
 
@@ -191,20 +193,18 @@ std::string forTerminal(std::string_view message) {
     return base::visibleControlCharacters(message, base::LineFeeds::keep);
 }
 
-std::string terminalWording(std::string text) {
-    // The flow and the export check speak of the window's tabs; here the same is done with
-    // `profiles set`.
-    static const std::pair<const char *, const char *> phrases[] = {
-        {"Add some on the Mapping tab to enable this.",
-         "Add some with colvaro-cli profiles set NAME identifier=TEXT to enable this."},
-        {"Set the date format on the Mapping tab's profile if that is wrong.",
-         "Set the profile's date format if that is wrong (colvaro-cli profiles set NAME date-order=dayFirst)."},
-    };
-    for (const auto &[window, terminal] : phrases) {
-        if (const auto at = text.find(window); at != std::string::npos)
-            text.replace(at, std::string_view(window).size(), terminal);
-    }
-    return text;
+std::string verdictText(const flow::ExportCheck &check) {
+    if (std::holds_alternative<store::VerdictUnverified>(check.verdict))
+        return flow::ExportConfirmation::unverifiedFacts(check.profileName) +
+               " Add some with colvaro-cli profiles set NAME identifier=TEXT to enable this.";
+    return flow::ExportConfirmation::verdictLine(check).text;
+}
+
+std::string hintText(const flow::ConversionFlowViewModel::Hint &hint) {
+    if (hint.code == "datesDisagree" && hint.dayFirstRow && hint.row)
+        return flow::datesDisagreeFacts(*hint.dayFirstRow, *hint.row) +
+               " Set the profile's date format if that is wrong (colvaro-cli profiles set NAME date-order=dayFirst).";
+    return hint.message;
 }
 
 std::optional<std::set<std::size_t>> parseRowList(std::string_view list) {

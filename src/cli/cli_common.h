@@ -121,8 +121,10 @@ std::string shown(std::string_view outsideText);
 // last, whatever outside text it carries.
 std::string forTerminal(std::string_view message);
 
-// A text worded for the window ("on the Mapping tab") as the command line says it.
-std::string terminalWording(std::string text);
+// The export check's verdict line and the preview's hints as the command line says them: where the
+// window points to its Mapping tab, the `profiles set` that does the same.
+std::string verdictText(const flow::ExportCheck &check);
+std::string hintText(const flow::ConversionFlowViewModel::Hint &hint);
 
 // "3,7-9" -> {3, 7, 8, 9}. Nothing on malformed text (including 0 and reversed ranges).
 std::optional<std::set<std::size_t>> parseRowList(std::string_view list);

@@ -2,9 +2,9 @@
 // the confirmation sheet shows it; --yes stands for its acknowledgement checkbox.
 #include "cli/convert_command.h"
 
+#include "flow/export_check.h"
 #include "flow/preview_summary.h"
 #include "mapping/account_field_checks.h"
-#include "qfx/export_check.h"
 #include "store/verdict.h"
 
 #if defined(__GLIBC__)
@@ -90,14 +90,14 @@ int convert(const ConvertOptions &options) {
                                             settingKey(problem->field) + "=\u2026"};
     }
 
-    const qfx::ExportCheck check = flow.makeExportCheck();
-    for (const auto &row : qfx::ExportConfirmation::summaryRows(check))
+    const flow::ExportCheck check = flow.makeExportCheck();
+    for (const auto &row : flow::ExportConfirmation::summaryRows(check))
         std::cout << row.label << ": " << shown(row.value) << '\n';
-    if (const auto balance = qfx::ExportConfirmation::balanceLine(check)) std::cout << balance->text << '\n';
-    std::cout << forTerminal(terminalWording(qfx::ExportConfirmation::verdictLine(check).text)) << '\n';
+    if (const auto balance = flow::ExportConfirmation::balanceLine(check)) std::cout << balance->text << '\n';
+    std::cout << forTerminal(verdictText(check)) << '\n';
     std::cout.flush();
 
-    if (!qfx::ExportConfirmation::isConfirmEnabled(check, options.yes)) {
+    if (!flow::ExportConfirmation::isConfirmEnabled(check, options.yes)) {
         const std::string profile = "\u201C" + shown(check.profileName) + "\u201D";
         if (std::holds_alternative<store::VerdictConflict>(check.verdict))
             throw CommandError{exitRefused, "Export refused: the file holds another profile's account identifier. "

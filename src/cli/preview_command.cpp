@@ -111,7 +111,7 @@ void writePreview(const flow::ConversionFlowViewModel &flow, Output &out) {
         out.raw(",\"hints\":[");
         for (std::size_t i = 0; i < hints.size(); ++i) {
             out.raw(i == 0 ? "{\"code\":" : ",{\"code\":").jsonString(hints[i].code);
-            out.raw(",\"message\":").jsonString(terminalWording(hints[i].message));
+            out.raw(",\"message\":").jsonString(hintText(hints[i]));
             if (hints[i].row) out.raw(",\"row\":").number(*hints[i].row);
             out.raw("}");
         }

@@ -6,6 +6,7 @@
 #include "flow/preview_summary.h"
 #include "import/sheet_grid.h"
 #include "mapping/account_field_checks.h"
+#include "mapping/amount_options.h"
 #include "mapping/field_template.h"
 #include "mapping/profile_json.h"
 
@@ -109,12 +110,22 @@ Setting text(std::string key, std::string help, std::function<void(MappingProfil
     return s;
 }
 
-Setting flag(std::string key, std::string help, bool mapping::AmountFormat::*member) {
-    Setting s = named(std::move(key), "true|false", std::move(help));
+Setting flag(const mapping::AmountFlagOption &option) {
+    Setting s = named(std::string(option.commandKey), "true|false", std::string(option.commandHelp));
     s.flag = true;
-    s.apply = [member](MappingProfile &p, const std::vector<std::string> &values, const HeaderCells &, const std::string &shown) {
+    s.apply = [member = option.member](MappingProfile &p, const std::vector<std::string> &values, const HeaderCells &,
+                                       const std::string &shown) {
         p.amountFormat.*member = parseBool(values.back(), shown);
     };
+    return s;
+}
+
+Setting words(const mapping::AmountWordsOption &option) {
+    Setting s = text(std::string(option.commandKey), std::string(option.commandHelp),
+                     [member = option.member](MappingProfile &p, const std::string &v, const std::string &) {
+                         p.amountFormat.*member = wordList(v);
+                     });
+    s.valueName = "WORDS";
     return s;
 }
 
@@ -205,32 +216,17 @@ std::vector<Setting> makeSettings() {
     };
     all.push_back(std::move(identifier));
 
-    Setting mark = text("decimal-mark", "The decimal mark of the amounts: \".\", \",\" or auto (commas only between thousands)",
+    Setting mark = text(std::string(mapping::decimalMarkOption.commandKey), std::string(mapping::decimalMarkOption.commandHelp),
                         [](MappingProfile &p, const std::string &v, const std::string &shown) {
                             const std::string t = trimmed(v);
                             if (isAuto(t)) p.amountFormat.decimalMark.reset();
-                            else if (t == ".") p.amountFormat.decimalMark = mapping::DecimalMark::point;
-                            else if (t == ",") p.amountFormat.decimalMark = mapping::DecimalMark::comma;
+                            else if (const auto given = mapping::decimalMarkOf(t)) p.amountFormat.decimalMark = given;
                             else throw usage(shown, "not a decimal mark (\".\", \",\" or auto)");
                         });
     mark.valueName = "MARK";
     all.push_back(std::move(mark));
-    all.push_back(flag("negative-parentheses", "\"(12.50)\" is -12.50", &mapping::AmountFormat::negativeParentheses));
-    all.push_back(flag("negative-trailing-minus", "\"12.50-\" is -12.50", &mapping::AmountFormat::negativeTrailingMinus));
-    all.push_back(flag("debit-credit-marks", "\"12.50 DR\" is money out, \"12.50 CR\" money in",
-                       &mapping::AmountFormat::debitCreditMarks));
-    all.push_back(flag("currency-signs", "A currency sign or code around the number: \"$1,036.47\", \"12,50 €\"",
-                       &mapping::AmountFormat::currencySigns));
-    all.push_back(flag("flip-sign", "Every amount negated (card exports listing purchases as positive)",
-                       &mapping::AmountFormat::flipSign));
-    Setting debitWords = text("debit-words", "The words of a debit/credit indicator column meaning money out, comma-separated",
-                              [](MappingProfile &p, const std::string &v, const std::string &) { p.amountFormat.debitWords = wordList(v); });
-    debitWords.valueName = "WORDS";
-    all.push_back(std::move(debitWords));
-    Setting creditWords = text("credit-words", "The words meaning money in, comma-separated",
-                               [](MappingProfile &p, const std::string &v, const std::string &) { p.amountFormat.creditWords = wordList(v); });
-    creditWords.valueName = "WORDS";
-    all.push_back(std::move(creditWords));
+    for (const auto &option : mapping::amountFlagOptions) all.push_back(flag(option));
+    for (const auto &option : mapping::amountWordsOptions) all.push_back(words(option));
 
     Setting order = text("date-order", "The order of numeric dates: " + mapping::codeList(mapping::allDateOrders) +
                                            " or auto (decided for the whole column)",
@@ -296,16 +292,17 @@ std::string columnNames(const std::vector<std::string> &header) {
 
 // The settings that turn one amount format into the other, as `profiles set` takes them.
 std::string amountFormatChanges(const mapping::AmountFormat &from, const mapping::AmountFormat &to) {
+    const auto changes = mapping::changesBetween(from, to);
     std::string out;
-    if (from.decimalMark != to.decimalMark)
-        out += std::string(" decimal-mark=") +
-               (!to.decimalMark ? "auto" : *to.decimalMark == mapping::DecimalMark::comma ? "," : ".");
-    for (const auto &[key, member] : {std::pair{"negative-parentheses", &mapping::AmountFormat::negativeParentheses},
-                                      std::pair{"negative-trailing-minus", &mapping::AmountFormat::negativeTrailingMinus},
-                                      std::pair{"debit-credit-marks", &mapping::AmountFormat::debitCreditMarks},
-                                      std::pair{"currency-signs", &mapping::AmountFormat::currencySigns},
-                                      std::pair{"flip-sign", &mapping::AmountFormat::flipSign}}) {
-        if (from.*member != to.*member) out += std::string(" ") + key + "=" + (to.*member ? "true" : "false");
+    if (changes.decimalMark)
+        out += " " + std::string(mapping::decimalMarkOption.commandKey) + "=" +
+               std::string(to.decimalMark ? mapping::decimalMarkText(*to.decimalMark) : "auto");
+    for (const auto *option : changes.flags)
+        out += " " + std::string(option->commandKey) + "=" + (to.*option->member ? "true" : "false");
+    for (const auto *option : changes.words) {
+        std::string list;
+        for (const auto &word : to.*option->member) list += (list.empty() ? "" : ",") + word;
+        out += " " + std::string(option->commandKey) + "=\"" + list + "\"";
     }
     return out;
 }
@@ -451,7 +448,7 @@ void reportTrial(const MappingProfile &profile, const FromFile &from) {
         if (++listed > 5) break;
         std::cerr << "  Row " << flow::previewRowNumber(row) << ": " << shown(row.error()->message) << '\n';
     }
-    for (const auto &hint : flow.hints()) std::cerr << forTerminal(terminalWording(hint.message)) << '\n';
+    for (const auto &hint : flow.hints()) std::cerr << forTerminal(hintText(hint)) << '\n';
     if (const auto suggestion = flow.suggestedAmountFormat()) {
         std::cerr << "Some amounts could not be read. These settings read more of them: colvaro-cli profiles set "
                   << "\"" << shown(profile.name) << "\"" << amountFormatChanges(profile.amountFormat, *suggestion) << '\n';

@@ -7,8 +7,8 @@
 #include "cli/rule_commands.h"
 
 #include "base/text.h"
+#include "flow/export_check.h"
 #include "mapping/profile_json.h"
-#include "qfx/export_check.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,7 +38,7 @@ int listProfiles() {
     Output out;
     for (const auto &profile : session.flow->profiles()) {
         const std::size_t identifiers = profile.identifiers.size();
-        out.raw(shown(profile.name)).raw("\t").raw(shown(qfx::accountSummary(profile.accountSettings))).raw("\t");
+        out.raw(shown(profile.name)).raw("\t").raw(shown(flow::accountSummary(profile.accountSettings))).raw("\t");
         out.number(identifiers).raw(identifiers == 1 ? " identifier\n" : " identifiers\n");
     }
     out.finish();

@@ -429,7 +429,7 @@ void ConversionFlowViewModel::setHeaderRowIndex(std::size_t index) {
     notify(changed);
 }
 
-bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::atomic<bool> &cancel) {
+bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::function<bool()> &cancelled) {
     if (index == headerRowIndex_ || services_.deferMapping || givenUp_ || !selectedProfile_ || !hasHeaderRow()) {
         setHeaderRowIndex(index);
         return true;
@@ -441,7 +441,7 @@ bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::at
     if (grid != nullptr && index < grid->rowCount()) {
         auto context = mapping::MappingContext::from(clock());
         context.threads = std::max(1u, services_.mappingThreads);
-        context.cancelled = [&cancel] { return cancel.load(std::memory_order_relaxed); };
+        context.cancelled = cancelled;
         context.giveUps = &giveUps;
         context.dateEvidence = &evidence;
         mapping::mapRowsInto(rows, grid->row(index), grid->rowsFrom(index + 1), *selectedProfile_,
@@ -850,18 +850,18 @@ std::optional<mapping::BalanceCheck> ConversionFlowViewModel::balanceCheck() con
     return mapping::checkBalances(mappedRows_, excludedRowIDs_, rowBalances());
 }
 
-qfx::ExportCheck ConversionFlowViewModel::makeExportCheck() const {
+ExportCheck ConversionFlowViewModel::makeExportCheck() const {
     const MappingProfile *profile = selectedProfile_ ? &*selectedProfile_ : nullptr;
     const auto make = [&](const auto &transactions) {
         if (!givenUp_)
-            return qfx::ExportCheck::makeByReference(transactions, profile, currentGridRows(), profiles_,
-                                                     services_.locale);
+            return ExportCheck::makeByReference(transactions, profile, currentGridRows(), profiles_,
+                                                services_.locale);
         // Nothing can remap a given-up sheet, but the profile list can still change.
         if (givenUp_->profile != selectedProfile_ || givenUp_->profiles != profiles_)
             throw std::logic_error("The sheet's identifiers were looked for with other profiles: open the file again.");
-        return qfx::ExportCheck::makeByReference(transactions, profile, givenUp_->verdict, services_.locale);
+        return ExportCheck::makeByReference(transactions, profile, givenUp_->verdict, services_.locale);
     };
-    qfx::ExportCheck check = [&] {
+    ExportCheck check = [&] {
         if (const auto rows = allRowsExportable()) return make(*rows);
         return make(exportableTransactionRefs());
     }();
@@ -875,7 +875,7 @@ std::string ConversionFlowViewModel::defaultExportFileName() const {
 }
 
 Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesystem::path &file,
-                                                             const std::atomic<bool> *cancel) {
+                                                             const std::function<bool()> &cancelled) {
     mapping::AccountSettings settings =
         selectedProfile_ ? selectedProfile_->accountSettings : mapping::AccountSettings{};
     // A profile stored before its fields were checked may hold what no QFX field can.
@@ -897,7 +897,7 @@ Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesyst
     qfx::StreamOptions options;
     options.threads = std::max(1u, services_.mappingThreads);
     const auto sink = [&](std::string_view piece) {
-        if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+        if (cancelled && cancelled()) {
             failure = "cancelled";
             return false;
         }
@@ -986,29 +986,27 @@ void ConversionFlowViewModel::selectSheet(std::size_t index) {
 
 std::vector<ConversionFlowViewModel::Hint> ConversionFlowViewModel::hints() const {
     std::vector<Hint> out;
-    for (std::string &line : patternGiveUpLines(patternGiveUps_)) out.push_back({"patternTooSlow", std::move(line), {}});
+    for (std::string &line : patternGiveUpLines(patternGiveUps_)) out.push_back({"patternTooSlow", std::move(line), {}, {}});
     // The column's order was left to each row: say where the two kinds are, numbered as the preview
     // numbers rows.
     const auto &[dayFirst, monthFirst] = dateEvidence_;
     if (dayFirst && monthFirst)
         out.push_back({"datesDisagree",
-                       "Some dates can only be day first (row " + std::to_string(*dayFirst + 1) +
-                           ") and some only month first (row " + std::to_string(*monthFirst + 1) +
-                           "); dates that could be either are read month first. Set the date format on the "
-                           "Mapping tab's profile if that is wrong.",
-                       *monthFirst + 1});
+                       datesDisagreeFacts(*dayFirst + 1, *monthFirst + 1) +
+                           " Set the date format on the Mapping tab's profile if that is wrong.",
+                       *monthFirst + 1, *dayFirst + 1});
     if (const auto balances = balanceCheck(); balances && balances->rowsNotAddingUp > 0) {
         const std::size_t first = *balances->firstNotAddingUp + 1;
         out.push_back({"balanceDisagrees",
-                       qfx::ExportConfirmation::rowsNotAddingUpText(balances->rowsNotAddingUp) +
+                       ExportConfirmation::rowsNotAddingUpText(balances->rowsNotAddingUp) +
                            (balances->rowsNotAddingUp == 1 ? ": row " : "; the first is row ") +
                            std::to_string(first) + ".",
-                       first});
+                       first, {}});
     }
     const import::SheetGrid *grid = currentGrid();
     if (grid == nullptr) return out;
     const import::ReadingNotes &notes = grid->readingNotes();
-    for (auto &[code, message] : readingHints(notes)) out.push_back({std::move(code), std::move(message), {}});
+    for (auto &[code, message] : readingHints(notes)) out.push_back({std::move(code), std::move(message), {}, {}});
     if (const auto quoteRow = notes.unclosedQuoteRow) {
         // The quote opened in the last row; numbered as the preview numbers rows when it is a data row.
         const std::size_t firstDataRow = hasHeaderRow() ? headerRowIndex_ + 1 : 0;
@@ -1017,7 +1015,7 @@ std::vector<ConversionFlowViewModel::Hint> ConversionFlowViewModel::hints() cons
         out.push_back({"unclosedQuote",
                        (row ? "A quote opened in row " + std::to_string(*row) : std::string("A quote in the header row")) +
                            " is never closed, so the rest of the file was read into that row.",
-                       row});
+                       row, {}});
     }
     return out;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "flow/export_check.h"
 #include "flow/services.h"
 #include "import/sheet_grid.h"
 #include "mapping/balance_check.h"
@@ -18,13 +19,11 @@
 #include "mapping/row_diagnostics.h"
 #include "mapping/row_mapper.h"
 #include "mapping/transaction.h"
-#include "qfx/export_check.h"
 #include "store/app_state.h"
 #include "store/app_state_store.h"
 #include "store/profile_store.h"
 #include "store/settings_store.h"
 
-#include <atomic>
 #include <bitset>
 #include <filesystem>
 #include <functional>
@@ -110,6 +109,8 @@ public:
         std::string code;
         std::string message;
         std::optional<std::size_t> row; // as the preview numbers rows, from 1
+        // datesDisagree: a row whose date can only be day first (`row` has one only month first).
+        std::optional<std::size_t> dayFirstRow;
         friend bool operator==(const Hint &, const Hint &) = default;
     };
     std::vector<Hint> hints() const;
@@ -160,11 +161,11 @@ public:
     // names another encoding, a CSV file is read again in it.
     void openImported(const std::filesystem::path &file, ImportedFile grids, const std::string &encoding = {});
     void setHeaderRowIndex(std::size_t index);
-    // The same, abandoned when `cancel` is set meanwhile (from another thread): the rows are
-    // mapped into a list of their own and put in place only when the mapping ran to its end, so
-    // a cancelled change leaves the header row, the rows and the exclusions as they were (and
-    // says nothing). False when cancelled.
-    bool setHeaderRowIndex(std::size_t index, const std::atomic<bool> &cancel);
+    // The same, abandoned when `cancelled` turns true meanwhile (set from another thread; asked
+    // from the mapping's threads): the rows are mapped into a list of their own and put in place
+    // only when the mapping ran to its end, so a cancelled change leaves the header row, the rows
+    // and the exclusions as they were (and says nothing). False when cancelled.
+    bool setHeaderRowIndex(std::size_t index, const std::function<bool()> &cancelled);
     void recomputeMappedRows();
     // The mapping pane's binding: replaces the working copy (remaps when the value changed).
     void setSelectedProfile(std::optional<mapping::MappingProfile> profile);
@@ -206,7 +207,7 @@ public:
     // Export.
     std::vector<mapping::Transaction> exportableTransactions() const;
     bool canExport() const;
-    qfx::ExportCheck makeExportCheck() const;
+    ExportCheck makeExportCheck() const;
     // When some mapped row's amount or balance could not be read: the amount format that reads
     // more of the cells of the profile's amount, debit, credit and balance columns than the
     // profile's own does.
@@ -220,10 +221,10 @@ public:
     std::string defaultExportFileName() const;
     // Writes atomically in Windows-1252; on failure the destination is left as it was and the
     // failure's description comes back.
-    // `cancel`, when given and set meanwhile (from another thread), stops the write at its next
-    // piece: the destination stays as it was and the failure says "cancelled".
+    // `cancelled`, when given and true meanwhile (set from another thread), stops the write at its
+    // next piece: the destination stays as it was and the failure says "cancelled".
     [[nodiscard]] Result<void, std::string> exportQFX(const std::filesystem::path &file,
-                                                      const std::atomic<bool> *cancel = nullptr);
+                                                      const std::function<bool()> &cancelled = {});
 
     // The export sequence after the user confirmed the check: the save panel, the write, the
     // message on failure, opening the file when asked.

@@ -145,7 +145,7 @@ TEST_F(ExportTest, GivingUpTheSheet_WritesTheSameFileAndRefusesRemaps) {
     window.setSelectedProfile(checking);
     window.openFile(input);
     ASSERT_EQ(window.mappedRows().size(), 30'001u);
-    const qfx::ExportCheck expectedCheck = window.makeExportCheck();
+    const flow::ExportCheck expectedCheck = window.makeExportCheck();
     ASSERT_TRUE(std::holds_alternative<store::VerdictConfirmed>(expectedCheck.verdict));
     const std::string expected = exported(window, "kept.qfx");
 
@@ -162,7 +162,7 @@ TEST_F(ExportTest, GivingUpTheSheet_WritesTheSameFileAndRefusesRemaps) {
         ASSERT_EQ(f.mappedRows().size(), window.mappedRows().size());
         for (std::size_t i = 0; i < f.mappedRows().size(); ++i)
             ASSERT_EQ(f.mappedRows()[i].outcome, window.mappedRows()[i].outcome) << i;
-        qfx::ExportCheck check = f.makeExportCheck();
+        flow::ExportCheck check = f.makeExportCheck();
         check.id = expectedCheck.id;
         EXPECT_EQ(check, expectedCheck);
         EXPECT_TRUE(exported(f, "given-up.qfx") == expected) << "the two exports differ";

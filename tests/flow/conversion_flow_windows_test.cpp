@@ -268,7 +268,7 @@ TEST_F(FlowTest, CancellableHeaderRow_CancelledLeavesEverythingAsItWas) {
     const std::size_t header = f.headerRowIndex();
     heard.clear();
 
-    const std::atomic<bool> cancelled{true};
+    const auto cancelled = [] { return true; };
     EXPECT_FALSE(f.setHeaderRowIndex(0, cancelled));
     EXPECT_EQ(f.headerRowIndex(), header);
     EXPECT_EQ(f.mappedRows(), rows);
@@ -288,7 +288,7 @@ TEST_F(FlowTest, CancellableHeaderRow_NotCancelledMapsAsThePlainChange) {
     f.setHeaderRowIndex(1); // the first flow left row 0 remembered for this profile
     f.setRowExcluded(0, true);
     heard.clear();
-    const std::atomic<bool> running{false};
+    const auto running = [] { return false; };
     EXPECT_TRUE(f.setHeaderRowIndex(0, running));
     EXPECT_EQ(f.headerRowIndex(), 0u);
     std::vector<mapping::MappedRow::Outcome> outcomes;

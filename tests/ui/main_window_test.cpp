@@ -5,7 +5,7 @@
 
 #include "flow/flow_test_support.h"
 
-#include "qfx/export_check.h"
+#include "flow/export_check.h"
 #include "store/profile_store.h"
 #include "ui/app_shell.h"
 #include "ui/mapping/column_mapping_view.h"

@@ -334,7 +334,7 @@ void FlowBridge::openFile(const std::filesystem::path &file) {
 void FlowBridge::setHeaderRowIndex(std::size_t index) {
     // Cancelling keeps the header row and the rows the window shows: the new rows are made aside.
     run(QStringLiteral("Mapping the rows\u2026"), largeData() && index != flow_->headerRowIndex(), Cancel::offered,
-        [&] { (void)flow_->setHeaderRowIndex(index, cancelled_); });
+        [&] { (void)flow_->setHeaderRowIndex(index, [this] { return cancelled_.load(std::memory_order_relaxed); }); });
 }
 
 void FlowBridge::selectSheet(std::size_t index) {
@@ -408,7 +408,7 @@ flow::ConversionFlowViewModel::ExportOutcome FlowBridge::exportConfirmed() {
     const bool large = flow_->mappedRows().size() > backgroundRowThreshold;
     const bool finished = run(QStringLiteral("Exporting\u2026"), large, Cancel::offered, [&] {
         try {
-            written = flow_->exportQFX(destination->path, &cancelled_);
+            written = flow_->exportQFX(destination->path, [this] { return cancelled_.load(std::memory_order_relaxed); });
         } catch (...) {
             // The writer's own threads hand theirs back; told as any failed write.
             written = tl::unexpected(failureText(std::current_exception()).toStdString());

@@ -57,7 +57,7 @@ public:
     void setRowExcluded(std::size_t row, bool excluded);
     void clearStoreProblem();
 
-    qfx::ExportCheck makeExportCheck() const { return flow_->makeExportCheck(); }
+    flow::ExportCheck makeExportCheck() const { return flow_->makeExportCheck(); }
     // An export refused before its confirmation, told as a failed one ("Could not export file: …").
     void refuseExport(const std::string &reason);
     // After the confirmation: the save dialog, the write (cancellable), the message on failure,
