@@ -1,9 +1,9 @@
 // colvaro: the desktop application. `colvaro FILE` opens FILE in the first window; FILE may also be
 // a file:// URL, as some file managers pass it.
+#include "app/app_shell.h"
+#include "app/launch_argument.h"
 #include "store/support_folder.h"
-#include "ui/app_shell.h"
 #include "ui/window/content_view.h"
-#include "ui/launch_argument.h"
 #include "ui/window/main_window.h"
 
 #include <QApplication>
@@ -64,12 +64,12 @@ int main(int argc, char **argv) {
         std::filesystem::path(QDir::homePath().toStdString()) / ".local" / "share" / "Tallyvane");
     tv::store::createFolderQuietly(support);
 
-    tv::ui::AppShell shell(support);
+    tv::app::AppShell shell(support);
     tv::ui::MainWindow *window = shell.newWindow();
     window->show();
     if (!parser.positionalArguments().isEmpty()) {
         const QString argument = parser.positionalArguments().front();
-        const std::filesystem::path file = tv::ui::fileFromLaunchArgument(argument);
+        const std::filesystem::path file = tv::app::fileFromLaunchArgument(argument);
         if (file.empty())
             std::fprintf(stderr, "colvaro: only files on this computer can be opened, not %s\n", qPrintable(argument));
         else

@@ -1,10 +1,10 @@
-#include "ui/updater.h"
+#include "app/updater.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
 
-namespace tv::ui {
+namespace tv::app {
 
 Updater::~Updater() = default;
 
@@ -57,4 +57,4 @@ std::unique_ptr<Updater> makePlatformUpdater() {
     return std::make_unique<InformationUpdater>(packaged);
 }
 
-} // namespace tv::ui
+} // namespace tv::app

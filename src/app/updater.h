@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace tv::ui {
+namespace tv::app {
 
 class Updater {
 public:
@@ -40,4 +40,4 @@ bool listedInPackage(const QString &programPath, const QString &packageFileList)
 // The updater for this process: the Debian package "colvaro" installed it, or it was built here.
 std::unique_ptr<Updater> makePlatformUpdater();
 
-} // namespace tv::ui
+} // namespace tv::app
