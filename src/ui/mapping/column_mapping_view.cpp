@@ -8,6 +8,7 @@
 #include "ui/look/app_colours.h"
 #include "ui/bridge/flow_bridge.h"
 #include "ui/mapping/mapping_profile_picker.h"
+#include "ui/support/qt_text.h"
 #include "ui/support/wheel_guard.h"
 
 #include <QComboBox>
@@ -40,9 +41,6 @@ constexpr int kCurrencyWidth = 120;
 // Columns listed with a picker: a file of thousands of columns would otherwise build as many rows
 // of widgets, which takes minutes; nobody maps a column that far right by hand.
 constexpr std::size_t kListedColumns = 500;
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-std::string str(const QString &text) { return text.toStdString(); }
 
 // Identifiers are pasted from statements, where tabs and padding come along; line breaks are
 // left alone, as a single-line field cannot hold them anyway.
@@ -153,7 +151,7 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     unmappedRow_ = new QWidget(this);
     auto *unmappedLayout = row(unmappedRow_);
     const auto unmappedButton = [&](QFXField field) {
-        auto *button = new QPushButton(qs(mapping::label(field)) + QStringLiteral(" Advanced\u2026"), unmappedRow_);
+        auto *button = new QPushButton(toQString(mapping::label(field)) + QStringLiteral(" Advanced\u2026"), unmappedRow_);
         connect(button, &QPushButton::clicked, this, [this, field, button] { openEditor(field, button); });
         unmappedLayout->addWidget(button);
         return button;
@@ -191,7 +189,7 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     accountType_->setAccessibleName(QStringLiteral("Account type"));
     accountType_->setMaximumWidth(kSettingWidth);
     WheelGuard::guard(accountType_);
-    for (const auto type : mapping::allAccountTypes) accountType_->addItem(qs(mapping::toCode(type)));
+    for (const auto type : mapping::allAccountTypes) accountType_->addItem(toQString(mapping::toCode(type)));
     currency_ = textField(QStringLiteral("Currency"), kCurrencyWidth, settings);
     form->addRow(QStringLiteral("Bank ID"), bankID_);
     form->addRow(QStringLiteral("Account ID"), accountID_);
@@ -207,9 +205,6 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     setTextColour(accountProblem_, appRed(palette()));
     accountProblem_->setVisible(false);
     stack_->addWidget(accountProblem_);
-    typingTimer_.setSingleShot(true);
-    typingTimer_.setInterval(typingPauseMs);
-    connect(&typingTimer_, &QTimer::timeout, this, &ColumnMappingView::flushPendingEdits);
     const auto bindText = [this](QLineEdit *field, AccountText which) {
         connect(field, &QLineEdit::textEdited, this, [this, which] { accountTyped(which); });
         connect(field, &QLineEdit::editingFinished, this, &ColumnMappingView::flushPendingEdits);
@@ -245,7 +240,7 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     addLayout->addStretch(1);
     stack_->addWidget(addRow);
     connect(identifierField_, &QLineEdit::textChanged, this, [this](const QString &text) {
-        addIdentifierButton_->setEnabled(!trimSpacesAndTabs(str(text)).empty());
+        addIdentifierButton_->setEnabled(!trimSpacesAndTabs(toStdString(text)).empty());
     });
     connect(identifierField_, &QLineEdit::returnPressed, this, &ColumnMappingView::addTypedIdentifier);
     connect(addIdentifierButton_, &QPushButton::clicked, this, &ColumnMappingView::addTypedIdentifier);
@@ -293,7 +288,7 @@ void ColumnMappingView::showEvent(QShowEvent *event) {
 
 void ColumnMappingView::resetTypedState() {
     const auto &selected = flow().selectedProfile();
-    profileName_->setText(selected ? qs(selected->name) : QString());
+    profileName_->setText(selected ? toQString(selected->name) : QString());
     nameTakenFrom_ = selected ? std::optional<base::Uuid>(selected->id) : std::nullopt;
     identifierField_->clear();
     addIdentifierButton_->setEnabled(false);
@@ -319,9 +314,9 @@ void ColumnMappingView::refresh() {
     if (nameTakenFrom_ != id) {
         // Another profile (or none): the name and the texts still being typed were the old one's.
         nameTakenFrom_ = id;
-        profileName_->setText(selected ? qs(selected->name) : QString());
+        profileName_->setText(selected ? toQString(selected->name) : QString());
         pendingTexts_.clear();
-        typingTimer_.stop();
+        typingPause_.stop();
     }
     picker_->show(flow().profiles(), id);
     deleteButton_->setEnabled(selectedIsSaved());
@@ -364,7 +359,7 @@ void ColumnMappingView::rebuildColumnRows(const std::vector<std::string> &header
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kSpacing);
     for (std::size_t i = 0; i < headers.size(); ++i) {
-        const QString title = qs(base::trim(headers[i]));
+        const QString title = toQString(base::trim(headers[i]));
         if (title.isEmpty()) continue;
         const int index = static_cast<int>(i);
         auto *line = new QWidget(box);
@@ -381,7 +376,7 @@ void ColumnMappingView::rebuildColumnRows(const std::vector<std::string> &header
         r.picker->setFixedWidth(kFieldPickerWidth);
         WheelGuard::guard(r.picker);
         r.picker->setAccessibleName(title);
-        for (const QFXField field : mapping::allQFXFields) r.picker->addItem(qs(mapping::label(field)));
+        for (const QFXField field : mapping::allQFXFields) r.picker->addItem(toQString(mapping::label(field)));
         connect(r.picker, qOverload<int>(&QComboBox::activated), this, [this, index](int chosen) {
             if (chosen < 0 || static_cast<std::size_t>(chosen) >= mapping::allQFXFields.size()) return;
             const QFXField field = mapping::allQFXFields[static_cast<std::size_t>(chosen)];
@@ -450,7 +445,7 @@ void ColumnMappingView::refreshAdvancedButtons() {
         r.advanced->setVisible(offers.has_value());
         if (offers) {
             r.advanced->setText(hasTemplate(*offers) ? QStringLiteral("Advanced \u25CF") : QStringLiteral("Advanced"));
-            r.advanced->setAccessibleName(qs(mapping::label(*offers)) + QStringLiteral(" Advanced"));
+            r.advanced->setAccessibleName(toQString(mapping::label(*offers)) + QStringLiteral(" Advanced"));
         }
     }
     unmappedPayee_->setVisible(!payeeMapped);
@@ -464,7 +459,7 @@ void ColumnMappingView::refreshAccountSettings() {
     const auto show = [this](QLineEdit *field, AccountText which, const std::string &value) {
         // A box still waiting for the typing pause keeps what was typed.
         if (pendingTexts_.count(which) != 0) return;
-        const QString text = qs(value);
+        const QString text = toQString(value);
         if (field->text() != text) field->setText(text);
     };
     show(bankID_, AccountText::bankID, settings.bankID);
@@ -480,16 +475,16 @@ void ColumnMappingView::refreshAccountSettings() {
 void ColumnMappingView::showAccountProblem() {
     // The fields as shown: a box waiting for the typing pause is told at once.
     mapping::AccountSettings shown;
-    shown.bankID = str(bankID_->text());
-    shown.accountID = str(accountID_->text());
-    shown.currency = str(currency_->text());
+    shown.bankID = toStdString(bankID_->text());
+    shown.accountID = toStdString(accountID_->text());
+    shown.currency = toStdString(currency_->text());
     const auto problem = mapping::accountSettingsProblem(shown);
     accountProblem_->setVisible(problem.has_value());
     if (!problem) {
         accountProblem_->clear();
         return;
     }
-    QString text = qs(problem->message);
+    QString text = toQString(problem->message);
     if (!text.isEmpty()) text[0] = text[0].toUpper();
     accountProblem_->setText(text + QLatin1Char('.'));
 }
@@ -532,14 +527,14 @@ void ColumnMappingView::rebuildIdentifiers(const std::vector<std::string> &ident
     for (const std::string &identifier : identifiers) {
         auto *line = new QWidget(box);
         auto *layout = row(line);
-        auto *label = new QLabel(qs(identifier), line);
+        auto *label = new QLabel(toQString(identifier), line);
         label->setObjectName(QStringLiteral("identifier"));
         label->setTextFormat(Qt::PlainText);
         label->setFont(mono);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         auto *remove = new QPushButton(QStringLiteral("Remove"), line);
         remove->setObjectName(QStringLiteral("removeIdentifier"));
-        remove->setAccessibleName(QStringLiteral("Remove ") + qs(identifier));
+        remove->setAccessibleName(QStringLiteral("Remove ") + toQString(identifier));
         connect(remove, &QPushButton::clicked, this, [this, identifier] {
             edit([&identifier](MappingProfile &p) { std::erase(p.identifiers, identifier); });
         });
@@ -549,7 +544,7 @@ void ColumnMappingView::rebuildIdentifiers(const std::vector<std::string> &ident
         column->addWidget(line);
     }
     for (const std::string &number : suggestions) {
-        auto *button = new QPushButton(QStringLiteral("Add card number %1 found in this file").arg(qs(number)), box);
+        auto *button = new QPushButton(QStringLiteral("Add card number %1 found in this file").arg(toQString(number)), box);
         button->setObjectName(QStringLiteral("cardNumberSuggestion"));
         connect(button, &QPushButton::clicked, this,
                 [this, number] { edit([&number](MappingProfile &p) { p.identifiers.push_back(number); }); });
@@ -575,12 +570,12 @@ void ColumnMappingView::refreshSaving() {
     if (clash)
         nameClash_->setText(
             QStringLiteral("Another profile is already named \"%1\". Pick a different name to save a copy.")
-                .arg(qs(name)));
+                .arg(toQString(name)));
     else
         nameClash_->clear();
 }
 
-std::string ColumnMappingView::trimmedName() const { return std::string(base::trim(str(profileName_->text()))); }
+std::string ColumnMappingView::trimmedName() const { return std::string(base::trim(toStdString(profileName_->text()))); }
 
 bool ColumnMappingView::selectedIsSaved() const {
     const auto &selected = flow().selectedProfile();
@@ -614,16 +609,16 @@ void ColumnMappingView::edit(const std::function<void(MappingProfile &)> &change
 void ColumnMappingView::accountTyped(AccountText which) {
     showAccountProblem();
     pendingTexts_.insert(which);
-    typingTimer_.start();
+    typingPause_.restart();
 }
 
 void ColumnMappingView::applyPendingTexts(MappingProfile &profile) {
-    typingTimer_.stop();
+    typingPause_.stop();
     for (const AccountText which : pendingTexts_) {
         switch (which) {
-        case AccountText::bankID: profile.accountSettings.bankID = str(bankID_->text()); break;
-        case AccountText::accountID: profile.accountSettings.accountID = str(accountID_->text()); break;
-        case AccountText::currency: profile.accountSettings.currency = str(currency_->text()); break;
+        case AccountText::bankID: profile.accountSettings.bankID = toStdString(bankID_->text()); break;
+        case AccountText::accountID: profile.accountSettings.accountID = toStdString(accountID_->text()); break;
+        case AccountText::currency: profile.accountSettings.currency = toStdString(currency_->text()); break;
         }
     }
     pendingTexts_.clear();
@@ -633,7 +628,7 @@ void ColumnMappingView::flushPendingEdits() {
     if (pendingTexts_.empty()) return;
     if (bridge_.isBusy()) {
         // A remap is running on another thread: try again after it.
-        typingTimer_.start();
+        typingPause_.restart();
         return;
     }
     edit({});
@@ -647,7 +642,7 @@ void ColumnMappingView::openEditor(QFXField field, QWidget *anchor) {
 void ColumnMappingView::askToDelete() {
     const auto &selected = flow().selectedProfile();
     std::unique_ptr<QMessageBox> question =
-        makeDeleteProfileQuestion(this, selected ? qs(selected->name) : QString());
+        makeDeleteProfileQuestion(this, selected ? toQString(selected->name) : QString());
     if (runQuestion) {
         runQuestion(*question);
     } else {
@@ -665,7 +660,7 @@ void ColumnMappingView::askToDelete() {
 }
 
 void ColumnMappingView::addTypedIdentifier() {
-    const std::string text = trimSpacesAndTabs(str(identifierField_->text()));
+    const std::string text = trimSpacesAndTabs(toStdString(identifierField_->text()));
     if (text.empty()) return;
     const auto &selected = flow().selectedProfile();
     const bool listed =

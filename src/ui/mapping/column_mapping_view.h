@@ -14,10 +14,10 @@
 
 // Qt's headers come first here: moc 6.4 fails to parse the standard <concepts> header when the
 // project's headers bring it in before any Qt header.
-#include <QTimer>
 #include <QWidget>
 
 #include "mapping/mapping_profile.h"
+#include "ui/support/typing_pause.h"
 
 #include <functional>
 #include <memory>
@@ -57,9 +57,6 @@ class ColumnMappingView : public QWidget {
     Q_OBJECT
 
 public:
-    // How long typing in an account field waits for a pause before the working copy is changed.
-    static constexpr int typingPauseMs = 150;
-
     // `dialogs` is the window's question interface; the profile switch asks its question through
     // the bridge, and the delete question is this pane's own (see runQuestion).
     ColumnMappingView(FlowBridge &bridge, Dialogs &dialogs, QWidget *parent = nullptr);
@@ -170,7 +167,7 @@ private:
     QComboBox *accountType_ = nullptr;
     QLineEdit *currency_ = nullptr;
     QLabel *accountProblem_ = nullptr;
-    QTimer typingTimer_;
+    TypingPause typingPause_{this, [this] { flushPendingEdits(); }};
     std::set<AccountText> pendingTexts_;
 
     QWidget *identifiersBox_ = nullptr;

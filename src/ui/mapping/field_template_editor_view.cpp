@@ -5,6 +5,7 @@
 #include "mapping/icu_regex.h"
 #include "ui/look/app_colours.h"
 #include "ui/bridge/flow_bridge.h"
+#include "ui/support/qt_text.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -28,8 +29,6 @@ namespace {
 using mapping::ColumnTransformRule;
 using mapping::MappingProfile;
 using TargetBox = FieldTemplateEditorView::InsertTarget::Box;
-
-QString qText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The header cells a column name can be taken from: trimmed, blanks left out, duplicates kept (the
 // menu shows what the file has).
@@ -62,7 +61,7 @@ FieldTemplateEditorView::FieldTemplateEditorView(FlowBridge &bridge, mapping::QF
       anchor_(anchor) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setFixedWidth(kWidth);
-    const QString titleText = qText(mapping::label(field)) + QStringLiteral(" template");
+    const QString titleText = toQString(mapping::label(field)) + QStringLiteral(" template");
     setAccessibleName(titleText);
 
     auto *layout = new QVBoxLayout(this);
@@ -100,10 +99,6 @@ FieldTemplateEditorView::FieldTemplateEditorView(FlowBridge &bridge, mapping::QF
     doneButton_ = new QPushButton(QStringLiteral("Done"), this);
     connect(doneButton_, &QPushButton::clicked, this, &FieldTemplateEditorView::doneClicked);
     layout->addWidget(doneButton_, 0, Qt::AlignLeft);
-
-    typingTimer_.setSingleShot(true);
-    typingTimer_.setInterval(typingPause);
-    connect(&typingTimer_, &QTimer::timeout, this, &FieldTemplateEditorView::applyPendingEdits);
 
     connect(&bridge, &FlowBridge::changed, this, &FieldTemplateEditorView::refresh);
     connect(&bridge, &FlowBridge::suspended, this, [this](bool suspended) {
@@ -341,7 +336,7 @@ void FieldTemplateEditorView::fillRows(Section &section) {
     // The header row may have moved since the section was made.
     const import::RowView header = bridge_->flow().headerRow();
     const std::string_view name = base::trim(header.cellOrEmpty(static_cast<std::size_t>(section.column)));
-    section.heading->setText(QStringLiteral("Rules for \"") + qText(name) + QStringLiteral("\""));
+    section.heading->setText(QStringLiteral("Rules for \"") + toQString(name) + QStringLiteral("\""));
     const std::vector<ColumnTransformRule> rules = shownRules(section.column);
     while (section.rows.size() > rules.size()) {
         retire(section.rows.back().row, section.addRule);
@@ -455,18 +450,18 @@ bool FieldTemplateEditorView::eventFilter(QObject *watched, QEvent *event) {
 
 void FieldTemplateEditorView::templateTyped(const QString &text) {
     pendingTemplate_ = text.toStdString();
-    typingTimer_.start();
+    typingPause_.restart();
     // The sections follow the text as typed, not as stored.
     if (flowReadable() && !refreshing_) refreshSections();
 }
 
 void FieldTemplateEditorView::ruleTyped(int column, int rule, TargetBox box, const QString &text) {
     pendingRules_[{column, rule, box}] = text.toStdString();
-    typingTimer_.start();
+    typingPause_.restart();
 }
 
 void FieldTemplateEditorView::applyPendingEdits() {
-    typingTimer_.stop();
+    typingPause_.stop();
     if (!pendingTemplate_ && pendingRules_.empty()) return;
     store();
 }
@@ -494,7 +489,7 @@ void FieldTemplateEditorView::store(const std::function<void(MappingProfile &)> 
         }
         pendingTemplate_.reset();
         pendingRules_.clear();
-        typingTimer_.stop();
+        typingPause_.stop();
         if (change) change(profile);
         if (profile == before) {
             // Typed and typed back: nothing to remap, and no profile to create.

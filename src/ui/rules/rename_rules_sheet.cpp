@@ -4,6 +4,7 @@
 #include "ui/look/app_colours.h"
 #include "ui/bridge/flow_bridge.h"
 #include "ui/look/icons.h"
+#include "ui/support/qt_text.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -53,13 +54,11 @@ constexpr int kPreviewRowSpacing = 4;
 const QString kNeitherPayeeNorMemo = QStringLiteral(
     "This rule sets neither Payee nor Memo, so it changes nothing but still stops later rules from running.");
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 std::string trimmed(std::string_view text) { return std::string(base::trim(text)); }
 
 // Cells may hold line breaks; every cell of the preview is one line.
 QString oneLine(std::string_view text) {
-    QString line = qs(text);
+    QString line = toQString(text);
     line.replace(QLatin1String("\r\n"), QLatin1String(" "));
     for (QChar &c : line) {
         if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
@@ -135,7 +134,7 @@ QLineEdit *textField(const QString &objectName, const QString &placeholder, QWid
 // Shows the stored text unless the user has typed into the field and it is not written yet.
 void showText(QLineEdit *field, const std::string &text) {
     if (field->isModified()) return;
-    const QString shown = qs(text);
+    const QString shown = toQString(text);
     if (field->text() != shown) field->setText(shown);
 }
 
@@ -242,7 +241,7 @@ RenameConditionRow::columnOptions(const RenameCondition &condition, import::RowV
     for (std::size_t i = 0; i < headerRow.size(); ++i) {
         const std::string_view header = base::trim(headerRow[i]);
         if (header.empty()) continue;
-        options.push_back({static_cast<int>(i), qs(header)});
+        options.push_back({static_cast<int>(i), toQString(header)});
         if (static_cast<int>(i) == condition.columnIndex) ownListed = true;
     }
     if (!ownListed) {
@@ -255,9 +254,9 @@ RenameConditionRow::columnOptions(const RenameCondition &condition, import::RowV
         const std::string_view saved = base::trim(condition.headerName);
         QString text;
         if (!header.empty()) {
-            text = qs(header);
+            text = toQString(header);
         } else if (!saved.empty()) {
-            text = qs(saved) + QStringLiteral(" (column ") + QString::number(number) + QStringLiteral(", missing)");
+            text = toQString(saved) + QStringLiteral(" (column ") + QString::number(number) + QStringLiteral(", missing)");
         } else {
             text = QStringLiteral("Column ") + QString::number(number) + QStringLiteral(" (missing)");
         }
@@ -459,10 +458,6 @@ RenameRulesSheet::RenameRulesSheet(FlowBridge &bridge, QWidget *parent) : QDialo
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("Rename rules"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
-
-    typingPause_.setSingleShot(true);
-    typingPause_.setInterval(kTypingPauseMs);
-    connect(&typingPause_, &QTimer::timeout, this, &RenameRulesSheet::applyTypedTexts);
 
     auto *stack = new QVBoxLayout(this);
     stack->setSpacing(kSheetSpacing);
@@ -707,8 +702,8 @@ QStringList RenameRulesSheet::issueTexts() const {
 QStringList RenameRulesSheet::issuesOf(const RenameRule &rule, import::RowView headerRow,
                                        const mapping::AmountFormat &format) {
     QStringList issues;
-    for (const std::string &message : mapping::conditionIssues(rule, headerRow, format)) issues << qs(message);
-    for (const std::string &message : mapping::templateIssues(rule, headerRow)) issues << qs(message);
+    for (const std::string &message : mapping::conditionIssues(rule, headerRow, format)) issues << toQString(message);
+    for (const std::string &message : mapping::templateIssues(rule, headerRow)) issues << toQString(message);
     if (base::isBlank(rule.payeeTemplate) && base::isBlank(rule.memoTemplate)) issues << kNeitherPayeeNorMemo;
     return issues;
 }
@@ -760,7 +755,7 @@ void RenameRulesSheet::writeRules(std::vector<RenameRule> rules) {
 void RenameRulesSheet::applyTypedTexts() {
     if (!canEdit()) {
         // The flow is being changed on another thread: the typing waits for it.
-        typingPause_.start();
+        typingPause_.restart();
         return;
     }
     typingPause_.stop();
@@ -773,7 +768,7 @@ void RenameRulesSheet::applyTypedTexts() {
 }
 
 void RenameRulesSheet::textTyped() {
-    if (!refreshing_) typingPause_.start();
+    if (!refreshing_) typingPause_.restart();
 }
 
 std::optional<std::size_t> RenameRulesSheet::selectedPosition(const std::vector<RenameRule> &rules) const {
@@ -917,7 +912,7 @@ void RenameRulesSheet::refreshList(const std::vector<RenameRule> &rules) {
     while (ruleList_->count() > static_cast<int>(rules.size())) delete ruleList_->takeItem(ruleList_->count() - 1);
     while (ruleList_->count() < static_cast<int>(rules.size())) ruleList_->addItem(QString());
     for (std::size_t i = 0; i < rules.size(); ++i) {
-        const QString name = rules[i].name.empty() ? QStringLiteral("Untitled rule") : qs(rules[i].name);
+        const QString name = rules[i].name.empty() ? QStringLiteral("Untitled rule") : toQString(rules[i].name);
         const QString text = QString::number(i + 1) + QStringLiteral(". ") + name;
         QListWidgetItem *item = ruleList_->item(static_cast<int>(i));
         if (item->text() != text) item->setText(text);

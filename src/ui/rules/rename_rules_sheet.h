@@ -20,10 +20,10 @@
 // The uuid and profile types come through rename_rule.h: moc fails to parse this header when
 // base/uuid.h is its first include.
 #include "mapping/rename_rule.h"
+#include "ui/support/typing_pause.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
-#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -181,8 +181,6 @@ public:
     static constexpr int kMinimumWidth = 860;
     static constexpr int kMinimumHeight = 620;
     static constexpr int kListColumnWidth = 200;
-    // Keystrokes closer together than this make one edit (one remap).
-    static constexpr int kTypingPauseMs = 150;
 
     RenameRulesSheet(FlowBridge &bridge, QWidget *parent);
     ~RenameRulesSheet() override;
@@ -260,7 +258,7 @@ private:
     std::optional<base::Uuid> selectedRuleID_;
     // The rule whose fields the editor shows (and whose typed texts are pending).
     std::optional<base::Uuid> editorRuleID_;
-    QTimer typingPause_;
+    TypingPause typingPause_{this, [this] { applyTypedTexts(); }};
     bool refreshing_ = false;
 
     QVBoxLayout *stack_ = nullptr;
