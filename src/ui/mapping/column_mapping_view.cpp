@@ -3,7 +3,6 @@
 #include "base/text.h"
 #include "flow/conversion_flow.h"
 #include "mapping/account_field_checks.h"
-#include "store/profile_matcher.h"
 #include "ui/mapping/formats_group.h"
 #include "ui/look/app_colours.h"
 #include "ui/bridge/flow_bridge.h"
@@ -12,7 +11,6 @@
 #include "ui/support/wheel_guard.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -41,15 +39,6 @@ constexpr int kCurrencyWidth = 120;
 // Columns listed with a picker: a file of thousands of columns would otherwise build as many rows
 // of widgets, which takes minutes; nobody maps a column that far right by hand.
 constexpr std::size_t kListedColumns = 500;
-
-// Identifiers are pasted from statements, where tabs and padding come along; line breaks are
-// left alone, as a single-line field cannot hold them anyway.
-std::string trimSpacesAndTabs(const std::string &text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
 
 QWidget *divider(QWidget *parent) {
     auto *box = new QWidget(parent);
@@ -220,30 +209,9 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     stack_->addWidget(divider(this));
 
     // Account identifiers.
-    stack_->addWidget(headline(QStringLiteral("Account identifiers"), this));
-    auto *caption = new QLabel(QStringLiteral("Text that appears in this account's files (e.g. debit card numbers). "
-                                              "Used to warn if a file is opened with the wrong profile."),
-                               this);
-    caption->setWordWrap(true);
-    caption->setFont(captionFont(font()));
-    setTextColour(caption, secondaryText(palette()));
-    stack_->addWidget(caption);
-    identifiersBox_ = new QWidget(this);
-    stack_->addWidget(identifiersBox_);
-    auto *addRow = new QWidget(this);
-    auto *addLayout = row(addRow);
-    identifierField_ = textField(QStringLiteral("Add identifier text"), kSettingWidth, addRow);
-    identifierField_->setMinimumWidth(200);
-    addIdentifierButton_ = new QPushButton(QStringLiteral("Add"), addRow);
-    addLayout->addWidget(identifierField_, 1);
-    addLayout->addWidget(addIdentifierButton_);
-    addLayout->addStretch(1);
-    stack_->addWidget(addRow);
-    connect(identifierField_, &QLineEdit::textChanged, this, [this](const QString &text) {
-        addIdentifierButton_->setEnabled(!trimSpacesAndTabs(toStdString(text)).empty());
-    });
-    connect(identifierField_, &QLineEdit::returnPressed, this, &ColumnMappingView::addTypedIdentifier);
-    connect(addIdentifierButton_, &QPushButton::clicked, this, &ColumnMappingView::addTypedIdentifier);
+    identifiers_ = new AccountIdentifiersBox(
+        bridge_, [this](const std::function<void(MappingProfile &)> &change) { edit(change); }, this);
+    stack_->addWidget(identifiers_);
     stack_->addWidget(divider(this));
 
     // Profile name and saving.
@@ -290,15 +258,14 @@ void ColumnMappingView::resetTypedState() {
     const auto &selected = flow().selectedProfile();
     profileName_->setText(selected ? toQString(selected->name) : QString());
     nameTakenFrom_ = selected ? std::optional<base::Uuid>(selected->id) : std::nullopt;
-    identifierField_->clear();
-    addIdentifierButton_->setEnabled(false);
+    identifiers_->resetTypedState();
 }
 
 void ColumnMappingView::flowChanged(const flow::FieldSet &fields) {
     using flow::FlowField;
     if (fields.has(FlowField::sheetGrids) || fields.has(FlowField::selectedSheetIndex) ||
         fields.has(FlowField::headerRowIndex))
-        cardNumbersStale_ = true;
+        identifiers_->forgetCardNumbers();
     if (fields.has(FlowField::sheetGrids) || fields.has(FlowField::selectedSheetIndex) ||
         fields.has(FlowField::headerRowIndex) || fields.has(FlowField::profiles) ||
         fields.has(FlowField::selectedProfile))
@@ -326,7 +293,7 @@ void ColumnMappingView::refresh() {
     renameRulesButton_->setText(QStringLiteral("Rename rules\u2026 (%1)").arg(rules));
     formats_->refresh();
     refreshAccountSettings();
-    refreshIdentifiers();
+    identifiers_->refresh();
     refreshSaving();
 }
 
@@ -489,78 +456,6 @@ void ColumnMappingView::showAccountProblem() {
     accountProblem_->setText(text + QLatin1Char('.'));
 }
 
-const std::vector<std::string> &ColumnMappingView::cardNumbers() {
-    // Scanning a large sheet takes a while: only for a pane someone can see, once per sheet.
-    if (cardNumbersStale_ && isVisible()) {
-        cardNumbersStale_ = false;
-        cardNumbers_.clear();
-        if (const import::SheetGrid *grid = flow().currentGrid()) {
-            // The header row and the rows below it; nothing when the header row is past the end.
-            cardNumbers_ = store::ProfileMatcher::cardNumberSuggestions(grid->rowsFrom(flow().headerRowIndex()));
-        }
-    }
-    return cardNumbers_;
-}
-
-void ColumnMappingView::refreshIdentifiers() {
-    const auto &selected = flow().selectedProfile();
-    const std::vector<std::string> identifiers = selected ? selected->identifiers : std::vector<std::string>{};
-    std::vector<std::string> suggestions;
-    for (const std::string &number : cardNumbers())
-        if (std::find(identifiers.begin(), identifiers.end(), number) == identifiers.end())
-            suggestions.push_back(number);
-    if (identifiersBuilt_ && identifiers == shownIdentifiers_ && suggestions == shownSuggestions_) return;
-    rebuildIdentifiers(identifiers, suggestions);
-}
-
-void ColumnMappingView::rebuildIdentifiers(const std::vector<std::string> &identifiers,
-                                           const std::vector<std::string> &suggestions) {
-    shownIdentifiers_ = identifiers;
-    shownSuggestions_ = suggestions;
-    identifiersBuilt_ = true;
-    auto *box = new QWidget(this);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kSpacing);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(font().pointSizeF());
-    for (const std::string &identifier : identifiers) {
-        auto *line = new QWidget(box);
-        auto *layout = row(line);
-        auto *label = new QLabel(toQString(identifier), line);
-        label->setObjectName(QStringLiteral("identifier"));
-        label->setTextFormat(Qt::PlainText);
-        label->setFont(mono);
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        auto *remove = new QPushButton(QStringLiteral("Remove"), line);
-        remove->setObjectName(QStringLiteral("removeIdentifier"));
-        remove->setAccessibleName(QStringLiteral("Remove ") + toQString(identifier));
-        connect(remove, &QPushButton::clicked, this, [this, identifier] {
-            edit([&identifier](MappingProfile &p) { std::erase(p.identifiers, identifier); });
-        });
-        layout->addWidget(label);
-        layout->addWidget(remove);
-        layout->addStretch(1);
-        column->addWidget(line);
-    }
-    for (const std::string &number : suggestions) {
-        auto *button = new QPushButton(QStringLiteral("Add card number %1 found in this file").arg(toQString(number)), box);
-        button->setObjectName(QStringLiteral("cardNumberSuggestion"));
-        connect(button, &QPushButton::clicked, this,
-                [this, number] { edit([&number](MappingProfile &p) { p.identifiers.push_back(number); }); });
-        auto *line = new QWidget(box);
-        auto *layout = row(line);
-        layout->addWidget(button);
-        layout->addStretch(1);
-        column->addWidget(line);
-    }
-    box->setVisible(!identifiers.empty() || !suggestions.empty());
-    QWidget *old = identifiersBox_;
-    delete stack_->replaceWidget(old, box);
-    identifiersBox_ = box;
-    retire(old);
-}
-
 void ColumnMappingView::refreshSaving() {
     const bool clash = nameClash();
     const std::string name = trimmedName();
@@ -659,17 +554,6 @@ void ColumnMappingView::askToDelete() {
     if (const auto &current = flow().selectedProfile()) bridge_.deleteProfile(*current);
 }
 
-void ColumnMappingView::addTypedIdentifier() {
-    const std::string text = trimSpacesAndTabs(toStdString(identifierField_->text()));
-    if (text.empty()) return;
-    const auto &selected = flow().selectedProfile();
-    const bool listed =
-        selected && std::find(selected->identifiers.begin(), selected->identifiers.end(), text) !=
-                        selected->identifiers.end();
-    if (!listed) edit([&text](MappingProfile &p) { p.identifiers.push_back(text); });
-    identifierField_->clear();
-}
-
 void ColumnMappingView::save() {
     flushPendingEdits();
     const std::string name = trimmedName();
@@ -704,21 +588,6 @@ QPushButton *ColumnMappingView::unmappedFieldButton(QFXField field) const {
     if (field == QFXField::payee) return unmappedPayee_;
     if (field == QFXField::memo) return unmappedMemo_;
     return nullptr;
-}
-
-QStringList ColumnMappingView::shownIdentifiers() const {
-    QStringList shown;
-    for (const QLabel *label : identifiersBox_->findChildren<QLabel *>(QStringLiteral("identifier")))
-        shown << label->text();
-    return shown;
-}
-
-QList<QPushButton *> ColumnMappingView::removeIdentifierButtons() const {
-    return identifiersBox_->findChildren<QPushButton *>(QStringLiteral("removeIdentifier"));
-}
-
-QList<QPushButton *> ColumnMappingView::cardNumberButtons() const {
-    return identifiersBox_->findChildren<QPushButton *>(QStringLiteral("cardNumberSuggestion"));
 }
 
 } // namespace tv::ui
