@@ -84,9 +84,9 @@ void AppShell::showSupportFolder() { ui::showApplicationSupportFolder(); }
 void AppShell::openSupportPage() { (void)ui::openWebAddress(ui::supportPageAddress()); }
 
 void AppShell::about(QWidget *parent) {
-    QMessageBox::about(parent, QStringLiteral("About Colvaro"),
-                       QStringLiteral("<b>Colvaro</b> %1<p>Turns bank and credit-card exports (CSV or XLSX) into "
-                                      "QFX statements for personal-finance programs.</p>")
+    QMessageBox::about(parent, tr("About Colvaro"),
+                       tr("<b>Colvaro</b> %1<p>Turns bank and credit-card exports (CSV or XLSX) into "
+                          "QFX statements for personal-finance programs.</p>")
                            .arg(QCoreApplication::applicationVersion()));
 }
 

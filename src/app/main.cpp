@@ -18,11 +18,14 @@
 namespace {
 
 void describeOptions(QCommandLineParser &parser) {
-    parser.setApplicationDescription(QStringLiteral("Turns bank exports (CSV or XLSX) into QFX statements."));
+    parser.setApplicationDescription(
+        QCoreApplication::translate("colvaro", "Turns bank exports (CSV or XLSX) into QFX statements."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A .csv or .xlsx file to open (a path or a file:// URL)."),
-                                 QStringLiteral("[file]"));
+    parser.addPositionalArgument(
+        QStringLiteral("file"),
+        QCoreApplication::translate("colvaro", "A .csv or .xlsx file to open (a path or a file:// URL)."),
+        QStringLiteral("[file]"));
 }
 
 // --help and --version answer without a display: over ssh, in a terminal without X, in checks of

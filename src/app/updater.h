@@ -2,6 +2,7 @@
 // user asked. How updates really arrive depends on how the build was installed.
 #pragma once
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QString>
 
@@ -10,6 +11,8 @@
 namespace tv::app {
 
 class Updater {
+    Q_DECLARE_TR_FUNCTIONS(tv::app::Updater)
+
 public:
     virtual ~Updater();
     virtual void start() = 0;

@@ -34,9 +34,9 @@ constexpr int kIconTextSpacing = 8;
 
 QString symbolName(EC::VerdictSymbol symbol) {
     switch (symbol) {
-    case EC::VerdictSymbol::checkmark: return QStringLiteral("Check mark");
-    case EC::VerdictSymbol::warning: return QStringLiteral("Warning");
-    case EC::VerdictSymbol::question: return QStringLiteral("Question mark");
+    case EC::VerdictSymbol::checkmark: return ExportConfirmationView::tr("Check mark");
+    case EC::VerdictSymbol::warning: return ExportConfirmationView::tr("Warning");
+    case EC::VerdictSymbol::question: return ExportConfirmationView::tr("Question mark");
     }
     return {};
 }
@@ -69,7 +69,7 @@ ExportConfirmationView::ExportConfirmationView(flow::ExportCheck check, QWidget 
         // A long profile name wraps rather than widening the fixed-width sheet.
         value->setWordWrap(true);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        value->setAccessibleName(toQString(summary.label) + QStringLiteral(": ") + toQString(summary.value));
+        value->setAccessibleName(tr("%1: %2").arg(toQString(summary.label), toQString(summary.value)));
         label->setBuddy(value);
         grid->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignTop);
         grid->addWidget(value, row, 1, Qt::AlignTop);

@@ -48,11 +48,11 @@ AccountIdentifiersBox::AccountIdentifiersBox(FlowBridge &bridge, Edit edit, QWid
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setSpacing(kSpacing);
 
-    auto *title = new QLabel(QStringLiteral("Account identifiers"), this);
+    auto *title = new QLabel(tr("Account identifiers"), this);
     title->setFont(headlineFont(font()));
     stack_->addWidget(title);
-    auto *caption = new QLabel(QStringLiteral("Text that appears in this account's files (e.g. debit card numbers). "
-                                              "Used to warn if a file is opened with the wrong profile."),
+    auto *caption = new QLabel(tr("Text that appears in this account's files (e.g. debit card numbers). "
+                                  "Used to warn if a file is opened with the wrong profile."),
                                this);
     caption->setWordWrap(true);
     caption->setFont(captionFont(font()));
@@ -63,11 +63,11 @@ AccountIdentifiersBox::AccountIdentifiersBox(FlowBridge &bridge, Edit edit, QWid
     auto *addRow = new QWidget(this);
     auto *addLayout = row(addRow);
     identifierField_ = new QLineEdit(addRow);
-    identifierField_->setPlaceholderText(QStringLiteral("Add identifier text"));
+    identifierField_->setPlaceholderText(tr("Add identifier text"));
     identifierField_->setAccessibleName(identifierField_->placeholderText());
     identifierField_->setMaximumWidth(kFieldWidth);
     identifierField_->setMinimumWidth(200);
-    addIdentifierButton_ = new QPushButton(QStringLiteral("Add"), addRow);
+    addIdentifierButton_ = new QPushButton(tr("Add"), addRow);
     addLayout->addWidget(identifierField_, 1);
     addLayout->addWidget(addIdentifierButton_);
     addLayout->addStretch(1);
@@ -128,9 +128,9 @@ void AccountIdentifiersBox::rebuild(const std::vector<std::string> &identifiers,
         label->setTextFormat(Qt::PlainText);
         label->setFont(mono);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        auto *remove = new QPushButton(QStringLiteral("Remove"), line);
+        auto *remove = new QPushButton(tr("Remove"), line);
         remove->setObjectName(QStringLiteral("removeIdentifier"));
-        remove->setAccessibleName(QStringLiteral("Remove ") + toQString(identifier));
+        remove->setAccessibleName(tr("Remove %1").arg(toQString(identifier)));
         connect(remove, &QPushButton::clicked, this, [this, identifier] {
             edit_([&identifier](MappingProfile &p) { std::erase(p.identifiers, identifier); });
         });
@@ -140,7 +140,7 @@ void AccountIdentifiersBox::rebuild(const std::vector<std::string> &identifiers,
         column->addWidget(line);
     }
     for (const std::string &number : suggestions) {
-        auto *button = new QPushButton(QStringLiteral("Add card number %1 found in this file").arg(toQString(number)), box);
+        auto *button = new QPushButton(tr("Add card number %1 found in this file").arg(toQString(number)), box);
         button->setObjectName(QStringLiteral("cardNumberSuggestion"));
         connect(button, &QPushButton::clicked, this,
                 [this, number] { edit_([&number](MappingProfile &p) { p.identifiers.push_back(number); }); });

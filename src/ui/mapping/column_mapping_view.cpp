@@ -91,9 +91,9 @@ std::unique_ptr<QMessageBox> makeDeleteProfileQuestion(QWidget *parent, const QS
     auto box = std::make_unique<QMessageBox>(parent);
     box->setIcon(QMessageBox::Warning);
     box->setTextFormat(Qt::PlainText);
-    box->setText(QStringLiteral("Delete mapping profile \"%1\"? This cannot be undone.").arg(profileName));
-    box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    QPushButton *cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->setText(ColumnMappingView::tr("Delete mapping profile \"%1\"? This cannot be undone.").arg(profileName));
+    box->addButton(ColumnMappingView::tr("Delete"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box->addButton(ColumnMappingView::tr("Cancel"), QMessageBox::RejectRole);
     // Return must never delete by accident.
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
@@ -123,7 +123,7 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
         },
         profileRow);
     picker_->setMaximumWidth(kSettingWidth);
-    deleteButton_ = new QPushButton(QStringLiteral("Delete Profile\u2026"), profileRow);
+    deleteButton_ = new QPushButton(tr("Delete Profile\u2026"), profileRow);
     deleteButton_->setObjectName(QStringLiteral("deleteProfileButton"));
     setTextColour(deleteButton_, appRed(palette()));
     connect(deleteButton_, &QPushButton::clicked, this, &ColumnMappingView::askToDelete);
@@ -140,7 +140,7 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     unmappedRow_ = new QWidget(this);
     auto *unmappedLayout = row(unmappedRow_);
     const auto unmappedButton = [&](QFXField field) {
-        auto *button = new QPushButton(toQString(mapping::label(field)) + QStringLiteral(" Advanced\u2026"), unmappedRow_);
+        auto *button = new QPushButton(tr("%1 Advanced\u2026").arg(toQString(mapping::label(field))), unmappedRow_);
         connect(button, &QPushButton::clicked, this, [this, field, button] { openEditor(field, button); });
         unmappedLayout->addWidget(button);
         return button;
@@ -152,7 +152,7 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
 
     renameRulesButton_ = new QPushButton(this);
     renameRulesButton_->setObjectName(QStringLiteral("renameRulesButton"));
-    renameRulesButton_->setToolTip(QStringLiteral("Rename specific transactions, e.g. by merchant and amount"));
+    renameRulesButton_->setToolTip(tr("Rename specific transactions, e.g. by merchant and amount"));
     connect(renameRulesButton_, &QPushButton::clicked, this, [this] {
         if (openRenameRules) openRenameRules();
     });
@@ -166,24 +166,24 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     stack_->addWidget(divider(this));
 
     // Account settings.
-    stack_->addWidget(headline(QStringLiteral("Account Settings"), this));
+    stack_->addWidget(headline(tr("Account Settings"), this));
     auto *settings = new QWidget(this);
     auto *form = accountForm_ = new QFormLayout(settings);
     form->setContentsMargins(0, 0, 0, 0);
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    bankID_ = textField(QStringLiteral("Bank ID"), kSettingWidth, settings);
-    accountID_ = textField(QStringLiteral("Account ID"), kSettingWidth, settings);
+    bankID_ = textField(tr("Bank ID"), kSettingWidth, settings);
+    accountID_ = textField(tr("Account ID"), kSettingWidth, settings);
     accountType_ = new QComboBox(settings);
-    accountType_->setAccessibleName(QStringLiteral("Account type"));
+    accountType_->setAccessibleName(tr("Account type"));
     accountType_->setMaximumWidth(kSettingWidth);
     WheelGuard::guard(accountType_);
     for (const auto type : mapping::allAccountTypes) accountType_->addItem(toQString(mapping::toCode(type)));
-    currency_ = textField(QStringLiteral("Currency"), kCurrencyWidth, settings);
-    form->addRow(QStringLiteral("Bank ID"), bankID_);
-    form->addRow(QStringLiteral("Account ID"), accountID_);
-    form->addRow(QStringLiteral("Account type"), accountType_);
-    form->addRow(QStringLiteral("Currency"), currency_);
+    currency_ = textField(tr("Currency"), kCurrencyWidth, settings);
+    form->addRow(tr("Bank ID"), bankID_);
+    form->addRow(tr("Account ID"), accountID_);
+    form->addRow(tr("Account type"), accountType_);
+    form->addRow(tr("Currency"), currency_);
     stack_->addWidget(settings);
     // Told as the fields are typed; an export with such a field is refused with the same words.
     accountProblem_ = new QLabel(this);
@@ -217,7 +217,7 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     // Profile name and saving.
     auto *nameRow = new QWidget(this);
     auto *nameLayout = row(nameRow);
-    profileName_ = textField(QStringLiteral("Profile name"), 360, nameRow);
+    profileName_ = textField(tr("Profile name"), 360, nameRow);
     profileName_->setMinimumWidth(200);
     saveButton_ = new QPushButton(nameRow);
     saveButton_->setObjectName(QStringLiteral("saveProfileButton"));
@@ -290,7 +290,7 @@ void ColumnMappingView::refresh() {
     refreshColumnRows();
     refreshAdvancedButtons();
     const std::size_t rules = selected ? selected->renameRules.size() : 0;
-    renameRulesButton_->setText(QStringLiteral("Rename rules\u2026 (%1)").arg(rules));
+    renameRulesButton_->setText(tr("Rename rules\u2026 (%1)").arg(rules));
     formats_->refresh();
     refreshAccountSettings();
     identifiers_->refresh();
@@ -350,7 +350,7 @@ void ColumnMappingView::rebuildColumnRows(const std::vector<std::string> &header
             // Ignore is stored too: the entry says the column was looked at and left out.
             edit([index, field](MappingProfile &p) { p.columnMappings[index] = field; });
         });
-        r.advanced = new QPushButton(QStringLiteral("Advanced"), line);
+        r.advanced = new QPushButton(tr("Advanced"), line);
         r.advanced->hide();
         QPushButton *advanced = r.advanced;
         connect(r.advanced, &QPushButton::clicked, this, [this, index, advanced] {
@@ -411,8 +411,8 @@ void ColumnMappingView::refreshAdvancedButtons() {
         if (firstMemo == r.column) offers = QFXField::memo;
         r.advanced->setVisible(offers.has_value());
         if (offers) {
-            r.advanced->setText(hasTemplate(*offers) ? QStringLiteral("Advanced \u25CF") : QStringLiteral("Advanced"));
-            r.advanced->setAccessibleName(toQString(mapping::label(*offers)) + QStringLiteral(" Advanced"));
+            r.advanced->setText(hasTemplate(*offers) ? tr("Advanced") + QStringLiteral(" \u25CF") : tr("Advanced"));
+            r.advanced->setAccessibleName(tr("%1 Advanced").arg(toQString(mapping::label(*offers))));
         }
     }
     unmappedPayee_->setVisible(!payeeMapped);
@@ -459,12 +459,12 @@ void ColumnMappingView::showAccountProblem() {
 void ColumnMappingView::refreshSaving() {
     const bool clash = nameClash();
     const std::string name = trimmedName();
-    saveButton_->setText(nameUnchanged() ? QStringLiteral("Update profile") : QStringLiteral("Save as new profile"));
+    saveButton_->setText(nameUnchanged() ? tr("Update profile") : tr("Save as new profile"));
     saveButton_->setEnabled(!name.empty() && !clash);
     nameClash_->setVisible(clash);
     if (clash)
         nameClash_->setText(
-            QStringLiteral("Another profile is already named \"%1\". Pick a different name to save a copy.")
+            tr("Another profile is already named \"%1\". Pick a different name to save a copy.")
                 .arg(toQString(name)));
     else
         nameClash_->clear();

@@ -54,7 +54,7 @@ bool RenameRulePreviewModel::show(const RenameRule &rule, import::RowView header
     for (const int column : columns_) {
         headerTitles_.push_back(static_cast<std::size_t>(column) < headerRow.size()
                                     ? trimmed(headerRow[std::size_t(column)])
-                                    : "Column " + std::to_string(qint64(column) + 1));
+                                    : toStdString(tr("Column %1").arg(qint64(column) + 1)));
     }
     rows_.clear();
     matchCount_ = 0;
@@ -111,14 +111,14 @@ QVariant RenameRulePreviewModel::data(const QModelIndex &index, int role) const 
         if (column < payeeColumn) return oneLine(row.conditionCells[std::size_t(column - 1)]);
         if (!row.matches) return {};
         const std::optional<std::string> &value = column == payeeColumn ? row.payee : row.memo;
-        return value ? oneLine(*value) : QStringLiteral("(unchanged)");
+        return value ? oneLine(*value) : tr("(unchanged)");
     };
     switch (role) {
     case Qt::DisplayRole: return text();
     case Qt::ToolTipRole:
         return column == 0 ? QVariant() : QVariant(text());
     case Qt::AccessibleTextRole:
-        if (column == 0) return row.matches ? QStringLiteral("Matches") : QStringLiteral("Does not match");
+        if (column == 0) return row.matches ? tr("Matches") : tr("Does not match");
         return text();
     case Qt::ForegroundRole:
         if (column == 0) return row.matches ? green_ : secondary_;
@@ -135,7 +135,7 @@ QVariant RenameRulePreviewModel::headerData(int section, Qt::Orientation orienta
     case Qt::DisplayRole:
         if (section == 0) return QString();
         if (section < payeeColumn) return oneLine(headerTitles_[std::size_t(section - 1)]);
-        return section == payeeColumn ? QStringLiteral("Payee") : QStringLiteral("Memo");
+        return section == payeeColumn ? tr("Payee") : tr("Memo");
     case Qt::FontRole: return headerFont_;
     case Qt::TextAlignmentRole: return int(Qt::AlignLeading | Qt::AlignVCenter);
     default: return {};

@@ -26,7 +26,7 @@ RenameConditionRow::RenameConditionRow(const base::Uuid &conditionID, QWidget *p
 
     columnPicker_ = new QComboBox(this);
     columnPicker_->setObjectName(QStringLiteral("columnPicker"));
-    columnPicker_->setAccessibleName(QStringLiteral("Column"));
+    columnPicker_->setAccessibleName(tr("Column"));
     columnPicker_->setFixedWidth(kColumnPickerWidth);
     connect(columnPicker_, &QComboBox::activated, this, [this](int item) {
         if (item >= 0 && item < static_cast<int>(options_.size())) emit columnChosen(options_[std::size_t(item)].index);
@@ -34,7 +34,7 @@ RenameConditionRow::RenameConditionRow(const base::Uuid &conditionID, QWidget *p
 
     operatorPicker_ = new QComboBox(this);
     operatorPicker_->setObjectName(QStringLiteral("operatorPicker"));
-    operatorPicker_->setAccessibleName(QStringLiteral("Operator"));
+    operatorPicker_->setAccessibleName(tr("Operator"));
     operatorPicker_->setFixedWidth(kOperatorPickerWidth);
     for (const RenameOperator op : mapping::allRenameOperators)
         operatorPicker_->addItem(operatorText(op), static_cast<int>(op));
@@ -43,17 +43,17 @@ RenameConditionRow::RenameConditionRow(const base::Uuid &conditionID, QWidget *p
             emit operatorChosen(mapping::allRenameOperators[std::size_t(item)]);
     });
 
-    value_ = textField(QStringLiteral("value"), QStringLiteral("Value"), this);
-    and_ = new QLabel(QStringLiteral("and"), this);
-    and_->setObjectName(QStringLiteral("and"));
-    upper_ = textField(QStringLiteral("upperValue"), QStringLiteral("To"), this);
+    value_ = textField(QStringLiteral("value"), tr("Value"), this);
+    and_ = new QLabel(tr("and"), this);
+    and_->setObjectName(tr("and"));
+    upper_ = textField(QStringLiteral("upperValue"), tr("To"), this);
     upper_->setFixedWidth(kBoundFieldWidth);
     for (QLineEdit *field : {value_, upper_}) {
         connect(field, &QLineEdit::textEdited, this, &RenameConditionRow::textTyped);
         connect(field, &QLineEdit::editingFinished, this, &RenameConditionRow::textFinished);
     }
 
-    remove_ = iconButton(QStringLiteral("removeCondition"), QStringLiteral("Remove this condition"), this);
+    remove_ = iconButton(QStringLiteral("removeCondition"), tr("Remove this condition"), this);
     remove_->setAutoRaise(true);
     connect(remove_, &QToolButton::clicked, this, &RenameConditionRow::removeClicked);
     refreshIcons();
@@ -70,12 +70,12 @@ RenameConditionRow::RenameConditionRow(const base::Uuid &conditionID, QWidget *p
 
 QString RenameConditionRow::operatorText(RenameOperator op) {
     switch (op) {
-    case RenameOperator::contains: return QStringLiteral("contains");
-    case RenameOperator::startsWith: return QStringLiteral("starts with");
-    case RenameOperator::equals: return QStringLiteral("equals");
-    case RenameOperator::regex: return QStringLiteral("matches regex");
-    case RenameOperator::amountEquals: return QStringLiteral("amount equals");
-    case RenameOperator::amountBetween: return QStringLiteral("amount between");
+    case RenameOperator::contains: return tr("contains");
+    case RenameOperator::startsWith: return tr("starts with");
+    case RenameOperator::equals: return tr("equals");
+    case RenameOperator::regex: return tr("matches regex");
+    case RenameOperator::amountEquals: return tr("amount equals");
+    case RenameOperator::amountBetween: return tr("amount between");
     }
     return {};
 }
@@ -102,9 +102,9 @@ RenameConditionRow::columnOptions(const RenameCondition &condition, import::RowV
         if (!header.empty()) {
             text = toQString(header);
         } else if (!saved.empty()) {
-            text = toQString(saved) + QStringLiteral(" (column ") + QString::number(number) + QStringLiteral(", missing)");
+            text = tr("%1 (column %2, missing)").arg(toQString(saved), QString::number(number));
         } else {
-            text = QStringLiteral("Column ") + QString::number(number) + QStringLiteral(" (missing)");
+            text = tr("Column %1 (missing)").arg(number);
         }
         options.push_back({index, text});
     }
@@ -133,8 +133,8 @@ void RenameConditionRow::showCondition(const RenameCondition &condition, import:
     showText(upper_, condition.upperValue);
 
     remove_->setEnabled(canRemove);
-    const QString tip = canRemove ? QStringLiteral("Remove this condition")
-                                  : QStringLiteral("A rule needs at least one condition");
+    const QString tip = canRemove ? tr("Remove this condition")
+                                  : tr("A rule needs at least one condition");
     remove_->setToolTip(tip);
     remove_->setAccessibleName(tip);
 }
@@ -142,11 +142,11 @@ void RenameConditionRow::showCondition(const RenameCondition &condition, import:
 void RenameConditionRow::layOutValueFields(RenameOperator op) {
     const bool range = op == RenameOperator::amountBetween;
     if (range) {
-        value_->setPlaceholderText(QStringLiteral("From"));
+        value_->setPlaceholderText(tr("From"));
         value_->setFixedWidth(kBoundFieldWidth);
     } else {
-        value_->setPlaceholderText(op == RenameOperator::amountEquals ? QStringLiteral("Amount")
-                                                                      : QStringLiteral("Value"));
+        value_->setPlaceholderText(op == RenameOperator::amountEquals ? tr("Amount")
+                                                                      : tr("Value"));
         value_->setMinimumWidth(kValueFieldMinimumWidth);
         value_->setMaximumWidth(QWIDGETSIZE_MAX);
     }

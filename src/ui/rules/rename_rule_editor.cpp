@@ -43,11 +43,11 @@ RenameRuleEditor::RenameRuleEditor(QWidget *parent) : QScrollArea(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kEditorSpacing);
 
-    name_ = textField(QStringLiteral("ruleName"), QStringLiteral("Rule name"), content);
+    name_ = textField(QStringLiteral("ruleName"), tr("Rule name"), content);
     name_->setMaximumWidth(kNameFieldMaximumWidth);
     layout->addWidget(name_);
 
-    conditionsLabel_ = new QLabel(QStringLiteral("Conditions (all must match)"), content);
+    conditionsLabel_ = new QLabel(tr("Conditions (all must match)"), content);
     conditionsLabel_->setFont(subheadlineFont(font()));
     layout->addWidget(conditionsLabel_);
 
@@ -56,7 +56,7 @@ RenameRuleEditor::RenameRuleEditor(QWidget *parent) : QScrollArea(parent) {
     conditionLayout_->setSpacing(kEditorSpacing);
     layout->addLayout(conditionLayout_);
 
-    addCondition_ = new QPushButton(QStringLiteral("Add Condition"), content);
+    addCondition_ = new QPushButton(tr("Add Condition"), content);
     addCondition_->setObjectName(QStringLiteral("addCondition"));
     addCondition_->setAccessibleName(addCondition_->text());
     // Return belongs to Done.
@@ -64,7 +64,7 @@ RenameRuleEditor::RenameRuleEditor(QWidget *parent) : QScrollArea(parent) {
     connect(addCondition_, &QPushButton::clicked, this, &RenameRuleEditor::addConditionClicked);
     layout->addWidget(addCondition_, 0, Qt::AlignLeft);
 
-    setLabel_ = new QLabel(QStringLiteral("Set"), content);
+    setLabel_ = new QLabel(tr("Set"), content);
     setLabel_->setFont(subheadlineFont(font()));
     layout->addWidget(setLabel_);
 
@@ -74,13 +74,13 @@ RenameRuleEditor::RenameRuleEditor(QWidget *parent) : QScrollArea(parent) {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(kSetGridColumnSpacing);
     grid->setVerticalSpacing(kSetGridRowSpacing);
-    payee_ = textField(QStringLiteral("payeeTemplate"), QStringLiteral("leave as is"), setBox);
-    payee_->setAccessibleName(QStringLiteral("Payee"));
-    memo_ = textField(QStringLiteral("memoTemplate"), QStringLiteral("leave as is"), setBox);
-    memo_->setAccessibleName(QStringLiteral("Memo"));
-    auto *payeeLabel = new QLabel(QStringLiteral("Payee"), setBox);
+    payee_ = textField(QStringLiteral("payeeTemplate"), tr("leave as is"), setBox);
+    payee_->setAccessibleName(tr("Payee"));
+    memo_ = textField(QStringLiteral("memoTemplate"), tr("leave as is"), setBox);
+    memo_->setAccessibleName(tr("Memo"));
+    auto *payeeLabel = new QLabel(tr("Payee"), setBox);
     payeeLabel->setBuddy(payee_);
-    auto *memoLabel = new QLabel(QStringLiteral("Memo"), setBox);
+    auto *memoLabel = new QLabel(tr("Memo"), setBox);
     memoLabel->setBuddy(memo_);
     grid->addWidget(payeeLabel, 0, 0);
     grid->addWidget(payee_, 0, 1);
@@ -89,7 +89,7 @@ RenameRuleEditor::RenameRuleEditor(QWidget *parent) : QScrollArea(parent) {
     grid->setColumnStretch(1, 1);
     layout->addWidget(setBox);
 
-    hint_ = new QLabel(QStringLiteral("Plain text, or use {Column name} to insert a column's value."), content);
+    hint_ = new QLabel(tr("Plain text, or use {Column name} to insert a column's value."), content);
     hint_->setFont(captionFont(font()));
     hint_->setWordWrap(true);
     layout->addWidget(hint_);

@@ -43,9 +43,6 @@ constexpr int kPreviewInnerMargin = 4;
 constexpr int kPreviewColumnSpacing = 12;
 constexpr int kPreviewRowSpacing = 4;
 
-const QString kNeitherPayeeNorMemo = QStringLiteral(
-    "This rule sets neither Payee nor Memo, so it changes nothing but still stops later rules from running.");
-
 std::string trimmed(std::string_view text) { return std::string(base::trim(text)); }
 
 // A frame with a thin line drawn inside its edges, in the dimmed text colour at 30%.
@@ -68,19 +65,19 @@ class OutlinedFrame : public QFrame {
 
 RenameRulesSheet::RenameRulesSheet(FlowBridge &bridge, QWidget *parent) : QDialog(parent), bridge_(bridge) {
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(QStringLiteral("Rename rules"));
+    setWindowTitle(tr("Rename rules"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
 
     auto *stack = new QVBoxLayout(this);
     stack->setSpacing(kSheetSpacing);
 
-    title_ = new QLabel(QStringLiteral("Rename rules"), this);
+    title_ = new QLabel(tr("Rename rules"), this);
     title_->setObjectName(QStringLiteral("title"));
     title_->setFont(headlineFont(font()));
     stack->addWidget(title_);
 
-    explanation_ = new QLabel(
-        QStringLiteral("Rules run top to bottom; the first rule whose conditions all match renames the row."), this);
+    explanation_ =
+        new QLabel(tr("Rules run top to bottom; the first rule whose conditions all match renames the row."), this);
     explanation_->setObjectName(QStringLiteral("explanation"));
     explanation_->setFont(captionFont(font()));
     explanation_->setWordWrap(true);
@@ -125,7 +122,7 @@ RenameRulesSheet::RenameRulesSheet(FlowBridge &bridge, QWidget *parent) : QDialo
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    done_ = new QPushButton(QStringLiteral("Done"), this);
+    done_ = new QPushButton(tr("Done"), this);
     done_->setObjectName(QStringLiteral("doneButton"));
     done_->setAccessibleName(done_->text());
     done_->setAutoDefault(false);
@@ -157,7 +154,7 @@ QWidget *RenameRulesSheet::makeListColumn() {
 
     ruleList_ = new QListWidget(column);
     ruleList_->setObjectName(QStringLiteral("ruleList"));
-    ruleList_->setAccessibleName(QStringLiteral("Rename rules"));
+    ruleList_->setAccessibleName(tr("Rename rules"));
     ruleList_->setSelectionMode(QAbstractItemView::SingleSelection);
     ruleList_->setAlternatingRowColors(false);
     ruleList_->setTextElideMode(Qt::ElideRight);
@@ -166,10 +163,10 @@ QWidget *RenameRulesSheet::makeListColumn() {
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(kListButtonSpacing);
-    addRule_ = iconButton(QStringLiteral("addRule"), QStringLiteral("Add a rule"), column);
-    deleteRule_ = iconButton(QStringLiteral("deleteRule"), QStringLiteral("Delete the selected rule"), column);
-    moveUp_ = iconButton(QStringLiteral("moveRuleUp"), QStringLiteral("Move up (runs earlier)"), column);
-    moveDown_ = iconButton(QStringLiteral("moveRuleDown"), QStringLiteral("Move down (runs later)"), column);
+    addRule_ = iconButton(QStringLiteral("addRule"), tr("Add a rule"), column);
+    deleteRule_ = iconButton(QStringLiteral("deleteRule"), tr("Delete the selected rule"), column);
+    moveUp_ = iconButton(QStringLiteral("moveRuleUp"), tr("Move up (runs earlier)"), column);
+    moveDown_ = iconButton(QStringLiteral("moveRuleDown"), tr("Move down (runs later)"), column);
     connect(addRule_, &QToolButton::clicked, this, &RenameRulesSheet::addRule);
     connect(deleteRule_, &QToolButton::clicked, this, &RenameRulesSheet::deleteRule);
     connect(moveUp_, &QToolButton::clicked, this, [this] { moveRule(-1); });
@@ -230,7 +227,7 @@ QWidget *RenameRulesSheet::makePreview() {
     previewModel_ = new RenameRulePreviewModel(this);
     previewTable_ = new QTableView(frame);
     previewTable_->setObjectName(QStringLiteral("previewTable"));
-    previewTable_->setAccessibleName(QStringLiteral("Preview"));
+    previewTable_->setAccessibleName(tr("Preview"));
     previewTable_->setModel(previewModel_);
     previewTable_->setFrameShape(QFrame::NoFrame);
     previewTable_->setShowGrid(false);
@@ -265,7 +262,9 @@ QStringList RenameRulesSheet::issuesOf(const RenameRule &rule, import::RowView h
     QStringList issues;
     for (const std::string &message : mapping::conditionIssues(rule, headerRow, format)) issues << toQString(message);
     for (const std::string &message : mapping::templateIssues(rule, headerRow)) issues << toQString(message);
-    if (base::isBlank(rule.payeeTemplate) && base::isBlank(rule.memoTemplate)) issues << kNeitherPayeeNorMemo;
+    if (base::isBlank(rule.payeeTemplate) && base::isBlank(rule.memoTemplate))
+        issues << tr("This rule sets neither Payee nor Memo, so it changes nothing but still stops later rules from "
+                     "running.");
     return issues;
 }
 
@@ -350,7 +349,7 @@ void RenameRulesSheet::editCondition(const base::Uuid &conditionID,
 RenameRule RenameRulesSheet::makeRule() const {
     RenameRule rule;
     rule.id = base::Uuid::random();
-    rule.name = "New rule";
+    rule.name = toStdString(tr("New rule"));
     rule.conditions.push_back(makeCondition());
     return rule;
 }
@@ -462,8 +461,8 @@ void RenameRulesSheet::refreshList(const std::vector<RenameRule> &rules) {
     while (ruleList_->count() > static_cast<int>(rules.size())) delete ruleList_->takeItem(ruleList_->count() - 1);
     while (ruleList_->count() < static_cast<int>(rules.size())) ruleList_->addItem(QString());
     for (std::size_t i = 0; i < rules.size(); ++i) {
-        const QString name = rules[i].name.empty() ? QStringLiteral("Untitled rule") : toQString(rules[i].name);
-        const QString text = QString::number(i + 1) + QStringLiteral(". ") + name;
+        const QString name = rules[i].name.empty() ? tr("Untitled rule") : toQString(rules[i].name);
+        const QString text = tr("%1. %2").arg(QString::number(i + 1), name);
         QListWidgetItem *item = ruleList_->item(static_cast<int>(i));
         if (item->text() != text) item->setText(text);
         if (item->toolTip() != name) item->setToolTip(name);
@@ -486,8 +485,8 @@ void RenameRulesSheet::refreshEditor(const RenameRule *rule) {
     if (rule == nullptr) {
         const auto &selected = bridge_.flow().selectedProfile();
         const bool empty = !selected || selected->renameRules.empty();
-        noRuleText_->setText(empty ? QStringLiteral("No rules yet. Click + to add one.")
-                                   : QStringLiteral("Select a rule to edit it."));
+        noRuleText_->setText(empty ? tr("No rules yet. Click + to add one.")
+                                   : tr("Select a rule to edit it."));
         editorStack_->setCurrentWidget(noRuleText_);
         editor_->clear();
         return;
@@ -529,9 +528,9 @@ void RenameRulesSheet::refreshPreview(const RenameRule *rule) {
     const bool redone = previewModel_->show(*rule, flow.headerRow(), flow.dataRows(),
                                             selected ? selected->columnTransforms : noTransforms, flow.currentGrid(),
                                             selected ? selected->amountFormat : mapping::AmountFormat{});
-    previewSummary_->setText(QStringLiteral("Preview: ") + QString::number(previewModel_->matchCount()) +
-                             QStringLiteral(" of ") + QString::number(previewModel_->totalCount()) +
-                             QStringLiteral(" rows match this rule"));
+    previewSummary_->setText(tr("Preview: %1 of %2 rows match this rule")
+                                 .arg(previewModel_->matchCount())
+                                 .arg(previewModel_->totalCount()));
     if (redone) {
         // Columns as wide as their widest cell among the first rows, plus the gap between them.
         previewTable_->resizeColumnsToContents();

@@ -20,7 +20,7 @@ MainWindow::MainWindow(const std::filesystem::path &supportFolder, Dialogs &dial
                        QWidget *parent)
     : QMainWindow(parent), content_(new ContentView(supportFolder, dialogs, desktop, this)) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Colvaro"));
+    setWindowTitle(tr("Colvaro"));
     setCentralWidget(content_);
     setMinimumSize(760, 480);
     resize(1180, 760);
@@ -48,19 +48,19 @@ void MainWindow::closeWithoutAsking() {
 }
 
 void MainWindow::buildMenus() {
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    QAction *newWindow = file->addAction(QStringLiteral("New Window"), this, &MainWindow::newWindowRequested);
+    QMenu *file = menuBar()->addMenu(tr("&File"));
+    QAction *newWindow = file->addAction(tr("New Window"), this, &MainWindow::newWindowRequested);
     newWindow->setShortcut(QKeySequence::New);
-    QAction *open = file->addAction(QStringLiteral("Open xlsx or csv\u2026"), content_, &ContentView::openClicked);
+    QAction *open = file->addAction(tr("Open xlsx or csv\u2026"), content_, &ContentView::openClicked);
     open->setShortcut(QKeySequence::Open);
-    QAction *exportQFX = file->addAction(QStringLiteral("Export QFX\u2026"), content_, &ContentView::exportClicked);
+    QAction *exportQFX = file->addAction(tr("Export QFX\u2026"), content_, &ContentView::exportClicked);
     exportQFX->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(file, &QMenu::aboutToShow, this,
             [this, exportQFX] { exportQFX->setEnabled(content_->exportButton()->isEnabled()); });
     file->addSeparator();
-    QAction *close = file->addAction(QStringLiteral("Close Window"), this, &QWidget::close);
+    QAction *close = file->addAction(tr("Close Window"), this, &QWidget::close);
     close->setShortcut(QKeySequence::Close);
-    QAction *quit = file->addAction(QStringLiteral("Quit"), this, &MainWindow::quitRequested);
+    QAction *quit = file->addAction(tr("Quit"), this, &MainWindow::quitRequested);
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
 
