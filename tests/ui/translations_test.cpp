@@ -77,6 +77,7 @@ TEST(Translations, SourceHoldsTheTextsOfEveryScreen) {
     const Text samples[] = {
         {"tv::ui::MainWindow", "&File"},
         {"tv::ui::ContentView", "Open xlsx or csv\u2026"},
+        {"tv::ui::FlowBridge", "Mapping the rows\u2026"},
         {"tv::ui::ColumnMappingView", "Account Settings"},
         {"tv::ui::AccountIdentifiersBox", "Add card number %1 found in this file"},
         {"tv::ui::FormatsGroup", "Some amounts could not be read. Suggested for this file: %1."},

@@ -367,7 +367,7 @@ void ColumnMappingView::rebuildColumnRows(const std::vector<std::string> &header
         columnRows_.push_back(r);
     }
     if (const std::size_t all = flow().headerRow().size(); all > headers.size()) {
-        auto *note = new QLabel(QStringLiteral("Only the first %1 of the file's %2 columns are listed.")
+        auto *note = new QLabel(tr("Only the first %1 of the file's %2 columns are listed.")
                                     .arg(headers.size())
                                     .arg(all),
                                 box);
