@@ -7,11 +7,11 @@
 //   wide_file_open [columns, default 150000]        a generated file of that many short cells
 //   wide_file_open --file FILE                      any file, e.g. a 200 MB one-line export
 #include "store/app_state_store.h"
-#include "ui/app_shell.h"
+#include "app/app_shell.h"
 #include "ui/bridge/flow_bridge.h"
 #include "ui/convert/raw_grid_view.h"
 #include "ui/support/dialogs.h"
-#include "ui/updater.h"
+#include "app/updater.h"
 #include "ui/window/content_view.h"
 #include "ui/window/main_window.h"
 
@@ -50,7 +50,7 @@ public:
     }
 };
 
-class NoUpdates : public ui::Updater {
+class NoUpdates : public app::Updater {
 public:
     void start() override {}
     void checkForUpdates(QWidget *) override {}
@@ -101,7 +101,7 @@ int main(int argc, char **argv) {
     std::printf("%s (%lld bytes)\n", file.filename().c_str(), static_cast<long long>(fs::file_size(file)));
 
     {
-        ui::AppShell shell(root / "support", std::make_unique<QuietDialogs>(), std::make_unique<NoUpdates>());
+        app::AppShell shell(root / "support", std::make_unique<QuietDialogs>(), std::make_unique<NoUpdates>());
         shell.endApplication = [] {};
         ui::MainWindow *window = shell.newWindow();
         window->show();

@@ -9,7 +9,7 @@
 #include "mapping/mapping_profile.h"
 #include "store/app_state_store.h"
 #include "store/profile_store.h"
-#include "ui/app_shell.h"
+#include "app/app_shell.h"
 #include "ui/mapping/column_mapping_view.h"
 #include "ui/window/content_view.h"
 #include "ui/support/dialogs.h"
@@ -19,7 +19,7 @@
 #include "ui/rules/rename_rules_sheet.h"
 #include "ui/models/mapped_preview_model.h"
 #include "ui/convert/mapped_preview_view.h"
-#include "ui/updater.h"
+#include "app/updater.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -54,7 +54,7 @@ public:
     void showProblem(QWidget *, const QString &, const QString &) override {}
 };
 
-class NoUpdates : public ui::Updater {
+class NoUpdates : public app::Updater {
 public:
     void start() override {}
     void checkForUpdates(QWidget *) override {}
@@ -207,7 +207,7 @@ void measure(std::size_t rows, const fs::path &root, bool large) {
     auto dialogs = std::make_unique<QuietDialogs>();
     QuietDialogs *quiet = dialogs.get();
     quiet->destination = root / "out.qfx";
-    ui::AppShell shell(support, std::move(dialogs), std::make_unique<NoUpdates>());
+    app::AppShell shell(support, std::move(dialogs), std::make_unique<NoUpdates>());
     shell.endApplication = [] {};
     ui::MainWindow *window = shell.newWindow();
     window->show();
@@ -256,7 +256,7 @@ void measureRunaway(std::size_t rows, const fs::path &root) {
             std::fprintf(out, "01/%02zu/2024,%s!%zu,-%zu.25\n", 1 + i % 28, std::string(40, 'a').c_str(), i, i % 90);
         std::fclose(out);
     }
-    ui::AppShell shell(support, std::make_unique<QuietDialogs>(), std::make_unique<NoUpdates>());
+    app::AppShell shell(support, std::make_unique<QuietDialogs>(), std::make_unique<NoUpdates>());
     shell.endApplication = [] {};
     ui::MainWindow *window = shell.newWindow();
     window->show();

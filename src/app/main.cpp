@@ -1,9 +1,9 @@
 // colvaro: the desktop application. `colvaro FILE` opens FILE in the first window; FILE may also be
 // a file:// URL, as some file managers pass it.
+#include "app/app_shell.h"
+#include "app/launch_argument.h"
 #include "store/support_folder.h"
-#include "ui/app_shell.h"
 #include "ui/window/content_view.h"
-#include "ui/launch_argument.h"
 #include "ui/window/main_window.h"
 
 #include <QApplication>
@@ -18,11 +18,14 @@
 namespace {
 
 void describeOptions(QCommandLineParser &parser) {
-    parser.setApplicationDescription(QStringLiteral("Turns bank exports (CSV or XLSX) into QFX statements."));
+    parser.setApplicationDescription(
+        QCoreApplication::translate("colvaro", "Turns bank exports (CSV or XLSX) into QFX statements."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A .csv or .xlsx file to open (a path or a file:// URL)."),
-                                 QStringLiteral("[file]"));
+    parser.addPositionalArgument(
+        QStringLiteral("file"),
+        QCoreApplication::translate("colvaro", "A .csv or .xlsx file to open (a path or a file:// URL)."),
+        QStringLiteral("[file]"));
 }
 
 // --help and --version answer without a display: over ssh, in a terminal without X, in checks of
@@ -64,12 +67,12 @@ int main(int argc, char **argv) {
         std::filesystem::path(QDir::homePath().toStdString()) / ".local" / "share" / "Tallyvane");
     tv::store::createFolderQuietly(support);
 
-    tv::ui::AppShell shell(support);
+    tv::app::AppShell shell(support);
     tv::ui::MainWindow *window = shell.newWindow();
     window->show();
     if (!parser.positionalArguments().isEmpty()) {
         const QString argument = parser.positionalArguments().front();
-        const std::filesystem::path file = tv::ui::fileFromLaunchArgument(argument);
+        const std::filesystem::path file = tv::app::fileFromLaunchArgument(argument);
         if (file.empty())
             std::fprintf(stderr, "colvaro: only files on this computer can be opened, not %s\n", qPrintable(argument));
         else

@@ -1,6 +1,6 @@
 // The FILE argument of `colvaro FILE`, as the desktop passes it when the user opens a bank export
 // with Colvaro from the file manager.
-#include "ui/launch_argument.h"
+#include "app/launch_argument.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ class LaunchArgument : public testing::TestWithParam<LaunchCase> {};
 
 TEST_P(LaunchArgument, NamesTheLocalFile) {
     const LaunchCase &c = GetParam();
-    EXPECT_EQ(std::filesystem::path(c.file), tv::ui::fileFromLaunchArgument(QString::fromUtf8(c.argument)))
+    EXPECT_EQ(std::filesystem::path(c.file), tv::app::fileFromLaunchArgument(QString::fromUtf8(c.argument)))
         << c.argument;
 }
 

@@ -7,7 +7,7 @@
 
 #include "flow/export_check.h"
 #include "store/profile_store.h"
-#include "ui/app_shell.h"
+#include "app/app_shell.h"
 #include "ui/mapping/column_mapping_view.h"
 #include "ui/window/content_view.h"
 #include "ui/convert/export_confirmation_view.h"
@@ -17,7 +17,7 @@
 #include "ui/convert/mapped_preview_view.h"
 #include "ui/mapping/mapping_profile_picker.h"
 #include "ui/convert/raw_grid_view.h"
-#include "ui/updater.h"
+#include "app/updater.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -44,6 +44,8 @@ namespace tv::ui::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using app::AppShell;
+using app::Updater;
 using mapping::MappingProfile;
 using mapping::QFXField;
 

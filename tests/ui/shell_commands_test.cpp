@@ -2,7 +2,7 @@
 // with the desktop's URL handling captured instead of launching anything.
 #include "ui/support/app_commands.h"
 #include "ui/support/desktop.h"
-#include "ui/updater.h"
+#include "app/updater.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +22,11 @@
 
 namespace tv::ui {
 namespace {
+
+using app::InformationUpdater;
+using app::listedInPackage;
+using app::makePlatformUpdater;
+using app::makeUpdateInformation;
 
 // Takes the place of the desktop for a scheme while it lives, recording each URL it is asked to open.
 class UrlCatcher : public QObject {

@@ -2,7 +2,7 @@
 // scripted Dialogs, the message boxes as the user would see them, and the real modal run.
 #include "scripted_dialogs.h"
 #include "ui/support/qt_dialogs.h"
-#include "ui/quit_guard.h"
+#include "app/quit_guard.h"
 #include "ui/support/unsaved_changes_guard.h"
 #include "ui/support/window_close_guard.h"
 
@@ -24,6 +24,8 @@
 
 namespace tv::ui {
 namespace {
+
+using app::AppQuitGuard;
 
 using testing::ScriptedDialogs;
 

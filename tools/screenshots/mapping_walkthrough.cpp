@@ -9,7 +9,7 @@
 //
 // FIELD is date, amount, payee, memo, currency, debit, credit or debitCreditIndicator; COLUMN is a header text as the file writes it.
 // Prints what it did and exits non-zero when a step fails.
-#include "ui/app_shell.h"
+#include "app/app_shell.h"
 #include "ui/mapping/column_mapping_view.h"
 #include "ui/window/content_view.h"
 #include "ui/support/dialogs.h"
@@ -20,7 +20,7 @@
 #include "ui/convert/mapped_preview_view.h"
 #include "ui/mapping/mapping_profile_picker.h"
 #include "ui/rules/rename_rules_sheet.h"
-#include "ui/updater.h"
+#include "app/updater.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -60,7 +60,7 @@ public:
     }
 };
 
-class NoUpdates : public ui::Updater {
+class NoUpdates : public app::Updater {
 public:
     void start() override {}
     void checkForUpdates(QWidget *) override {}
@@ -166,7 +166,7 @@ int main(int argc, char **argv) {
     fs::create_directories(support);
     auto answers = std::make_unique<Answers>();
     answers->destination = output / "walkthrough.qfx";
-    ui::AppShell shell(support, std::move(answers), std::make_unique<NoUpdates>());
+    app::AppShell shell(support, std::move(answers), std::make_unique<NoUpdates>());
     shell.endApplication = [] {};
 
     ui::MainWindow &window = *shell.newWindow();

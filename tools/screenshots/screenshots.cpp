@@ -5,13 +5,13 @@
 #include "mapping/mapping_profile.h"
 #include "store/app_state_store.h"
 #include "store/profile_store.h"
-#include "ui/app_shell.h"
+#include "app/app_shell.h"
 #include "ui/window/content_view.h"
 #include "ui/support/dialogs.h"
 #include "ui/convert/export_confirmation_view.h"
 #include "ui/bridge/flow_bridge.h"
 #include "ui/window/main_window.h"
-#include "ui/updater.h"
+#include "app/updater.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,7 +42,7 @@ public:
     void showProblem(QWidget *, const QString &, const QString &) override {}
 };
 
-class NoUpdates : public ui::Updater {
+class NoUpdates : public app::Updater {
 public:
     void start() override {}
     void checkForUpdates(QWidget *) override {}
@@ -85,7 +85,7 @@ struct Shell {
         w->show();
         return *w;
     }
-    ui::AppShell shell;
+    app::AppShell shell;
 };
 
 } // namespace

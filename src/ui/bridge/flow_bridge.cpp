@@ -53,12 +53,12 @@ QString failureText(const std::exception_ptr &failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const std::bad_alloc &) {
-        return QStringLiteral("There is not enough memory for this file.");
+        return FlowBridge::tr("There is not enough memory for this file.");
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
     }
-    return QStringLiteral("An unexpected error occurred.");
+    return FlowBridge::tr("An unexpected error occurred.");
 }
 
 // While the progress dialog shows: the window's own parts and its other windows (a sheet, a
@@ -196,7 +196,7 @@ bool FlowBridge::waitFor(const QString &what, Cancel cancel, const QFuture<void>
         progress.setAutoClose(false);
         progress.setAutoReset(false);
         if (cancel == Cancel::offered) {
-            progress.setCancelButtonText(QStringLiteral("Cancel"));
+            progress.setCancelButtonText(tr("Cancel"));
             connect(&progress, &QProgressDialog::canceled, &loop, [&] {
                 cancelled = true;
                 loop.quit();
@@ -243,7 +243,7 @@ bool FlowBridge::run(const QString &what, bool large, Cancel cancel, const std::
         }
         logTiming(what, start);
         deliver();
-        if (failure) tellFailure(failure, QStringLiteral("The rows could not be mapped"));
+        if (failure) tellFailure(failure, tr("The rows could not be mapped"));
         return !failure;
     }
 
@@ -274,7 +274,7 @@ bool FlowBridge::run(const QString &what, bool large, Cancel cancel, const std::
     const bool cancelled = cancelled_;
     afterWork();
     if (failure) {
-        tellFailure(failure, QStringLiteral("The rows could not be mapped"));
+        tellFailure(failure, tr("The rows could not be mapped"));
         return false;
     }
     return !cancelled;
@@ -306,7 +306,7 @@ void FlowBridge::openFile(const std::filesystem::path &file) {
         });
         const QString name = QString::fromStdString(file.filename().string());
         busy_ = true;
-        const bool finished = waitFor(QStringLiteral("Opening \u201C%1\u201D\u2026").arg(name), Cancel::offered, reading);
+        const bool finished = waitFor(tr("Opening \u201C%1\u201D\u2026").arg(name), Cancel::offered, reading);
         busy_ = false;
         logTiming(QStringLiteral("Reading the file"), start);
         if (!finished) {
@@ -314,7 +314,7 @@ void FlowBridge::openFile(const std::filesystem::path &file) {
             return;
         }
         if (read->failure) {
-            tellFailure(read->failure, QStringLiteral("The file could not be opened"));
+            tellFailure(read->failure, tr("The file could not be opened"));
             return;
         }
         grids = std::move(read->result);
@@ -322,25 +322,25 @@ void FlowBridge::openFile(const std::filesystem::path &file) {
         try {
             grids = flow::ConversionFlowViewModel::importFile(file, threads, encoding);
         } catch (...) {
-            tellFailure(std::current_exception(), QStringLiteral("The file could not be opened"));
+            tellFailure(std::current_exception(), tr("The file could not be opened"));
             return;
         }
     }
     const bool large = gridRows(*grids) > backgroundRowThreshold;
-    run(QStringLiteral("Mapping the rows\u2026"), large, Cancel::notOffered,
+    run(tr("Mapping the rows\u2026"), large, Cancel::notOffered,
         [&] { flow_->openImported(file, std::move(*grids), encoding); });
 }
 
 void FlowBridge::setHeaderRowIndex(std::size_t index) {
     // Cancelling keeps the header row and the rows the window shows: the new rows are made aside.
-    run(QStringLiteral("Mapping the rows\u2026"), largeData() && index != flow_->headerRowIndex(), Cancel::offered,
+    run(tr("Mapping the rows\u2026"), largeData() && index != flow_->headerRowIndex(), Cancel::offered,
         [&] { (void)flow_->setHeaderRowIndex(index, [this] { return cancelled_.load(std::memory_order_relaxed); }); });
 }
 
 void FlowBridge::selectSheet(std::size_t index) {
     const auto &sheets = flow_->sheetGrids();
     const bool large = index < sheets.size() && sheets[index].rowCount() > backgroundRowThreshold;
-    run(QStringLiteral("Mapping the rows\u2026"), large || largeData(), Cancel::notOffered,
+    run(tr("Mapping the rows\u2026"), large || largeData(), Cancel::notOffered,
         [&] { flow_->selectSheet(index); });
 }
 
@@ -353,24 +353,24 @@ bool FlowBridge::selectProfile(std::optional<base::Uuid> id) {
     if (flow_->hasUnsavedProfileChanges() && !dialogs_.askDiscardChanges(window_)) return false;
     bool selected = false;
     questions_->preApproved = true;
-    run(QStringLiteral("Mapping the rows\u2026"), largeData(), Cancel::notOffered,
+    run(tr("Mapping the rows\u2026"), largeData(), Cancel::notOffered,
         [&] { selected = flow_->selectProfile(id); });
     questions_->preApproved = false;
     return selected;
 }
 
 void FlowBridge::setSelectedProfile(std::optional<mapping::MappingProfile> profile) {
-    run(QStringLiteral("Mapping the rows\u2026"), largeData() && profile != flow_->selectedProfile(),
+    run(tr("Mapping the rows\u2026"), largeData() && profile != flow_->selectedProfile(),
         Cancel::notOffered, [&] { flow_->setSelectedProfile(std::move(profile)); });
 }
 
 void FlowBridge::discardProfileChanges() {
-    run(QStringLiteral("Mapping the rows\u2026"), largeData() && flow_->hasUnsavedProfileChanges(), Cancel::notOffered,
+    run(tr("Mapping the rows\u2026"), largeData() && flow_->hasUnsavedProfileChanges(), Cancel::notOffered,
         [&] { flow_->discardProfileChanges(); });
 }
 
 void FlowBridge::saveProfile(const mapping::MappingProfile &profile) {
-    run(QStringLiteral("Mapping the rows\u2026"), largeData() && flow_->selectedProfile() != profile,
+    run(tr("Mapping the rows\u2026"), largeData() && flow_->selectedProfile() != profile,
         Cancel::notOffered, [&] { flow_->saveProfile(profile); });
 }
 
@@ -381,7 +381,7 @@ void FlowBridge::saveRenameRules(const std::vector<mapping::RenameRule> &rules) 
 
 void FlowBridge::deleteProfile(const mapping::MappingProfile &profile) {
     const bool remaps = flow_->selectedProfile() && flow_->selectedProfile()->id == profile.id;
-    run(QStringLiteral("Mapping the rows\u2026"), largeData() && remaps, Cancel::notOffered,
+    run(tr("Mapping the rows\u2026"), largeData() && remaps, Cancel::notOffered,
         [&] { flow_->deleteProfile(profile); });
 }
 
@@ -406,7 +406,7 @@ flow::ConversionFlowViewModel::ExportOutcome FlowBridge::exportConfirmed() {
     if (!destination) return Outcome::cancelled;
     Result<void, std::string> written;
     const bool large = flow_->mappedRows().size() > backgroundRowThreshold;
-    const bool finished = run(QStringLiteral("Exporting\u2026"), large, Cancel::offered, [&] {
+    const bool finished = run(tr("Exporting\u2026"), large, Cancel::offered, [&] {
         try {
             written = flow_->exportQFX(destination->path, [this] { return cancelled_.load(std::memory_order_relaxed); });
         } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "ui/look/app_colours.h"
 #include "ui/look/icons.h"
+#include "ui/support/qt_text.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -31,15 +32,11 @@ constexpr int kGridRowSpacing = 4;
 constexpr int kIconSize = 18;
 constexpr int kIconTextSpacing = 8;
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString symbolName(EC::VerdictSymbol symbol) {
     switch (symbol) {
-    case EC::VerdictSymbol::checkmark: return QStringLiteral("Check mark");
-    case EC::VerdictSymbol::warning: return QStringLiteral("Warning");
-    case EC::VerdictSymbol::question: return QStringLiteral("Question mark");
+    case EC::VerdictSymbol::checkmark: return ExportConfirmationView::tr("Check mark");
+    case EC::VerdictSymbol::warning: return ExportConfirmationView::tr("Warning");
+    case EC::VerdictSymbol::question: return ExportConfirmationView::tr("Question mark");
     }
     return {};
 }
@@ -50,13 +47,13 @@ ExportConfirmationView::ExportConfirmationView(flow::ExportCheck check, QWidget 
     : QDialog(parent), check_(std::move(check)), verdict_(EC::verdictLine(check_)),
       balance_(EC::balanceLine(check_)) {
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(qs(EC::title));
+    setWindowTitle(toQString(EC::title));
     setSizeGripEnabled(false);
 
     auto *stack = new QVBoxLayout(this);
     stack->setSpacing(kSpacing);
 
-    auto *title = new QLabel(qs(EC::title), this);
+    auto *title = new QLabel(toQString(EC::title), this);
     title->setObjectName(QStringLiteral("title"));
     title->setFont(headlineFont(font()));
     title->setWordWrap(true);
@@ -67,12 +64,12 @@ ExportConfirmationView::ExportConfirmationView(flow::ExportCheck check, QWidget 
     grid->setVerticalSpacing(kGridRowSpacing);
     int row = 0;
     for (const EC::SummaryRow &summary : EC::summaryRows(check_)) {
-        auto *label = new QLabel(qs(summary.label), this);
-        auto *value = new QLabel(qs(summary.value), this);
+        auto *label = new QLabel(toQString(summary.label), this);
+        auto *value = new QLabel(toQString(summary.value), this);
         // A long profile name wraps rather than widening the fixed-width sheet.
         value->setWordWrap(true);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        value->setAccessibleName(qs(summary.label) + QStringLiteral(": ") + qs(summary.value));
+        value->setAccessibleName(tr("%1: %2").arg(toQString(summary.label), toQString(summary.value)));
         label->setBuddy(value);
         grid->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignTop);
         grid->addWidget(value, row, 1, Qt::AlignTop);
@@ -101,9 +98,9 @@ ExportConfirmationView::ExportConfirmationView(flow::ExportCheck check, QWidget 
         // width; so the box has a word-wrapped label beside it that toggles it when clicked.
         acknowledgement_ = new QCheckBox(this);
         acknowledgement_->setObjectName(QStringLiteral("acknowledgement"));
-        acknowledgement_->setAccessibleName(qs(*label));
+        acknowledgement_->setAccessibleName(toQString(*label));
         connect(acknowledgement_, &QCheckBox::toggled, this, [this] { updateConfirmButton(); });
-        acknowledgementText_ = new QLabel(qs(*label), this);
+        acknowledgementText_ = new QLabel(toQString(*label), this);
         acknowledgementText_->setObjectName(QStringLiteral("acknowledgementText"));
         acknowledgementText_->setWordWrap(true);
         acknowledgementText_->setBuddy(acknowledgement_);
@@ -124,7 +121,7 @@ ExportConfirmationView::ExportConfirmationView(flow::ExportCheck check, QWidget 
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *cancelButton = new QPushButton(qs(EC::cancelTitle), this);
+    auto *cancelButton = new QPushButton(toQString(EC::cancelTitle), this);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
     cancelButton->setAccessibleName(cancelButton->text());
     // Return belongs to the confirm button alone, even while Cancel has the focus; Escape goes
@@ -132,7 +129,7 @@ ExportConfirmationView::ExportConfirmationView(flow::ExportCheck check, QWidget 
     cancelButton->setAutoDefault(false);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancelButton);
-    confirmButton_ = new QPushButton(qs(EC::confirmButtonTitle(check_)), this);
+    confirmButton_ = new QPushButton(toQString(EC::confirmButtonTitle(check_)), this);
     confirmButton_->setObjectName(QStringLiteral("confirmButton"));
     confirmButton_->setAccessibleName(confirmButton_->text());
     confirmButton_->setAutoDefault(false);
@@ -156,8 +153,8 @@ QHBoxLayout *ExportConfirmationView::symbolLine(const EC::VerdictLine &line, QLa
     row->setSpacing(kIconTextSpacing);
     icon->setAccessibleName(symbolName(line.symbol));
     icon->setFixedSize(kIconSize, kIconSize);
-    text->setText(qs(line.text));
-    text->setAccessibleName(qs(line.text));
+    text->setText(toQString(line.text));
+    text->setAccessibleName(toQString(line.text));
     text->setWordWrap(true);
     // The icon sits on the middle of the text's first line, whichever of the two is taller.
     const int lineHeight = text->fontMetrics().height();

@@ -49,6 +49,12 @@ QColor severityColour(flow::ExportConfirmation::VerdictSeverity severity, const 
 QFont captionFont(const QFont &base) { return scaled(base, 0.85); }
 QFont calloutFont(const QFont &base) { return scaled(base, 0.92); }
 
+QFont subheadlineFont(const QFont &base) {
+    QFont font = calloutFont(base);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
 void setTextColour(QWidget *widget, const QColor &colour) {
     QPalette palette = widget->palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive})

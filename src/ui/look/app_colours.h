@@ -33,6 +33,7 @@ void setTextColour(QWidget *widget, const QColor &colour);
 
 QFont captionFont(const QFont &base);  // 85 %
 QFont calloutFont(const QFont &base);  // 92 %
+QFont subheadlineFont(const QFont &base); // demibold, 92 %
 QFont headlineFont(const QFont &base); // bold, 110 %
 
 } // namespace tv::ui

@@ -3,15 +3,14 @@
 #include "base/text.h"
 #include "flow/conversion_flow.h"
 #include "mapping/account_field_checks.h"
-#include "store/profile_matcher.h"
 #include "ui/mapping/formats_group.h"
 #include "ui/look/app_colours.h"
 #include "ui/bridge/flow_bridge.h"
 #include "ui/mapping/mapping_profile_picker.h"
+#include "ui/support/qt_text.h"
 #include "ui/support/wheel_guard.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -40,18 +39,6 @@ constexpr int kCurrencyWidth = 120;
 // Columns listed with a picker: a file of thousands of columns would otherwise build as many rows
 // of widgets, which takes minutes; nobody maps a column that far right by hand.
 constexpr std::size_t kListedColumns = 500;
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-std::string str(const QString &text) { return text.toStdString(); }
-
-// Identifiers are pasted from statements, where tabs and padding come along; line breaks are
-// left alone, as a single-line field cannot hold them anyway.
-std::string trimSpacesAndTabs(const std::string &text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
 
 QWidget *divider(QWidget *parent) {
     auto *box = new QWidget(parent);
@@ -104,9 +91,9 @@ std::unique_ptr<QMessageBox> makeDeleteProfileQuestion(QWidget *parent, const QS
     auto box = std::make_unique<QMessageBox>(parent);
     box->setIcon(QMessageBox::Warning);
     box->setTextFormat(Qt::PlainText);
-    box->setText(QStringLiteral("Delete mapping profile \"%1\"? This cannot be undone.").arg(profileName));
-    box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    QPushButton *cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->setText(ColumnMappingView::tr("Delete mapping profile \"%1\"? This cannot be undone.").arg(profileName));
+    box->addButton(ColumnMappingView::tr("Delete"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box->addButton(ColumnMappingView::tr("Cancel"), QMessageBox::RejectRole);
     // Return must never delete by accident.
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
@@ -136,7 +123,7 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
         },
         profileRow);
     picker_->setMaximumWidth(kSettingWidth);
-    deleteButton_ = new QPushButton(QStringLiteral("Delete Profile\u2026"), profileRow);
+    deleteButton_ = new QPushButton(tr("Delete Profile\u2026"), profileRow);
     deleteButton_->setObjectName(QStringLiteral("deleteProfileButton"));
     setTextColour(deleteButton_, appRed(palette()));
     connect(deleteButton_, &QPushButton::clicked, this, &ColumnMappingView::askToDelete);
@@ -153,7 +140,7 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     unmappedRow_ = new QWidget(this);
     auto *unmappedLayout = row(unmappedRow_);
     const auto unmappedButton = [&](QFXField field) {
-        auto *button = new QPushButton(qs(mapping::label(field)) + QStringLiteral(" Advanced\u2026"), unmappedRow_);
+        auto *button = new QPushButton(tr("%1 Advanced\u2026").arg(toQString(mapping::label(field))), unmappedRow_);
         connect(button, &QPushButton::clicked, this, [this, field, button] { openEditor(field, button); });
         unmappedLayout->addWidget(button);
         return button;
@@ -165,7 +152,7 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
 
     renameRulesButton_ = new QPushButton(this);
     renameRulesButton_->setObjectName(QStringLiteral("renameRulesButton"));
-    renameRulesButton_->setToolTip(QStringLiteral("Rename specific transactions, e.g. by merchant and amount"));
+    renameRulesButton_->setToolTip(tr("Rename specific transactions, e.g. by merchant and amount"));
     connect(renameRulesButton_, &QPushButton::clicked, this, [this] {
         if (openRenameRules) openRenameRules();
     });
@@ -179,24 +166,24 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     stack_->addWidget(divider(this));
 
     // Account settings.
-    stack_->addWidget(headline(QStringLiteral("Account Settings"), this));
+    stack_->addWidget(headline(tr("Account Settings"), this));
     auto *settings = new QWidget(this);
     auto *form = accountForm_ = new QFormLayout(settings);
     form->setContentsMargins(0, 0, 0, 0);
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    bankID_ = textField(QStringLiteral("Bank ID"), kSettingWidth, settings);
-    accountID_ = textField(QStringLiteral("Account ID"), kSettingWidth, settings);
+    bankID_ = textField(tr("Bank ID"), kSettingWidth, settings);
+    accountID_ = textField(tr("Account ID"), kSettingWidth, settings);
     accountType_ = new QComboBox(settings);
-    accountType_->setAccessibleName(QStringLiteral("Account type"));
+    accountType_->setAccessibleName(tr("Account type"));
     accountType_->setMaximumWidth(kSettingWidth);
     WheelGuard::guard(accountType_);
-    for (const auto type : mapping::allAccountTypes) accountType_->addItem(qs(mapping::toCode(type)));
-    currency_ = textField(QStringLiteral("Currency"), kCurrencyWidth, settings);
-    form->addRow(QStringLiteral("Bank ID"), bankID_);
-    form->addRow(QStringLiteral("Account ID"), accountID_);
-    form->addRow(QStringLiteral("Account type"), accountType_);
-    form->addRow(QStringLiteral("Currency"), currency_);
+    for (const auto type : mapping::allAccountTypes) accountType_->addItem(toQString(mapping::toCode(type)));
+    currency_ = textField(tr("Currency"), kCurrencyWidth, settings);
+    form->addRow(tr("Bank ID"), bankID_);
+    form->addRow(tr("Account ID"), accountID_);
+    form->addRow(tr("Account type"), accountType_);
+    form->addRow(tr("Currency"), currency_);
     stack_->addWidget(settings);
     // Told as the fields are typed; an export with such a field is refused with the same words.
     accountProblem_ = new QLabel(this);
@@ -207,9 +194,6 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     setTextColour(accountProblem_, appRed(palette()));
     accountProblem_->setVisible(false);
     stack_->addWidget(accountProblem_);
-    typingTimer_.setSingleShot(true);
-    typingTimer_.setInterval(typingPauseMs);
-    connect(&typingTimer_, &QTimer::timeout, this, &ColumnMappingView::flushPendingEdits);
     const auto bindText = [this](QLineEdit *field, AccountText which) {
         connect(field, &QLineEdit::textEdited, this, [this, which] { accountTyped(which); });
         connect(field, &QLineEdit::editingFinished, this, &ColumnMappingView::flushPendingEdits);
@@ -225,36 +209,15 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     stack_->addWidget(divider(this));
 
     // Account identifiers.
-    stack_->addWidget(headline(QStringLiteral("Account identifiers"), this));
-    auto *caption = new QLabel(QStringLiteral("Text that appears in this account's files (e.g. debit card numbers). "
-                                              "Used to warn if a file is opened with the wrong profile."),
-                               this);
-    caption->setWordWrap(true);
-    caption->setFont(captionFont(font()));
-    setTextColour(caption, secondaryText(palette()));
-    stack_->addWidget(caption);
-    identifiersBox_ = new QWidget(this);
-    stack_->addWidget(identifiersBox_);
-    auto *addRow = new QWidget(this);
-    auto *addLayout = row(addRow);
-    identifierField_ = textField(QStringLiteral("Add identifier text"), kSettingWidth, addRow);
-    identifierField_->setMinimumWidth(200);
-    addIdentifierButton_ = new QPushButton(QStringLiteral("Add"), addRow);
-    addLayout->addWidget(identifierField_, 1);
-    addLayout->addWidget(addIdentifierButton_);
-    addLayout->addStretch(1);
-    stack_->addWidget(addRow);
-    connect(identifierField_, &QLineEdit::textChanged, this, [this](const QString &text) {
-        addIdentifierButton_->setEnabled(!trimSpacesAndTabs(str(text)).empty());
-    });
-    connect(identifierField_, &QLineEdit::returnPressed, this, &ColumnMappingView::addTypedIdentifier);
-    connect(addIdentifierButton_, &QPushButton::clicked, this, &ColumnMappingView::addTypedIdentifier);
+    identifiers_ = new AccountIdentifiersBox(
+        bridge_, [this](const std::function<void(MappingProfile &)> &change) { edit(change); }, this);
+    stack_->addWidget(identifiers_);
     stack_->addWidget(divider(this));
 
     // Profile name and saving.
     auto *nameRow = new QWidget(this);
     auto *nameLayout = row(nameRow);
-    profileName_ = textField(QStringLiteral("Profile name"), 360, nameRow);
+    profileName_ = textField(tr("Profile name"), 360, nameRow);
     profileName_->setMinimumWidth(200);
     saveButton_ = new QPushButton(nameRow);
     saveButton_->setObjectName(QStringLiteral("saveProfileButton"));
@@ -293,17 +256,16 @@ void ColumnMappingView::showEvent(QShowEvent *event) {
 
 void ColumnMappingView::resetTypedState() {
     const auto &selected = flow().selectedProfile();
-    profileName_->setText(selected ? qs(selected->name) : QString());
+    profileName_->setText(selected ? toQString(selected->name) : QString());
     nameTakenFrom_ = selected ? std::optional<base::Uuid>(selected->id) : std::nullopt;
-    identifierField_->clear();
-    addIdentifierButton_->setEnabled(false);
+    identifiers_->resetTypedState();
 }
 
 void ColumnMappingView::flowChanged(const flow::FieldSet &fields) {
     using flow::FlowField;
     if (fields.has(FlowField::sheetGrids) || fields.has(FlowField::selectedSheetIndex) ||
         fields.has(FlowField::headerRowIndex))
-        cardNumbersStale_ = true;
+        identifiers_->forgetCardNumbers();
     if (fields.has(FlowField::sheetGrids) || fields.has(FlowField::selectedSheetIndex) ||
         fields.has(FlowField::headerRowIndex) || fields.has(FlowField::profiles) ||
         fields.has(FlowField::selectedProfile))
@@ -319,19 +281,19 @@ void ColumnMappingView::refresh() {
     if (nameTakenFrom_ != id) {
         // Another profile (or none): the name and the texts still being typed were the old one's.
         nameTakenFrom_ = id;
-        profileName_->setText(selected ? qs(selected->name) : QString());
+        profileName_->setText(selected ? toQString(selected->name) : QString());
         pendingTexts_.clear();
-        typingTimer_.stop();
+        typingPause_.stop();
     }
     picker_->show(flow().profiles(), id);
     deleteButton_->setEnabled(selectedIsSaved());
     refreshColumnRows();
     refreshAdvancedButtons();
     const std::size_t rules = selected ? selected->renameRules.size() : 0;
-    renameRulesButton_->setText(QStringLiteral("Rename rules\u2026 (%1)").arg(rules));
+    renameRulesButton_->setText(tr("Rename rules\u2026 (%1)").arg(rules));
     formats_->refresh();
     refreshAccountSettings();
-    refreshIdentifiers();
+    identifiers_->refresh();
     refreshSaving();
 }
 
@@ -364,7 +326,7 @@ void ColumnMappingView::rebuildColumnRows(const std::vector<std::string> &header
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kSpacing);
     for (std::size_t i = 0; i < headers.size(); ++i) {
-        const QString title = qs(base::trim(headers[i]));
+        const QString title = toQString(base::trim(headers[i]));
         if (title.isEmpty()) continue;
         const int index = static_cast<int>(i);
         auto *line = new QWidget(box);
@@ -381,14 +343,14 @@ void ColumnMappingView::rebuildColumnRows(const std::vector<std::string> &header
         r.picker->setFixedWidth(kFieldPickerWidth);
         WheelGuard::guard(r.picker);
         r.picker->setAccessibleName(title);
-        for (const QFXField field : mapping::allQFXFields) r.picker->addItem(qs(mapping::label(field)));
+        for (const QFXField field : mapping::allQFXFields) r.picker->addItem(toQString(mapping::label(field)));
         connect(r.picker, qOverload<int>(&QComboBox::activated), this, [this, index](int chosen) {
             if (chosen < 0 || static_cast<std::size_t>(chosen) >= mapping::allQFXFields.size()) return;
             const QFXField field = mapping::allQFXFields[static_cast<std::size_t>(chosen)];
             // Ignore is stored too: the entry says the column was looked at and left out.
             edit([index, field](MappingProfile &p) { p.columnMappings[index] = field; });
         });
-        r.advanced = new QPushButton(QStringLiteral("Advanced"), line);
+        r.advanced = new QPushButton(tr("Advanced"), line);
         r.advanced->hide();
         QPushButton *advanced = r.advanced;
         connect(r.advanced, &QPushButton::clicked, this, [this, index, advanced] {
@@ -405,7 +367,7 @@ void ColumnMappingView::rebuildColumnRows(const std::vector<std::string> &header
         columnRows_.push_back(r);
     }
     if (const std::size_t all = flow().headerRow().size(); all > headers.size()) {
-        auto *note = new QLabel(QStringLiteral("Only the first %1 of the file's %2 columns are listed.")
+        auto *note = new QLabel(tr("Only the first %1 of the file's %2 columns are listed.")
                                     .arg(headers.size())
                                     .arg(all),
                                 box);
@@ -449,8 +411,8 @@ void ColumnMappingView::refreshAdvancedButtons() {
         if (firstMemo == r.column) offers = QFXField::memo;
         r.advanced->setVisible(offers.has_value());
         if (offers) {
-            r.advanced->setText(hasTemplate(*offers) ? QStringLiteral("Advanced \u25CF") : QStringLiteral("Advanced"));
-            r.advanced->setAccessibleName(qs(mapping::label(*offers)) + QStringLiteral(" Advanced"));
+            r.advanced->setText(hasTemplate(*offers) ? tr("Advanced") + QStringLiteral(" \u25CF") : tr("Advanced"));
+            r.advanced->setAccessibleName(tr("%1 Advanced").arg(toQString(mapping::label(*offers))));
         }
     }
     unmappedPayee_->setVisible(!payeeMapped);
@@ -464,7 +426,7 @@ void ColumnMappingView::refreshAccountSettings() {
     const auto show = [this](QLineEdit *field, AccountText which, const std::string &value) {
         // A box still waiting for the typing pause keeps what was typed.
         if (pendingTexts_.count(which) != 0) return;
-        const QString text = qs(value);
+        const QString text = toQString(value);
         if (field->text() != text) field->setText(text);
     };
     show(bankID_, AccountText::bankID, settings.bankID);
@@ -480,107 +442,35 @@ void ColumnMappingView::refreshAccountSettings() {
 void ColumnMappingView::showAccountProblem() {
     // The fields as shown: a box waiting for the typing pause is told at once.
     mapping::AccountSettings shown;
-    shown.bankID = str(bankID_->text());
-    shown.accountID = str(accountID_->text());
-    shown.currency = str(currency_->text());
+    shown.bankID = toStdString(bankID_->text());
+    shown.accountID = toStdString(accountID_->text());
+    shown.currency = toStdString(currency_->text());
     const auto problem = mapping::accountSettingsProblem(shown);
     accountProblem_->setVisible(problem.has_value());
     if (!problem) {
         accountProblem_->clear();
         return;
     }
-    QString text = qs(problem->message);
+    QString text = toQString(problem->message);
     if (!text.isEmpty()) text[0] = text[0].toUpper();
     accountProblem_->setText(text + QLatin1Char('.'));
-}
-
-const std::vector<std::string> &ColumnMappingView::cardNumbers() {
-    // Scanning a large sheet takes a while: only for a pane someone can see, once per sheet.
-    if (cardNumbersStale_ && isVisible()) {
-        cardNumbersStale_ = false;
-        cardNumbers_.clear();
-        if (const import::SheetGrid *grid = flow().currentGrid()) {
-            // The header row and the rows below it; nothing when the header row is past the end.
-            cardNumbers_ = store::ProfileMatcher::cardNumberSuggestions(grid->rowsFrom(flow().headerRowIndex()));
-        }
-    }
-    return cardNumbers_;
-}
-
-void ColumnMappingView::refreshIdentifiers() {
-    const auto &selected = flow().selectedProfile();
-    const std::vector<std::string> identifiers = selected ? selected->identifiers : std::vector<std::string>{};
-    std::vector<std::string> suggestions;
-    for (const std::string &number : cardNumbers())
-        if (std::find(identifiers.begin(), identifiers.end(), number) == identifiers.end())
-            suggestions.push_back(number);
-    if (identifiersBuilt_ && identifiers == shownIdentifiers_ && suggestions == shownSuggestions_) return;
-    rebuildIdentifiers(identifiers, suggestions);
-}
-
-void ColumnMappingView::rebuildIdentifiers(const std::vector<std::string> &identifiers,
-                                           const std::vector<std::string> &suggestions) {
-    shownIdentifiers_ = identifiers;
-    shownSuggestions_ = suggestions;
-    identifiersBuilt_ = true;
-    auto *box = new QWidget(this);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kSpacing);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(font().pointSizeF());
-    for (const std::string &identifier : identifiers) {
-        auto *line = new QWidget(box);
-        auto *layout = row(line);
-        auto *label = new QLabel(qs(identifier), line);
-        label->setObjectName(QStringLiteral("identifier"));
-        label->setTextFormat(Qt::PlainText);
-        label->setFont(mono);
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        auto *remove = new QPushButton(QStringLiteral("Remove"), line);
-        remove->setObjectName(QStringLiteral("removeIdentifier"));
-        remove->setAccessibleName(QStringLiteral("Remove ") + qs(identifier));
-        connect(remove, &QPushButton::clicked, this, [this, identifier] {
-            edit([&identifier](MappingProfile &p) { std::erase(p.identifiers, identifier); });
-        });
-        layout->addWidget(label);
-        layout->addWidget(remove);
-        layout->addStretch(1);
-        column->addWidget(line);
-    }
-    for (const std::string &number : suggestions) {
-        auto *button = new QPushButton(QStringLiteral("Add card number %1 found in this file").arg(qs(number)), box);
-        button->setObjectName(QStringLiteral("cardNumberSuggestion"));
-        connect(button, &QPushButton::clicked, this,
-                [this, number] { edit([&number](MappingProfile &p) { p.identifiers.push_back(number); }); });
-        auto *line = new QWidget(box);
-        auto *layout = row(line);
-        layout->addWidget(button);
-        layout->addStretch(1);
-        column->addWidget(line);
-    }
-    box->setVisible(!identifiers.empty() || !suggestions.empty());
-    QWidget *old = identifiersBox_;
-    delete stack_->replaceWidget(old, box);
-    identifiersBox_ = box;
-    retire(old);
 }
 
 void ColumnMappingView::refreshSaving() {
     const bool clash = nameClash();
     const std::string name = trimmedName();
-    saveButton_->setText(nameUnchanged() ? QStringLiteral("Update profile") : QStringLiteral("Save as new profile"));
+    saveButton_->setText(nameUnchanged() ? tr("Update profile") : tr("Save as new profile"));
     saveButton_->setEnabled(!name.empty() && !clash);
     nameClash_->setVisible(clash);
     if (clash)
         nameClash_->setText(
-            QStringLiteral("Another profile is already named \"%1\". Pick a different name to save a copy.")
-                .arg(qs(name)));
+            tr("Another profile is already named \"%1\". Pick a different name to save a copy.")
+                .arg(toQString(name)));
     else
         nameClash_->clear();
 }
 
-std::string ColumnMappingView::trimmedName() const { return std::string(base::trim(str(profileName_->text()))); }
+std::string ColumnMappingView::trimmedName() const { return std::string(base::trim(toStdString(profileName_->text()))); }
 
 bool ColumnMappingView::selectedIsSaved() const {
     const auto &selected = flow().selectedProfile();
@@ -614,16 +504,16 @@ void ColumnMappingView::edit(const std::function<void(MappingProfile &)> &change
 void ColumnMappingView::accountTyped(AccountText which) {
     showAccountProblem();
     pendingTexts_.insert(which);
-    typingTimer_.start();
+    typingPause_.restart();
 }
 
 void ColumnMappingView::applyPendingTexts(MappingProfile &profile) {
-    typingTimer_.stop();
+    typingPause_.stop();
     for (const AccountText which : pendingTexts_) {
         switch (which) {
-        case AccountText::bankID: profile.accountSettings.bankID = str(bankID_->text()); break;
-        case AccountText::accountID: profile.accountSettings.accountID = str(accountID_->text()); break;
-        case AccountText::currency: profile.accountSettings.currency = str(currency_->text()); break;
+        case AccountText::bankID: profile.accountSettings.bankID = toStdString(bankID_->text()); break;
+        case AccountText::accountID: profile.accountSettings.accountID = toStdString(accountID_->text()); break;
+        case AccountText::currency: profile.accountSettings.currency = toStdString(currency_->text()); break;
         }
     }
     pendingTexts_.clear();
@@ -633,7 +523,7 @@ void ColumnMappingView::flushPendingEdits() {
     if (pendingTexts_.empty()) return;
     if (bridge_.isBusy()) {
         // A remap is running on another thread: try again after it.
-        typingTimer_.start();
+        typingPause_.restart();
         return;
     }
     edit({});
@@ -647,7 +537,7 @@ void ColumnMappingView::openEditor(QFXField field, QWidget *anchor) {
 void ColumnMappingView::askToDelete() {
     const auto &selected = flow().selectedProfile();
     std::unique_ptr<QMessageBox> question =
-        makeDeleteProfileQuestion(this, selected ? qs(selected->name) : QString());
+        makeDeleteProfileQuestion(this, selected ? toQString(selected->name) : QString());
     if (runQuestion) {
         runQuestion(*question);
     } else {
@@ -662,17 +552,6 @@ void ColumnMappingView::askToDelete() {
     }
     if (!deleteChosen(*question)) return;
     if (const auto &current = flow().selectedProfile()) bridge_.deleteProfile(*current);
-}
-
-void ColumnMappingView::addTypedIdentifier() {
-    const std::string text = trimSpacesAndTabs(str(identifierField_->text()));
-    if (text.empty()) return;
-    const auto &selected = flow().selectedProfile();
-    const bool listed =
-        selected && std::find(selected->identifiers.begin(), selected->identifiers.end(), text) !=
-                        selected->identifiers.end();
-    if (!listed) edit([&text](MappingProfile &p) { p.identifiers.push_back(text); });
-    identifierField_->clear();
 }
 
 void ColumnMappingView::save() {
@@ -709,21 +588,6 @@ QPushButton *ColumnMappingView::unmappedFieldButton(QFXField field) const {
     if (field == QFXField::payee) return unmappedPayee_;
     if (field == QFXField::memo) return unmappedMemo_;
     return nullptr;
-}
-
-QStringList ColumnMappingView::shownIdentifiers() const {
-    QStringList shown;
-    for (const QLabel *label : identifiersBox_->findChildren<QLabel *>(QStringLiteral("identifier")))
-        shown << label->text();
-    return shown;
-}
-
-QList<QPushButton *> ColumnMappingView::removeIdentifierButtons() const {
-    return identifiersBox_->findChildren<QPushButton *>(QStringLiteral("removeIdentifier"));
-}
-
-QList<QPushButton *> ColumnMappingView::cardNumberButtons() const {
-    return identifiersBox_->findChildren<QPushButton *>(QStringLiteral("cardNumberSuggestion"));
 }
 
 } // namespace tv::ui

@@ -14,10 +14,11 @@
 
 // Qt's headers come first here: moc 6.4 fails to parse the standard <concepts> header when the
 // project's headers bring it in before any Qt header.
-#include <QTimer>
 #include <QWidget>
 
 #include "mapping/mapping_profile.h"
+#include "ui/mapping/account_identifiers_box.h"
+#include "ui/support/typing_pause.h"
 
 #include <functional>
 #include <memory>
@@ -57,9 +58,6 @@ class ColumnMappingView : public QWidget {
     Q_OBJECT
 
 public:
-    // How long typing in an account field waits for a pause before the working copy is changed.
-    static constexpr int typingPauseMs = 150;
-
     // `dialogs` is the window's question interface; the profile switch asks its question through
     // the bridge, and the delete question is this pane's own (see runQuestion).
     ColumnMappingView(FlowBridge &bridge, Dialogs &dialogs, QWidget *parent = nullptr);
@@ -95,11 +93,11 @@ public:
     // What an account field holds that a QFX file cannot carry; hidden while every field is fine.
     QLabel *accountProblemLabel() const { return accountProblem_; }
     // The identifiers as listed, with their "Remove" buttons, and the card number buttons.
-    QStringList shownIdentifiers() const;
-    QList<QPushButton *> removeIdentifierButtons() const;
-    QList<QPushButton *> cardNumberButtons() const;
-    QLineEdit *identifierField() const { return identifierField_; }
-    QPushButton *addIdentifierButton() const { return addIdentifierButton_; }
+    QStringList shownIdentifiers() const { return identifiers_->shownIdentifiers(); }
+    QList<QPushButton *> removeIdentifierButtons() const { return identifiers_->removeIdentifierButtons(); }
+    QList<QPushButton *> cardNumberButtons() const { return identifiers_->cardNumberButtons(); }
+    QLineEdit *identifierField() const { return identifiers_->identifierField(); }
+    QPushButton *addIdentifierButton() const { return identifiers_->addIdentifierButton(); }
     QLineEdit *profileNameField() const { return profileName_; }
     QPushButton *saveButton() const { return saveButton_; }
     QLabel *nameClashLabel() const { return nameClash_; }
@@ -123,11 +121,8 @@ private:
     void refreshColumnRows();
     void refreshAdvancedButtons();
     void refreshAccountSettings();
-    void refreshIdentifiers();
     void refreshSaving();
     void rebuildColumnRows(const std::vector<std::string> &headers);
-    void rebuildIdentifiers(const std::vector<std::string> &identifiers,
-                            const std::vector<std::string> &suggestions);
     // The view state the pane starts with, taken again whenever it is shown.
     void resetTypedState();
 
@@ -139,7 +134,6 @@ private:
 
     void openEditor(mapping::QFXField field, QWidget *anchor);
     void askToDelete();
-    void addTypedIdentifier();
     void save();
 
     // Derived from the typed name and the flow.
@@ -147,8 +141,6 @@ private:
     bool nameClash() const;
     bool nameUnchanged() const;
     bool selectedIsSaved() const;
-    // Card numbers in the header row and the rows below it, worked out once per sheet and header.
-    const std::vector<std::string> &cardNumbers();
 
     FlowBridge &bridge_;
 
@@ -170,17 +162,10 @@ private:
     QComboBox *accountType_ = nullptr;
     QLineEdit *currency_ = nullptr;
     QLabel *accountProblem_ = nullptr;
-    QTimer typingTimer_;
+    TypingPause typingPause_{this, [this] { flushPendingEdits(); }};
     std::set<AccountText> pendingTexts_;
 
-    QWidget *identifiersBox_ = nullptr;
-    std::vector<std::string> shownIdentifiers_;
-    std::vector<std::string> shownSuggestions_;
-    bool identifiersBuilt_ = false;
-    std::vector<std::string> cardNumbers_;
-    bool cardNumbersStale_ = true;
-    QLineEdit *identifierField_ = nullptr;
-    QPushButton *addIdentifierButton_ = nullptr;
+    AccountIdentifiersBox *identifiers_ = nullptr;
 
     QLineEdit *profileName_ = nullptr;
     FormatsGroup *formats_ = nullptr;

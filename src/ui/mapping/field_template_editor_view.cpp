@@ -5,6 +5,7 @@
 #include "mapping/icu_regex.h"
 #include "ui/look/app_colours.h"
 #include "ui/bridge/flow_bridge.h"
+#include "ui/support/qt_text.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -28,8 +29,6 @@ namespace {
 using mapping::ColumnTransformRule;
 using mapping::MappingProfile;
 using TargetBox = FieldTemplateEditorView::InsertTarget::Box;
-
-QString qText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The header cells a column name can be taken from: trimmed, blanks left out, duplicates kept (the
 // menu shows what the file has).
@@ -62,7 +61,7 @@ FieldTemplateEditorView::FieldTemplateEditorView(FlowBridge &bridge, mapping::QF
       anchor_(anchor) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setFixedWidth(kWidth);
-    const QString titleText = qText(mapping::label(field)) + QStringLiteral(" template");
+    const QString titleText = tr("%1 template").arg(toQString(mapping::label(field)));
     setAccessibleName(titleText);
 
     auto *layout = new QVBoxLayout(this);
@@ -74,17 +73,17 @@ FieldTemplateEditorView::FieldTemplateEditorView(FlowBridge &bridge, mapping::QF
     layout->addWidget(title_);
 
     templateEdit_ = new QLineEdit(this);
-    templateEdit_->setPlaceholderText(QStringLiteral("Template"));
-    templateEdit_->setAccessibleName(QStringLiteral("Template"));
+    templateEdit_->setPlaceholderText(tr("Template"));
+    templateEdit_->setAccessibleName(tr("Template"));
     templateEdit_->setMinimumWidth(320);
     track(templateEdit_);
     connect(templateEdit_, &QLineEdit::textEdited, this, &FieldTemplateEditorView::templateTyped);
     connect(templateEdit_, &QLineEdit::editingFinished, this, &FieldTemplateEditorView::applyPendingEdits);
     layout->addWidget(templateEdit_);
 
-    insertButton_ = new QPushButton(QStringLiteral("Insert column\u2026"), this);
-    insertButton_->setToolTip(QStringLiteral("Inserts the column name into the text box you last clicked: "
-                                             "{Name} in the template, plain name in a rule"));
+    insertButton_ = new QPushButton(tr("Insert column\u2026"), this);
+    insertButton_->setToolTip(tr("Inserts the column name into the text box you last clicked: "
+                                 "{Name} in the template, plain name in a rule"));
     insertButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     insertMenu_ = new QMenu(insertButton_);
     insertButton_->setMenu(insertMenu_);
@@ -97,13 +96,9 @@ FieldTemplateEditorView::FieldTemplateEditorView(FlowBridge &bridge, mapping::QF
     sectionsHost->hide();
     layout->addWidget(sectionsHost);
 
-    doneButton_ = new QPushButton(QStringLiteral("Done"), this);
+    doneButton_ = new QPushButton(tr("Done"), this);
     connect(doneButton_, &QPushButton::clicked, this, &FieldTemplateEditorView::doneClicked);
     layout->addWidget(doneButton_, 0, Qt::AlignLeft);
-
-    typingTimer_.setSingleShot(true);
-    typingTimer_.setInterval(typingPause);
-    connect(&typingTimer_, &QTimer::timeout, this, &FieldTemplateEditorView::applyPendingEdits);
 
     connect(&bridge, &FlowBridge::changed, this, &FieldTemplateEditorView::refresh);
     connect(&bridge, &FlowBridge::suspended, this, [this](bool suspended) {
@@ -295,7 +290,7 @@ FieldTemplateEditorView::Section FieldTemplateEditorView::makeSection(int column
     section.rowsLayout->setSpacing(4);
     layout->addWidget(rows);
 
-    section.addRule = new QPushButton(QStringLiteral("Add Rule"), section.box);
+    section.addRule = new QPushButton(tr("Add Rule"), section.box);
     connect(section.addRule, &QPushButton::clicked, this, [this, column] { addRule(column); });
     layout->addWidget(section.addRule, 0, Qt::AlignLeft);
     return section;
@@ -308,15 +303,15 @@ FieldTemplateEditorView::RuleRow FieldTemplateEditorView::makeRuleRow(QWidget *p
     layout->setContentsMargins(0, 0, 0, 0);
 
     row.pattern = new QLineEdit(row.row);
-    row.pattern->setPlaceholderText(QStringLiteral("Pattern"));
-    row.pattern->setAccessibleName(QStringLiteral("Pattern"));
+    row.pattern->setPlaceholderText(tr("Pattern"));
+    row.pattern->setAccessibleName(tr("Pattern"));
     connect(row.pattern, &QLineEdit::textChanged, this, [this, edit = row.pattern] { colourPattern(edit); });
     connect(row.pattern, &QLineEdit::textEdited, this,
             [this, column, rule](const QString &text) { ruleTyped(column, rule, TargetBox::pattern, text); });
 
     row.replacement = new QLineEdit(row.row);
-    row.replacement->setPlaceholderText(QStringLiteral("Replacement"));
-    row.replacement->setAccessibleName(QStringLiteral("Replacement"));
+    row.replacement->setPlaceholderText(tr("Replacement"));
+    row.replacement->setAccessibleName(tr("Replacement"));
     connect(row.replacement, &QLineEdit::textEdited, this,
             [this, column, rule](const QString &text) { ruleTyped(column, rule, TargetBox::replacement, text); });
 
@@ -331,7 +326,7 @@ FieldTemplateEditorView::RuleRow FieldTemplateEditorView::makeRuleRow(QWidget *p
     layout->addWidget(row.pattern, 3);
     layout->addWidget(row.replacement, 2);
 
-    row.remove = new QPushButton(QStringLiteral("Remove"), row.row);
+    row.remove = new QPushButton(tr("Remove"), row.row);
     connect(row.remove, &QPushButton::clicked, this, [this, column, rule] { removeRule(column, rule); });
     layout->addWidget(row.remove);
     return row;
@@ -341,7 +336,7 @@ void FieldTemplateEditorView::fillRows(Section &section) {
     // The header row may have moved since the section was made.
     const import::RowView header = bridge_->flow().headerRow();
     const std::string_view name = base::trim(header.cellOrEmpty(static_cast<std::size_t>(section.column)));
-    section.heading->setText(QStringLiteral("Rules for \"") + qText(name) + QStringLiteral("\""));
+    section.heading->setText(tr("Rules for \"%1\"").arg(toQString(name)));
     const std::vector<ColumnTransformRule> rules = shownRules(section.column);
     while (section.rows.size() > rules.size()) {
         retire(section.rows.back().row, section.addRule);
@@ -455,18 +450,18 @@ bool FieldTemplateEditorView::eventFilter(QObject *watched, QEvent *event) {
 
 void FieldTemplateEditorView::templateTyped(const QString &text) {
     pendingTemplate_ = text.toStdString();
-    typingTimer_.start();
+    typingPause_.restart();
     // The sections follow the text as typed, not as stored.
     if (flowReadable() && !refreshing_) refreshSections();
 }
 
 void FieldTemplateEditorView::ruleTyped(int column, int rule, TargetBox box, const QString &text) {
     pendingRules_[{column, rule, box}] = text.toStdString();
-    typingTimer_.start();
+    typingPause_.restart();
 }
 
 void FieldTemplateEditorView::applyPendingEdits() {
-    typingTimer_.stop();
+    typingPause_.stop();
     if (!pendingTemplate_ && pendingRules_.empty()) return;
     store();
 }
@@ -494,7 +489,7 @@ void FieldTemplateEditorView::store(const std::function<void(MappingProfile &)> 
         }
         pendingTemplate_.reset();
         pendingRules_.clear();
-        typingTimer_.stop();
+        typingPause_.stop();
         if (change) change(profile);
         if (profile == before) {
             // Typed and typed back: nothing to remap, and no profile to create.

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include "mapping/mapping_profile.h"
+#include "ui/support/typing_pause.h"
 
 #include <chrono>
 #include <functional>
@@ -44,7 +45,6 @@ class FieldTemplateEditorView : public QFrame {
 
 public:
     static constexpr int kWidth = 400;
-    static constexpr std::chrono::milliseconds typingPause{150};
 
     // One text box of the editor, by position: the template, or the pattern or replacement of
     // rule `rule` in the list of column `column`.
@@ -163,7 +163,7 @@ private:
     std::vector<Section> sections_;
     QPushButton *doneButton_ = nullptr;
 
-    QTimer typingTimer_;
+    TypingPause typingPause_{this, [this] { applyPendingEdits(); }};
     std::optional<std::string> pendingTemplate_;
     std::map<PendingKey, std::string> pendingRules_;
     bool refreshing_ = false;

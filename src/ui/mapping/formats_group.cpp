@@ -3,6 +3,7 @@
 #include "ui/look/app_colours.h"
 #include "ui/bridge/flow_bridge.h"
 #include "ui/support/wheel_guard.h"
+#include "ui/support/qt_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,19 +57,17 @@ QString joined(const std::vector<std::string> &words) {
     return list.join(QStringLiteral(", "));
 }
 
-QString shown(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-
 // What a suggested format turns on (or changes) against the profile's, for the hint.
 QStringList changesOf(const AmountFormat &from, const AmountFormat &to) {
     const auto differ = mapping::changesBetween(from, to);
     QStringList changes;
     if (differ.decimalMark) {
-        if (to.decimalMark == DecimalMark::comma) changes << QStringLiteral("decimal comma");
-        else if (to.decimalMark == DecimalMark::point) changes << QStringLiteral("decimal point with any grouping");
-        else changes << QStringLiteral("plain decimal point");
+        if (to.decimalMark == DecimalMark::comma) changes << FormatsGroup::tr("decimal comma");
+        else if (to.decimalMark == DecimalMark::point) changes << FormatsGroup::tr("decimal point with any grouping");
+        else changes << FormatsGroup::tr("plain decimal point");
     }
     for (const auto *option : differ.flags)
-        if (to.*option->member && !option->suggestedName.empty()) changes << shown(option->suggestedName);
+        if (to.*option->member && !option->suggestedName.empty()) changes << toQString(option->suggestedName);
     return changes;
 }
 
@@ -87,12 +86,12 @@ FormatsGroup::FormatsGroup(FlowBridge &bridge, Edit edit, QWidget *parent)
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(kSpacing);
-    auto *title = new QLabel(QStringLiteral("Formats"), this);
+    auto *title = new QLabel(tr("Formats"), this);
     title->setFont(headlineFont(font()));
     stack->addWidget(title);
 
-    noHeaderRow_ = new QCheckBox(QStringLiteral("No header row: every row is a transaction"), this);
-    noHeaderRow_->setToolTip(QStringLiteral("The columns are then named Column 1, Column 2, \u2026"));
+    noHeaderRow_ = new QCheckBox(tr("No header row: every row is a transaction"), this);
+    noHeaderRow_->setToolTip(tr("The columns are then named Column 1, Column 2, \u2026"));
     connect(noHeaderRow_, &QCheckBox::clicked, this,
             [this](bool on) { edit_([on](mapping::MappingProfile &p) { p.noHeaderRow = on; }); });
     stack->addWidget(noHeaderRow_);
@@ -102,14 +101,14 @@ FormatsGroup::FormatsGroup(FlowBridge &bridge, Edit edit, QWidget *parent)
     auto *markLayout = new QHBoxLayout(markRow);
     markLayout->setContentsMargins(0, 0, 0, 0);
     markLayout->setSpacing(kSpacing);
-    markLayout->addWidget(rowLabel(QStringLiteral("Amounts"), markRow));
+    markLayout->addWidget(rowLabel(tr("Amounts"), markRow));
     decimalMark_ = new QComboBox(markRow);
     WheelGuard::guard(decimalMark_);
-    decimalMark_->setAccessibleName(shown(mapping::decimalMarkOption.label));
+    decimalMark_->setAccessibleName(toQString(mapping::decimalMarkOption.label));
     decimalMark_->addItem(QStringLiteral("1,234.56"));
-    decimalMark_->addItem(QStringLiteral("1,234.56 or 1 234.56 or 1'234.56"));
-    decimalMark_->addItem(QStringLiteral("1.234,56 or 1 234,56"));
-    decimalMark_->setToolTip(QStringLiteral("How the amounts write their decimals and thousands"));
+    decimalMark_->addItem(tr("1,234.56 or 1 234.56 or 1'234.56"));
+    decimalMark_->addItem(tr("1.234,56 or 1 234,56"));
+    decimalMark_->setToolTip(tr("How the amounts write their decimals and thousands"));
     markLayout->addWidget(decimalMark_);
     markLayout->addStretch(1);
     stack->addWidget(markRow);
@@ -125,14 +124,14 @@ FormatsGroup::FormatsGroup(FlowBridge &bridge, Edit edit, QWidget *parent)
     grid->setVerticalSpacing(4);
     for (std::size_t at = 0; at < mapping::amountFlagOptions.size(); ++at) {
         const auto &option = mapping::amountFlagOptions[at];
-        auto *check = new QCheckBox(shown(option.label), boxes);
+        auto *check = new QCheckBox(toQString(option.label), boxes);
         grid->addWidget(check, int(at / 2), int(at % 2));
         connect(check, &QCheckBox::clicked, this, [this, flag = option.member](bool on) {
             change([flag, on](AmountFormat &f) { f.*flag = on; });
         });
         flagBoxes_[at] = check;
     }
-    flipSignBox()->setToolTip(QStringLiteral("For card exports that list purchases as positive amounts"));
+    flipSignBox()->setToolTip(tr("For card exports that list purchases as positive amounts"));
     grid->setColumnStretch(2, 1);
     stack->addWidget(boxes);
 
@@ -143,11 +142,11 @@ FormatsGroup::FormatsGroup(FlowBridge &bridge, Edit edit, QWidget *parent)
     for (std::size_t at = 0; at < mapping::amountWordsOptions.size(); ++at) {
         const auto &option = mapping::amountWordsOptions[at];
         auto *field = new QLineEdit(wordsRow_);
-        field->setAccessibleName(shown(option.label));
-        words->addWidget(new QLabel(shown(option.label), wordsRow_));
+        field->setAccessibleName(toQString(option.label));
+        words->addWidget(new QLabel(toQString(option.label), wordsRow_));
         words->addWidget(field);
         field->setMaximumWidth(160);
-        field->setToolTip(QStringLiteral("The words of the debit/credit column, separated by commas"));
+        field->setToolTip(tr("The words of the debit/credit column, separated by commas"));
         connect(field, &QLineEdit::editingFinished, this, [this, field, list = option.member] {
             if (!field->isModified()) return;
             field->setModified(false);
@@ -167,7 +166,7 @@ FormatsGroup::FormatsGroup(FlowBridge &bridge, Edit edit, QWidget *parent)
     suggestion_->setObjectName(QStringLiteral("amountFormatSuggestion"));
     suggestion_->setWordWrap(false);
     suggestion_->setFont(captionFont(font()));
-    useSuggestion_ = new QPushButton(QStringLiteral("Use Suggested Format"), suggestionRow_);
+    useSuggestion_ = new QPushButton(tr("Use Suggested Format"), suggestionRow_);
     connect(useSuggestion_, &QPushButton::clicked, this, [this] {
         if (!suggested_) return;
         const AmountFormat take = *suggested_;
@@ -208,26 +207,26 @@ void FormatsGroup::addDateAndEncodingRows(QVBoxLayout *stack) {
     auto *dates = new QHBoxLayout(dateRow);
     dates->setContentsMargins(0, 0, 0, 0);
     dates->setSpacing(kSpacing);
-    dates->addWidget(rowLabel(QStringLiteral("Dates"), dateRow));
+    dates->addWidget(rowLabel(tr("Dates"), dateRow));
     dateFormat_ = new QComboBox(dateRow);
     WheelGuard::guard(dateFormat_);
-    dateFormat_->setAccessibleName(QStringLiteral("Date format"));
-    dateFormat_->addItem(QStringLiteral("Automatic"));
-    dateFormat_->addItem(QStringLiteral("Day first: 25/03/2021"));
-    dateFormat_->addItem(QStringLiteral("Month first: 03/25/2021"));
-    dateFormat_->addItem(QStringLiteral("Year first: 2021/03/25"));
-    dateFormat_->addItem(QStringLiteral("Pattern"));
-    dateFormat_->setToolTip(QStringLiteral("Automatic reads the usual forms and decides day or month first "
-                                           "once for the whole date column"));
+    dateFormat_->setAccessibleName(tr("Date format"));
+    dateFormat_->addItem(tr("Automatic"));
+    dateFormat_->addItem(tr("Day first: 25/03/2021"));
+    dateFormat_->addItem(tr("Month first: 03/25/2021"));
+    dateFormat_->addItem(tr("Year first: 2021/03/25"));
+    dateFormat_->addItem(tr("Pattern"));
+    dateFormat_->setToolTip(tr("Automatic reads the usual forms and decides day or month first "
+                               "once for the whole date column"));
     datePattern_ = new QLineEdit(dateRow);
-    datePattern_->setAccessibleName(QStringLiteral("Date pattern"));
+    datePattern_->setAccessibleName(tr("Date pattern"));
     datePattern_->setPlaceholderText(QStringLiteral("dd.MM.yyyy"));
-    datePattern_->setToolTip(QStringLiteral("An ICU date pattern: dd.MM.yyyy, yyyy/MM/dd, dd-MMM-yy, d MMM yyyy"));
+    datePattern_->setToolTip(tr("An ICU date pattern: dd.MM.yyyy, yyyy/MM/dd, dd-MMM-yy, d MMM yyyy"));
     datePattern_->setMaximumWidth(160);
     dateLocale_ = new QLineEdit(dateRow);
-    dateLocale_->setAccessibleName(QStringLiteral("Month names locale"));
-    dateLocale_->setPlaceholderText(QStringLiteral("Month names: de, nl\u2026"));
-    dateLocale_->setToolTip(QStringLiteral("The language of month names besides English (an ICU locale such as de or nl_NL)"));
+    dateLocale_->setAccessibleName(tr("Month names locale"));
+    dateLocale_->setPlaceholderText(tr("Month names: de, nl\u2026"));
+    dateLocale_->setToolTip(tr("The language of month names besides English (an ICU locale such as de or nl_NL)"));
     dateLocale_->setMaximumWidth(160);
     dates->addWidget(dateFormat_);
     dates->addWidget(datePattern_);
@@ -265,15 +264,15 @@ void FormatsGroup::addDateAndEncodingRows(QVBoxLayout *stack) {
     auto *encoding = new QHBoxLayout(encodingRow);
     encoding->setContentsMargins(0, 0, 0, 0);
     encoding->setSpacing(kSpacing);
-    encoding->addWidget(rowLabel(QStringLiteral("Text encoding"), encodingRow));
+    encoding->addWidget(rowLabel(tr("Text encoding"), encodingRow));
     encoding_ = new QComboBox(encodingRow);
     encoding_->setEditable(true);
     encoding_->setInsertPolicy(QComboBox::NoInsert);
     WheelGuard::guard(encoding_);
-    encoding_->setAccessibleName(QStringLiteral("Text encoding"));
-    encoding_->setToolTip(QStringLiteral("How a CSV file's text is written. Automatic reads UTF-8, UTF-16 with a "
-                                         "byte-order mark, else Windows-1252; any other name ICU knows may be typed"));
-    encoding_->addItem(QStringLiteral("Automatic"));
+    encoding_->setAccessibleName(tr("Text encoding"));
+    encoding_->setToolTip(tr("How a CSV file's text is written. Automatic reads UTF-8, UTF-16 with a "
+                             "byte-order mark, else Windows-1252; any other name ICU knows may be typed"));
+    encoding_->addItem(tr("Automatic"));
     for (const char *name : kEncodings) encoding_->addItem(QString::fromLatin1(name));
     encoding_->setMinimumContentsLength(14);
     encoding->addWidget(encoding_);
@@ -281,7 +280,7 @@ void FormatsGroup::addDateAndEncodingRows(QVBoxLayout *stack) {
     stack->addWidget(encodingRow);
     const auto takeEncoding = [this] {
         const QString text = encoding_->currentText().trimmed();
-        const std::string name = text.isEmpty() || text == QStringLiteral("Automatic") ? std::string() : text.toStdString();
+        const std::string name = text.isEmpty() || text == tr("Automatic") ? std::string() : text.toStdString();
         const auto &selected = bridge_.flow().selectedProfile();
         if ((selected ? selected->encoding : std::string()) == name) return;
         edit_([&name](mapping::MappingProfile &p) { p.encoding = name; });
@@ -326,7 +325,7 @@ void FormatsGroup::refresh() {
     if (!encoding_->lineEdit()->hasFocus()) {
         const QSignalBlocker blocker(encoding_);
         const std::string name = selected ? selected->encoding : std::string();
-        encoding_->setEditText(name.empty() ? QStringLiteral("Automatic") : QString::fromStdString(name));
+        encoding_->setEditText(name.empty() ? tr("Automatic") : QString::fromStdString(name));
     }
 
     bool indicator = false;
@@ -340,8 +339,8 @@ void FormatsGroup::refresh() {
     suggested_ = flow.suggestedAmountFormat();
     const QStringList changes = suggested_ ? changesOf(format, *suggested_) : QStringList{};
     suggestionRow_->setVisible(!changes.isEmpty());
-    suggestion_->setText(QStringLiteral("Some amounts could not be read. Suggested for this file: ") +
-                         changes.join(QStringLiteral(", ")) + QStringLiteral("."));
+    suggestion_->setText(tr("Some amounts could not be read. Suggested for this file: %1.")
+                             .arg(changes.join(QStringLiteral(", "))));
     setTextColour(suggestion_, appOrange(palette()));
 }
 

@@ -13,11 +13,11 @@ MappingProfilePicker::MappingProfilePicker(OnSelect onSelect, QWidget *parent)
     : QWidget(parent), onSelect_(std::move(onSelect)), combo_(new QComboBox(this)) {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *label = new QLabel(QStringLiteral("Mapping profile"), this);
+    auto *label = new QLabel(tr("Mapping profile"), this);
     label->setBuddy(combo_);
     layout->addWidget(label);
     layout->addWidget(combo_, 1);
-    combo_->setAccessibleName(QStringLiteral("Mapping profile"));
+    combo_->setAccessibleName(tr("Mapping profile"));
     combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo_->setMinimumContentsLength(14);
     WheelGuard::guard(combo_);
@@ -31,7 +31,7 @@ void MappingProfilePicker::show(const std::vector<mapping::MappingProfile> &prof
     const QSignalBlocker blocker(combo_);
     combo_->clear();
     ids_.clear();
-    combo_->addItem(QStringLiteral("New mapping"));
+    combo_->addItem(tr("New mapping"));
     ids_.push_back(std::nullopt);
     int current = 0;
     for (const auto &profile : profiles) {

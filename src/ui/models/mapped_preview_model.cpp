@@ -2,6 +2,7 @@
 
 #include "flow/preview_summary.h"
 #include "ui/look/app_colours.h"
+#include "ui/support/qt_text.h"
 
 #include <QDate>
 #include <QFontDatabase>
@@ -17,8 +18,6 @@ namespace tv::ui {
 namespace {
 
 using Status = mapping::RowDiagnostics::RowStatus;
-
-QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 // Day numbers count from 1970-01-01, which is Julian day 2440588.
 QDate dateOf(mapping::Day day) { return QDate::fromJulianDay(2440588 + qint64(day.time_since_epoch().count())); }
@@ -90,8 +89,8 @@ QVariant MappedPreviewModel::data(const QModelIndex &index, int role) const {
         case dateColumn:
             if (transaction == nullptr) return tr("Row %1").arg(flow::previewRowNumber(*row));
             return QLocale().toString(dateOf(transaction->date), QLocale::ShortFormat);
-        case payeeColumn: return transaction != nullptr ? fromUtf8(transaction->payee) : fromUtf8(row->error()->message);
-        case memoColumn: return transaction != nullptr ? fromUtf8(transaction->memo) : QString();
+        case payeeColumn: return transaction != nullptr ? toQString(transaction->payee) : toQString(row->error()->message);
+        case memoColumn: return transaction != nullptr ? toQString(transaction->memo) : QString();
         case amountColumn: return transaction != nullptr ? amountText(transaction->amount) : QString();
         case statusColumn:
             if (const Status *status = flow_.rowStatuses().find(row->id)) return QString::fromStdString(status->text());

@@ -20,10 +20,12 @@
 // The uuid and profile types come through rename_rule.h: moc fails to parse this header when
 // base/uuid.h is its first include.
 #include "mapping/rename_rule.h"
+#include "ui/models/rename_rule_preview_model.h"
+#include "ui/rules/rename_condition_row.h"
+#include "ui/rules/rename_rule_editor.h"
+#include "ui/support/typing_pause.h"
 
-#include <QAbstractTableModel>
 #include <QDialog>
-#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -32,13 +34,11 @@
 #include <string>
 #include <vector>
 
-class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
 class QTableView;
 class QToolButton;
@@ -49,131 +49,6 @@ namespace tv::ui {
 
 class FlowBridge;
 
-// One condition of the selected rule: column, operator, value (or the two bounds of a range) and
-// the button that removes it.
-class RenameConditionRow : public QWidget {
-    Q_OBJECT
-
-public:
-    static constexpr int kColumnPickerWidth = 170;
-    static constexpr int kOperatorPickerWidth = 150;
-    static constexpr int kBoundFieldWidth = 90;
-    static constexpr int kValueFieldMinimumWidth = 160;
-
-    explicit RenameConditionRow(const base::Uuid &conditionID, QWidget *parent = nullptr);
-
-    const base::Uuid &conditionID() const { return conditionID_; }
-
-    // Shows the condition against this header row. Fields the user is typing in keep their text.
-    void showCondition(const mapping::RenameCondition &condition, import::RowView headerRow, bool canRemove);
-    // The condition as shown, with the texts typed so far.
-    void overlayTypedTexts(mapping::RenameCondition &condition) const;
-    void clearTyping();
-
-    QComboBox *columnPicker() const { return columnPicker_; }
-    QComboBox *operatorPicker() const { return operatorPicker_; }
-    QLineEdit *valueField() const { return value_; }
-    QLabel *andLabel() const { return and_; }
-    QLineEdit *upperField() const { return upper_; }
-    QToolButton *removeButton() const { return remove_; }
-
-    // The column options for a condition: the non-blank header columns in order, then the
-    // condition's own column when it is not among them; each with its text.
-    struct ColumnOption {
-        int index = 0;
-        QString text;
-        friend bool operator==(const ColumnOption &, const ColumnOption &) = default;
-    };
-    static std::vector<ColumnOption> columnOptions(const mapping::RenameCondition &condition,
-                                                   import::RowView headerRow);
-    static QString operatorText(mapping::RenameOperator op);
-
-    void refreshIcons();
-
-signals:
-    void columnChosen(int index);
-    void operatorChosen(mapping::RenameOperator op);
-    void textTyped();
-    void textFinished();
-    void removeClicked();
-
-private:
-    void layOutValueFields(mapping::RenameOperator op);
-
-    base::Uuid conditionID_;
-    QHBoxLayout *layout_ = nullptr;
-    QComboBox *columnPicker_ = nullptr;
-    QComboBox *operatorPicker_ = nullptr;
-    QLineEdit *value_ = nullptr;
-    QLabel *and_ = nullptr;
-    QLineEdit *upper_ = nullptr;
-    QToolButton *remove_ = nullptr;
-    std::vector<ColumnOption> options_;
-};
-
-// The preview rows of one rule: a mark, the cells of the rule's condition columns, and the payee
-// and memo the rule would set. Keeps, per non-blank data row, only what it shows: a million-row
-// file would otherwise be copied whole on every edit.
-class RenameRulePreviewModel : public QAbstractTableModel {
-    Q_OBJECT
-
-public:
-    struct Row {
-        std::size_t id = 0; // index among the data rows
-        bool matches = false;
-        std::vector<std::string> conditionCells; // one per condition column
-        std::optional<std::string> payee;
-        std::optional<std::string> memo;
-    };
-
-    explicit RenameRulePreviewModel(QObject *parent = nullptr);
-
-    // Works the preview out afresh from the rows of `source` (the grid they belong to); does
-    // nothing when nothing it depends on changed since the last time (a rule's name, for one, does
-    // not count). True when the rows were worked out again.
-    bool show(const mapping::RenameRule &rule, import::RowView headerRow, import::RowRange dataRows,
-              const mapping::FieldTransforms &transforms, const void *source,
-              const mapping::AmountFormat &format = {});
-    void clear();
-
-    // The distinct non-negative condition columns of a rule, in order of first appearance.
-    static std::vector<int> conditionColumns(const mapping::RenameRule &rule);
-
-    std::size_t matchCount() const { return matchCount_; }
-    std::size_t totalCount() const { return rows_.size(); }
-    const std::vector<Row> &rows() const { return rows_; }
-    const std::vector<int> &columns() const { return columns_; }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-    void setColours(const QColor &primary, const QColor &secondary, const QColor &green);
-    void setHeaderFont(const QFont &font);
-
-private:
-    struct Inputs {
-        mapping::RenameRule rule; // name left empty
-        std::vector<std::string> header;
-        const void *grid = nullptr;
-        std::size_t first = 0;
-        std::size_t count = 0;
-        mapping::FieldTransforms transforms;
-        mapping::AmountFormat format;
-        friend bool operator==(const Inputs &, const Inputs &) = default;
-    };
-
-    std::optional<Inputs> inputs_;
-    std::vector<std::string> headerTitles_;
-    std::vector<int> columns_;
-    std::vector<Row> rows_;
-    std::size_t matchCount_ = 0;
-    QColor primary_, secondary_, green_;
-    QFont headerFont_;
-};
-
-
 class RenameRulesSheet : public QDialog {
     Q_OBJECT
 
@@ -181,8 +56,6 @@ public:
     static constexpr int kMinimumWidth = 860;
     static constexpr int kMinimumHeight = 620;
     static constexpr int kListColumnWidth = 200;
-    // Keystrokes closer together than this make one edit (one remap).
-    static constexpr int kTypingPauseMs = 150;
 
     RenameRulesSheet(FlowBridge &bridge, QWidget *parent);
     ~RenameRulesSheet() override;
@@ -197,12 +70,12 @@ public:
     QToolButton *moveDownButton() const { return moveDown_; }
     QStackedWidget *editorStack() const { return editorStack_; }
     QLabel *noRuleText() const { return noRuleText_; }
-    QWidget *editor() const;
-    QLineEdit *nameField() const { return name_; }
-    const std::vector<RenameConditionRow *> &conditionRows() const { return conditionRows_; }
-    QPushButton *addConditionButton() const { return addCondition_; }
-    QLineEdit *payeeField() const { return payee_; }
-    QLineEdit *memoField() const { return memo_; }
+    RenameRuleEditor *editor() const { return editor_; }
+    QLineEdit *nameField() const { return editor_->nameField(); }
+    const std::vector<RenameConditionRow *> &conditionRows() const { return editor_->conditionRows(); }
+    QPushButton *addConditionButton() const { return editor_->addConditionButton(); }
+    QLineEdit *payeeField() const { return editor_->payeeField(); }
+    QLineEdit *memoField() const { return editor_->memoField(); }
     QWidget *issuesView() const { return issues_; }
     QStringList issueTexts() const;
     QWidget *previewArea() const { return previewArea_; }
@@ -258,9 +131,7 @@ private:
 
     FlowBridge &bridge_;
     std::optional<base::Uuid> selectedRuleID_;
-    // The rule whose fields the editor shows (and whose typed texts are pending).
-    std::optional<base::Uuid> editorRuleID_;
-    QTimer typingPause_;
+    TypingPause typingPause_{this, [this] { applyTypedTexts(); }};
     bool refreshing_ = false;
 
     QVBoxLayout *stack_ = nullptr;
@@ -276,16 +147,7 @@ private:
     QToolButton *moveDown_ = nullptr;
     QStackedWidget *editorStack_ = nullptr;
     QLabel *noRuleText_ = nullptr;
-    QScrollArea *editorScroll_ = nullptr;
-    QLineEdit *name_ = nullptr;
-    QLabel *conditionsLabel_ = nullptr;
-    QVBoxLayout *conditionLayout_ = nullptr;
-    std::vector<RenameConditionRow *> conditionRows_;
-    QPushButton *addCondition_ = nullptr;
-    QLabel *setLabel_ = nullptr;
-    QLineEdit *payee_ = nullptr;
-    QLineEdit *memo_ = nullptr;
-    QLabel *hint_ = nullptr;
+    RenameRuleEditor *editor_ = nullptr;
     QWidget *bottom_ = nullptr;
     QWidget *issues_ = nullptr;
     QVBoxLayout *issuesLayout_ = nullptr;

@@ -3,6 +3,7 @@
 #include "store/support_folder.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QMenu>
@@ -14,12 +15,19 @@ namespace tv::ui {
 
 namespace {
 
+// The menu's texts are translated in the context of the commands they start.
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(tv::ui::AppCommands)
+};
+
 QMenu *helpMenu(QMenuBar *bar) {
+    const QString title = Texts::tr("&Help");
+    const QString plainTitle = QString(title).remove(QLatin1Char('&'));
     for (QAction *action : bar->actions()) {
         QMenu *menu = action->menu();
-        if (menu != nullptr && action->text().remove(QLatin1Char('&')) == QLatin1String("Help")) return menu;
+        if (menu != nullptr && action->text().remove(QLatin1Char('&')) == plainTitle) return menu;
     }
-    return bar->addMenu(QStringLiteral("&Help"));
+    return bar->addMenu(title);
 }
 
 void addCommand(QMenu *menu, const QString &title, QAction::MenuRole role, std::function<void()> run) {
@@ -34,14 +42,14 @@ void addCommand(QMenu *menu, const QString &title, QAction::MenuRole role, std::
 
 void addApplicationCommands(QMenuBar *bar, const AppCommands &commands) {
     QMenu *menu = helpMenu(bar);
-    addCommand(menu, QStringLiteral("Colvaro Support"), QAction::NoRole, commands.openSupportPage);
+    addCommand(menu, Texts::tr("Colvaro Support"), QAction::NoRole, commands.openSupportPage);
     menu->addSeparator();
-    addCommand(menu, QStringLiteral("Check for Updates…"), QAction::ApplicationSpecificRole,
+    addCommand(menu, Texts::tr("Check for Updates\u2026"), QAction::ApplicationSpecificRole,
                commands.checkForUpdates);
-    addCommand(menu, QStringLiteral("Show Application Support Folder"), QAction::ApplicationSpecificRole,
+    addCommand(menu, Texts::tr("Show Application Support Folder"), QAction::ApplicationSpecificRole,
                commands.showSupportFolder);
     menu->addSeparator();
-    addCommand(menu, QStringLiteral("About Colvaro"), QAction::AboutRole, commands.about);
+    addCommand(menu, Texts::tr("About Colvaro"), QAction::AboutRole, commands.about);
 }
 
 void showApplicationSupportFolder() {

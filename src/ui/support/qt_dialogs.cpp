@@ -14,15 +14,25 @@ namespace tv::ui {
 
 namespace {
 
-const QString kUnsavedChanges = QStringLiteral("You have unsaved changes to the mapping profile");
-const QString kOpenOtherFileInformation = QStringLiteral(
-    "You can go back and use the button at the bottom of the Mapping pane to update the current "
-    "profile, or to save it as a new profile. Or go ahead and open the other file: your unsaved "
-    "changes stay in place so you can test them, and you'll still be warned before they would be "
-    "lost.");
-const QString kDiscardInformation = QStringLiteral(
-    "Go back and use the button at the bottom of the Mapping pane to update the current profile, "
-    "or to save it as a new profile. Discarding loses these changes.");
+QString unsavedChanges() {
+    return QtDialogs::tr("You have unsaved changes to the mapping profile");
+}
+
+QString openOtherFileInformation() {
+    return QtDialogs::tr(
+        "You can go back and use the button at the bottom of the Mapping pane to update the current "
+        "profile, or to save it as a new profile. Or go ahead and open the other file: your unsaved "
+        "changes stay in place so you can test them, and you'll still be warned before they would be "
+        "lost.");
+}
+
+QString discardInformation() {
+    return QtDialogs::tr(
+        "Go back and use the button at the bottom of the Mapping pane to update the current profile, "
+        "or to save it as a new profile. Discarding loses these changes.");
+}
+
+QString discardChanges() { return QtDialogs::tr("Discard Changes"); }
 
 // Each platform style orders a button box by role (Windows puts Accept before Reject, macOS and
 // GNOME the other way round). The questions must read "Go Back" then the second button on every
@@ -37,7 +47,7 @@ std::unique_ptr<QMessageBox> makeQuestion(QWidget *parent, const QString &text, 
     box->setTextFormat(Qt::PlainText);
     box->setText(text);
     box->setInformativeText(information);
-    QPushButton *goBack = box->addButton(QStringLiteral("Go Back"), QMessageBox::RejectRole);
+    QPushButton *goBack = box->addButton(QtDialogs::tr("Go Back"), QMessageBox::RejectRole);
     box->addButton(goAhead, QMessageBox::AcceptRole);
     box->setDefaultButton(goBack);
     box->setEscapeButton(goBack);
@@ -64,20 +74,20 @@ template <typename Dialog> bool runModal(std::unique_ptr<Dialog> &dialog) {
 } // namespace
 
 std::unique_ptr<QMessageBox> makeOpenOtherFileQuestion(QWidget *parent) {
-    return makeQuestion(parent, kUnsavedChanges, kOpenOtherFileInformation,
-                        QStringLiteral("Go Ahead: Testing with a Different File"));
+    return makeQuestion(parent, unsavedChanges(), openOtherFileInformation(),
+                        QtDialogs::tr("Go Ahead: Testing with a Different File"));
 }
 
 std::unique_ptr<QMessageBox> makeDiscardQuestion(QWidget *parent) {
-    return makeQuestion(parent, kUnsavedChanges, kDiscardInformation, QStringLiteral("Discard Changes"));
+    return makeQuestion(parent, unsavedChanges(), discardInformation(), discardChanges());
 }
 
 std::unique_ptr<QMessageBox> makeQuitDiscardQuestion(QWidget *parent, int windowsWithUnsavedEdits) {
     if (windowsWithUnsavedEdits <= 1) return makeDiscardQuestion(parent);
     return makeQuestion(parent,
-                        QStringLiteral("%1 windows have unsaved changes to their mapping profiles")
-                            .arg(windowsWithUnsavedEdits),
-                        kDiscardInformation, QStringLiteral("Discard Changes"));
+                        QtDialogs::tr("%n windows have unsaved changes to their mapping profiles", nullptr,
+                                      windowsWithUnsavedEdits),
+                        discardInformation(), discardChanges());
 }
 
 std::unique_ptr<QMessageBox> makeProblemMessage(QWidget *parent, const QString &text, const QString &detail) {
@@ -86,7 +96,7 @@ std::unique_ptr<QMessageBox> makeProblemMessage(QWidget *parent, const QString &
     box->setTextFormat(Qt::PlainText);
     box->setText(text);
     if (!detail.isEmpty()) box->setInformativeText(detail);
-    QPushButton *ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    QPushButton *ok = box->addButton(QtDialogs::tr("OK"), QMessageBox::AcceptRole);
     box->setDefaultButton(ok);
     box->setEscapeButton(ok);
     return box;
@@ -103,7 +113,7 @@ std::unique_ptr<QFileDialog> makeOpenDialog(QWidget *parent,
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     // One existing file: folders can be browsed into but never chosen.
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(QStringLiteral("Spreadsheets (*.xlsx *.csv)"));
+    dialog->setNameFilter(QtDialogs::tr("Spreadsheets (*.xlsx *.csv)"));
     std::error_code error;
     // A remembered folder that has since gone away leaves the toolkit's default in place.
     if (startingFolder && std::filesystem::is_directory(*startingFolder, error))
@@ -124,12 +134,12 @@ ExportDialog makeExportDialog(QWidget *parent, const std::string &suggestedName)
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(QStringLiteral("QFX files (*.qfx)"));
+    dialog->setNameFilter(QtDialogs::tr("QFX files (*.qfx)"));
     dialog->setDefaultSuffix(QStringLiteral("qfx"));
     dialog->selectFile(QString::fromStdString(suggestedName));
 
     // Switched on every time: the last choice is deliberately not remembered.
-    auto *openImmediately = new QCheckBox(QStringLiteral("Open QFX file immediately"));
+    auto *openImmediately = new QCheckBox(QtDialogs::tr("Open QFX file immediately"));
     openImmediately->setChecked(true);
     auto *accessory = new QWidget;
     auto *accessoryLayout = new QHBoxLayout(accessory);

@@ -6,6 +6,7 @@
 #include "ui/support/dialogs.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -36,6 +37,8 @@ ExportDialog makeExportDialog(QWidget *parent, const std::string &suggestedName)
 std::optional<flow::ExportDestination> chosenExportDestination(const ExportDialog &exportDialog);
 
 class QtDialogs : public Dialogs {
+    Q_DECLARE_TR_FUNCTIONS(tv::ui::QtDialogs)
+
 public:
     bool askOpenOtherFile(QWidget *parent) override;
     bool askDiscardChanges(QWidget *parent) override;

@@ -84,7 +84,7 @@ ContentView::ContentView(const std::filesystem::path &supportFolder, Dialogs &di
     errorLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     errorLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     errorLabel_->setMargin(layoutMargin(this, QStyle::PM_LayoutLeftMargin));
-    placeholder_ = new QLabel(QStringLiteral("Open an xlsx or csv file to begin."), detail_);
+    placeholder_ = new QLabel(tr("Open an xlsx or csv file to begin."), detail_);
     placeholder_->setObjectName(QStringLiteral("placeholder"));
     placeholder_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     placeholder_->setMargin(layoutMargin(this, QStyle::PM_LayoutLeftMargin));
@@ -123,8 +123,8 @@ QWidget *ContentView::makeSidebar() {
     sidebar->setMinimumWidth(200);
     auto *column = new QVBoxLayout(sidebar);
     column->setSpacing(12);
-    openButton_ = sidebarButton(QStringLiteral("Open xlsx or csv\u2026"), QStringLiteral("openButton"), sidebar);
-    exportButton_ = sidebarButton(QStringLiteral("Export QFX\u2026"), QStringLiteral("exportButton"), sidebar);
+    openButton_ = sidebarButton(tr("Open xlsx or csv\u2026"), QStringLiteral("openButton"), sidebar);
+    exportButton_ = sidebarButton(tr("Export QFX\u2026"), QStringLiteral("exportButton"), sidebar);
     column->addWidget(openButton_);
     column->addWidget(divider(sidebar));
     column->addWidget(exportButton_);
@@ -149,7 +149,7 @@ QWidget *ContentView::makeFileView() {
     auto *bar = new QHBoxLayout;
     bar->setSpacing(4);
     bar->setContentsMargins(left, 8, right, 0);
-    auto *sourceCaption = new QLabel(QStringLiteral("Source:"), fileView_);
+    auto *sourceCaption = new QLabel(tr("Source:"), fileView_);
     setTextColour(sourceCaption, secondaryText(palette()));
     sourceName_ = new QLabel(fileView_);
     sourceName_->setObjectName(QStringLiteral("sourceName"));
@@ -161,8 +161,8 @@ QWidget *ContentView::makeFileView() {
     // The sheet of a workbook with several, next to the file's name.
     sheetPicker_ = new QComboBox(fileView_);
     sheetPicker_->setObjectName(QStringLiteral("sheetPicker"));
-    sheetPicker_->setAccessibleName(QStringLiteral("Sheet"));
-    sheetPicker_->setToolTip(QStringLiteral("The sheet of the workbook to convert"));
+    sheetPicker_->setAccessibleName(tr("Sheet"));
+    sheetPicker_->setToolTip(tr("The sheet of the workbook to convert"));
     sheetPicker_->hide();
     connect(sheetPicker_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         if (index >= 0) bridge_->selectSheet(static_cast<std::size_t>(index));
@@ -177,9 +177,9 @@ QWidget *ContentView::makeFileView() {
     // Tab switch: segments without bodies; the tab rule runs before a change is kept.
     tabs_ = new QTabBar(fileView_);
     tabs_->setObjectName(QStringLiteral("tabSwitch"));
-    tabs_->setAccessibleName(QStringLiteral("Tab"));
-    tabs_->addTab(QStringLiteral("Convert"));
-    tabs_->addTab(QStringLiteral("Mapping"));
+    tabs_->setAccessibleName(tr("Tab"));
+    tabs_->addTab(tr("Convert"));
+    tabs_->addTab(tr("Mapping"));
     tabs_->setExpanding(true);
     tabs_->setDocumentMode(true);
     auto *tabRow = new QHBoxLayout;
@@ -206,7 +206,7 @@ QWidget *ContentView::makeFileView() {
     pickerRow->setContentsMargins(left, top, right, 0);
     picker_ = new MappingProfilePicker([this](std::optional<base::Uuid> id) { return bridge_->selectProfile(id); },
                                        convertPage);
-    editMapping_ = new QPushButton(QStringLiteral("Edit Mapping\u2026"), convertPage);
+    editMapping_ = new QPushButton(tr("Edit Mapping\u2026"), convertPage);
     editMapping_->setObjectName(QStringLiteral("editMappingButton"));
     connect(editMapping_, &QPushButton::clicked, this, [this] {
         // No question: going to the Mapping tab loses nothing.
@@ -360,8 +360,8 @@ void ContentView::showSourceMenu(const QPoint &at) {
     if (!source) return;
     const std::filesystem::path file = *source;
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Show in Finder"), this, [file] { revealInFileManager(file); });
-    menu.addAction(QStringLiteral("Copy Path"), this,
+    menu.addAction(tr("Show in Finder"), this, [file] { revealInFileManager(file); });
+    menu.addAction(tr("Copy Path"), this,
                    [file] { copyTextToClipboard(QString::fromStdString(file.string())); });
     menu.exec(sourceName_->mapToGlobal(at));
 }
@@ -395,8 +395,8 @@ void ContentView::tellStoreProblem() {
     bridge_->clearStoreProblem();
     const bool failedSave = text.startsWith(QStringLiteral("Could not save"));
     dialogs_.showProblem(this, text,
-                         failedSave ? QStringLiteral("Your changes are still in this window: save them again "
-                                                     "once the problem is fixed.")
+                         failedSave ? tr("Your changes are still in this window: save them again "
+                                         "once the problem is fixed.")
                                     : QString());
     tellingStoreProblem_ = false;
 }

@@ -1,13 +1,12 @@
 #include "ui/window/main_window.h"
 
-#include "ui/support/app_commands.h"
-#include "ui/app_shell.h"
-#include "ui/window/content_view.h"
-#include "ui/support/desktop.h"
 #include "ui/bridge/flow_bridge.h"
+#include "ui/support/app_commands.h"
+#include "ui/support/desktop.h"
 #include "ui/support/qt_dialogs.h"
 #include "ui/support/unsaved_changes_guard.h"
 #include "ui/support/window_close_guard.h"
+#include "ui/window/content_view.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -17,12 +16,11 @@
 
 namespace tv::ui {
 
-MainWindow::MainWindow(AppShell &shell, QWidget *parent)
-    : QMainWindow(parent), shell_(shell),
-      content_(new ContentView(shell.supportFolder(), shell.dialogs(),
-                               &shell.desktop(), this)) {
+MainWindow::MainWindow(const std::filesystem::path &supportFolder, Dialogs &dialogs, QtDesktopServices *desktop,
+                       QWidget *parent)
+    : QMainWindow(parent), content_(new ContentView(supportFolder, dialogs, desktop, this)) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Colvaro"));
+    setWindowTitle(tr("Colvaro"));
     setCentralWidget(content_);
     setMinimumSize(760, 480);
     resize(1180, 760);
@@ -34,7 +32,7 @@ MainWindow::MainWindow(AppShell &shell, QWidget *parent)
             content_->bridge().giveUp([this] { close(); });
             return false;
         }
-        if (shell_.quitting()) return true;
+        if (closingWithoutAsking_) return true;
         return content_->guard().confirmDiscardingChanges();
     });
 }
@@ -43,28 +41,34 @@ bool MainWindow::hasUnsavedEdits() const {
     return !content_->bridge().isBusy() && content_->flow().hasUnsavedProfileChanges();
 }
 
+void MainWindow::closeWithoutAsking() {
+    closingWithoutAsking_ = true;
+    close();
+    closingWithoutAsking_ = false;
+}
+
 void MainWindow::buildMenus() {
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    QAction *newWindow = file->addAction(QStringLiteral("New Window"), &shell_, [this] { shell_.newWindow()->show(); });
+    QMenu *file = menuBar()->addMenu(tr("&File"));
+    QAction *newWindow = file->addAction(tr("New Window"), this, &MainWindow::newWindowRequested);
     newWindow->setShortcut(QKeySequence::New);
-    QAction *open = file->addAction(QStringLiteral("Open xlsx or csv\u2026"), content_, &ContentView::openClicked);
+    QAction *open = file->addAction(tr("Open xlsx or csv\u2026"), content_, &ContentView::openClicked);
     open->setShortcut(QKeySequence::Open);
-    QAction *exportQFX = file->addAction(QStringLiteral("Export QFX\u2026"), content_, &ContentView::exportClicked);
+    QAction *exportQFX = file->addAction(tr("Export QFX\u2026"), content_, &ContentView::exportClicked);
     exportQFX->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(file, &QMenu::aboutToShow, this,
             [this, exportQFX] { exportQFX->setEnabled(content_->exportButton()->isEnabled()); });
     file->addSeparator();
-    QAction *close = file->addAction(QStringLiteral("Close Window"), this, &QWidget::close);
+    QAction *close = file->addAction(tr("Close Window"), this, &QWidget::close);
     close->setShortcut(QKeySequence::Close);
-    QAction *quit = file->addAction(QStringLiteral("Quit"), &shell_, [this] { shell_.quit(); });
+    QAction *quit = file->addAction(tr("Quit"), this, &MainWindow::quitRequested);
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
 
     AppCommands commands;
-    commands.checkForUpdates = [this] { shell_.checkForUpdates(this); };
-    commands.showSupportFolder = [this] { shell_.showSupportFolder(); };
-    commands.openSupportPage = [this] { shell_.openSupportPage(); };
-    commands.about = [this] { shell_.about(this); };
+    commands.checkForUpdates = [this] { emit checkForUpdatesRequested(); };
+    commands.showSupportFolder = [this] { emit showSupportFolderRequested(); };
+    commands.openSupportPage = [this] { emit openSupportPageRequested(); };
+    commands.about = [this] { emit aboutRequested(); };
     addApplicationCommands(menuBar(), commands);
 }
 

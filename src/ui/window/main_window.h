@@ -1,5 +1,6 @@
 // One main window: its content (and so its own flow), its menus and its close guard, which asks
-// this window's flow, not another window's.
+// this window's flow, not another window's. The commands that concern the whole application (a new
+// window, Quit, the Help menu's) go out as signals to whoever keeps the windows.
 #pragma once
 
 #include <QMainWindow>
@@ -8,23 +9,37 @@
 
 namespace tv::ui {
 
-class AppShell;
 class ContentView;
+class Dialogs;
+class QtDesktopServices;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    MainWindow(AppShell &shell, QWidget *parent = nullptr);
+    MainWindow(const std::filesystem::path &supportFolder, Dialogs &dialogs, QtDesktopServices *desktop,
+               QWidget *parent = nullptr);
 
     ContentView &content() const { return *content_; }
     bool hasUnsavedEdits() const;
 
+    // Closes without this window's question about unsaved edits: a confirmed quit has asked it for
+    // every window at once. A window busy with a long operation still refuses.
+    void closeWithoutAsking();
+
+signals:
+    void newWindowRequested();
+    void quitRequested();
+    void checkForUpdatesRequested();
+    void showSupportFolderRequested();
+    void openSupportPageRequested();
+    void aboutRequested();
+
 private:
     void buildMenus();
 
-    AppShell &shell_;
     ContentView *content_;
+    bool closingWithoutAsking_ = false;
 };
 
 } // namespace tv::ui

@@ -1,10 +1,10 @@
-#include "ui/quit_guard.h"
+#include "app/quit_guard.h"
 
 #include <utility>
 
-namespace tv::ui {
+namespace tv::app {
 
-AppQuitGuard::AppQuitGuard(Dialogs &dialogs, std::function<int()> windowsWithUnsavedEdits)
+AppQuitGuard::AppQuitGuard(ui::Dialogs &dialogs, std::function<int()> windowsWithUnsavedEdits)
     : dialogs_(dialogs), windowsWithUnsavedEdits_(std::move(windowsWithUnsavedEdits)) {}
 
 bool AppQuitGuard::applicationShouldTerminate(QWidget *parent) {
@@ -13,4 +13,4 @@ bool AppQuitGuard::applicationShouldTerminate(QWidget *parent) {
     return dialogs_.askQuitDiscarding(parent, count);
 }
 
-} // namespace tv::ui
+} // namespace tv::app

@@ -1,10 +1,10 @@
-#include "ui/launch_argument.h"
+#include "app/launch_argument.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QUrl>
 
-namespace tv::ui {
+namespace tv::app {
 
 namespace {
 std::filesystem::path localPath(const QString &name) {
@@ -30,4 +30,4 @@ std::filesystem::path fileFromLaunchArgument(const QString &argument) {
     return localPath(url.toLocalFile());
 }
 
-} // namespace tv::ui
+} // namespace tv::app

@@ -2,14 +2,17 @@
 // user asked. How updates really arrive depends on how the build was installed.
 #pragma once
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QString>
 
 #include <memory>
 
-namespace tv::ui {
+namespace tv::app {
 
 class Updater {
+    Q_DECLARE_TR_FUNCTIONS(tv::app::Updater)
+
 public:
     virtual ~Updater();
     virtual void start() = 0;
@@ -40,4 +43,4 @@ bool listedInPackage(const QString &programPath, const QString &packageFileList)
 // The updater for this process: the Debian package "colvaro" installed it, or it was built here.
 std::unique_ptr<Updater> makePlatformUpdater();
 
-} // namespace tv::ui
+} // namespace tv::app

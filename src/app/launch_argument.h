@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
-namespace tv::ui {
+namespace tv::app {
 
 // A file path as given, or the local file of a file:// URL (some file managers pass URLs, with
 // spaces and non-ASCII letters percent-encoded). Any other URL has no local file: empty path.
 std::filesystem::path fileFromLaunchArgument(const QString &argument);
 
-} // namespace tv::ui
+} // namespace tv::app

@@ -1,13 +1,13 @@
-#include "ui/app_shell.h"
+#include "app/app_shell.h"
 
+#include "app/quit_guard.h"
+#include "app/updater.h"
 #include "ui/support/app_commands.h"
-#include "ui/window/content_view.h"
 #include "ui/support/desktop.h"
 #include "ui/support/dialogs.h"
-#include "ui/window/main_window.h"
 #include "ui/support/qt_dialogs.h"
-#include "ui/quit_guard.h"
-#include "ui/updater.h"
+#include "ui/window/content_view.h"
+#include "ui/window/main_window.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -15,14 +15,16 @@
 
 #include <algorithm>
 
-namespace tv::ui {
+namespace tv::app {
 
-AppShell::AppShell(std::filesystem::path supportFolder, std::unique_ptr<Dialogs> dialogs,
+using ui::MainWindow;
+
+AppShell::AppShell(std::filesystem::path supportFolder, std::unique_ptr<ui::Dialogs> dialogs,
                    std::unique_ptr<Updater> updater)
     : supportFolder_(std::move(supportFolder)),
-      dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>()),
+      dialogs_(dialogs ? std::move(dialogs) : std::make_unique<ui::QtDialogs>()),
       updater_(updater ? std::move(updater) : makePlatformUpdater()),
-      desktop_(std::make_unique<QtDesktopServices>()) {
+      desktop_(std::make_unique<ui::QtDesktopServices>()) {
     quitGuard_ = std::make_unique<AppQuitGuard>(*dialogs_, [this] { return windowsWithUnsavedEdits(); });
     updater_->start();
     // Logging out asks the same one question as Quit.
@@ -32,8 +34,14 @@ AppShell::AppShell(std::filesystem::path supportFolder, std::unique_ptr<Dialogs>
 AppShell::~AppShell() = default;
 
 MainWindow *AppShell::newWindow() {
-    auto *window = new MainWindow(*this);
+    auto *window = new MainWindow(supportFolder_, *dialogs_, desktop_.get());
     windows_.emplace_back(window);
+    connect(window, &MainWindow::newWindowRequested, this, [this] { newWindow()->show(); });
+    connect(window, &MainWindow::quitRequested, this, [this] { quit(); });
+    connect(window, &MainWindow::checkForUpdatesRequested, this, [this, window] { checkForUpdates(window); });
+    connect(window, &MainWindow::showSupportFolderRequested, this, &AppShell::showSupportFolder);
+    connect(window, &MainWindow::openSupportPageRequested, this, &AppShell::openSupportPage);
+    connect(window, &MainWindow::aboutRequested, this, [this, window] { about(window); });
     return window;
 }
 
@@ -52,12 +60,11 @@ int AppShell::windowsWithUnsavedEdits() const {
 bool AppShell::quit() {
     QWidget *parent = QApplication::activeWindow();
     if (!quitGuard_->applicationShouldTerminate(parent)) return false;
-    quitting_ = true;
-    for (MainWindow *window : windows()) window->close();
+    // The windows' own guards ask nothing more: the one question has been answered.
+    for (MainWindow *window : windows()) window->closeWithoutAsking();
     // A window busy with a long operation refuses to close; the quit waits for none of them.
     const bool allClosed = windows().empty() ||
                            std::all_of(windows_.begin(), windows_.end(), [](const auto &w) { return !w || !w->isVisible(); });
-    quitting_ = false;
     if (!allClosed) return false;
     if (endApplication) endApplication();
     return true;
@@ -72,15 +79,15 @@ void AppShell::commitData(QSessionManager &manager) {
 
 void AppShell::checkForUpdates(QWidget *parent) { updater_->checkForUpdates(parent); }
 
-void AppShell::showSupportFolder() { showApplicationSupportFolder(); }
+void AppShell::showSupportFolder() { ui::showApplicationSupportFolder(); }
 
-void AppShell::openSupportPage() { (void)openWebAddress(supportPageAddress()); }
+void AppShell::openSupportPage() { (void)ui::openWebAddress(ui::supportPageAddress()); }
 
 void AppShell::about(QWidget *parent) {
-    QMessageBox::about(parent, QStringLiteral("About Colvaro"),
-                       QStringLiteral("<b>Colvaro</b> %1<p>Turns bank and credit-card exports (CSV or XLSX) into "
-                                      "QFX statements for personal-finance programs.</p>")
+    QMessageBox::about(parent, tr("About Colvaro"),
+                       tr("<b>Colvaro</b> %1<p>Turns bank and credit-card exports (CSV or XLSX) into "
+                          "QFX statements for personal-finance programs.</p>")
                            .arg(QCoreApplication::applicationVersion()));
 }
 
-} // namespace tv::ui
+} // namespace tv::app

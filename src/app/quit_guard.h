@@ -6,18 +6,18 @@
 
 #include <functional>
 
-namespace tv::ui {
+namespace tv::app {
 
 class AppQuitGuard {
 public:
-    AppQuitGuard(Dialogs &dialogs, std::function<int()> windowsWithUnsavedEdits);
+    AppQuitGuard(ui::Dialogs &dialogs, std::function<int()> windowsWithUnsavedEdits);
 
     // True: quit now. False: cancel the quit, every window stays as it is.
     bool applicationShouldTerminate(QWidget *parent);
 
 private:
-    Dialogs &dialogs_;
+    ui::Dialogs &dialogs_;
     std::function<int()> windowsWithUnsavedEdits_;
 };
 
-} // namespace tv::ui
+} // namespace tv::app

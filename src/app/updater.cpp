@@ -1,10 +1,10 @@
-#include "ui/updater.h"
+#include "app/updater.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
 
-namespace tv::ui {
+namespace tv::app {
 
 Updater::~Updater() = default;
 
@@ -21,22 +21,22 @@ void InformationUpdater::checkForUpdates(QWidget *parent) {
 std::unique_ptr<QMessageBox> makeUpdateInformation(QWidget *parent, bool installedByPackage) {
     auto box = std::make_unique<QMessageBox>(parent);
     box->setIcon(QMessageBox::Information);
-    box->setWindowTitle(QStringLiteral("Check for Updates…"));
+    box->setWindowTitle(Updater::tr("Check for Updates\u2026"));
     box->setTextFormat(Qt::PlainText);
     if (installedByPackage) {
-        box->setText(QStringLiteral("Colvaro %1 is updated through your system's package manager.")
+        box->setText(Updater::tr("Colvaro %1 is updated through your system's package manager.")
                          .arg(QStringLiteral(COLVARO_VERSION)));
         box->setInformativeText(
-            QStringLiteral("New versions arrive with your other system updates, for example with "
-                           "\u201Csudo apt update\u201D followed by \u201Csudo apt upgrade\u201D, or "
-                           "through your desktop's software updater."));
+            Updater::tr("New versions arrive with your other system updates, for example with "
+                        "\u201Csudo apt update\u201D followed by \u201Csudo apt upgrade\u201D, or "
+                        "through your desktop's software updater."));
     } else {
-        box->setText(QStringLiteral("This copy of Colvaro %1 was built from its sources, not installed "
-                                    "from a package, so no package manager updates it.")
+        box->setText(Updater::tr("This copy of Colvaro %1 was built from its sources, not installed "
+                                 "from a package, so no package manager updates it.")
                          .arg(QStringLiteral(COLVARO_VERSION)));
         box->setInformativeText(
-            QStringLiteral("To update it, build a newer version from its sources, or install the "
-                           "Colvaro package: your system's package manager then keeps it up to date."));
+            Updater::tr("To update it, build a newer version from its sources, or install the "
+                        "Colvaro package: your system's package manager then keeps it up to date."));
     }
     box->setStandardButtons(QMessageBox::Ok);
     return box;
@@ -57,4 +57,4 @@ std::unique_ptr<Updater> makePlatformUpdater() {
     return std::make_unique<InformationUpdater>(packaged);
 }
 
-} // namespace tv::ui
+} // namespace tv::app
