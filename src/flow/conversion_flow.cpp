@@ -5,7 +5,6 @@
 #include "base/text.h"
 #include "flow/header_detection.h"
 #include "flow/preview_summary.h"
-#include "flow/reading_hints.h"
 #include "import/csv_importer.h"
 #include "import/xlsx_importer.h"
 #include "mapping/account_field_checks.h"
@@ -984,40 +983,9 @@ void ConversionFlowViewModel::selectSheet(std::size_t index) {
     notify(changed);
 }
 
-std::vector<ConversionFlowViewModel::Hint> ConversionFlowViewModel::hints() const {
-    std::vector<Hint> out;
-    for (std::string &line : patternGiveUpLines(patternGiveUps_)) out.push_back({"patternTooSlow", std::move(line), {}, {}});
-    // The column's order was left to each row: say where the two kinds are, numbered as the preview
-    // numbers rows.
-    const auto &[dayFirst, monthFirst] = dateEvidence_;
-    if (dayFirst && monthFirst)
-        out.push_back({"datesDisagree",
-                       datesDisagreeFacts(*dayFirst + 1, *monthFirst + 1) +
-                           " Set the date format on the Mapping tab's profile if that is wrong.",
-                       *monthFirst + 1, *dayFirst + 1});
-    if (const auto balances = balanceCheck(); balances && balances->rowsNotAddingUp > 0) {
-        const std::size_t first = *balances->firstNotAddingUp + 1;
-        out.push_back({"balanceDisagrees",
-                       ExportConfirmation::rowsNotAddingUpText(balances->rowsNotAddingUp) +
-                           (balances->rowsNotAddingUp == 1 ? ": row " : "; the first is row ") +
-                           std::to_string(first) + ".",
-                       first, {}});
-    }
-    const import::SheetGrid *grid = currentGrid();
-    if (grid == nullptr) return out;
-    const import::ReadingNotes &notes = grid->readingNotes();
-    for (auto &[code, message] : readingHints(notes)) out.push_back({std::move(code), std::move(message), {}, {}});
-    if (const auto quoteRow = notes.unclosedQuoteRow) {
-        // The quote opened in the last row; numbered as the preview numbers rows when it is a data row.
-        const std::size_t firstDataRow = hasHeaderRow() ? headerRowIndex_ + 1 : 0;
-        std::optional<std::size_t> row;
-        if (*quoteRow >= firstDataRow) row = *quoteRow - firstDataRow + 1;
-        out.push_back({"unclosedQuote",
-                       (row ? "A quote opened in row " + std::to_string(*row) : std::string("A quote in the header row")) +
-                           " is never closed, so the rest of the file was read into that row.",
-                       row, {}});
-    }
-    return out;
+std::vector<Hint> ConversionFlowViewModel::hints() const {
+    return collectHints({patternGiveUps_, dateEvidence_, balanceCheck(), currentGrid(),
+                         hasHeaderRow() ? headerRowIndex_ + 1 : 0});
 }
 
 } // namespace tv::flow

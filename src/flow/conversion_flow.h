@@ -11,6 +11,7 @@
 
 #include "base/result.h"
 #include "flow/export_check.h"
+#include "flow/hints.h"
 #include "flow/services.h"
 #include "import/sheet_grid.h"
 #include "mapping/balance_check.h"
@@ -98,21 +99,8 @@ public:
     const std::vector<mapping::MappingProfile> &profiles() const { return profiles_; }
     const std::optional<mapping::MappingProfile> &selectedProfile() const { return selectedProfile_; }
     const std::vector<mapping::MappedRow> &mappedRows() const { return mappedRows_; }
-    // What the preview should point out without blocking an export, in this order: patterns that
-    // took too long on some cells (code "patternTooSlow"), a date column written both day first
-    // and month first ("datesDisagree", with the first row that can only be month first), rows
-    // that do not add up to their balance ("balanceDisagrees", with the first of them), how the
-    // text was read ("encodingLooksWrong", "bytesNotUtf8", "unmarkedUtf16": see readingHints), a
-    // quote never closed that took the rest of the file ("unclosedQuote", with its row if a data
-    // row).
-    struct Hint {
-        std::string code;
-        std::string message;
-        std::optional<std::size_t> row; // as the preview numbers rows, from 1
-        // datesDisagree: a row whose date can only be day first (`row` has one only month first).
-        std::optional<std::size_t> dayFirstRow;
-        friend bool operator==(const Hint &, const Hint &) = default;
-    };
+    // What the preview points out without blocking an export (see collectHints).
+    using Hint = flow::Hint;
     std::vector<Hint> hints() const;
     // Per pattern, the cells of the last mapping it gave up on (too slow to match; those cells
     // were left as they were). Changes with mappedRows.
