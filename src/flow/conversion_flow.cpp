@@ -1,16 +1,11 @@
 #include "flow/conversion_flow.h"
 
-#include "base/atomic_file.h"
-#include "base/currency_code.h"
 #include "base/text.h"
 #include "flow/header_detection.h"
 #include "flow/preview_summary.h"
 #include "import/csv_importer.h"
 #include "import/xlsx_importer.h"
-#include "mapping/account_field_checks.h"
 #include "mapping/map_rows.h"
-#include "qfx/qfx_writer.h"
-#include "qfx/windows1252.h"
 #include "store/profile_matcher.h"
 
 #include <algorithm>
@@ -868,73 +863,25 @@ ExportCheck ConversionFlowViewModel::makeExportCheck() const {
     return check;
 }
 
-std::string ConversionFlowViewModel::defaultExportFileName() const {
-    if (!sourceURL_) return "transactions.qfx";
-    return sourceURL_->stem().string() + ".qfx";
-}
-
 Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesystem::path &file,
                                                              const std::function<bool()> &cancelled) {
-    mapping::AccountSettings settings =
-        selectedProfile_ ? selectedProfile_->accountSettings : mapping::AccountSettings{};
-    // A profile stored before its fields were checked may hold what no QFX field can.
-    if (const auto problem = mapping::accountSettingsProblem(settings)) return unexpected(problem->message);
-    // CURDEF is what the importing program books the amounts in: a code it does not know must not
-    // reach it. A code typed in small letters is written in capitals.
-    const auto currency = base::isoCurrencyCode(settings.currency);
-    if (!currency)
-        return unexpected("the account currency \u201C" + settings.currency +
-                          "\u201D is not an ISO 4217 currency code (such as USD, EUR or GBP)");
-    settings.currency = *currency;
-    // The document goes to the file piece by piece, each piece encoded as it is written: the
-    // export never holds the whole text. Until the commit the destination keeps its old content,
-    // and any failure before it removes the temporary file.
-    auto writer = base::AtomicFileWriter::create(file);
-    if (!writer) return unexpected(writer.error());
-    qfx::Windows1252Encoder encoder;
-    std::optional<std::string> failure;
-    qfx::StreamOptions options;
-    options.threads = std::max(1u, services_.mappingThreads);
-    const auto sink = [&](std::string_view piece) {
-        if (cancelled && cancelled()) {
-            failure = "cancelled";
-            return false;
-        }
-        const auto encoded = encoder.encode(piece);
-        if (!encoded) {
-            failure = encoded.error().description();
-            return false;
-        }
-        if (auto appended = writer->append(*encoded); !appended) {
-            failure = appended.error();
-            return false;
-        }
-        return true;
-    };
-    // The closing balance, when the balance column gives one.
-    qfx::QFXWriter::Balance closing;
-    if (const auto balances = balanceCheck()) closing = balances->closing;
-    const auto rows = allRowsExportable();
-    const bool complete =
-        rows ? qfx::QFXWriter::streamDocumentByReference(settings, *rows, clock().now(), sink, options, closing)
-             : qfx::QFXWriter::streamDocumentByReference(settings, exportableTransactionRefs(), clock().now(), sink,
-                                                         options, closing);
-    if (!complete) return unexpected(failure.value_or("The document was not completed."));
-    if (auto finished = encoder.finish(); !finished) return unexpected(finished.error().description());
-    return writer->commit();
+    QFXFileOptions options;
+    options.settings = selectedProfile_ ? selectedProfile_->accountSettings : mapping::AccountSettings{};
+    if (const auto balances = balanceCheck()) options.closing = balances->closing;
+    options.now = clock().now();
+    options.threads = services_.mappingThreads;
+    options.cancelled = cancelled;
+    if (const auto rows = allRowsExportable()) return writeQFXFile(file, *rows, options);
+    return writeQFXFile(file, exportableTransactionRefs(), options);
 }
 
-ConversionFlowViewModel::ExportOutcome ConversionFlowViewModel::exportConfirmed() {
-    if (services_.questions == nullptr) return ExportOutcome::cancelled;
-    const auto destination = services_.questions->chooseExportDestination(defaultExportFileName());
-    if (!destination) return ExportOutcome::cancelled;
-    if (auto written = exportQFX(destination->path); !written) {
-        reportExportFailure(written.error());
-        return ExportOutcome::failed;
-    }
-    if (destination->openImmediately && services_.desktop != nullptr)
-        (void)services_.desktop->openInRegisteredApplication(destination->path);
-    return ExportOutcome::exported;
+ConversionFlowViewModel::ExportOutcome ConversionFlowViewModel::exportConfirmed(const ExportRunner &runner) {
+    return runExportSequence({services_.questions, services_.desktop, defaultExportFileName(),
+                              [this](const std::filesystem::path &file, const std::function<bool()> &cancelled) {
+                                  return exportQFX(file, cancelled);
+                              },
+                              [this](const std::string &description) { reportExportFailure(description); }},
+                             runner);
 }
 
 void ConversionFlowViewModel::reportExportFailure(const std::string &description) {

@@ -12,6 +12,7 @@
 #include "base/result.h"
 #include "flow/export_check.h"
 #include "flow/hints.h"
+#include "flow/qfx_export.h"
 #include "flow/services.h"
 #include "import/sheet_grid.h"
 #include "mapping/balance_check.h"
@@ -206,18 +207,16 @@ public:
     void selectSheet(std::size_t index);
     // The sheet of that name (exact, else ignoring letter case); nothing when there is none.
     std::optional<std::size_t> sheetNamed(std::string_view name) const;
-    std::string defaultExportFileName() const;
-    // Writes atomically in Windows-1252; on failure the destination is left as it was and the
-    // failure's description comes back.
-    // `cancelled`, when given and true meanwhile (set from another thread), stops the write at its
-    // next piece: the destination stays as it was and the failure says "cancelled".
+    std::string defaultExportFileName() const { return flow::defaultExportFileName(sourceURL_); }
+    // The selected profile's account (the defaults without one) and the exportable transactions,
+    // written as writeQFXFile writes them (`cancelled` as QFXFileOptions says).
     [[nodiscard]] Result<void, std::string> exportQFX(const std::filesystem::path &file,
                                                       const std::function<bool()> &cancelled = {});
 
-    // The export sequence after the user confirmed the check: the save panel, the write, the
-    // message on failure, opening the file when asked.
-    enum class ExportOutcome { cancelled, exported, failed };
-    ExportOutcome exportConfirmed();
+    // The export sequence after the user confirmed the check (runExportSequence); the window's
+    // runner writes on another thread.
+    using ExportOutcome = flow::ExportOutcome;
+    ExportOutcome exportConfirmed(const ExportRunner &runner = {});
     // "Could not export file: " and the description, in place of the file view.
     void reportExportFailure(const std::string &description);
 

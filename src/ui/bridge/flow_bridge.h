@@ -62,7 +62,7 @@ public:
     void refuseExport(const std::string &reason);
     // After the confirmation: the save dialog, the write (cancellable), the message on failure,
     // opening the file when asked.
-    flow::ConversionFlowViewModel::ExportOutcome exportConfirmed();
+    flow::ExportOutcome exportConfirmed();
 
     // Below this many data rows everything runs on the GUI thread: handing the work to another
     // thread and waiting for it would cost more than the work.
@@ -106,7 +106,6 @@ private:
     std::unique_ptr<Questions> questions_;
     std::unique_ptr<flow::ConversionFlowViewModel> flow_;
     Dialogs &dialogs_;
-    flow::DesktopServices *desktop_;
     QPointer<QWidget> window_;
     QFileSystemWatcher *watcher_ = nullptr;
     std::filesystem::path profileFile_;
