@@ -250,22 +250,8 @@ bool ConversionFlowViewModel::hasUnsavedProfileChanges() const {
     return !(*selectedProfile_ == blank);
 }
 
-const ConversionFlowViewModel::KeptStatuses &ConversionFlowViewModel::keptStatuses() const {
-    if (!statuses_) {
-        auto statuses = mapping::RowDiagnostics::statuses(mappedRows_, excludedRowIDs_);
-        auto summary = mapping::RowDiagnostics::summary(statuses);
-        statuses_ = KeptStatuses{std::move(statuses), summary};
-    }
-    return *statuses_;
-}
 
-const mapping::RowDiagnostics::Statuses &ConversionFlowViewModel::rowStatuses() const {
-    return keptStatuses().statuses;
-}
 
-const mapping::RowDiagnostics::Summary &ConversionFlowViewModel::rowSummary() const {
-    return keptStatuses().summary;
-}
 
 void ConversionFlowViewModel::clearStoreProblem() {
     if (!storeProblem_) return;
@@ -336,9 +322,7 @@ void ConversionFlowViewModel::openImported(const std::filesystem::path &requeste
             // Restored by the mapping when it comes, unless another remap comes first.
             pendingRemembered_ = std::move(remembered);
         } else {
-            for (const auto &row : mappedRows_)
-                if (remembered.count(static_cast<int>(row.sourceRowIndex)) != 0) excludedRowIDs_.insert(row.id);
-            statuses_.reset();
+            review_.excludeSourceRows(remembered);
             recordExclusions(changed);
         }
     } else {
@@ -352,11 +336,8 @@ void ConversionFlowViewModel::dropUnreadableFile(const std::string &reason, Fiel
     sheetGrids_.clear();
     selectedSheetIndex_ = 0;
     headerRowIndex_ = 0;
-    mappedRows_.clear();
-    patternGiveUps_.clear();
-    dateEvidence_ = {};
-    excludedRowIDs_.clear();
-    statuses_.reset();
+    review_.clearRows();
+    review_.clearExclusions();
     recordExclusions(changed);
     errorMessage_ = "Could not read file: " + reason;
 }
@@ -448,12 +429,7 @@ bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::fu
         state.headerRowOverrides[key] = static_cast<int>(index);
     });
     changed.add(FlowField::appState);
-    ++mappingCount_;
-    mappedRows_ = std::move(rows);
-    patternGiveUps_ = std::move(giveUps);
-    dateEvidence_ = evidence;
-    excludedRowIDs_.clear();
-    statuses_.reset();
+    review_.replace(std::move(rows), std::move(giveUps), evidence);
     recordExclusions(changed);
     notify(changed);
     return true;
@@ -470,46 +446,22 @@ void ConversionFlowViewModel::recompute(FieldSet &changed) {
         throw std::logic_error("The sheet's memory was given up after its mapping: open the file again to remap.");
     changed.add(FlowField::mappedRows);
     if (services_.deferMapping) {
-        mappedRows_.clear();
-        patternGiveUps_.clear();
-        dateEvidence_ = {};
+        review_.clearRows();
         mappingPending_ = true;
         pendingRemembered_.reset();
     } else {
         mapRows();
     }
     // Row ids are new after every mapping: the exclusions cannot survive it.
-    excludedRowIDs_.clear();
-    statuses_.reset();
+    review_.clearExclusions();
     recordExclusions(changed);
 }
 
-void ConversionFlowViewModel::mapRows(const std::function<void(std::size_t, std::size_t)> &partDone) {
-    statuses_.reset();
-    patternGiveUps_.clear();
-    dateEvidence_ = {};
-    if (!selectedProfile_) {
-        mappedRows_.clear();
-        return;
-    }
-    ++mappingCount_;
+void ConversionFlowViewModel::mapRows(const mapping::MappedPartDone &partDone) {
+    if (!selectedProfile_) return review_.clearRows();
     auto context = mapping::MappingContext::from(clock());
     context.threads = std::max(1u, services_.mappingThreads);
-    context.giveUps = &patternGiveUps_;
-    context.dateEvidence = &dateEvidence_;
-    // The old rows go first (a million of them need not live beside the new ones); their
-    // memory takes the new ones when it is large enough.
-    try {
-        mapping::mapRowsInto(mappedRows_, headerRow(), dataRows(), *selectedProfile_,
-                             selectedProfile_->accountSettings.currency, context, partDone);
-    } catch (...) {
-        // A mapping that failed part way (out of memory on a mapping thread, say) leaves no rows:
-        // half a statement must not be exported as if it were the file.
-        mappedRows_.clear();
-        patternGiveUps_.clear();
-        dateEvidence_ = {};
-        throw;
-    }
+    review_.map(headerRow(), dataRows(), *selectedProfile_, context, partDone);
 }
 
 void ConversionFlowViewModel::mapPendingRows(bool giveUpGrid) {
@@ -534,7 +486,6 @@ void ConversionFlowViewModel::mapPendingRows(bool giveUpGrid) {
         // The balance cells are read as their rows are mapped, before the rows go.
         const mapping::BalanceColumn balanceColumn(*selectedProfile_);
         const import::RowRange rows = dataRows();
-        balances_.reset();
         mapping::RowBalances balances(balanceColumn.isMapped() ? rows.size() : 0);
         try {
             mapRows([&, grid, firstDataRow](std::size_t first, std::size_t last) {
@@ -545,19 +496,17 @@ void ConversionFlowViewModel::mapPendingRows(bool giveUpGrid) {
             // A sheet given up in part reads as blank rows there: neither it nor a part of its
             // rows may stay.
             dropSheet();
-            mappedRows_.clear();
+            review_.clearRows();
             throw;
         }
-        balances_ = KeptBalances{mappingCount_, std::move(balances)};
+        review_.keepBalances(std::move(balances));
         dropSheet();
     } else {
         mapRows();
     }
     if (pendingRemembered_) {
-        for (const auto &row : mappedRows_)
-            if (pendingRemembered_->count(static_cast<int>(row.sourceRowIndex)) != 0) excludedRowIDs_.insert(row.id);
+        review_.excludeSourceRows(*pendingRemembered_);
         pendingRemembered_.reset();
-        statuses_.reset();
         recordExclusions(changed);
     }
     notify(changed);
@@ -589,40 +538,13 @@ void ConversionFlowViewModel::afterSelectedProfileChange(FieldSet &changed) {
 
 void ConversionFlowViewModel::setExcludedRowIDs(ExcludedIDs ids) {
     FieldSet changed{FlowField::excludedRowIDs};
-    excludedRowIDs_ = std::move(ids);
-    statuses_.reset();
+    review_.setExcludedRowIDs(std::move(ids));
     recordExclusions(changed);
     notify(changed);
 }
 
 void ConversionFlowViewModel::setRowExcluded(std::size_t row, bool excluded) {
-    if (row >= mappedRows_.size()) return;
-    const mapping::MappedRow &mapped = mappedRows_[row];
-    const bool was = excludedRowIDs_.count(mapped.id) != 0;
-    if (was == excluded) return;
-    if (excluded)
-        excludedRowIDs_.insert(mapped.id);
-    else
-        excludedRowIDs_.erase(mapped.id);
-    if (statuses_) {
-        // Only this row's disposition moves: an error stays an error, and an excluded row keeps
-        // its duplicate key, so no other row's duplicate mark changes.
-        if (const auto *status = statuses_->statuses.find(mapped.id);
-            status != nullptr && !std::holds_alternative<mapping::RowDiagnostics::RowStatus::Error>(status->disposition)) {
-            mapping::RowDiagnostics::RowStatus next = *status;
-            auto &summary = statuses_->summary;
-            if (excluded) {
-                next.disposition = mapping::RowDiagnostics::RowStatus::ExcludedByUser{};
-                --summary.included;
-                ++summary.excluded;
-            } else {
-                next.disposition = mapping::RowDiagnostics::RowStatus::Included{};
-                ++summary.included;
-                --summary.excluded;
-            }
-            statuses_->statuses.insertOrAssign(mapped.id, std::move(next));
-        }
-    }
+    if (!review_.setRowExcluded(row, excluded)) return;
     FieldSet changed{FlowField::excludedRowIDs};
     changed.setOnlyExclusionRow(row);
     recordExclusions(changed);
@@ -638,11 +560,7 @@ void ConversionFlowViewModel::rememberExclusions() {
 void ConversionFlowViewModel::recordExclusions(FieldSet &changed) {
     changed.add(FlowField::excludedRowIDs);
     if (!sourceURL_) return;
-    std::vector<int> indices;
-    if (!excludedRowIDs_.empty()) {
-        for (const auto &row : mappedRows_)
-            if (excludedRowIDs_.count(row.id) != 0) indices.push_back(static_cast<int>(row.sourceRowIndex));
-    }
+    std::vector<int> indices = review_.excludedSourceRows();
     std::string path = sourceURL_->string();
     // Every remap (each keystroke in the mapping pane) records "this file, no rows": skip the
     // synced rewrite of a record that is already on disk.
@@ -781,67 +699,13 @@ void ConversionFlowViewModel::deleteProfile(const MappingProfile &profile) {
 
 // ---- export
 
-std::vector<const mapping::Transaction *> ConversionFlowViewModel::exportableTransactionRefs() const {
-    std::vector<const mapping::Transaction *> out;
-    out.reserve(mappedRows_.size());
-    for (const auto &row : mappedRows_) {
-        if (!excludedRowIDs_.empty() && excludedRowIDs_.count(row.id) != 0) continue;
-        if (const auto *t = row.transaction()) out.push_back(t);
-    }
-    return out;
-}
 
-std::optional<mapping::RowTransactions> ConversionFlowViewModel::allRowsExportable() const {
-    if (!excludedRowIDs_.empty()) return std::nullopt;
-    if (!rowsChecked_ || rowsChecked_->mapping != mappingCount_ || rowsChecked_->data != mappedRows_.data() ||
-        rowsChecked_->size != mappedRows_.size())
-        rowsChecked_ = RowsChecked{mappingCount_, mappedRows_.data(), mappedRows_.size(),
-                                   mapping::RowTransactions::of(mappedRows_)};
-    return rowsChecked_->transactions;
-}
 
-std::vector<mapping::Transaction> ConversionFlowViewModel::exportableTransactions() const {
-    std::vector<mapping::Transaction> out;
-    out.reserve(mappedRows_.size());
-    for (const auto &row : mappedRows_) {
-        if (!excludedRowIDs_.empty() && excludedRowIDs_.count(row.id) != 0) continue;
-        if (const auto *t = row.transaction()) out.push_back(*t);
-    }
-    return out;
-}
 
-bool ConversionFlowViewModel::canExport() const {
-    if (mappedRows_.empty()) return false;
-    if (excludedRowIDs_.empty()) return allRowsExportable().has_value();
-    bool anyIncluded = false;
-    for (const auto &row : mappedRows_) {
-        if (!excludedRowIDs_.empty() && excludedRowIDs_.count(row.id) != 0) continue;
-        if (row.error() != nullptr) return false;
-        anyIncluded = true;
-    }
-    return anyIncluded;
-}
 
-const mapping::RowBalances &ConversionFlowViewModel::rowBalances() const {
-    if (!balances_ || balances_->mapping != mappingCount_) {
-        // A given-up sheet's balances were read while it was mapped; it is never mapped again.
-        const import::RowRange rows = dataRows();
-        mapping::RowBalances balances;
-        if (selectedProfile_) {
-            const mapping::BalanceColumn column(*selectedProfile_);
-            if (column.isMapped()) {
-                balances.resize(rows.size());
-                mapping::readBalances(column, rows, 0, rows.size(), balances);
-            }
-        }
-        balances_ = KeptBalances{mappingCount_, std::move(balances)};
-    }
-    return balances_->balances;
-}
 
 std::optional<mapping::BalanceCheck> ConversionFlowViewModel::balanceCheck() const {
-    if (!selectedProfile_ || !mapping::BalanceColumn(*selectedProfile_).isMapped()) return std::nullopt;
-    return mapping::checkBalances(mappedRows_, excludedRowIDs_, rowBalances());
+    return review_.balanceCheck(selectedProfile_ ? &*selectedProfile_ : nullptr, dataRows());
 }
 
 ExportCheck ConversionFlowViewModel::makeExportCheck() const {
@@ -856,8 +720,8 @@ ExportCheck ConversionFlowViewModel::makeExportCheck() const {
         return ExportCheck::makeByReference(transactions, profile, givenUp_->verdict, services_.locale);
     };
     ExportCheck check = [&] {
-        if (const auto rows = allRowsExportable()) return make(*rows);
-        return make(exportableTransactionRefs());
+        if (const auto rows = review_.allRowsExportable()) return make(*rows);
+        return make(review_.exportableTransactionRefs());
     }();
     if (const auto balances = balanceCheck()) return std::move(check).withBalance(*balances, services_.locale);
     return check;
@@ -871,8 +735,8 @@ Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesyst
     options.now = clock().now();
     options.threads = services_.mappingThreads;
     options.cancelled = cancelled;
-    if (const auto rows = allRowsExportable()) return writeQFXFile(file, *rows, options);
-    return writeQFXFile(file, exportableTransactionRefs(), options);
+    if (const auto rows = review_.allRowsExportable()) return writeQFXFile(file, *rows, options);
+    return writeQFXFile(file, review_.exportableTransactionRefs(), options);
 }
 
 ConversionFlowViewModel::ExportOutcome ConversionFlowViewModel::exportConfirmed(const ExportRunner &runner) {
@@ -890,25 +754,7 @@ void ConversionFlowViewModel::reportExportFailure(const std::string &description
 }
 
 std::optional<mapping::AmountFormat> ConversionFlowViewModel::suggestedAmountFormat() const {
-    if (!selectedProfile_) return std::nullopt;
-    // A balance column is read with the same format, so its cells count too.
-    const bool unread = std::any_of(mappedRows_.begin(), mappedRows_.end(), [](const mapping::MappedRow &row) {
-        return row.error() != nullptr && (row.error()->message.starts_with("Could not parse amount '") ||
-                                          row.error()->message.starts_with("Could not parse balance '"));
-    });
-    if (!unread) return std::nullopt;
-    std::vector<int> columns;
-    for (const auto &[column, field] : selectedProfile_->columnMappings)
-        if (field == mapping::QFXField::amount || field == mapping::QFXField::debit ||
-            field == mapping::QFXField::credit || field == mapping::QFXField::balance)
-            columns.push_back(column);
-    std::vector<std::string_view> cells;
-    const import::RowRange rows = dataRows();
-    for (std::size_t i = 0; i < rows.size() && cells.size() < 1000; ++i)
-        for (const int column : columns)
-            if (column >= 0 && std::size_t(column) < rows[i].size() && !base::isBlank(rows[i][std::size_t(column)]))
-                cells.push_back(rows[i][std::size_t(column)]);
-    return mapping::suggestAmountFormat(cells, selectedProfile_->amountFormat);
+    return review_.suggestedAmountFormat(selectedProfile_ ? &*selectedProfile_ : nullptr, dataRows());
 }
 
 std::optional<std::size_t> ConversionFlowViewModel::sheetNamed(std::string_view name) const {
@@ -931,7 +777,7 @@ void ConversionFlowViewModel::selectSheet(std::size_t index) {
 }
 
 std::vector<Hint> ConversionFlowViewModel::hints() const {
-    return collectHints({patternGiveUps_, dateEvidence_, balanceCheck(), currentGrid(),
+    return collectHints({review_.patternGiveUps(), review_.dateEvidence(), balanceCheck(), currentGrid(),
                          hasHeaderRow() ? headerRowIndex_ + 1 : 0});
 }
 

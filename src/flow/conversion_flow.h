@@ -13,6 +13,7 @@
 #include "flow/export_check.h"
 #include "flow/hints.h"
 #include "flow/qfx_export.h"
+#include "flow/row_review.h"
 #include "flow/services.h"
 #include "import/sheet_grid.h"
 #include "mapping/balance_check.h"
@@ -81,7 +82,7 @@ private:
 class ConversionFlowViewModel {
 public:
     using Observer = std::function<void(const FieldSet &changed)>;
-    using ExcludedIDs = mapping::RowDiagnostics::ExcludedIDs;
+    using ExcludedIDs = RowReview::ExcludedIDs;
 
     // Loads the saved profiles (filling in legacy account settings once), the remembered state and
     // the profile used last. The settings store is read here and not kept.
@@ -99,14 +100,12 @@ public:
     std::size_t headerRowIndex() const { return headerRowIndex_; }
     const std::vector<mapping::MappingProfile> &profiles() const { return profiles_; }
     const std::optional<mapping::MappingProfile> &selectedProfile() const { return selectedProfile_; }
-    const std::vector<mapping::MappedRow> &mappedRows() const { return mappedRows_; }
+    const std::vector<mapping::MappedRow> &mappedRows() const { return review_.mappedRows(); }
     // What the preview points out without blocking an export (see collectHints).
     using Hint = flow::Hint;
     std::vector<Hint> hints() const;
-    // Per pattern, the cells of the last mapping it gave up on (too slow to match; those cells
-    // were left as they were). Changes with mappedRows.
-    const mapping::RegexGiveUps &patternGiveUps() const { return patternGiveUps_; }
-    const ExcludedIDs &excludedRowIDs() const { return excludedRowIDs_; }
+    const mapping::RegexGiveUps &patternGiveUps() const { return review_.patternGiveUps(); }
+    const ExcludedIDs &excludedRowIDs() const { return review_.excludedRowIDs(); }
     const std::optional<std::string> &errorMessage() const { return errorMessage_; }
     const std::optional<std::string> &profileNotice() const { return profileNotice_; }
     const std::optional<std::filesystem::path> &sourceURL() const { return sourceURL_; }
@@ -123,11 +122,9 @@ public:
     std::optional<std::filesystem::path> lastOpenedFolderURL() const;
     bool hasUnsavedProfileChanges() const;
 
-    // Statuses of the mapped rows under the current exclusions, and their counts: worked out
-    // once after a mapping or a change of the whole exclusion set (on first asking), and kept up
-    // to date row by row by setRowExcluded.
-    const mapping::RowDiagnostics::Statuses &rowStatuses() const;
-    const mapping::RowDiagnostics::Summary &rowSummary() const;
+    // Statuses of the mapped rows under the current exclusions, and their counts.
+    const mapping::RowDiagnostics::Statuses &rowStatuses() const { return review_.rowStatuses(); }
+    const mapping::RowDiagnostics::Summary &rowSummary() const { return review_.rowSummary(); }
 
     // A problem with the saved profiles the user should hear of once: a save that failed (the
     // edits then stay as unsaved changes), or a damaged profile file set aside at load.
@@ -194,8 +191,8 @@ public:
     std::optional<mapping::BalanceCheck> balanceCheck() const;
 
     // Export.
-    std::vector<mapping::Transaction> exportableTransactions() const;
-    bool canExport() const;
+    std::vector<mapping::Transaction> exportableTransactions() const { return review_.exportableTransactions(); }
+    bool canExport() const { return review_.canExport(); }
     ExportCheck makeExportCheck() const;
     // When some mapped row's amount or balance could not be read: the amount format that reads
     // more of the cells of the profile's amount, debit, credit and balance columns than the
@@ -238,17 +235,11 @@ private:
     void readAgainInProfileEncoding(FieldSet &changed);
     void recompute(FieldSet &changed);
     // Maps the data rows now; `partDone` as in mapping::mapRowsInto.
-    void mapRows(const std::function<void(std::size_t first, std::size_t last)> &partDone = {});
+    void mapRows(const mapping::MappedPartDone &partDone = {});
     void recordExclusions(FieldSet &changed);
     void selectProfileForFile(import::RowRange rows, FieldSet &changed);
     std::size_t initialHeaderRow(import::RowRange rows) const;
     const mapping::MappingProfile *savedProfile(const base::Uuid &id) const;
-    // The exportable transactions where they are, in the mapped rows: a copy of a million of
-    // them would cost as much memory as the rows themselves.
-    std::vector<const mapping::Transaction *> exportableTransactionRefs() const;
-    // The mapped rows themselves when every one is exported (no errors, none excluded): the
-    // export then needs no list of its own.
-    std::optional<mapping::RowTransactions> allRowsExportable() const;
 
     std::unique_ptr<base::Clock> ownedClock_;
 
@@ -262,46 +253,17 @@ private:
     std::size_t headerRowIndex_ = 0;
     std::vector<mapping::MappingProfile> profiles_;
     std::optional<mapping::MappingProfile> selectedProfile_;
-    std::vector<mapping::MappedRow> mappedRows_;
-    mapping::RegexGiveUps patternGiveUps_;
-    mapping::DateColumnEvidence dateEvidence_; // of the last mapping, for hints()
+    RowReview review_;
     // The column names of a sheet without a header row, for the grid and row count they were made for.
     mutable import::RowBuffer columnNames_;
     mutable const import::SheetGrid *columnNamesGrid_ = nullptr;
     mutable std::size_t columnNamesRows_ = 0;
-    // Whether every mapped row holds a transaction, found once per mapping: the export asks three
-    // times, and a million rows take a pass over 80 MB each time. Counted up before every mapping;
-    // a cleared list is known by its size.
-    std::uint64_t mappingCount_ = 0;
-    struct RowsChecked {
-        std::uint64_t mapping = 0;
-        const mapping::MappedRow *data = nullptr;
-        std::size_t size = 0;
-        std::optional<mapping::RowTransactions> transactions;
-    };
-    mutable std::optional<RowsChecked> rowsChecked_;
-    ExcludedIDs excludedRowIDs_;
     std::optional<std::string> errorMessage_;
     std::optional<std::string> profileNotice_;
     std::optional<std::filesystem::path> sourceURL_;
     std::string gridsEncoding_; // what the open file's grids were read in ("" for the usual rules)
     store::AppState appState_;
     std::optional<std::string> storeProblem_;
-    // Statuses and counts under the current rows and exclusions; worked out on first asking.
-    struct KeptStatuses {
-        mapping::RowDiagnostics::Statuses statuses;
-        mapping::RowDiagnostics::Summary summary;
-    };
-    mutable std::optional<KeptStatuses> statuses_;
-    const KeptStatuses &keptStatuses() const;
-    // The balance cells of the data rows the rows were mapped from, by sourceRowIndex: read on
-    // first asking after a mapping, or while a mapping gives its sheet up. Valid for one mapping.
-    struct KeptBalances {
-        std::uint64_t mapping = 0;
-        mapping::RowBalances balances;
-    };
-    mutable std::optional<KeptBalances> balances_;
-    const mapping::RowBalances &rowBalances() const;
 
     // Deferred mapping: whether one is due, and the remembered exclusions the open's own mapping
     // restores.
