@@ -3,8 +3,6 @@
 #include "base/text.h"
 #include "flow/header_detection.h"
 #include "flow/preview_summary.h"
-#include "import/csv_importer.h"
-#include "import/xlsx_importer.h"
 #include "mapping/map_rows.h"
 #include "store/profile_matcher.h"
 
@@ -18,43 +16,6 @@
 namespace tv::flow {
 
 using mapping::MappingProfile;
-
-namespace {
-
-std::string lowercaseASCII(std::string text) {
-    for (char &c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-} // namespace
-
-// Texts and workbooks are split on helper threads only where the front end allows more than one
-// thread.
-namespace {
-
-bool isCsvFile(const std::filesystem::path &file) {
-    std::string extension = file.extension().string();
-    if (!extension.empty()) extension.erase(0, 1);
-    return lowercaseASCII(extension) == "csv";
-}
-
-} // namespace
-
-ConversionFlowViewModel::ImportedFile ConversionFlowViewModel::importFile(const std::filesystem::path &file,
-                                                                          unsigned threads, const std::string &encoding) {
-    if (isCsvFile(file)) {
-        auto grids = import::CSVImporter::importGrids(
-            file, threads > 1 ? import::CSVImportThreads::automatic() : import::CSVImportThreads{}, encoding);
-        if (!grids) return unexpected(std::string(import::description(grids.error())));
-        return std::move(*grids);
-    }
-    auto grids = import::XLSXImporter::importGrids(
-        file, import::XLSXImportLimits{},
-        threads > 1 ? import::XLSXImportThreads::automatic() : import::XLSXImportThreads{});
-    if (!grids) return unexpected(grids.error().description());
-    return std::move(*grids);
-}
 
 namespace {
 
@@ -200,41 +161,9 @@ const MappingProfile *ConversionFlowViewModel::savedProfile(const base::Uuid &id
 
 // ---- derived values
 
-const import::SheetGrid *ConversionFlowViewModel::currentGrid() const {
-    return selectedSheetIndex_ < sheetGrids_.size() ? &sheetGrids_[selectedSheetIndex_] : nullptr;
-}
 
-import::RowView ConversionFlowViewModel::headerRow() const {
-    const auto *grid = currentGrid();
-    if (grid == nullptr) return {};
-    if (!hasHeaderRow()) {
-        if (columnNamesGrid_ != grid || columnNamesRows_ != grid->rowCount()) {
-            std::size_t width = 0;
-            for (std::size_t r = 0; r < grid->rowCount(); ++r) width = std::max(width, grid->row(r).size());
-            std::vector<std::string> names;
-            for (std::size_t c = 0; c < width; ++c) names.push_back("Column " + std::to_string(c + 1));
-            columnNames_ = import::RowBuffer(names);
-            columnNamesGrid_ = grid;
-            columnNamesRows_ = grid->rowCount();
-        }
-        return columnNames_.view();
-    }
-    if (headerRowIndex_ >= grid->rowCount()) return {};
-    return grid->row(headerRowIndex_);
-}
 
-import::RowRange ConversionFlowViewModel::dataRows() const {
-    const auto *grid = currentGrid();
-    if (grid == nullptr) return {};
-    if (!hasHeaderRow()) return grid->allRows();
-    if (headerRowIndex_ >= grid->rowCount()) return {};
-    return grid->rowsFrom(headerRowIndex_ + 1);
-}
 
-import::RowRange ConversionFlowViewModel::currentGridRows() const {
-    const auto *grid = currentGrid();
-    return grid == nullptr ? import::RowRange{} : grid->allRows();
-}
 
 std::optional<std::filesystem::path> ConversionFlowViewModel::lastOpenedFolderURL() const {
     if (!appState_.lastOpenedFolderPath) return std::nullopt;
@@ -263,15 +192,12 @@ void ConversionFlowViewModel::clearStoreProblem() {
 
 void ConversionFlowViewModel::openFile(const std::filesystem::path &requested) {
     const std::string encoding = openingEncoding();
-    openImported(requested, importFile(requested, services_.mappingThreads, encoding), encoding);
+    openImported(requested, OpenedFile::importFile(requested, services_.mappingThreads, encoding), encoding);
 }
 
 void ConversionFlowViewModel::openImported(const std::filesystem::path &requested, ImportedFile grids,
                                            const std::string &encoding) {
-    std::error_code ec;
-    std::filesystem::path file = std::filesystem::absolute(requested, ec);
-    if (ec) file = requested;
-    file = file.lexically_normal();
+    const std::filesystem::path file = OpenedFile::normalPath(requested);
 
     // What every open changes; the profile fields only when the open switches the profile, the
     // notice only when the import succeeds.
@@ -282,36 +208,29 @@ void ConversionFlowViewModel::openImported(const std::filesystem::path &requeste
     givenUp_.reset();
     mappingPending_ = false;
     pendingRemembered_.reset();
-    sourceURL_ = file;
+    file_.setSource(file);
     changeAppState([&file](store::AppState &state) {
         state.lastOpenedFolderPath = file.parent_path().string();
         state.lastOpenedFilePath = file.string();
     });
 
-    gridsEncoding_ = encoding;
-    if (!grids) {
-        dropUnreadableFile(grids.error(), changed);
+    if (auto taken = file_.take(std::move(grids), encoding); !taken) {
+        dropUnreadableFile(taken.error(), changed);
         return notify(changed);
     }
-    sheetGrids_ = std::move(*grids);
-    selectedSheetIndex_ = 0;
-    columnNamesGrid_ = nullptr;
-    const import::RowRange firstRows = sheetGrids_.empty() ? import::RowRange{} : sheetGrids_.front().allRows();
-    selectProfileForFile(firstRows, changed);
+    const auto &sheets = file_.sheetGrids();
+    selectProfileForFile(sheets.empty() ? import::RowRange{} : sheets.front().allRows(), changed);
     // The profile the file belongs to reads its text in another encoding: read it again so.
-    if (isCsvFile(file) && openingEncoding() != encoding) {
-        gridsEncoding_ = openingEncoding();
-        auto again = importFile(file, services_.mappingThreads, gridsEncoding_);
-        if (!again) {
+    if (OpenedFile::isCsvFile(file) && openingEncoding() != encoding) {
+        if (auto again = file_.readAgain(openingEncoding(), services_.mappingThreads); !again) {
             dropUnreadableFile(again.error(), changed);
             return notify(changed);
         }
-        sheetGrids_ = std::move(*again);
     }
     // The profile's sheet, when the workbook has it.
     if (selectedProfile_ && !selectedProfile_->sheetName.empty())
-        if (const auto named = sheetNamed(selectedProfile_->sheetName)) selectedSheetIndex_ = *named;
-    headerRowIndex_ = initialHeaderRow(currentGridRows());
+        if (const auto named = file_.sheetNamed(selectedProfile_->sheetName)) file_.selectSheet(*named);
+    file_.setHeaderRowIndex(initialHeaderRow(file_.currentGridRows()));
     errorMessage_.reset();
 
     if (appState_.lastExcludedFilePath && *appState_.lastExcludedFilePath == file.string()) {
@@ -333,9 +252,7 @@ void ConversionFlowViewModel::openImported(const std::filesystem::path &requeste
 
 // A file that could not be read leaves no sheet and no rows, and says why.
 void ConversionFlowViewModel::dropUnreadableFile(const std::string &reason, FieldSet &changed) {
-    sheetGrids_.clear();
-    selectedSheetIndex_ = 0;
-    headerRowIndex_ = 0;
+    file_.drop();
     review_.clearRows();
     review_.clearExclusions();
     recordExclusions(changed);
@@ -345,18 +262,16 @@ void ConversionFlowViewModel::dropUnreadableFile(const std::string &reason, Fiel
 // The working profile now names another encoding than the open CSV file was read in (picked,
 // or its encoding edited): the file is read again in it, keeping the header row where it fits.
 void ConversionFlowViewModel::readAgainInProfileEncoding(FieldSet &changed) {
-    if (!sourceURL_ || !isCsvFile(*sourceURL_) || openingEncoding() == gridsEncoding_) return;
-    gridsEncoding_ = openingEncoding();
+    if (!file_.sourceURL() || !OpenedFile::isCsvFile(*file_.sourceURL()) || openingEncoding() == file_.gridsEncoding())
+        return;
     for (const FlowField field : {FlowField::sheetGrids, FlowField::selectedSheetIndex, FlowField::headerRowIndex,
                                   FlowField::mappedRows, FlowField::excludedRowIDs, FlowField::errorMessage})
         changed.add(field);
-    auto again = importFile(*sourceURL_, services_.mappingThreads, gridsEncoding_);
-    if (!again) return dropUnreadableFile(again.error(), changed);
-    const bool hadGrid = !sheetGrids_.empty();
-    sheetGrids_ = std::move(*again);
-    selectedSheetIndex_ = 0;
-    columnNamesGrid_ = nullptr;
-    if (!hadGrid || headerRowIndex_ >= sheetGrids_.front().rowCount()) headerRowIndex_ = initialHeaderRow(currentGridRows());
+    const bool hadGrid = !file_.sheetGrids().empty();
+    if (auto again = file_.readAgain(openingEncoding(), services_.mappingThreads); !again)
+        return dropUnreadableFile(again.error(), changed);
+    if (!hadGrid || file_.headerRowIndex() >= file_.sheetGrids().front().rowCount())
+        file_.setHeaderRowIndex(initialHeaderRow(file_.currentGridRows()));
     errorMessage_.reset();
 }
 
@@ -391,8 +306,8 @@ std::size_t ConversionFlowViewModel::initialHeaderRow(import::RowRange rows) con
 
 void ConversionFlowViewModel::setHeaderRowIndex(std::size_t index) {
     FieldSet changed;
-    const bool valueChanged = index != headerRowIndex_;
-    headerRowIndex_ = index;
+    const bool valueChanged = index != file_.headerRowIndex();
+    file_.setHeaderRowIndex(index);
     changed.add(FlowField::headerRowIndex);
     if (selectedProfile_) {
         changeAppState([key = selectedProfile_->id.toString(), index](store::AppState &state) {
@@ -405,7 +320,7 @@ void ConversionFlowViewModel::setHeaderRowIndex(std::size_t index) {
 }
 
 bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::function<bool()> &cancelled) {
-    if (index == headerRowIndex_ || services_.deferMapping || givenUp_ || !selectedProfile_ || !hasHeaderRow()) {
+    if (index == file_.headerRowIndex() || services_.deferMapping || givenUp_ || !selectedProfile_ || !hasHeaderRow()) {
         setHeaderRowIndex(index);
         return true;
     }
@@ -424,7 +339,7 @@ bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::fu
         if (context.stopped()) return false;
     }
     FieldSet changed{FlowField::headerRowIndex, FlowField::mappedRows};
-    headerRowIndex_ = index;
+    file_.setHeaderRowIndex(index);
     changeAppState([key = selectedProfile_->id.toString(), index](store::AppState &state) {
         state.headerRowOverrides[key] = static_cast<int>(index);
     });
@@ -468,8 +383,7 @@ void ConversionFlowViewModel::mapPendingRows(bool giveUpGrid) {
     if (!mappingPending_) return;
     mappingPending_ = false;
     FieldSet changed{FlowField::mappedRows};
-    import::SheetGrid *const grid =
-        selectedSheetIndex_ < sheetGrids_.size() ? &sheetGrids_[selectedSheetIndex_] : nullptr;
+    import::SheetGrid *const grid = file_.currentGridToGiveUp();
     if (giveUpGrid && grid != nullptr && selectedProfile_) {
         // The identifiers are looked for while the sheet is whole.
         GivenUpSheet sheet{store::ProfileMatcher::verdict(grid->allRows(), &*selectedProfile_, profiles_,
@@ -482,7 +396,7 @@ void ConversionFlowViewModel::mapPendingRows(bool giveUpGrid) {
         // own buffer).
         const auto dropSheet = [grid] { (void)std::exchange(*grid, import::SheetGrid(grid->sheetName(), {})); };
         grid->releaseSpareRoom();
-        const std::size_t firstDataRow = hasHeaderRow() ? headerRowIndex_ + 1 : 0;
+        const std::size_t firstDataRow = hasHeaderRow() ? file_.headerRowIndex() + 1 : 0;
         // The balance cells are read as their rows are mapped, before the rows go.
         const mapping::BalanceColumn balanceColumn(*selectedProfile_);
         const import::RowRange rows = dataRows();
@@ -559,9 +473,9 @@ void ConversionFlowViewModel::rememberExclusions() {
 
 void ConversionFlowViewModel::recordExclusions(FieldSet &changed) {
     changed.add(FlowField::excludedRowIDs);
-    if (!sourceURL_) return;
+    if (!file_.sourceURL()) return;
     std::vector<int> indices = review_.excludedSourceRows();
-    std::string path = sourceURL_->string();
+    std::string path = file_.sourceURL()->string();
     // Every remap (each keystroke in the mapping pane) records "this file, no rows": skip the
     // synced rewrite of a record that is already on disk.
     if (appState_.lastExcludedFilePath == path && appState_.lastExcludedRowIndices == indices) return;
@@ -757,20 +671,12 @@ std::optional<mapping::AmountFormat> ConversionFlowViewModel::suggestedAmountFor
     return review_.suggestedAmountFormat(selectedProfile_ ? &*selectedProfile_ : nullptr, dataRows());
 }
 
-std::optional<std::size_t> ConversionFlowViewModel::sheetNamed(std::string_view name) const {
-    for (std::size_t i = 0; i < sheetGrids_.size(); ++i)
-        if (sheetGrids_[i].sheetName() == name) return i;
-    for (std::size_t i = 0; i < sheetGrids_.size(); ++i)
-        if (base::equalsIgnoringCase(sheetGrids_[i].sheetName(), name)) return i;
-    return std::nullopt;
-}
 
 void ConversionFlowViewModel::selectSheet(std::size_t index) {
-    if (index >= sheetGrids_.size() || index == selectedSheetIndex_ || givenUp_) return;
+    if (index >= file_.sheetGrids().size() || index == file_.selectedSheetIndex() || givenUp_) return;
     FieldSet changed{FlowField::selectedSheetIndex, FlowField::headerRowIndex};
-    selectedSheetIndex_ = index;
-    columnNamesGrid_ = nullptr;
-    headerRowIndex_ = initialHeaderRow(currentGridRows());
+    file_.selectSheet(index);
+    file_.setHeaderRowIndex(initialHeaderRow(file_.currentGridRows()));
     pendingRemembered_.reset();
     recompute(changed);
     notify(changed);
@@ -778,7 +684,7 @@ void ConversionFlowViewModel::selectSheet(std::size_t index) {
 
 std::vector<Hint> ConversionFlowViewModel::hints() const {
     return collectHints({review_.patternGiveUps(), review_.dateEvidence(), balanceCheck(), currentGrid(),
-                         hasHeaderRow() ? headerRowIndex_ + 1 : 0});
+                         hasHeaderRow() ? file_.headerRowIndex() + 1 : 0});
 }
 
 } // namespace tv::flow

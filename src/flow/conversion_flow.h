@@ -12,6 +12,7 @@
 #include "base/result.h"
 #include "flow/export_check.h"
 #include "flow/hints.h"
+#include "flow/opened_file.h"
 #include "flow/qfx_export.h"
 #include "flow/row_review.h"
 #include "flow/services.h"
@@ -95,9 +96,9 @@ public:
     void setObserver(Observer observer) { observer_ = std::move(observer); }
 
     // Observable fields.
-    const std::vector<import::SheetGrid> &sheetGrids() const { return sheetGrids_; }
-    std::size_t selectedSheetIndex() const { return selectedSheetIndex_; }
-    std::size_t headerRowIndex() const { return headerRowIndex_; }
+    const std::vector<import::SheetGrid> &sheetGrids() const { return file_.sheetGrids(); }
+    std::size_t selectedSheetIndex() const { return file_.selectedSheetIndex(); }
+    std::size_t headerRowIndex() const { return file_.headerRowIndex(); }
     const std::vector<mapping::MappingProfile> &profiles() const { return profiles_; }
     const std::optional<mapping::MappingProfile> &selectedProfile() const { return selectedProfile_; }
     const std::vector<mapping::MappedRow> &mappedRows() const { return review_.mappedRows(); }
@@ -108,17 +109,17 @@ public:
     const ExcludedIDs &excludedRowIDs() const { return review_.excludedRowIDs(); }
     const std::optional<std::string> &errorMessage() const { return errorMessage_; }
     const std::optional<std::string> &profileNotice() const { return profileNotice_; }
-    const std::optional<std::filesystem::path> &sourceURL() const { return sourceURL_; }
+    const std::optional<std::filesystem::path> &sourceURL() const { return file_.sourceURL(); }
     const store::AppState &appState() const { return appState_; }
 
     // Derived values.
-    const import::SheetGrid *currentGrid() const;
+    const import::SheetGrid *currentGrid() const { return file_.currentGrid(); }
     // With a profile whose files have no header row: "Column 1", "Column 2", … as wide as the
     // widest row, and every row of the sheet is data.
-    import::RowView headerRow() const;    // empty when out of range
-    import::RowRange dataRows() const;    // empty when none
+    import::RowView headerRow() const { return file_.headerRow(hasHeaderRow()); } // empty when out of range
+    import::RowRange dataRows() const { return file_.dataRows(hasHeaderRow()); }   // empty when none
     bool hasHeaderRow() const { return !(selectedProfile_ && selectedProfile_->noHeaderRow); }
-    import::RowRange currentGridRows() const; // all rows of the current grid, empty when none
+    import::RowRange currentGridRows() const { return file_.currentGridRows(); } // empty when none
     std::optional<std::filesystem::path> lastOpenedFolderURL() const;
     bool hasUnsavedProfileChanges() const;
 
@@ -132,11 +133,13 @@ public:
     void clearStoreProblem();
 
     // Loading and mapping.
-    using ImportedFile = Result<std::vector<import::SheetGrid>, std::string>;
+    using ImportedFile = OpenedFile::ImportedFile;
     // Reads a file into grids ("csv" as text, anything else as a workbook) without touching any
     // flow: safe on any thread, and its result may simply be dropped (a cancelled open).
     // A CSV file's text in `encoding` when one is named (see MappingProfile::encoding).
-    static ImportedFile importFile(const std::filesystem::path &file, unsigned threads, const std::string &encoding = {});
+    static ImportedFile importFile(const std::filesystem::path &file, unsigned threads, const std::string &encoding = {}) {
+        return OpenedFile::importFile(file, threads, encoding);
+    }
     // The encoding a file opened now is read in: the selected profile's.
     std::string openingEncoding() const { return selectedProfile_ ? selectedProfile_->encoding : std::string(); }
     // openImported(file, importFile(file, mappingThreads)).
@@ -203,8 +206,8 @@ public:
     // rows mapped, the exclusions cleared. Nothing for the sheet in use or one that does not exist.
     void selectSheet(std::size_t index);
     // The sheet of that name (exact, else ignoring letter case); nothing when there is none.
-    std::optional<std::size_t> sheetNamed(std::string_view name) const;
-    std::string defaultExportFileName() const { return flow::defaultExportFileName(sourceURL_); }
+    std::optional<std::size_t> sheetNamed(std::string_view name) const { return file_.sheetNamed(name); }
+    std::string defaultExportFileName() const { return flow::defaultExportFileName(file_.sourceURL()); }
     // The selected profile's account (the defaults without one) and the exportable transactions,
     // written as writeQFXFile writes them (`cancelled` as QFXFileOptions says).
     [[nodiscard]] Result<void, std::string> exportQFX(const std::filesystem::path &file,
@@ -248,20 +251,12 @@ private:
     FlowServices services_;
     Observer observer_;
 
-    std::vector<import::SheetGrid> sheetGrids_;
-    std::size_t selectedSheetIndex_ = 0;
-    std::size_t headerRowIndex_ = 0;
+    OpenedFile file_;
     std::vector<mapping::MappingProfile> profiles_;
     std::optional<mapping::MappingProfile> selectedProfile_;
     RowReview review_;
-    // The column names of a sheet without a header row, for the grid and row count they were made for.
-    mutable import::RowBuffer columnNames_;
-    mutable const import::SheetGrid *columnNamesGrid_ = nullptr;
-    mutable std::size_t columnNamesRows_ = 0;
     std::optional<std::string> errorMessage_;
     std::optional<std::string> profileNotice_;
-    std::optional<std::filesystem::path> sourceURL_;
-    std::string gridsEncoding_; // what the open file's grids were read in ("" for the usual rules)
     store::AppState appState_;
     std::optional<std::string> storeProblem_;
 
