@@ -25,65 +25,31 @@ store::ProfileStore profileStoreOn(const std::filesystem::path &folder, const ba
     return store::ProfileStore(folder, [clock] { return clock->now(); });
 }
 
+// Long waits for the data folder's lock are told through the services.
+template <class Store> Store withLockWait(Store store, const FlowServices &services) {
+    if (services.storeWaiting) {
+        store::LockWait wait;
+        wait.onLongWait = services.storeWaiting;
+        store.setLockWait(wait);
+    }
+    return store;
+}
+
 } // namespace
 
 ConversionFlowViewModel::ConversionFlowViewModel(store::ProfileStore profileStore,
                                                  store::AppStateStore appStateStore,
                                                  const store::SettingsStore &settingsStore,
                                                  FlowServices services)
-    : profileStore_(std::move(profileStore)), appStateStore_(std::move(appStateStore)),
-      services_(std::move(services)) {
+    : appStateStore_(withLockWait(std::move(appStateStore), services)), services_(std::move(services)),
+      session_(withLockWait(std::move(profileStore), services_), settingsStore, services_.persistState) {
     if (services_.clock == nullptr) {
         ownedClock_ = std::make_unique<base::SystemClock>();
         services_.clock = ownedClock_.get();
     }
-    if (services_.storeWaiting) {
-        store::LockWait wait;
-        wait.onLongWait = services_.storeWaiting;
-        profileStore_.setLockWait(wait);
-        appStateStore_.setLockWait(wait);
-    }
-    std::vector<MappingProfile> loaded;
-    if (services_.persistState) {
-        auto start = profileStore_.loadAtStart();
-        loaded = std::move(start.profiles);
-        if (start.keptCopy)
-            storeProblem_ = "Your saved mapping profiles could not be read. The damaged file was kept as \u201C" +
-                            start.keptCopy->string() + "\u201D, and the list starts empty.";
-        else if (start.problem)
-            storeProblem_ = "Your saved mapping profiles could not be read: " + *start.problem;
-    } else {
-        loaded = profileStore_.load();
-    }
-    // Settings of older versions fill in every profile whose account settings are all defaults.
-    if (const auto legacy = settingsStore.load()) {
-        const auto fillIn = [&legacy](std::vector<MappingProfile> &list) {
-            bool changed = false;
-            for (auto &profile : list) {
-                if (profile.accountSettings == mapping::AccountSettings{} && *legacy != profile.accountSettings) {
-                    profile.accountSettings = *legacy;
-                    changed = true;
-                }
-            }
-            return changed;
-        };
-        const bool changed = fillIn(loaded);
-        profiles_ = std::move(loaded);
-        if (changed && services_.persistState) {
-            FieldSet ignored;
-            (void)changeStoredProfiles(
-                [&fillIn](std::vector<MappingProfile> &list) {
-                    (void)fillIn(list);
-                    return std::optional<std::string>();
-                },
-                ignored);
-        }
-    } else {
-        profiles_ = std::move(loaded);
-    }
     appState_ = appStateStore_.load();
     if (appState_.lastProfileID) {
-        if (const auto *saved = savedProfile(*appState_.lastProfileID)) selectedProfile_ = *saved;
+        if (const auto *saved = session_.savedProfile(*appState_.lastProfileID)) session_.setSelectedProfile(*saved);
     }
     FieldSet ignored;
     afterSelectedProfileChange(ignored);
@@ -105,59 +71,12 @@ void ConversionFlowViewModel::changeAppState(const std::function<void(store::App
     if (services_.persistState) (void)appStateStore_.change(change);
 }
 
-bool ConversionFlowViewModel::changeStoredProfiles(const store::ProfileStore::Change &change, FieldSet &changed) {
-    changed.add(FlowField::profiles);
-    if (!services_.persistState) {
-        std::vector<MappingProfile> next = profiles_;
-        if (auto refusal = change(next)) {
-            storeProblem_ = std::move(*refusal);
-            changed.add(FlowField::storeProblem);
-            return false;
-        }
-        profiles_ = std::move(next);
-        return true;
-    }
-    // Another window, or the command-line tool, may have saved since this list was read: the
-    // change goes onto the list as it is on disk, read and replaced under the data folder's lock,
-    // so their profiles survive it.
-    auto saved = profileStore_.change(profiles_, change);
-    if (!saved) {
-        std::visit(
-            [this](const auto &failure) {
-                using Failure = std::decay_t<decltype(failure)>;
-                if constexpr (std::is_same_v<Failure, store::ProfileStore::Refused>)
-                    storeProblem_ = failure.message;
-                else
-                    storeProblem_ = "Could not save the mapping profiles: " + failure.message;
-            },
-            saved.error());
-        // The list as on disk now, so the window shows what the refusal or failure was about.
-        if (auto current = profileStore_.loadCurrent()) profiles_ = std::move(*current);
-        changed.add(FlowField::storeProblem);
-        return false;
-    }
-    profiles_ = std::move(saved->profiles);
-    if (saved->keptCopy) {
-        // The file became unreadable after this window read it: it was kept before this save.
-        storeProblem_ = "Your saved mapping profiles could not be read. The damaged file was kept as \u201C" +
-                        saved->keptCopy->string() + "\u201D, and this window\u2019s profiles were saved in its place.";
-        changed.add(FlowField::storeProblem);
-    }
-    return true;
-}
+
 
 void ConversionFlowViewModel::reloadProfiles() {
-    if (!services_.persistState) return;
-    auto current = profileStore_.loadCurrent();
-    if (!current || *current == profiles_) return;
-    profiles_ = std::move(*current);
-    notify(FieldSet{FlowField::profiles});
+    if (session_.reload()) notify(FieldSet{FlowField::profiles});
 }
 
-const MappingProfile *ConversionFlowViewModel::savedProfile(const base::Uuid &id) const {
-    const auto it = std::find_if(profiles_.begin(), profiles_.end(), [&](const auto &p) { return p.id == id; });
-    return it == profiles_.end() ? nullptr : &*it;
-}
 
 // ---- derived values
 
@@ -170,22 +89,12 @@ std::optional<std::filesystem::path> ConversionFlowViewModel::lastOpenedFolderUR
     return std::filesystem::path(*appState_.lastOpenedFolderPath);
 }
 
-bool ConversionFlowViewModel::hasUnsavedProfileChanges() const {
-    if (!selectedProfile_) return false;
-    if (const auto *saved = savedProfile(selectedProfile_->id)) return !(*selectedProfile_ == *saved);
-    MappingProfile blank;
-    blank.id = selectedProfile_->id;
-    blank.name = selectedProfile_->name;
-    return !(*selectedProfile_ == blank);
-}
 
 
 
 
 void ConversionFlowViewModel::clearStoreProblem() {
-    if (!storeProblem_) return;
-    storeProblem_.reset();
-    notify(FieldSet{FlowField::storeProblem});
+    if (session_.clearStoreProblem()) notify(FieldSet{FlowField::storeProblem});
 }
 
 // ---- loading and mapping
@@ -228,8 +137,8 @@ void ConversionFlowViewModel::openImported(const std::filesystem::path &requeste
         }
     }
     // The profile's sheet, when the workbook has it.
-    if (selectedProfile_ && !selectedProfile_->sheetName.empty())
-        if (const auto named = file_.sheetNamed(selectedProfile_->sheetName)) file_.selectSheet(*named);
+    if (session_.selectedProfile() && !session_.selectedProfile()->sheetName.empty())
+        if (const auto named = file_.sheetNamed(session_.selectedProfile()->sheetName)) file_.selectSheet(*named);
     file_.setHeaderRowIndex(initialHeaderRow(file_.currentGridRows()));
     errorMessage_.reset();
 
@@ -279,14 +188,14 @@ void ConversionFlowViewModel::selectProfileForFile(import::RowRange rows, FieldS
     profileNotice_.reset();
     changed.add(FlowField::profileNotice);
     // The working copy is never replaced while it has unsaved edits.
-    if (hasUnsavedProfileChanges()) return;
-    auto detected = store::ProfileMatcher::detectProfile(rows, profiles_, services_.locale);
+    if (session_.hasUnsavedChanges()) return;
+    auto detected = store::ProfileMatcher::detectProfile(rows, session_.profiles(), services_.locale);
     if (!detected) return;
-    if (selectedProfile_ && selectedProfile_->id == detected->id) return;
+    if (session_.selectedProfile() && session_.selectedProfile()->id == detected->id) return;
     const auto matched = store::ProfileMatcher::matchedIdentifiers(*detected, rows, services_.locale);
     if (matched.empty()) return;
     const std::string name = detected->name;
-    selectedProfile_ = std::move(*detected);
+    session_.setSelectedProfile(std::move(*detected));
     changed.add(FlowField::selectedProfile);
     afterSelectedProfileChange(changed);
     profileNotice_ = "Profile set to \u201C" + name + "\u201D: this file contains " +
@@ -295,8 +204,8 @@ void ConversionFlowViewModel::selectProfileForFile(import::RowRange rows, FieldS
 
 std::size_t ConversionFlowViewModel::initialHeaderRow(import::RowRange rows) const {
     const std::size_t detected = detectHeaderRow(rows);
-    if (!selectedProfile_) return detected;
-    const auto it = appState_.headerRowOverrides.find(selectedProfile_->id.toString());
+    if (!session_.selectedProfile()) return detected;
+    const auto it = appState_.headerRowOverrides.find(session_.selectedProfile()->id.toString());
     if (it == appState_.headerRowOverrides.end()) return detected;
     // Overrides are per profile, not per file: used wherever the file has that many rows.
     if (it->second >= 0 && static_cast<std::size_t>(it->second) < rows.size())
@@ -309,8 +218,8 @@ void ConversionFlowViewModel::setHeaderRowIndex(std::size_t index) {
     const bool valueChanged = index != file_.headerRowIndex();
     file_.setHeaderRowIndex(index);
     changed.add(FlowField::headerRowIndex);
-    if (selectedProfile_) {
-        changeAppState([key = selectedProfile_->id.toString(), index](store::AppState &state) {
+    if (session_.selectedProfile()) {
+        changeAppState([key = session_.selectedProfile()->id.toString(), index](store::AppState &state) {
             state.headerRowOverrides[key] = static_cast<int>(index);
         });
         changed.add(FlowField::appState);
@@ -320,7 +229,7 @@ void ConversionFlowViewModel::setHeaderRowIndex(std::size_t index) {
 }
 
 bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::function<bool()> &cancelled) {
-    if (index == file_.headerRowIndex() || services_.deferMapping || givenUp_ || !selectedProfile_ || !hasHeaderRow()) {
+    if (index == file_.headerRowIndex() || services_.deferMapping || givenUp_ || !session_.selectedProfile() || !hasHeaderRow()) {
         setHeaderRowIndex(index);
         return true;
     }
@@ -334,13 +243,13 @@ bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::fu
         context.cancelled = cancelled;
         context.giveUps = &giveUps;
         context.dateEvidence = &evidence;
-        mapping::mapRowsInto(rows, grid->row(index), grid->rowsFrom(index + 1), *selectedProfile_,
-                             selectedProfile_->accountSettings.currency, context);
+        mapping::mapRowsInto(rows, grid->row(index), grid->rowsFrom(index + 1), *session_.selectedProfile(),
+                             session_.selectedProfile()->accountSettings.currency, context);
         if (context.stopped()) return false;
     }
     FieldSet changed{FlowField::headerRowIndex, FlowField::mappedRows};
     file_.setHeaderRowIndex(index);
-    changeAppState([key = selectedProfile_->id.toString(), index](store::AppState &state) {
+    changeAppState([key = session_.selectedProfile()->id.toString(), index](store::AppState &state) {
         state.headerRowOverrides[key] = static_cast<int>(index);
     });
     changed.add(FlowField::appState);
@@ -373,10 +282,10 @@ void ConversionFlowViewModel::recompute(FieldSet &changed) {
 }
 
 void ConversionFlowViewModel::mapRows(const mapping::MappedPartDone &partDone) {
-    if (!selectedProfile_) return review_.clearRows();
+    if (!session_.selectedProfile()) return review_.clearRows();
     auto context = mapping::MappingContext::from(clock());
     context.threads = std::max(1u, services_.mappingThreads);
-    review_.map(headerRow(), dataRows(), *selectedProfile_, context, partDone);
+    review_.map(headerRow(), dataRows(), *session_.selectedProfile(), context, partDone);
 }
 
 void ConversionFlowViewModel::mapPendingRows(bool giveUpGrid) {
@@ -384,11 +293,11 @@ void ConversionFlowViewModel::mapPendingRows(bool giveUpGrid) {
     mappingPending_ = false;
     FieldSet changed{FlowField::mappedRows};
     import::SheetGrid *const grid = file_.currentGridToGiveUp();
-    if (giveUpGrid && grid != nullptr && selectedProfile_) {
+    if (giveUpGrid && grid != nullptr && session_.selectedProfile()) {
         // The identifiers are looked for while the sheet is whole.
-        GivenUpSheet sheet{store::ProfileMatcher::verdict(grid->allRows(), &*selectedProfile_, profiles_,
+        GivenUpSheet sheet{store::ProfileMatcher::verdict(grid->allRows(), &*session_.selectedProfile(), session_.profiles(),
                                                           services_.locale),
-                           selectedProfile_, profiles_};
+                           session_.selectedProfile(), session_.profiles()};
         // From here on the sheet is going: nothing may remap it, even if the mapping fails.
         givenUp_ = std::move(sheet);
         changed.add(FlowField::sheetGrids);
@@ -398,7 +307,7 @@ void ConversionFlowViewModel::mapPendingRows(bool giveUpGrid) {
         grid->releaseSpareRoom();
         const std::size_t firstDataRow = hasHeaderRow() ? file_.headerRowIndex() + 1 : 0;
         // The balance cells are read as their rows are mapped, before the rows go.
-        const mapping::BalanceColumn balanceColumn(*selectedProfile_);
+        const mapping::BalanceColumn balanceColumn(*session_.selectedProfile());
         const import::RowRange rows = dataRows();
         mapping::RowBalances balances(balanceColumn.isMapped() ? rows.size() : 0);
         try {
@@ -433,8 +342,7 @@ void ConversionFlowViewModel::setSelectedProfile(std::optional<MappingProfile> p
 }
 
 void ConversionFlowViewModel::changeSelectedProfile(std::optional<MappingProfile> profile, FieldSet &changed) {
-    if (profile == selectedProfile_) return;
-    selectedProfile_ = std::move(profile);
+    if (!session_.setSelectedProfile(std::move(profile))) return;
     changed.add(FlowField::selectedProfile);
     afterSelectedProfileChange(changed);
     readAgainInProfileEncoding(changed);
@@ -442,9 +350,9 @@ void ConversionFlowViewModel::changeSelectedProfile(std::optional<MappingProfile
 }
 
 void ConversionFlowViewModel::afterSelectedProfileChange(FieldSet &changed) {
-    if (!selectedProfile_ || savedProfile(selectedProfile_->id) == nullptr) return;
-    if (appState_.lastProfileID == selectedProfile_->id) return;
-    changeAppState([id = selectedProfile_->id](store::AppState &state) { state.lastProfileID = id; });
+    if (!session_.selectedProfile() || session_.savedProfile(session_.selectedProfile()->id) == nullptr) return;
+    if (appState_.lastProfileID == session_.selectedProfile()->id) return;
+    changeAppState([id = session_.selectedProfile()->id](store::AppState &state) { state.lastProfileID = id; });
     changed.add(FlowField::appState);
 }
 
@@ -490,14 +398,14 @@ void ConversionFlowViewModel::recordExclusions(FieldSet &changed) {
 
 bool ConversionFlowViewModel::selectProfile(std::optional<base::Uuid> id) {
     const std::optional<base::Uuid> current =
-        selectedProfile_ ? std::optional<base::Uuid>(selectedProfile_->id) : std::nullopt;
+        session_.selectedProfile() ? std::optional<base::Uuid>(session_.selectedProfile()->id) : std::nullopt;
     if (id == current) return true;
-    if (hasUnsavedProfileChanges() &&
+    if (session_.hasUnsavedChanges() &&
         (services_.questions == nullptr || !services_.questions->confirmDiscardingChanges()))
         return false;
     std::optional<MappingProfile> next;
     if (id) {
-        if (const auto *saved = savedProfile(*id)) next = *saved;
+        if (const auto *saved = session_.savedProfile(*id)) next = *saved;
     }
     FieldSet changed;
     changeSelectedProfile(std::move(next), changed);
@@ -506,66 +414,30 @@ bool ConversionFlowViewModel::selectProfile(std::optional<base::Uuid> id) {
 }
 
 void ConversionFlowViewModel::discardProfileChanges() {
-    if (!selectedProfile_) return;
+    if (!session_.selectedProfile()) return;
     std::optional<MappingProfile> saved;
-    if (const auto *p = savedProfile(selectedProfile_->id)) saved = *p;
+    if (const auto *p = session_.savedProfile(session_.selectedProfile()->id)) saved = *p;
     FieldSet changed;
     changeSelectedProfile(std::move(saved), changed);
     notify(changed);
 }
 
-namespace {
 
-// The profile in place of the one with its id (keeping its position), else at the end. Whether
-// a name may be shared is the front end's rule, decided on the list it shows (`known`: the
-// window lets a copy differ from its original in letter case only); but a name that another
-// window or command gave a profile meanwhile, which the front end could not see, is refused.
-// That is decided on the list read under the lock, so two saves of one new name at once leave
-// one profile. A name the stored profile already had is let through, so an older file with
-// repeated names can still be edited.
-std::optional<std::string> replaceOrAppend(std::vector<MappingProfile> &list, const MappingProfile &profile,
-                                           const std::vector<MappingProfile> &known) {
-    const auto it = std::find_if(list.begin(), list.end(), [&](const auto &p) { return p.id == profile.id; });
-    const bool keepsName = it != list.end() && base::equalsIgnoringCase(it->name, profile.name);
-    const auto seen = [&](const MappingProfile &other) {
-        return std::any_of(known.begin(), known.end(), [&](const auto &k) {
-            return k.id == other.id && base::equalsIgnoringCase(k.name, other.name);
-        });
-    };
-    if (!keepsName) {
-        for (const auto &other : list)
-            if (other.id != profile.id && base::equalsIgnoringCase(other.name, profile.name) && !seen(other))
-                return "Another profile is already named \u201C" + other.name + "\u201D.";
-    }
-    if (it != list.end())
-        *it = profile;
-    else
-        list.push_back(profile);
-    return std::nullopt;
-}
-
-} // namespace
-
-bool ConversionFlowViewModel::storeInList(const MappingProfile &profile, FieldSet &changed) {
-    const std::vector<MappingProfile> known = profiles_;
-    return changeStoredProfiles([&](std::vector<MappingProfile> &list) { return replaceOrAppend(list, profile, known); },
-                                changed);
-}
 
 bool ConversionFlowViewModel::storeProfile(const MappingProfile &profile) {
     FieldSet changed;
-    const bool stored = storeInList(profile, changed);
+    const bool stored = session_.store(profile, changed);
     notify(changed);
     return stored;
 }
 
 void ConversionFlowViewModel::saveProfile(const MappingProfile &profile) {
     FieldSet changed;
-    const bool stored = storeInList(profile, changed);
+    const bool stored = session_.store(profile, changed);
     if (!stored) {
         // The edits stay in the working copy, now unsaved changes.
         changeSelectedProfile(profile, changed);
-    } else if (selectedProfile_ == profile) {
+    } else if (session_.selectedProfile() == profile) {
         // Same value: no remap, but a newly saved profile still becomes the remembered one.
         afterSelectedProfileChange(changed);
     } else {
@@ -575,30 +447,25 @@ void ConversionFlowViewModel::saveProfile(const MappingProfile &profile) {
 }
 
 void ConversionFlowViewModel::saveRenameRules(const std::vector<mapping::RenameRule> &rules) {
-    if (!selectedProfile_) return;
-    const auto it = std::find_if(profiles_.begin(), profiles_.end(),
-                                 [&](const auto &p) { return p.id == selectedProfile_->id; });
-    if (it == profiles_.end()) return;
-    const base::Uuid id = selectedProfile_->id;
     FieldSet changed;
-    (void)changeStoredProfiles(
-        [&](std::vector<MappingProfile> &list) {
-            const auto stored = std::find_if(list.begin(), list.end(), [&](const auto &p) { return p.id == id; });
-            if (stored != list.end()) stored->renameRules = rules;
-            return std::optional<std::string>();
-        },
-        changed);
+    session_.storeRenameRules(rules, changed);
     notify(changed);
+}
+
+bool ConversionFlowViewModel::editRenameRules(const std::vector<mapping::RenameRule> &rules) {
+    auto edit = session_.ruleEdit(rules);
+    if (!edit) return false;
+    FieldSet changed;
+    changeSelectedProfile(std::move(edit->profile), changed);
+    if (edit->storeAtOnce) session_.storeRenameRules(rules, changed);
+    notify(changed);
+    return true;
 }
 
 void ConversionFlowViewModel::deleteProfile(const MappingProfile &profile) {
     const base::Uuid id = profile.id;
     FieldSet changed;
-    const auto removeIt = [&](std::vector<MappingProfile> &list) {
-        std::erase_if(list, [&](const auto &p) { return p.id == id; });
-        return std::optional<std::string>();
-    };
-    if (!changeStoredProfiles(removeIt, changed)) {
+    if (!session_.remove(id, changed)) {
         notify(changed);
         return;
     }
@@ -607,7 +474,7 @@ void ConversionFlowViewModel::deleteProfile(const MappingProfile &profile) {
         state.headerRowOverrides.erase(id.toString());
         if (state.lastProfileID == id) state.lastProfileID.reset();
     });
-    if (selectedProfile_ && selectedProfile_->id == id) changeSelectedProfile(std::nullopt, changed);
+    if (session_.selectedProfile() && session_.selectedProfile()->id == id) changeSelectedProfile(std::nullopt, changed);
     notify(changed);
 }
 
@@ -619,17 +486,17 @@ void ConversionFlowViewModel::deleteProfile(const MappingProfile &profile) {
 
 
 std::optional<mapping::BalanceCheck> ConversionFlowViewModel::balanceCheck() const {
-    return review_.balanceCheck(selectedProfile_ ? &*selectedProfile_ : nullptr, dataRows());
+    return review_.balanceCheck(session_.selectedProfile() ? &*session_.selectedProfile() : nullptr, dataRows());
 }
 
 ExportCheck ConversionFlowViewModel::makeExportCheck() const {
-    const MappingProfile *profile = selectedProfile_ ? &*selectedProfile_ : nullptr;
+    const MappingProfile *profile = session_.selectedProfile() ? &*session_.selectedProfile() : nullptr;
     const auto make = [&](const auto &transactions) {
         if (!givenUp_)
-            return ExportCheck::makeByReference(transactions, profile, currentGridRows(), profiles_,
-                                                services_.locale);
+            return ExportCheck::makeByReference(transactions, profile, currentGridRows(), session_.profiles(),
+                                                     services_.locale);
         // Nothing can remap a given-up sheet, but the profile list can still change.
-        if (givenUp_->profile != selectedProfile_ || givenUp_->profiles != profiles_)
+        if (givenUp_->profile != session_.selectedProfile() || givenUp_->profiles != session_.profiles())
             throw std::logic_error("The sheet's identifiers were looked for with other profiles: open the file again.");
         return ExportCheck::makeByReference(transactions, profile, givenUp_->verdict, services_.locale);
     };
@@ -644,7 +511,7 @@ ExportCheck ConversionFlowViewModel::makeExportCheck() const {
 Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesystem::path &file,
                                                              const std::function<bool()> &cancelled) {
     QFXFileOptions options;
-    options.settings = selectedProfile_ ? selectedProfile_->accountSettings : mapping::AccountSettings{};
+    options.settings = session_.selectedProfile() ? session_.selectedProfile()->accountSettings : mapping::AccountSettings{};
     if (const auto balances = balanceCheck()) options.closing = balances->closing;
     options.now = clock().now();
     options.threads = services_.mappingThreads;
@@ -668,7 +535,7 @@ void ConversionFlowViewModel::reportExportFailure(const std::string &description
 }
 
 std::optional<mapping::AmountFormat> ConversionFlowViewModel::suggestedAmountFormat() const {
-    return review_.suggestedAmountFormat(selectedProfile_ ? &*selectedProfile_ : nullptr, dataRows());
+    return review_.suggestedAmountFormat(session_.selectedProfile() ? &*session_.selectedProfile() : nullptr, dataRows());
 }
 
 

@@ -11,8 +11,10 @@
 
 #include "base/result.h"
 #include "flow/export_check.h"
+#include "flow/field_set.h"
 #include "flow/hints.h"
 #include "flow/opened_file.h"
+#include "flow/profile_session.h"
 #include "flow/qfx_export.h"
 #include "flow/row_review.h"
 #include "flow/services.h"
@@ -39,47 +41,6 @@
 
 namespace tv::flow {
 
-enum class FlowField {
-    sheetGrids,
-    selectedSheetIndex,
-    headerRowIndex,
-    profiles,
-    selectedProfile,
-    mappedRows,
-    excludedRowIDs,
-    errorMessage,
-    profileNotice,
-    sourceURL,
-    appState,
-    storeProblem,
-};
-inline constexpr std::size_t flowFieldCount = 12;
-
-class FieldSet {
-public:
-    FieldSet() = default;
-    FieldSet(std::initializer_list<FlowField> fields) { for (auto f : fields) add(f); }
-    void add(FlowField f) { bits_.set(static_cast<std::size_t>(f)); }
-    bool has(FlowField f) const { return bits_.test(static_cast<std::size_t>(f)); }
-    bool empty() const { return bits_.none(); }
-    // The one mapped row (position in mappedRows) whose exclusion alone changed `excludedRowIDs`:
-    // a view then redraws that row and the counts, not the whole table. Nothing when any other
-    // change to the exclusions, or to the rows, is in the set.
-    std::optional<std::size_t> onlyExclusionRow() const { return onlyRow_; }
-    void setOnlyExclusionRow(std::size_t row) { onlyRow_ = row; }
-    FieldSet &operator|=(const FieldSet &o) {
-        if (empty()) onlyRow_ = o.onlyRow_;
-        else if (!o.empty() && onlyRow_ != o.onlyRow_) onlyRow_.reset();
-        bits_ |= o.bits_;
-        return *this;
-    }
-    friend bool operator==(const FieldSet &, const FieldSet &) = default;
-
-private:
-    std::bitset<flowFieldCount> bits_;
-    std::optional<std::size_t> onlyRow_;
-};
-
 class ConversionFlowViewModel {
 public:
     using Observer = std::function<void(const FieldSet &changed)>;
@@ -99,8 +60,8 @@ public:
     const std::vector<import::SheetGrid> &sheetGrids() const { return file_.sheetGrids(); }
     std::size_t selectedSheetIndex() const { return file_.selectedSheetIndex(); }
     std::size_t headerRowIndex() const { return file_.headerRowIndex(); }
-    const std::vector<mapping::MappingProfile> &profiles() const { return profiles_; }
-    const std::optional<mapping::MappingProfile> &selectedProfile() const { return selectedProfile_; }
+    const std::vector<mapping::MappingProfile> &profiles() const { return session_.profiles(); }
+    const std::optional<mapping::MappingProfile> &selectedProfile() const { return session_.selectedProfile(); }
     const std::vector<mapping::MappedRow> &mappedRows() const { return review_.mappedRows(); }
     // What the preview points out without blocking an export (see collectHints).
     using Hint = flow::Hint;
@@ -118,10 +79,10 @@ public:
     // widest row, and every row of the sheet is data.
     import::RowView headerRow() const { return file_.headerRow(hasHeaderRow()); } // empty when out of range
     import::RowRange dataRows() const { return file_.dataRows(hasHeaderRow()); }   // empty when none
-    bool hasHeaderRow() const { return !(selectedProfile_ && selectedProfile_->noHeaderRow); }
+    bool hasHeaderRow() const { return !(selectedProfile() && selectedProfile()->noHeaderRow); }
     import::RowRange currentGridRows() const { return file_.currentGridRows(); } // empty when none
     std::optional<std::filesystem::path> lastOpenedFolderURL() const;
-    bool hasUnsavedProfileChanges() const;
+    bool hasUnsavedProfileChanges() const { return session_.hasUnsavedChanges(); }
 
     // Statuses of the mapped rows under the current exclusions, and their counts.
     const mapping::RowDiagnostics::Statuses &rowStatuses() const { return review_.rowStatuses(); }
@@ -129,7 +90,7 @@ public:
 
     // A problem with the saved profiles the user should hear of once: a save that failed (the
     // edits then stay as unsaved changes), or a damaged profile file set aside at load.
-    const std::optional<std::string> &storeProblem() const { return storeProblem_; }
+    const std::optional<std::string> &storeProblem() const { return session_.storeProblem(); }
     void clearStoreProblem();
 
     // Loading and mapping.
@@ -141,7 +102,7 @@ public:
         return OpenedFile::importFile(file, threads, encoding);
     }
     // The encoding a file opened now is read in: the selected profile's.
-    std::string openingEncoding() const { return selectedProfile_ ? selectedProfile_->encoding : std::string(); }
+    std::string openingEncoding() const { return selectedProfile() ? selectedProfile()->encoding : std::string(); }
     // openImported(file, importFile(file, mappingThreads)).
     void openFile(const std::filesystem::path &file);
     // The rest of an open once the file was read: profile switch, header row, mapping,
@@ -187,6 +148,9 @@ public:
     // on one (the command-line tool). False when the save failed (storeProblem says why).
     bool storeProfile(const mapping::MappingProfile &profile);
     void saveRenameRules(const std::vector<mapping::RenameRule> &rules);
+    // The rename rules sheet's edit: the working copy takes the rules, and a saved profile's
+    // are stored at once (ProfileSession::ruleEdit). False when they are the working copy's already.
+    bool editRenameRules(const std::vector<mapping::RenameRule> &rules);
     void deleteProfile(const mapping::MappingProfile &profile);
 
     // The balance column's findings over the rows that would be exported (closing balance, rows
@@ -225,16 +189,10 @@ private:
     const base::Clock &clock() const { return *services_.clock; }
     // The one change to the remembered state in memory and, under the data folder's lock, on disk.
     void changeAppState(const std::function<void(store::AppState &)> &change);
-    // Applies one change to the saved list as it is on disk now (under the data folder's lock)
-    // and saves it. When the change refuses (its text) or the save fails, the list is as on disk
-    // and the problem is kept for the user. Adds `profiles` (and `storeProblem`).
-    bool changeStoredProfiles(const store::ProfileStore::Change &change, FieldSet &changed);
     // Replaces the working copy, runs the after-change step and remaps when the value changed.
     void changeSelectedProfile(std::optional<mapping::MappingProfile> profile, FieldSet &changed);
     void afterSelectedProfileChange(FieldSet &changed);
     void dropUnreadableFile(const std::string &reason, FieldSet &changed);
-    // The profile in place of the stored one with its id, else added at the end (changeStoredProfiles).
-    bool storeInList(const mapping::MappingProfile &profile, FieldSet &changed);
     void readAgainInProfileEncoding(FieldSet &changed);
     void recompute(FieldSet &changed);
     // Maps the data rows now; `partDone` as in mapping::mapRowsInto.
@@ -242,23 +200,19 @@ private:
     void recordExclusions(FieldSet &changed);
     void selectProfileForFile(import::RowRange rows, FieldSet &changed);
     std::size_t initialHeaderRow(import::RowRange rows) const;
-    const mapping::MappingProfile *savedProfile(const base::Uuid &id) const;
 
     std::unique_ptr<base::Clock> ownedClock_;
 
-    store::ProfileStore profileStore_;
     store::AppStateStore appStateStore_;
     FlowServices services_;
     Observer observer_;
 
+    ProfileSession session_;
     OpenedFile file_;
-    std::vector<mapping::MappingProfile> profiles_;
-    std::optional<mapping::MappingProfile> selectedProfile_;
     RowReview review_;
     std::optional<std::string> errorMessage_;
     std::optional<std::string> profileNotice_;
     store::AppState appState_;
-    std::optional<std::string> storeProblem_;
 
     // Deferred mapping: whether one is due, and the remembered exclusions the open's own mapping
     // restores.

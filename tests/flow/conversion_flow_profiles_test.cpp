@@ -179,6 +179,40 @@ TEST_F(FlowTest, SaveRenameRules_StoresTheRulesInTheSavedCopyOnly) {
     EXPECT_EQ(f.profiles()[0].renameRules.size(), 1u);
 }
 
+// The rules sheet's edit: the working copy takes the rules at once (remapped); a saved profile's
+// rules reach the disk too, a never-saved profile's and a new one's do not.
+TEST_F(FlowTest, EditRenameRules_StoredAtOnceOnlyForASavedProfile) {
+    mapping::RenameRule rule;
+    rule.id = base::Uuid::random();
+    rule.name = "Coffee";
+    rule.conditions.push_back({base::Uuid::random(), 1, "Description", mapping::RenameOperator::contains, "COFFEE", "COFFEE"});
+    rule.payeeTemplate = "Coffee";
+    const std::vector<mapping::RenameRule> rules{rule};
+
+    auto &f = makeFlowWith(checking);
+    f.openFile(fixture("checking.csv"));
+    EXPECT_TRUE(f.editRenameRules(rules));
+    ASSERT_TRUE(f.selectedProfile());
+    EXPECT_EQ(f.selectedProfile()->renameRules, rules);
+    EXPECT_EQ(rowAt(0).transaction()->payee, "Coffee") << "remapped with the rule";
+    EXPECT_EQ(profilesOnDisk()[0].renameRules, rules);
+    EXPECT_FALSE(f.hasUnsavedProfileChanges());
+    EXPECT_FALSE(f.editRenameRules(rules)) << "the same rules again change nothing";
+
+    const std::string before = readFile(store::ProfileStore(support.path()).fileURL());
+    f.setSelectedProfile(profileNamed("Fresh", ""));
+    EXPECT_TRUE(f.editRenameRules(rules));
+    EXPECT_EQ(f.selectedProfile()->name, "Fresh");
+    EXPECT_TRUE(f.hasUnsavedProfileChanges());
+    EXPECT_EQ(readFile(store::ProfileStore(support.path()).fileURL()), before);
+
+    f.setSelectedProfile(std::nullopt);
+    EXPECT_TRUE(f.editRenameRules(rules));
+    ASSERT_TRUE(f.selectedProfile()) << "the first edit with no profile starts an unsaved one";
+    EXPECT_EQ(f.selectedProfile()->renameRules, rules);
+    EXPECT_EQ(readFile(store::ProfileStore(support.path()).fileURL()), before);
+}
+
 // ---- deleting
 
 TEST_F(FlowTest, DeleteProfile_TheSelectedOneClearsSelectionOverrideAndRememberedId) {

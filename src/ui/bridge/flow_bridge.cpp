@@ -374,9 +374,13 @@ void FlowBridge::saveProfile(const mapping::MappingProfile &profile) {
         Cancel::notOffered, [&] { flow_->saveProfile(profile); });
 }
 
-void FlowBridge::saveRenameRules(const std::vector<mapping::RenameRule> &rules) {
-    flow_->saveRenameRules(rules);
-    deliver();
+bool FlowBridge::editRenameRules(const std::vector<mapping::RenameRule> &rules) {
+    const auto &selected = flow_->selectedProfile();
+    const bool remaps = (selected ? selected->renameRules : std::vector<mapping::RenameRule>{}) != rules;
+    bool edited = false;
+    run(QStringLiteral("Mapping the rows\u2026"), largeData() && remaps, Cancel::notOffered,
+        [&] { edited = flow_->editRenameRules(rules); });
+    return edited;
 }
 
 void FlowBridge::deleteProfile(const mapping::MappingProfile &profile) {

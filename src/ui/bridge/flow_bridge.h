@@ -52,7 +52,8 @@ public:
     void setSelectedProfile(std::optional<mapping::MappingProfile> profile);
     void discardProfileChanges();
     void saveProfile(const mapping::MappingProfile &profile);
-    void saveRenameRules(const std::vector<mapping::RenameRule> &rules);
+    // The rename rules sheet's edit (see ConversionFlowViewModel::editRenameRules).
+    bool editRenameRules(const std::vector<mapping::RenameRule> &rules);
     void deleteProfile(const mapping::MappingProfile &profile);
     void setRowExcluded(std::size_t row, bool excluded);
     void clearStoreProblem();
