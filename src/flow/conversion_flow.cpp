@@ -187,30 +187,16 @@ void ConversionFlowViewModel::readAgainInProfileEncoding(FieldSet &changed) {
 void ConversionFlowViewModel::selectProfileForFile(import::RowRange rows, FieldSet &changed) {
     profileNotice_.reset();
     changed.add(FlowField::profileNotice);
-    // The working copy is never replaced while it has unsaved edits.
-    if (session_.hasUnsavedChanges()) return;
-    auto detected = store::ProfileMatcher::detectProfile(rows, session_.profiles(), services_.locale);
-    if (!detected) return;
-    if (session_.selectedProfile() && session_.selectedProfile()->id == detected->id) return;
-    const auto matched = store::ProfileMatcher::matchedIdentifiers(*detected, rows, services_.locale);
-    if (matched.empty()) return;
-    const std::string name = detected->name;
-    session_.setSelectedProfile(std::move(*detected));
+    auto found = session_.profileForFile(rows, services_.locale);
+    if (!found) return;
+    session_.setSelectedProfile(std::move(found->profile));
     changed.add(FlowField::selectedProfile);
     afterSelectedProfileChange(changed);
-    profileNotice_ = "Profile set to \u201C" + name + "\u201D: this file contains " +
-                     store::ProfileMatcher::maskedIdentifier(matched.front()) + ".";
+    profileNotice_ = std::move(found->notice);
 }
 
 std::size_t ConversionFlowViewModel::initialHeaderRow(import::RowRange rows) const {
-    const std::size_t detected = detectHeaderRow(rows);
-    if (!session_.selectedProfile()) return detected;
-    const auto it = appState_.headerRowOverrides.find(session_.selectedProfile()->id.toString());
-    if (it == appState_.headerRowOverrides.end()) return detected;
-    // Overrides are per profile, not per file: used wherever the file has that many rows.
-    if (it->second >= 0 && static_cast<std::size_t>(it->second) < rows.size())
-        return static_cast<std::size_t>(it->second);
-    return detected;
+    return flow::initialHeaderRow(rows, appState_, session_.selectedProfile() ? &*session_.selectedProfile() : nullptr);
 }
 
 void ConversionFlowViewModel::setHeaderRowIndex(std::size_t index) {

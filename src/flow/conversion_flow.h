@@ -30,7 +30,6 @@
 #include "store/profile_store.h"
 #include "store/settings_store.h"
 
-#include <bitset>
 #include <filesystem>
 #include <functional>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "flow/profile_session.h"
 
 #include "base/text.h"
+#include "store/profile_matcher.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -183,6 +184,20 @@ std::optional<ProfileSession::RuleEdit> ProfileSession::ruleEdit(const std::vect
     edit.profile.renameRules = rules;
     edit.storeAtOnce = savedProfile(edit.profile.id) != nullptr;
     return edit;
+}
+
+std::optional<ProfileSession::FileProfile> ProfileSession::profileForFile(import::RowRange rows,
+                                                                         const std::string &locale) const {
+    // The working copy is never replaced while it has unsaved edits.
+    if (hasUnsavedChanges()) return std::nullopt;
+    auto detected = store::ProfileMatcher::detectProfile(rows, profiles_, locale);
+    if (!detected) return std::nullopt;
+    if (selected_ && selected_->id == detected->id) return std::nullopt;
+    const auto matched = store::ProfileMatcher::matchedIdentifiers(*detected, rows, locale);
+    if (matched.empty()) return std::nullopt;
+    std::string notice = "Profile set to \u201C" + detected->name + "\u201D: this file contains " +
+                         store::ProfileMatcher::maskedIdentifier(matched.front()) + ".";
+    return FileProfile{std::move(*detected), std::move(notice)};
 }
 
 bool ProfileSession::reload() {

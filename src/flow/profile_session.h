@@ -7,6 +7,7 @@
 
 #include "base/uuid.h"
 #include "flow/field_set.h"
+#include "import/sheet_grid.h"
 #include "mapping/mapping_profile.h"
 #include "store/profile_store.h"
 #include "store/settings_store.h"
@@ -53,6 +54,14 @@ public:
         bool storeAtOnce = false;
     };
     std::optional<RuleEdit> ruleEdit(const std::vector<mapping::RenameRule> &rules) const;
+    // The saved profile a freshly opened file belongs to, when the working copy may be replaced
+    // (no unsaved edits), exactly one profile's identifiers occur in the rows and it is not the one
+    // in use; with the notice that tells of the switch.
+    struct FileProfile {
+        mapping::MappingProfile profile;
+        std::string notice;
+    };
+    std::optional<FileProfile> profileForFile(import::RowRange rows, const std::string &locale) const;
     // The list as on disk now, when it differs from the one held; false when nothing changed.
     bool reload();
 

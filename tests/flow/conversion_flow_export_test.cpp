@@ -13,7 +13,6 @@
 #include <sys/wait.h>
 
 #include <array>
-#include <atomic>
 #include <cstdio>
 #include <sstream>
 #include <stdexcept>
@@ -235,9 +234,8 @@ TEST_F(ExportTest, ARunnerCarriesTheWriteOut_CancelledFailedOrDone) {
 
     EXPECT_CALL(questions, chooseExportDestination("statement.qfx")).WillRepeatedly(Return(destination(out, true)));
     heard.clear();
-    std::atomic<bool> cancel{true};
     const auto cancelled = f.exportConfirmed([&](const ExportWrite &write) -> std::optional<Result<void, std::string>> {
-        EXPECT_FALSE(write(&cancel)) << "a set flag stops the write";
+        EXPECT_FALSE(write([] { return true; })) << "a cancel asked for stops the write";
         return std::nullopt;
     });
     EXPECT_EQ(cancelled, ExportOutcome::cancelled);
@@ -252,8 +250,7 @@ TEST_F(ExportTest, ARunnerCarriesTheWriteOut_CancelledFailedOrDone) {
 
     EXPECT_CALL(desktop, openInRegisteredApplication(out)).WillOnce(Return(true));
     const auto done = f.exportConfirmed([](const ExportWrite &write) -> std::optional<Result<void, std::string>> {
-        std::atomic<bool> running{false};
-        return write(&running);
+        return write([] { return false; });
     });
     EXPECT_EQ(done, ExportOutcome::exported);
     EXPECT_NE(readFile(out).find("<OFX>"), std::string::npos);
