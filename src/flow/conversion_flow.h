@@ -1,7 +1,9 @@
-// The conversion behind one window: the open file's grids, the header row, the saved profiles and
-// the working copy being edited, the mapped rows, the user's exclusions and the messages. Plain
-// C++: the window binds to it through the observer, which hears which fields every operation
-// changed.
+// The conversion behind one window: the operations the screens call, and the notices of what each
+// changed. It coordinates parts with one job each: the file in use (OpenedFile), the saved profiles
+// and the working copy (ProfileSession), the mapped rows and the user's exclusions (RowReview), the
+// preview's hints (collectHints) and the export (runExportSequence); it keeps the messages and the
+// remembered state. Plain C++: the window binds to it through the observer, which hears which
+// fields every operation changed.
 //
 // Remapping: every operation that changes the value of `headerRowIndex` or `selectedProfile`
 // remaps at once (this is the window's reaction folded into the flow, so every front end behaves

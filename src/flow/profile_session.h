@@ -47,7 +47,7 @@ public:
     void storeRenameRules(const std::vector<mapping::RenameRule> &rules, FieldSet &changed);
     // The working copy with these rules (a new unsaved profile when none is in use). Rules of a
     // saved profile are stored at once as well: they are the kind of edit made while looking at
-    // one file and expected to hold for the next, without a separate save of the profile. False
+    // one file and expected to hold for the next, without a separate save of the profile. Nothing
     // when the rules are those of the working copy already.
     struct RuleEdit {
         mapping::MappingProfile profile;
