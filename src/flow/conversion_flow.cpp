@@ -71,26 +71,17 @@ void ConversionFlowViewModel::changeAppState(const std::function<void(store::App
     if (services_.persistState) (void)appStateStore_.change(change);
 }
 
-
-
 void ConversionFlowViewModel::reloadProfiles() {
     if (session_.reload()) notify(FieldSet{FlowField::profiles});
 }
 
-
 // ---- derived values
-
-
-
 
 
 std::optional<std::filesystem::path> ConversionFlowViewModel::lastOpenedFolderURL() const {
     if (!appState_.lastOpenedFolderPath) return std::nullopt;
     return std::filesystem::path(*appState_.lastOpenedFolderPath);
 }
-
-
-
 
 
 void ConversionFlowViewModel::clearStoreProblem() {
@@ -359,12 +350,6 @@ void ConversionFlowViewModel::setRowExcluded(std::size_t row, bool excluded) {
     notify(changed);
 }
 
-void ConversionFlowViewModel::rememberExclusions() {
-    FieldSet changed;
-    recordExclusions(changed);
-    notify(changed);
-}
-
 void ConversionFlowViewModel::recordExclusions(FieldSet &changed) {
     changed.add(FlowField::excludedRowIDs);
     if (!file_.sourceURL()) return;
@@ -408,8 +393,6 @@ void ConversionFlowViewModel::discardProfileChanges() {
     notify(changed);
 }
 
-
-
 bool ConversionFlowViewModel::storeProfile(const MappingProfile &profile) {
     FieldSet changed;
     const bool stored = session_.store(profile, changed);
@@ -429,12 +412,6 @@ void ConversionFlowViewModel::saveProfile(const MappingProfile &profile) {
     } else {
         changeSelectedProfile(profile, changed);
     }
-    notify(changed);
-}
-
-void ConversionFlowViewModel::saveRenameRules(const std::vector<mapping::RenameRule> &rules) {
-    FieldSet changed;
-    session_.storeRenameRules(rules, changed);
     notify(changed);
 }
 
@@ -465,9 +442,6 @@ void ConversionFlowViewModel::deleteProfile(const MappingProfile &profile) {
 }
 
 // ---- export
-
-
-
 
 
 
@@ -523,7 +497,6 @@ void ConversionFlowViewModel::reportExportFailure(const std::string &description
 std::optional<mapping::AmountFormat> ConversionFlowViewModel::suggestedAmountFormat() const {
     return review_.suggestedAmountFormat(session_.selectedProfile() ? &*session_.selectedProfile() : nullptr, dataRows());
 }
-
 
 void ConversionFlowViewModel::selectSheet(std::size_t index) {
     if (index >= file_.sheetGrids().size() || index == file_.selectedSheetIndex() || givenUp_) return;

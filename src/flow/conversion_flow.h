@@ -138,7 +138,6 @@ public:
     // Profiles saved elsewhere (another window, the command-line tool) since this flow last read
     // the list: reads it again. The working copy stays as it is.
     void reloadProfiles();
-    void rememberExclusions();
 
     // Profiles.
     bool selectProfile(std::optional<base::Uuid> id);
@@ -148,7 +147,6 @@ public:
     // profile or the one used last: for a front end that changes saved profiles without working
     // on one (the command-line tool). False when the save failed (storeProblem says why).
     bool storeProfile(const mapping::MappingProfile &profile);
-    void saveRenameRules(const std::vector<mapping::RenameRule> &rules);
     // The rename rules sheet's edit: the working copy takes the rules, and a saved profile's
     // are stored at once (ProfileSession::ruleEdit). False when they are the working copy's already.
     bool editRenameRules(const std::vector<mapping::RenameRule> &rules);
