@@ -108,14 +108,14 @@ int convert(const ConvertOptions &options) {
 
     session.questions.destination = flow::ExportDestination{options.output, options.openAfterwards};
     switch (flow.exportConfirmed()) {
-    case flow::ConversionFlowViewModel::ExportOutcome::exported:
+    case flow::ExportOutcome::exported:
         std::cout << "Exported " << check.transactionCount
                   << (check.transactionCount == 1 ? " transaction to " : " transactions to ") << shown(options.output)
                   << '\n';
         return exitSuccess;
-    case flow::ConversionFlowViewModel::ExportOutcome::failed:
+    case flow::ExportOutcome::failed:
         throw CommandError{exitFileError, namingFile(flow.errorMessage().value_or("Could not export file: "), options.output)};
-    case flow::ConversionFlowViewModel::ExportOutcome::cancelled:
+    case flow::ExportOutcome::cancelled:
         break;
     }
     throw CommandError{exitFileError, "Could not export file: no destination"};

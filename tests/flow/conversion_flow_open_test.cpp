@@ -411,8 +411,7 @@ TEST_F(FlowTest, Exclusions_IncludingAgainRecordsAnEmptyList) {
 TEST_F(FlowTest, Exclusions_WithNoFileOpenedRecordNothing) {
     auto &f = makeFlowWith(checking);
     const store::AppState before = appStateOnDisk();
-    f.setExcludedRowIDs({base::Uuid::random()});
-    f.rememberExclusions();
+    f.setExcludedRowIDs({base::Uuid::random()}); // recorded at once, as every write of the set is
     EXPECT_EQ(f.appState(), before);
     EXPECT_EQ(appStateOnDisk(), before);
 }

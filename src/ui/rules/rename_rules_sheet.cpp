@@ -288,21 +288,7 @@ void RenameRulesSheet::writeRules(std::vector<RenameRule> rules) {
     typingPause_.stop();
     editor_->clearTyping();
 
-    const flow::ConversionFlowViewModel &flow = bridge_.flow();
-    const auto &selected = flow.selectedProfile();
-    if ((selected ? selected->renameRules : std::vector<RenameRule>{}) == rules) {
-        refresh();
-        return;
-    }
-    // The first edit with no profile in use starts an unsaved one, as every other edit does.
-    mapping::MappingProfile profile = selected ? *selected : mapping::MappingProfile::blank();
-    profile.renameRules = rules;
-    const bool saved = std::any_of(flow.profiles().begin(), flow.profiles().end(),
-                                   [&](const mapping::MappingProfile &p) { return p.id == profile.id; });
-    bridge_.setSelectedProfile(std::move(profile));
-    // Rules of a saved profile are kept at once: they are the kind of edit made while looking at
-    // one file and expected to hold for the next, without a separate save of the profile.
-    if (saved) bridge_.saveRenameRules(rules);
+    if (!bridge_.editRenameRules(rules)) refresh();
 }
 
 void RenameRulesSheet::applyTypedTexts() {
