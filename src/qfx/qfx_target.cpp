@@ -167,7 +167,7 @@ std::vector<FileNote> TargetCheck::notes() const {
     if (target_.readsWindows1252Only && rules_.text == QFXText::utf8)
         out.push_back({"textMisread", Severity::warning,
                        program + " reads the file's text as Windows-1252: letters outside plain ASCII will look "
-                                 "wrong there. Write the text as Windows-1252 or in Latin letters.",
+                                 "wrong there. " + std::string(kTextMisreadAdvice),
                        {}});
     if (namesCut_.rows > 0)
         out.push_back({"nameCut", Severity::warning,
@@ -196,8 +196,8 @@ std::vector<FileNote> TargetCheck::notes() const {
             out.push_back({"institutionMissing", Severity::warning,
                            program + " expects the bank's institution (FI ORG and FID) and its INTU.BID, and " +
                                missing + (missing.find(',') == std::string::npos ? " is" : " are") +
-                               " not set: it may refuse the file, or mix its transactions with another bank's. "
-                               "Set them in the account settings (the bank's values in " + program + ").",
+                               " not set: it may refuse the file, or mix its transactions with another bank's. " +
+                               std::string(kInstitutionAdvice),
                            {}});
     }
     return out;

@@ -72,6 +72,10 @@ struct CutText {
 CutText cutAtCharacter(std::string_view utf8, std::optional<std::size_t> codePoints,
                        std::optional<std::size_t> bytes);
 
+// The advice two of the check's texts end with, in the window's words.
+inline constexpr std::string_view kInstitutionAdvice = "Set them in the account settings (the bank's own values).";
+inline constexpr std::string_view kTextMisreadAdvice = "Write the text as Windows-1252 or in Latin letters.";
+
 // A line of the export check about the file itself: what a reader will refuse or misread, or what
 // the file will say that the user should know.
 struct FileNote {
