@@ -89,6 +89,8 @@ std::optional<TextNotInEncoding> findTextNotInEncoding(std::span<const mapping::
         bool holds = false;
         for (const auto &[field, value] : {std::pair{QFXField::payee, std::string_view(transaction.payee)},
                                            std::pair{QFXField::memo, std::string_view(transaction.memo)}}) {
+            // A memo that repeats the payee (a file without memo column) is the same text to the user.
+            if (field == QFXField::memo && value == std::string_view(transaction.payee)) continue;
             if (qfx::fitsWindows1252(value)) continue;
             const auto outside = qfx::charactersOutsideWindows1252(value);
             if (outside.empty()) continue;
