@@ -92,21 +92,21 @@ std::optional<TextNotInEncoding> findTextNotInEncoding(std::span<const mapping::
             // A memo that repeats the payee (a file without memo column) is the same text to the user.
             if (field == QFXField::memo && value == std::string_view(transaction.payee)) continue;
             if (qfx::fitsWindows1252(value)) continue;
-            const auto outside = qfx::charactersOutsideWindows1252(value);
-            if (outside.empty()) continue;
-            holds = true;
             const std::size_t number = previewRowNumber(row);
-            if (!found.first)
-                found.first = TextNotInEncoding::Where{number, field, outside.front().column, outside.front().codePoint,
-                                                       sourceColumnOf(profile, field)};
             bool noLatinForm = false;
-            for (const auto &character : outside) {
+            qfx::forEachOutsideWindows1252(value, [&](const qfx::OutsideWindows1252 &character) {
+                if (!holds && !found.first)
+                    found.first = TextNotInEncoding::Where{number, field, character.column, character.codePoint,
+                                                           sourceColumnOf(profile, field)};
+                holds = true;
                 if (found.characters.size() < kCharactersNamed &&
                     std::find(found.characters.begin(), found.characters.end(), character.codePoint) ==
                         found.characters.end())
                     found.characters.push_back(character.codePoint);
                 if (text == QFXText::latin && !noLatinForm) noLatinForm = !qfx::hasLatinForm(character.codePoint);
-            }
+                // Once the characters are named, only Latin spelling needs to see the rest.
+                return found.characters.size() < kCharactersNamed || (text == QFXText::latin && !noLatinForm);
+            });
             // Only a text with a character that has no Latin form of its own is spelled to count its "?".
             if (noLatinForm) {
                 if (const std::size_t marks = qfx::spellInLatin(value).questionMarks; marks > 0) {

@@ -133,6 +133,14 @@ bool fitsWindows1252(std::string_view utf8) {
 
 std::vector<OutsideWindows1252> charactersOutsideWindows1252(std::string_view utf8) {
     std::vector<OutsideWindows1252> out;
+    forEachOutsideWindows1252(utf8, [&out](const OutsideWindows1252 &found) {
+        out.push_back(found);
+        return true;
+    });
+    return out;
+}
+
+void forEachOutsideWindows1252(std::string_view utf8, const std::function<bool(const OutsideWindows1252 &)> &each) {
     const auto *bytes = reinterpret_cast<const uint8_t *>(utf8.data());
     const auto length = static_cast<int64_t>(utf8.size());
     std::size_t column = 1;
@@ -145,9 +153,8 @@ std::vector<OutsideWindows1252> charactersOutsideWindows1252(std::string_view ut
         UChar32 c = 0;
         U8_NEXT(bytes, i, length, c);
         const char32_t codePoint = c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
-        if (!inWindows1252(codePoint)) out.push_back({codePoint, static_cast<std::size_t>(start), column});
+        if (!inWindows1252(codePoint) && !each({codePoint, static_cast<std::size_t>(start), column})) return;
     }
-    return out;
 }
 
 std::string describeCharacter(char32_t codePoint) {

@@ -16,6 +16,7 @@
 #include "mapping/mapping_profile.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,8 @@ struct OutsideWindows1252 {
 // The characters of a UTF-8 text code page 1252 has no byte for, in text order (each occurrence);
 // an ill-formed sequence counts as U+FFFD. Quick for text in code page 1252.
 std::vector<OutsideWindows1252> charactersOutsideWindows1252(std::string_view utf8);
+// The same one by one, without a list, until `each` answers false (a scan of a million rows).
+void forEachOutsideWindows1252(std::string_view utf8, const std::function<bool(const OutsideWindows1252 &)> &each);
 bool fitsWindows1252(std::string_view utf8);
 
 // "“К” (U+041A)": the character between typographic quotes and its code point.
