@@ -136,7 +136,7 @@ void writeInstitution(const AccountSettings &settings, const DocumentRules &rule
             rules.text == mapping::QFXText::latin ? spellInLatin(settings.fiOrg).text : settings.fiOrg;
         line("<ORG>", QFXWriter::escape(org));
     }
-    if (!settings.fiId.empty()) line("<FID>", settings.fiId);
+    if (!settings.fiId.empty()) line("<FID>", QFXWriter::escape(settings.fiId));
     line("</FI>");
 }
 
@@ -185,7 +185,7 @@ void writeDocument(const AccountSettings &settings, const List &transactions,
     line("<DTSERVER>", server);
     line("<LANGUAGE>ENG");
     writeInstitution(settings, rules, line);
-    line("<INTU.BID>", settings.intuBid.empty() ? std::string_view("3000") : std::string_view(settings.intuBid));
+    line("<INTU.BID>", settings.intuBid.empty() ? std::string("3000") : QFXWriter::escape(settings.intuBid));
     line("</SONRS>");
     line("</SIGNONMSGSRSV1>");
     // A card statement differs only here and in the closing tags: its own message set, and an
