@@ -169,8 +169,43 @@ bool hasLatinForm(char32_t codePoint) {
     return inWindows1252(codePoint) || Spellers::forThisThread().hasLatinForm(codePoint);
 }
 
+namespace {
+
+LatinSpelling spell(std::string_view utf8);
+
+// Statements repeat their payees and memos: each thread keeps the spellings of the last few
+// thousand texts (ICU's transliterators take tens of microseconds per text).
+class SpellingMemo {
+public:
+    static SpellingMemo &forThisThread() {
+        thread_local SpellingMemo memo;
+        return memo;
+    }
+    const LatinSpelling &spelled(std::string_view utf8) {
+        if (const auto it = kept_.find(utf8); it != kept_.end()) return it->second;
+        if (kept_.size() >= kKept) kept_.clear();
+        return kept_.emplace(std::string(utf8), spell(utf8)).first->second;
+    }
+
+private:
+    static constexpr std::size_t kKept = 4096;
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, LatinSpelling, Hash, std::equal_to<>> kept_;
+};
+
+} // namespace
+
 LatinSpelling spellInLatin(std::string_view utf8) {
     if (fitsWindows1252(utf8)) return {std::string(utf8), 0};
+    return SpellingMemo::forThisThread().spelled(utf8);
+}
+
+namespace {
+
+LatinSpelling spell(std::string_view utf8) {
     Spellers &spellers = Spellers::forThisThread();
     const icu::UnicodeString text =
         icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
@@ -235,5 +270,7 @@ LatinSpelling spellInLatin(std::string_view utf8) {
     spelled.toUTF8String(out.text);
     return out;
 }
+
+} // namespace
 
 } // namespace tv::qfx
