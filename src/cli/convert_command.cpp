@@ -175,7 +175,8 @@ void addConvertCommand(CLI::App &app, Runner &run) {
         "column), the target's cuts and missing sign-on details, and a balance of 0.00 when no "
         "closing balance is known (--closing-balance).\n"
         "Refused with exit code 3 while rows with errors are not excluded (they are named), when "
-        "nothing is left to export, and when the account is not confirmed unless --yes is given.");
+        "nothing is left to export, when a payee or memo holds a character the file's text form "
+        "windows1252 cannot hold, and when the account is not confirmed unless --yes is given.");
     options->open.addTo(*command);
     command->add_option("-o,--output", options->output, "The QFX file to write")->required();
     command->add_flag("-y,--yes", options->yes,

@@ -87,8 +87,11 @@ std::optional<TextNotInEncoding> findTextNotInEncoding(std::span<const mapping::
         if (!included(row, excluded)) continue;
         const mapping::Transaction &transaction = *row.transaction();
         bool holds = false;
-        for (const auto &[field, value] : {std::pair{QFXField::payee, std::string_view(transaction.payee)},
-                                           std::pair{QFXField::memo, std::string_view(transaction.memo)}}) {
+        for (const auto &entry : {std::pair{QFXField::payee, std::string_view(transaction.payee)},
+                                  std::pair{QFXField::memo, std::string_view(transaction.memo)}}) {
+            // Named copies: a lambda below takes them, which clang 14 refuses for structured bindings.
+            const QFXField field = entry.first;
+            const std::string_view value = entry.second;
             // A memo that repeats the payee (a file without memo column) is the same text to the user.
             if (field == QFXField::memo && value == std::string_view(transaction.payee)) continue;
             if (qfx::fitsWindows1252(value)) continue;
