@@ -29,7 +29,7 @@ protected:
             if (h.code == "textNotInEncoding") return h;
         return std::nullopt;
     }
-    static std::optional<qfx::FileNote> note(const qfx::ExportCheck &check, const std::string &code) {
+    static std::optional<qfx::FileNote> note(const ExportCheck &check, const std::string &code) {
         for (const auto &n : check.fileNotes)
             if (n.code == code) return n;
         return std::nullopt;
@@ -46,11 +46,11 @@ TEST_F(FileFindingsTest, Windows1252_HintAndCheckNameTheRowsAndTheExportIsRefuse
                           "so the file cannot be written in Windows-1252. Choose UTF-8 or Latin letters for the "
                           "file's text on the Mapping tab.");
 
-    const qfx::ExportCheck check = f.makeExportCheck();
+    const ExportCheck check = f.makeExportCheck();
     const auto refusal = note(check, "textNotInEncoding");
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->severity, qfx::FileNote::Severity::refusal);
-    EXPECT_TRUE(qfx::ExportConfirmation::hasRefusal(check));
+    EXPECT_TRUE(ExportConfirmation::hasRefusal(check));
     const std::string first = "The character \u201C\u041F\u201D (U+041F) in row 1, column 2 (payee, character 1) "
                               "cannot be written in Windows-1252";
     EXPECT_EQ(refusal->text, first + ", and 2 more rows hold such characters. Choose UTF-8 or Latin letters for "
@@ -65,7 +65,7 @@ TEST_F(FileFindingsTest, Windows1252_HintAndCheckNameTheRowsAndTheExportIsRefuse
     // Excluded, the rows no longer hold the export back.
     f.setExcludedRowIDs({rowAt(0).id, rowAt(2).id, rowAt(3).id});
     EXPECT_FALSE(hint(f));
-    EXPECT_FALSE(qfx::ExportConfirmation::hasRefusal(f.makeExportCheck()));
+    EXPECT_FALSE(ExportConfirmation::hasRefusal(f.makeExportCheck()));
     EXPECT_TRUE(f.exportQFX(out).has_value());
 }
 
@@ -108,16 +108,16 @@ TEST_F(FileFindingsTest, Utf8_WritesEveryNameWhole) {
 
 TEST_F(FileFindingsTest, ClosingBalance_StatedByTheUserIsWrittenAndNoLongerWarnedOf) {
     auto &f = openWith(mapping::QFXText::utf8);
-    const qfx::ExportCheck unknown = f.makeExportCheck();
+    const ExportCheck unknown = f.makeExportCheck();
     EXPECT_EQ(note(unknown, "noClosingBalance"), noClosingBalanceNote());
     EXPECT_FALSE(unknown.balance);
 
     f.setStatedClosingBalance(StatedBalance{*base::Decimal::parse("1036.475"), std::nullopt});
-    const qfx::ExportCheck stated = f.makeExportCheck();
+    const ExportCheck stated = f.makeExportCheck();
     EXPECT_FALSE(note(stated, "noClosingBalance"));
-    const auto rows = qfx::ExportConfirmation::summaryRows(stated);
-    EXPECT_EQ(rows.back(), (qfx::ExportConfirmation::SummaryRow{"Closing balance", "1036.475 USD on Jan 8, 2024"}));
-    EXPECT_FALSE(qfx::ExportConfirmation::balanceLine(stated)) << "nothing was compared";
+    const auto rows = ExportConfirmation::summaryRows(stated);
+    EXPECT_EQ(rows.back(), (ExportConfirmation::SummaryRow{"Closing balance", "1036.475 USD on Jan 8, 2024"}));
+    EXPECT_FALSE(ExportConfirmation::balanceLine(stated)) << "nothing was compared";
 
     const fs::path out = work.path() / "balance.qfx";
     ASSERT_TRUE(f.exportQFX(out).has_value());
