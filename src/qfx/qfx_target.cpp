@@ -45,8 +45,10 @@ std::string plural(std::size_t n, std::string_view one, std::string_view many) {
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
-std::string firstRow(const std::optional<std::size_t> &row) {
-    return row ? " (the first is row " + std::to_string(*row) + ")" : std::string();
+// " (row 5)" for one row, " (the first is row 5)" for several.
+std::string firstRow(std::size_t rows, const std::optional<std::size_t> &row) {
+    if (!row) return {};
+    return (rows == 1 ? " (row " : " (the first is row ") + std::to_string(*row) + ")";
 }
 
 std::string limitText(std::optional<std::size_t> characters, std::optional<std::size_t> bytes) {
@@ -174,28 +176,31 @@ std::vector<FileNote> TargetCheck::notes() const {
                        plural(namesCut_.rows, "payee is", "payees are") + " longer than " + program + " takes (" +
                            limitText(target_.nameCharacters, target_.nameBytes) +
                            "): cut where a character ends, the rest put at the start of the memo" +
-                           firstRow(namesCut_.first) + ".",
+                           firstRow(namesCut_.rows, namesCut_.first) + ".",
                        namesCut_.first});
     if (memosCut_.rows > 0)
         out.push_back({"memoCut", Severity::warning,
                        plural(memosCut_.rows, "memo is", "memos are") + " longer than " + program + " takes (" +
                            limitText(target_.memoCharacters, target_.memoBytes) +
-                           "): cut where a character ends, the rest left out" + firstRow(memosCut_.first) + ".",
+                           "): cut where a character ends, the rest left out" + firstRow(memosCut_.rows, memosCut_.first) + ".",
                        memosCut_.first});
     if (noPayee_.rows > 0)
         out.push_back({"noPayee", Severity::warning,
                        plural(noPayee_.rows, "row has", "rows have") + " neither payee nor memo: written with the payee \u201C" +
-                           std::string(noPayeeText) + "\u201D" + firstRow(noPayee_.first) + ".",
+                           std::string(noPayeeText) + "\u201D" + firstRow(noPayee_.rows, noPayee_.first) + ".",
                        noPayee_.first});
     if (target_.wantsInstitution) {
-        std::string missing;
+        std::vector<std::string> absent;
         for (const auto &[name, value] : {std::pair{"ORG", &settings_.fiOrg}, std::pair{"FID", &settings_.fiId},
                                           std::pair{"INTU.BID", &settings_.intuBid}})
-            if (base::isBlank(*value)) missing += (missing.empty() ? "" : ", ") + std::string(name);
+            if (base::isBlank(*value)) absent.emplace_back(name);
+        std::string missing;
+        for (std::size_t i = 0; i < absent.size(); ++i)
+            missing += (i == 0 ? "" : i + 1 == absent.size() ? " and " : ", ") + absent[i];
         if (!missing.empty())
             out.push_back({"institutionMissing", Severity::warning,
                            program + " expects the bank's institution (FI ORG and FID) and its INTU.BID, and " +
-                               missing + (missing.find(',') == std::string::npos ? " is" : " are") +
+                               missing + (absent.size() == 1 ? " is" : " are") +
                                " not set: it may refuse the file, or mix its transactions with another bank's. " +
                                std::string(kInstitutionAdvice),
                            {}});

@@ -114,7 +114,7 @@ TEST(QFXTarget, Check_ListsWhatTheProgramWouldRefuseOrMisread) {
         EXPECT_EQ(notes[1].code, "noPayee");
         EXPECT_EQ(notes[1].row, 7u);
         EXPECT_EQ(notes[2].code, "institutionMissing");
-        EXPECT_NE(notes[2].text.find("ORG, FID, INTU.BID are not set"), std::string::npos) << notes[2].text;
+        EXPECT_NE(notes[2].text.find("ORG, FID and INTU.BID are not set"), std::string::npos) << notes[2].text;
         for (const auto &note : notes) EXPECT_EQ(note.severity, FileNote::Severity::warning);
     }
     settings.fiOrg = "Example Bank";
