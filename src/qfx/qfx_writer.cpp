@@ -1,5 +1,6 @@
 #include "qfx/qfx_writer.h"
 
+#include "base/control_characters.h"
 #include "qfx/batch_fitids.h"
 #include "qfx/batch_runner.h"
 #include "qfx/document_output.h"
@@ -126,6 +127,10 @@ std::size_t estimateSize(const AccountSettings &settings, const List &transactio
     return estimate;
 }
 
+// A sign-on text as the file can hold it: one line (a space for each run of control characters),
+// escaped.
+std::string sonText(std::string_view text) { return QFXWriter::escape(base::spaceForControlCharacters(text)); }
+
 // The institution (<FI>), when the settings name it: the organisation as a text the file can hold.
 template <class Line>
 void writeInstitution(const AccountSettings &settings, const DocumentRules &rules, const Line &line) {
@@ -134,9 +139,9 @@ void writeInstitution(const AccountSettings &settings, const DocumentRules &rule
     if (!settings.fiOrg.empty()) {
         const std::string org =
             rules.text == mapping::QFXText::latin ? spellInLatin(settings.fiOrg).text : settings.fiOrg;
-        line("<ORG>", QFXWriter::escape(org));
+        line("<ORG>", sonText(org));
     }
-    if (!settings.fiId.empty()) line("<FID>", QFXWriter::escape(settings.fiId));
+    if (!settings.fiId.empty()) line("<FID>", sonText(settings.fiId));
     line("</FI>");
 }
 
@@ -185,7 +190,7 @@ void writeDocument(const AccountSettings &settings, const List &transactions,
     line("<DTSERVER>", server);
     line("<LANGUAGE>ENG");
     writeInstitution(settings, rules, line);
-    line("<INTU.BID>", settings.intuBid.empty() ? std::string("3000") : QFXWriter::escape(settings.intuBid));
+    line("<INTU.BID>", settings.intuBid.empty() ? std::string("3000") : sonText(settings.intuBid));
     line("</SONRS>");
     line("</SIGNONMSGSRSV1>");
     // A card statement differs only here and in the closing tags: its own message set, and an

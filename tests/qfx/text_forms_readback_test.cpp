@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,19 @@ TEST(QFXTextForms, Windows1252_MatchesGoldenFile) {
     const auto bytes = encodeWindows1252(QFXWriter::makeDocument(s, accents, kNow));
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(*bytes, readFile(COLVARO_FIXTURES "/qfx/text_windows1252.qfx"));
+}
+
+// The institution block is written when either of its settings is set, each text on one line and
+// escaped; INTU.BID is 3000 unless set.
+TEST(QFXTextForms, SignOn_InstitutionWhenSet) {
+    mapping::AccountSettings s = settings();
+    s.fiOrg = "A & B\nBank";
+    s.fiId.clear();
+    const auto lines = splitLines(QFXWriter::makeDocument(s, {}, kNow));
+    const auto language = std::find(lines.begin(), lines.end(), "<LANGUAGE>ENG");
+    ASSERT_NE(language, lines.end());
+    EXPECT_EQ(std::vector<std::string>(language + 1, language + 6),
+              (std::vector<std::string>{"<FI>", "<ORG>A &amp; B Bank", "</FI>", "<INTU.BID>3000", "</SONRS>"}));
 }
 
 // FITIDs hash the rows' own texts: no text form or target changes them.
