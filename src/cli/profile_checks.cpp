@@ -35,6 +35,11 @@ const json &specimen() {
         profile.sheetName = "x";
         profile.noHeaderRow = true;
         profile.encoding = "x";
+        profile.qfxText = mapping::QFXText::utf8;
+        profile.qfxTarget = mapping::QFXTarget::quicken;
+        profile.accountSettings.fiOrg = "x";
+        profile.accountSettings.fiId = "x";
+        profile.accountSettings.intuBid = "x";
         return mapping::encodeProfile(profile);
     }();
     return stored;

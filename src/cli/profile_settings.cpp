@@ -205,6 +205,13 @@ std::vector<Setting> makeSettings() {
     currency.valueName = "CODE";
     all.push_back(std::move(currency));
 
+    all.push_back(text("fi-org", "The bank's institution name in the sign-on (FI ORG); empty: no FI block unless fi-id is set",
+                       [](MappingProfile &p, const std::string &v, const std::string &) { p.accountSettings.fiOrg = trimmed(v); }));
+    all.push_back(text("fi-id", "The bank's institution id in the sign-on (FI FID)",
+                       [](MappingProfile &p, const std::string &v, const std::string &) { p.accountSettings.fiId = trimmed(v); }));
+    all.push_back(text("intu-bid", "Quicken's bank id (INTU.BID) in place of 3000; empty: 3000",
+                       [](MappingProfile &p, const std::string &v, const std::string &) { p.accountSettings.intuBid = trimmed(v); }));
+
     Setting identifier = named("identifier", "TEXT",
                                "An account identifier: a text (a card or account number) whose presence in a file "
                                "shows that it belongs to this profile; repeat for several, empty for none");
@@ -270,6 +277,20 @@ std::vector<Setting> makeSettings() {
                             });
     encoding.valueName = "NAME";
     all.push_back(std::move(encoding));
+    Setting qfxText = text("qfx-text", "The QFX file's text: windows1252 (refused when a character does not fit), utf8, "
+                                       "or latin (what Windows-1252 cannot hold spelled in Latin letters)",
+                           [](MappingProfile &p, const std::string &v, const std::string &shown) {
+                               p.qfxText = codeOf(mapping::allQFXTexts, trimmed(v), shown, "a QFX text form");
+                           });
+    qfxText.valueName = "FORM";
+    all.push_back(std::move(qfxText));
+    Setting qfxTarget = text("qfx-target", "The program the QFX file is for: generic, quicken, money or libofx "
+                                           "(GnuCash, KMyMoney, HomeBank), each with its limits and checks",
+                             [](MappingProfile &p, const std::string &v, const std::string &shown) {
+                                 p.qfxTarget = codeOf(mapping::allQFXTargets, trimmed(v), shown, "a QFX target");
+                             });
+    qfxTarget.valueName = "PROGRAM";
+    all.push_back(std::move(qfxTarget));
     return all;
 }
 

@@ -10,6 +10,7 @@
 #include "import/xlsx_importer.h"
 #include "mapping/account_field_checks.h"
 #include "mapping/map_rows.h"
+#include "qfx/qfx_text.h"
 #include "qfx/qfx_writer.h"
 #include "qfx/windows1252.h"
 #include "store/profile_matcher.h"
@@ -865,8 +866,20 @@ ExportCheck ConversionFlowViewModel::makeExportCheck() const {
         if (const auto rows = allRowsExportable()) return make(*rows);
         return make(exportableTransactionRefs());
     }();
-    if (const auto balances = balanceCheck()) return std::move(check).withBalance(*balances, services_.locale);
+    std::optional<mapping::BalanceCheck> balances = balanceCheck();
+    if (statedClosing_) {
+        if (!balances) balances = mapping::BalanceCheck{};
+        balances->closing = closingBalance();
+    }
+    if (balances) check = std::move(check).withBalance(*balances, services_.locale);
+    check.fileNotes = fileNotes(mappedRows_, excludedRowIDs_, profile, closingBalance().has_value());
     return check;
+}
+
+std::optional<mapping::LedgerBalance> ConversionFlowViewModel::closingBalance() const {
+    if (statedClosing_) return ledgerBalanceOf(*statedClosing_, mappedRows_, excludedRowIDs_);
+    if (const auto balances = balanceCheck()) return balances->closing;
+    return std::nullopt;
 }
 
 std::string ConversionFlowViewModel::defaultExportFileName() const {
@@ -896,12 +909,19 @@ Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesyst
     std::optional<std::string> failure;
     qfx::StreamOptions options;
     options.threads = std::max(1u, services_.mappingThreads);
+    options.rules = qfx::DocumentRules::of(selectedProfile_ ? &*selectedProfile_ : nullptr);
+    // Named by its row and column before anything is written: the encoder could only name a line
+    // of a file the user never sees.
+    if (options.rules.text == mapping::QFXText::windows1252)
+        if (const auto found = findTextNotInEncoding(mappedRows_, excludedRowIDs_, selectedProfile_ ? &*selectedProfile_ : nullptr))
+            return unexpected(firstCharacterNotInEncoding(*found) + ".");
+    const bool encode = qfx::storedInWindows1252(options.rules.text);
     const auto sink = [&](std::string_view piece) {
         if (cancelled && cancelled()) {
             failure = "cancelled";
             return false;
         }
-        const auto encoded = encoder.encode(piece);
+        const auto encoded = encode ? encoder.encode(piece) : Result<std::string_view, qfx::Windows1252Error>(piece);
         if (!encoded) {
             failure = encoded.error().description();
             return false;
@@ -912,16 +932,15 @@ Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesyst
         }
         return true;
     };
-    // The closing balance, when the balance column gives one.
-    qfx::QFXWriter::Balance closing;
-    if (const auto balances = balanceCheck()) closing = balances->closing;
+    // The closing balance, when the user or the balance column gives one.
+    const qfx::QFXWriter::Balance closing = closingBalance();
     const auto rows = allRowsExportable();
     const bool complete =
         rows ? qfx::QFXWriter::streamDocumentByReference(settings, *rows, clock().now(), sink, options, closing)
              : qfx::QFXWriter::streamDocumentByReference(settings, exportableTransactionRefs(), clock().now(), sink,
                                                          options, closing);
     if (!complete) return unexpected(failure.value_or("The document was not completed."));
-    if (auto finished = encoder.finish(); !finished) return unexpected(finished.error().description());
+    if (auto finished = encoder.finish(); encode && !finished) return unexpected(finished.error().description());
     return writer->commit();
 }
 
@@ -1003,6 +1022,9 @@ std::vector<ConversionFlowViewModel::Hint> ConversionFlowViewModel::hints() cons
                            std::to_string(first) + ".",
                        first, {}});
     }
+    if (const auto found = findTextNotInEncoding(mappedRows_, excludedRowIDs_, selectedProfile_ ? &*selectedProfile_ : nullptr))
+        out.push_back({"textNotInEncoding", textNotInEncodingHint(*found),
+                       found->firstRows.empty() ? std::nullopt : std::optional(found->firstRows.front())});
     const import::SheetGrid *grid = currentGrid();
     if (grid == nullptr) return out;
     const import::ReadingNotes &notes = grid->readingNotes();

@@ -11,6 +11,7 @@
 
 #include "base/result.h"
 #include "flow/export_check.h"
+#include "flow/file_findings.h"
 #include "flow/services.h"
 #include "import/sheet_grid.h"
 #include "mapping/balance_check.h"
@@ -203,6 +204,14 @@ public:
     // The balance column's findings over the rows that would be exported (closing balance, rows
     // that do not add up); nothing when the selected profile maps no balance column.
     std::optional<mapping::BalanceCheck> balanceCheck() const;
+    // The statement's closing balance as the user gives it (the confirmation sheet, --closing-balance):
+    // written as the ledger balance in place of the balance column's, until set to nothing. Kept
+    // across files and remaps.
+    void setStatedClosingBalance(std::optional<StatedBalance> balance) { statedClosing_ = std::move(balance); }
+    const std::optional<StatedBalance> &statedClosingBalance() const { return statedClosing_; }
+    // The ledger balance the export writes: the stated one, else the balance column's; nothing
+    // writes 0.00.
+    std::optional<mapping::LedgerBalance> closingBalance() const;
 
     // Export.
     std::vector<mapping::Transaction> exportableTransactions() const;
@@ -219,7 +228,7 @@ public:
     // The sheet of that name (exact, else ignoring letter case); nothing when there is none.
     std::optional<std::size_t> sheetNamed(std::string_view name) const;
     std::string defaultExportFileName() const;
-    // Writes atomically in Windows-1252; on failure the destination is left as it was and the
+    // Writes atomically in the profile's text form (Windows-1252, or UTF-8); on failure the destination is left as it was and the
     // failure's description comes back.
     // `cancelled`, when given and true meanwhile (set from another thread), stops the write at its
     // next piece: the destination stays as it was and the failure says "cancelled".
@@ -327,6 +336,7 @@ private:
         std::vector<mapping::MappingProfile> profiles;
     };
     std::optional<GivenUpSheet> givenUp_;
+    std::optional<StatedBalance> statedClosing_;
 };
 
 } // namespace tv::flow

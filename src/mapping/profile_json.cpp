@@ -269,10 +269,15 @@ std::optional<int> intFromJson(const json &value) {
 }
 
 json encodeAccountSettings(const AccountSettings &settings) {
-    return json{{"bankID", settings.bankID},
-                {"accountID", settings.accountID},
-                {"accountType", toCode(settings.accountType)},
-                {"currency", settings.currency}};
+    json encoded{{"bankID", settings.bankID},
+                 {"accountID", settings.accountID},
+                 {"accountType", toCode(settings.accountType)},
+                 {"currency", settings.currency}};
+    // Only when set: settings without them are written as they always were.
+    if (!settings.fiOrg.empty()) encoded["fiOrg"] = settings.fiOrg;
+    if (!settings.fiId.empty()) encoded["fiId"] = settings.fiId;
+    if (!settings.intuBid.empty()) encoded["intuBid"] = settings.intuBid;
+    return encoded;
 }
 
 Result<AccountSettings, ProfileDecodeError> decodeAccountSettings(const json &object) {
@@ -292,6 +297,13 @@ Result<AccountSettings, ProfileDecodeError> decodeAccountSettings(const json &ob
     auto currency = requiredString(object, "currency");
     if (!currency) return tv::unexpected(currency.error());
     settings.currency = std::move(*currency);
+    for (const auto &[key, member] : {std::pair{"fiOrg", &AccountSettings::fiOrg}, std::pair{"fiId", &AccountSettings::fiId},
+                                      std::pair{"intuBid", &AccountSettings::intuBid}}) {
+        const json *value = optionalMember(object, key);
+        if (value == nullptr) continue;
+        if (!value->is_string()) return fail(std::string("\"") + key + "\" is not a string");
+        settings.*member = value->get_ref<const std::string &>();
+    }
     return settings;
 }
 
@@ -403,6 +415,8 @@ json encodeProfile(const MappingProfile &profile) {
     if (!profile.sheetName.empty()) encoded["sheetName"] = profile.sheetName;
     if (profile.noHeaderRow) encoded["noHeaderRow"] = true;
     if (!profile.encoding.empty()) encoded["encoding"] = profile.encoding;
+    if (profile.qfxText != QFXText::windows1252) encoded["qfxText"] = toCode(profile.qfxText);
+    if (profile.qfxTarget != QFXTarget::generic) encoded["qfxTarget"] = toCode(profile.qfxTarget);
     return encoded;
 }
 
@@ -475,6 +489,17 @@ Result<MappingProfile, ProfileDecodeError> decodeProfile(const json &object) {
     if (const json *none = optionalMember(object, "noHeaderRow")) {
         if (!none->is_boolean()) return fail("\"noHeaderRow\" is not true or false");
         profile.noHeaderRow = none->get<bool>();
+    }
+    if (const json *text = optionalMember(object, "qfxText")) {
+        const auto code = text->is_string() ? qfxTextFromCode(text->get_ref<const std::string &>()) : std::nullopt;
+        if (!code) return fail("\"qfxText\" is not one of " + codeList(allQFXTexts));
+        profile.qfxText = *code;
+    }
+    if (const json *target = optionalMember(object, "qfxTarget")) {
+        const auto code =
+            target->is_string() ? qfxTargetFromCode(target->get_ref<const std::string &>()) : std::nullopt;
+        if (!code) return fail("\"qfxTarget\" is not one of " + codeList(allQFXTargets));
+        profile.qfxTarget = *code;
     }
     return profile;
 }

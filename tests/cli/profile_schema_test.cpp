@@ -72,6 +72,11 @@ TEST(ProfileSchema, KnowsEveryKeyTheWriterWrites) {
     profile.sheetName = "Sheet";
     profile.noHeaderRow = true;
     profile.encoding = "windows-1250";
+    profile.qfxText = tv::mapping::QFXText::latin;
+    profile.qfxTarget = tv::mapping::QFXTarget::quicken;
+    profile.accountSettings.fiOrg = "Example Bank";
+    profile.accountSettings.fiId = "10898";
+    profile.accountSettings.intuBid = "10898";
     const json written = encodeProfile(profile);
     const json s = schema();
     EXPECT_EQ(keysOf(written), keysOf(s["properties"]));
