@@ -64,6 +64,9 @@ struct FlowSession {
     XdgDesktop desktop;
     std::optional<std::filesystem::path> supportFolder;
     std::unique_ptr<flow::ConversionFlowViewModel> flow;
+    // The open switched to another profile whose identifiers the file holds, and the profile the
+    // command named was chosen again: the flow's notice speaks of a switch that did not hold.
+    bool profileSwitchTakenBack = false;
 };
 
 // The command's session, made on first use and never destroyed. A command runs once per process,

@@ -43,7 +43,8 @@ std::string noProfileNote(const flow::ConversionFlowViewModel &flow) {
     return note;
 }
 
-void writePreview(const flow::ConversionFlowViewModel &flow, Output &out) {
+void writePreview(const FlowSession &session, Output &out) {
+    const flow::ConversionFlowViewModel &flow = *session.flow;
     const auto *grid = flow.currentGrid();
     out.raw("{\"sheet\":");
     if (grid != nullptr)
@@ -60,7 +61,11 @@ void writePreview(const flow::ConversionFlowViewModel &flow, Output &out) {
         out.jsonString(flow.selectedProfile()->name);
     else
         out.raw("null");
-    out.raw(",\"profileNotice\":").jsonOptionalString(flow.profileNotice());
+    out.raw(",\"profileNotice\":");
+    if (flow.profileNotice() && !session.profileSwitchTakenBack)
+        out.jsonString(*flow.profileNotice());
+    else
+        out.raw("null");
     out.raw(",\"rows\":[\n");
 
     const auto &statuses = flow.rowStatuses();
@@ -169,7 +174,7 @@ void addPreviewCommand(CLI::App &app, Runner &run) {
             FlowSession &session = processSession();
             openWithOptions(session, *options);
             Output out;
-            writePreview(*session.flow, out);
+            writePreview(session, out);
             out.finish();
             if (!session.flow->selectedProfile())
                 std::fprintf(stderr, "%s\n", noProfileNote(*session.flow).c_str());
