@@ -2,6 +2,7 @@
 
 #include "base/currency_code.h"
 #include "base/text.h"
+#include "mapping/date_pattern.h"
 #include "mapping/profile_json.h"
 
 #include <algorithm>
@@ -110,7 +111,8 @@ std::vector<std::string> valueWarnings(const mapping::MappingProfile &profile) {
     std::vector<std::string> out;
     const auto &account = profile.accountSettings;
     if (blank(profile.name)) out.push_back("the profile's name is empty");
-    if (blank(account.bankID))
+    // A card statement writes no BANKID.
+    if (blank(account.bankID) && account.accountType != mapping::AccountType::creditCard)
         out.push_back("the bank id is empty: the QFX file's BANKID will be empty (set it with bank-id=…)");
     if (blank(account.accountID))
         out.push_back("the account id is empty: the QFX file's ACCTID will be empty (set it with account-id=…)");
@@ -121,6 +123,8 @@ std::vector<std::string> valueWarnings(const mapping::MappingProfile &profile) {
                             : std::string("a conversion is refused until it is one (such as USD, EUR or GBP)")) +
                       " (set it with account-currency=…)");
     }
+    if (auto problem = mapping::datePatternProblem(profile.dateFormat.pattern))
+        out.push_back(*problem + " Its dates are error rows (set it with date-pattern=…)");
     return out;
 }
 

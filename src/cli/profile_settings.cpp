@@ -5,6 +5,7 @@
 #include "cli/profile_checks.h"
 #include "flow/preview_summary.h"
 #include "import/sheet_grid.h"
+#include "mapping/date_pattern.h"
 #include "mapping/field_template.h"
 #include "mapping/profile_json.h"
 
@@ -229,7 +230,10 @@ std::vector<Setting> makeSettings() {
     order.valueName = "ORDER";
     all.push_back(std::move(order));
     Setting pattern = text("date-pattern", "An ICU date pattern that alone reads the dates (dd.MM.yyyy, d MMM yyyy); empty for none",
-                           [](MappingProfile &p, const std::string &v, const std::string &) { p.dateFormat.pattern = v; });
+                           [](MappingProfile &p, const std::string &v, const std::string &shown) {
+                               if (auto problem = mapping::datePatternProblem(v)) throw usage(shown, *problem);
+                               p.dateFormat.pattern = v;
+                           });
     pattern.valueName = "PATTERN";
     all.push_back(std::move(pattern));
     Setting locale = text("date-locale", "The language of month names besides English (an ICU locale: de, nl_NL)",

@@ -3,6 +3,7 @@
 #include "base/atomic_file.h"
 #include "base/currency_code.h"
 #include "base/text.h"
+#include "flow/date_hints.h"
 #include "flow/header_detection.h"
 #include "flow/preview_summary.h"
 #include "import/csv_importer.h"
@@ -927,6 +928,9 @@ std::vector<ConversionFlowViewModel::Hint> ConversionFlowViewModel::hints() cons
                            "); dates that could be either are read month first. Set the date format on the "
                            "Mapping tab's profile if that is wrong.",
                        *monthFirst + 1});
+    if (selectedProfile_)
+        if (auto line = datesWithoutYearHint(selectedProfile_->dateFormat, mappedRows_))
+            out.push_back({"datesWithoutYear", std::move(*line), {}});
     if (const auto balances = balanceCheck(); balances && balances->rowsNotAddingUp > 0) {
         const std::size_t first = *balances->firstNotAddingUp + 1;
         out.push_back({"balanceDisagrees",

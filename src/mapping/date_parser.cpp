@@ -1,5 +1,6 @@
 #include "mapping/date_parser.h"
 
+#include "mapping/date_pattern.h"
 #include "mapping/icu_memory.h"
 
 #include <unicode/gregocal.h>
@@ -125,21 +126,36 @@ std::optional<Day> IcuDateParser::parse(std::string_view text) const {
 
 // The profile's ICU pattern, in English and in the profile's locale, read strictly as the
 // reference patterns are.
+//
+// A pattern without a year is read with a leap year appended (so that 29 February reads), and the
+// date then goes in the latest year that does not put it after today.
 struct DateParser::Pattern {
     std::vector<std::unique_ptr<icu::SimpleDateFormat>> formats;
     std::unique_ptr<icu::Calendar> scratch;
+    bool yearless = false;
+    Day today;
 
-    Pattern(const std::string &pattern, const std::string &locale, int currentYear) {
+    static constexpr std::string_view leapYearSuffix = " 2000";
+
+    Pattern(const std::string &pattern, const std::string &locale, int currentYear, Day today)
+        : yearless(!datePatternFields(pattern).year), today(today) {
         const double centuryStart = centuryStartMs(currentYear);
+        const std::string read = yearless ? pattern + " yyyy" : pattern;
         std::vector<icu::Locale> locales{icu::Locale("en_US_POSIX")};
         if (!locale.empty()) locales.emplace_back(locale.c_str());
         for (const icu::Locale &where : locales)
-            if (auto format = strictFormat(pattern, where, centuryStart)) formats.push_back(std::move(format));
+            if (auto format = strictFormat(read, where, centuryStart)) formats.push_back(std::move(format));
         if (!formats.empty()) scratch.reset(madeOrThrow(formats.front()->getCalendar()->clone()));
     }
 
     std::optional<Day> parse(std::string_view text) const {
         if (text.empty() || !scratch) return std::nullopt;
+        std::string withYear;
+        if (yearless) {
+            withYear.reserve(text.size() + leapYearSuffix.size());
+            withYear.append(text).append(leapYearSuffix);
+            text = withYear;
+        }
         const icu::UnicodeString u =
             icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
         for (const auto &format : formats) {
@@ -153,16 +169,19 @@ struct DateParser::Pattern {
             const int month = scratch->get(UCAL_MONTH, status) + 1;
             const int day = scratch->get(UCAL_DATE, status);
             if (U_FAILURE(status) || era != icu::GregorianCalendar::AD) continue;
+            if (yearless) return civilDay(yearNotAfter(unsigned(month), unsigned(day), today), unsigned(month), unsigned(day));
             return civilDay(year, unsigned(month), unsigned(day));
         }
         return std::nullopt;
     }
 };
 
-DateParser::DateParser(int currentYear, const DateFormat &format, bool ambiguousDayFirst)
+DateParser::DateParser(int currentYear, const DateFormat &format, bool ambiguousDayFirst, std::optional<Day> today)
     : centuryStart_(centuryStartFor(currentYear)), format_(format), ambiguousDayFirst_(ambiguousDayFirst),
       icu_(currentYear) {
-    if (!format_.pattern.empty()) pattern_ = std::make_unique<Pattern>(format_.pattern, format_.locale, currentYear);
+    if (!format_.pattern.empty())
+        pattern_ = std::make_unique<Pattern>(format_.pattern, format_.locale, currentYear,
+                                             today.value_or(civilDay(currentYear, 12, 31)));
 }
 
 DateParser::DateParser(DateParser &&) noexcept = default;

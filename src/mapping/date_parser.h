@@ -62,7 +62,10 @@ class DateParser {
 public:
     // `ambiguousDayFirst`: automatic reading of a column whose dates can only be day first where
     // they are not ambiguous; its ambiguous dates ("05/03/2021") are then read day first too.
-    explicit DateParser(int currentYear, const DateFormat &format = {}, bool ambiguousDayFirst = false);
+    // `today` places the dates of a pattern without a year (see date_pattern.h); without it, the
+    // last day of `currentYear`.
+    explicit DateParser(int currentYear, const DateFormat &format = {}, bool ambiguousDayFirst = false,
+                        std::optional<Day> today = std::nullopt);
     DateParser(DateParser &&) noexcept;
     DateParser &operator=(DateParser &&) noexcept;
     ~DateParser();

@@ -15,8 +15,10 @@
 namespace tv::mapping {
 
 MappingContext MappingContext::at(std::chrono::system_clock::time_point now) {
-    const std::chrono::year_month_day ymd{std::chrono::floor<std::chrono::days>(now)};
-    return MappingContext{int(ymd.year())};
+    const Day today = std::chrono::time_point_cast<Day::duration>(std::chrono::floor<std::chrono::days>(now));
+    MappingContext context{int(std::chrono::year_month_day{today}.year())};
+    context.today = today;
+    return context;
 }
 
 MappingContext MappingContext::current() { return from(base::SystemClock()); }
@@ -150,7 +152,7 @@ struct RowMapper::Impl {
     Impl(RowView headerRow, const MappingProfile &profile, std::string_view currency,
          const MappingContext &context)
         : columns(columnList(profile)), balance(profile), accountCurrency(currency),
-          dates(context.currentYear, profile.dateFormat, context.ambiguousDatesDayFirst) {
+          dates(context.currentYear, profile.dateFormat, context.ambiguousDatesDayFirst, context.today) {
         for (const auto &[column, field] : columns) {
             switch (field) {
             case QFXField::date: dateColumns.push_back(column); break;

@@ -1,0 +1,30 @@
+#include "flow/date_hints.h"
+
+#include "mapping/date_pattern.h"
+
+#include <chrono>
+#include <set>
+
+namespace tv::flow {
+
+std::optional<std::string> datesWithoutYearHint(const mapping::DateFormat &format,
+                                                const std::vector<mapping::MappedRow> &rows) {
+    if (format.pattern.empty() || mapping::datePatternFields(format.pattern).year) return std::nullopt;
+    std::set<int> years;
+    for (const auto &row : rows)
+        if (const auto *transaction = row.transaction())
+            years.insert(int(std::chrono::year_month_day{transaction->date}.year()));
+    if (years.empty()) return std::nullopt;
+    std::string list;
+    std::size_t i = 0;
+    for (const int year : years) {
+        if (i > 0) list += i + 1 == years.size() ? " and " : ", ";
+        list += std::to_string(year);
+        ++i;
+    }
+    return "The dates have no year: they were read in " + list +
+           (years.size() == 1 ? ", the latest year that does not put them after today."
+                              : ", the latest years that do not put them after today.");
+}
+
+} // namespace tv::flow
