@@ -147,7 +147,7 @@ TEST(RowMapper, ReadAmount_Table) {
         {"+0.75", "0.75"},       {"12.", "12"},
         {"1e3", "1000"},         {"1E-2", "0.01"},     {"1e", "1"},
         {"2e+", "2"},            {"-0", "0"},
-        {"(12.50)", nullptr},    {"$12.50", nullptr},  {".5", nullptr},
+        {"(12.50)", nullptr},    {"$12.50", nullptr},  {".5", "0.5"}, // no digit before the point
         {"", nullptr},           {"-", nullptr},       {"CR 12", nullptr},
         // Read without a word before, these would now be wrong numbers (see amount_reader.h).
         {"12.50 CR", nullptr},   {"1.234,56", nullptr}, {" , 5 ", nullptr}, {"12.50-", nullptr},
