@@ -166,8 +166,10 @@ std::optional<base::Decimal> decimalOf(std::string_view number, bool exponent) {
 // Right-to-left and left-to-right marks (U+200E, U+200F, U+061C) that a right-to-left text puts
 // around a number or a sign: no part of the amount.
 bool holdsDirectionalMark(std::string_view s) {
-    for (std::size_t i = s.find_first_of("\xD8\xE2"); i != std::string_view::npos; i = s.find_first_of("\xD8\xE2", i + 1))
-        if (at(s, i, "\xE2\x80\x8E") || at(s, i, "\xE2\x80\x8F") || at(s, i, "\xD8\x9C")) return true;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0xD8 &&
+            (at(s, i, "\xE2\x80\x8E") || at(s, i, "\xE2\x80\x8F") || at(s, i, "\xD8\x9C")))
+            return true;
     return false;
 }
 
