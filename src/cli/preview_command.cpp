@@ -26,6 +26,7 @@ const char *dispositionCode(const mapping::RowDiagnostics::RowStatus::Dispositio
     using Status = mapping::RowDiagnostics::RowStatus;
     if (std::holds_alternative<Status::Included>(disposition)) return "included";
     if (std::holds_alternative<Status::ExcludedByUser>(disposition)) return "excludedByUser";
+    if (std::holds_alternative<Status::LeftOutByRule>(disposition)) return "leftOutByRule";
     return "error";
 }
 
@@ -97,6 +98,9 @@ void writePreview(const FlowSession &session, Output &out) {
             out.raw(",\"payee\":").jsonString(t->payee);
             out.raw(",\"memo\":").jsonString(t->memo);
             out.raw(",\"error\":null}");
+        } else if (const auto *leftOut = row.leftOut()) {
+            out.raw(",\"date\":null,\"amount\":null,\"payee\":null,\"memo\":null,\"error\":null,\"rule\":");
+            out.jsonString(leftOut->ruleName).raw("}");
         } else {
             out.raw(",\"date\":null,\"amount\":null,\"payee\":null,\"memo\":null,\"error\":");
             out.jsonString(row.error()->message).raw("}");
@@ -110,6 +114,7 @@ void writePreview(const FlowSession &session, Output &out) {
     out.raw(",\"excluded\":").number(summary.excluded);
     out.raw(",\"errors\":").number(summary.errors);
     out.raw(",\"duplicates\":").number(summary.duplicates);
+    if (summary.leftOut > 0) out.raw(",\"leftOut\":").number(summary.leftOut);
     out.raw("},\"summaryLine\":").jsonString(flow::previewSummaryLine(summary));
     // Only when there is something to point out: the hints under the window's summary.
     if (const auto hints = flow.hints(); !hints.empty()) {

@@ -72,11 +72,13 @@ json encodeCondition(const RenameCondition &condition) {
 json encodeRenameRule(const RenameRule &rule) {
     json conditions = json::array();
     for (const auto &condition : rule.conditions) conditions.push_back(encodeCondition(condition));
-    return json{{"id", rule.id.toString()},
-                {"name", rule.name},
-                {"conditions", std::move(conditions)},
-                {"payeeTemplate", rule.payeeTemplate},
-                {"memoTemplate", rule.memoTemplate}};
+    json out{{"id", rule.id.toString()},
+             {"name", rule.name},
+             {"conditions", std::move(conditions)},
+             {"payeeTemplate", rule.payeeTemplate},
+             {"memoTemplate", rule.memoTemplate}};
+    if (rule.skip) out["skip"] = true; // written only when set: other rules keep their JSON
+    return out;
 }
 
 // An object keyed by column index. Two names for the same index ("7" and "07") would leave the
@@ -214,6 +216,10 @@ Decoded<RenameRule> decodeRenameRule(const json &object) {
     auto memo = requiredString(object, "memoTemplate");
     if (!memo) return tv::unexpected(memo.error());
     rule.memoTemplate = std::move(*memo);
+    if (const json *skip = optionalMember(object, "skip")) {
+        if (!skip->is_boolean()) return fail("\"skip\" is not true or false");
+        rule.skip = skip->get<bool>();
+    }
     return rule;
 }
 

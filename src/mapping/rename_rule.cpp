@@ -97,6 +97,8 @@ struct PreparedCondition {
             high = std::max(*value, *upper);
             break;
         }
+        case RenameOperator::isEmpty:
+            break;
         case RenameOperator::regex:
             if (base::isBlank(condition.value)) {
                 never = true;
@@ -117,10 +119,15 @@ struct PreparedCondition {
     }
 
     bool test(RowView row, std::string &scratch) {
+        if (op == RenameOperator::isEmpty)
+            return column >= 0 && (static_cast<std::size_t>(column) >= row.size() ||
+                                   base::isBlank(row[static_cast<std::size_t>(column)]));
         if (never || column < 0 || static_cast<std::size_t>(column) >= row.size()) return false;
         const std::string_view cell = base::trim(row[static_cast<std::size_t>(column)]);
         if (cell.empty()) return false;
         switch (op) {
+        case RenameOperator::isEmpty:
+            return false;
         case RenameOperator::amountEquals:
         case RenameOperator::amountBetween: {
             const auto amount = readAmount(cell, *format);
@@ -152,6 +159,7 @@ struct PreparedCondition {
 
 struct PreparedRule {
     Uuid id;
+    bool skip = false;
     std::vector<PreparedCondition> conditions;
     // A rule without conditions, or with a template that does not compile, never matches.
     bool usable = true;
@@ -209,9 +217,12 @@ PreparedRenameRules::PreparedRenameRules(const std::vector<RenameRule> &rules, R
     for (const RenameRule &rule : rules) {
         PreparedRule prepared;
         prepared.id = rule.id;
+        prepared.skip = rule.skip;
+        // A rule that skips renames nothing: its templates, whatever they say, play no part.
         prepared.usable = !rule.conditions.empty() &&
-                          prepareTemplate(rule.payeeTemplate, QFXField::payee, headerRow, prepared.payee) &&
-                          prepareTemplate(rule.memoTemplate, QFXField::memo, headerRow, prepared.memo);
+                          (rule.skip ||
+                           (prepareTemplate(rule.payeeTemplate, QFXField::payee, headerRow, prepared.payee) &&
+                            prepareTemplate(rule.memoTemplate, QFXField::memo, headerRow, prepared.memo)));
         if (prepared.usable) {
             prepared.conditions.reserve(rule.conditions.size());
             for (const RenameCondition &condition : rule.conditions)
@@ -237,7 +248,7 @@ std::optional<RenameResult> PreparedRenameRules::firstMatch(RowView row) {
         const bool all = std::all_of(rule.conditions.begin(), rule.conditions.end(),
                                      [&](PreparedCondition &c) { return c.test(row, d.scratch); });
         if (!all) continue;
-        RenameResult result{rule.id, std::nullopt, std::nullopt};
+        RenameResult result{rule.id, std::nullopt, std::nullopt, rule.skip};
         if (rule.payee) result.payee = rule.payee->render(row, d.payeeTransforms);
         if (rule.memo) result.memo = rule.memo->render(row, d.memoTransforms);
         return result;
@@ -268,7 +279,9 @@ std::vector<std::string> conditionIssues(const RenameRule &rule, RowView headerR
                 issues.push_back(prefix + ": column " + columnNumber + " is '" + std::string(here) +
                                  "' here, not '" + std::string(saved) + "'.");
         }
-        if (isAmountOperator(condition.op)) {
+        if (condition.op == RenameOperator::isEmpty) {
+            // No value to check.
+        } else if (isAmountOperator(condition.op)) {
             if (!readAmount(condition.value, format))
                 issues.push_back(prefix + ": amount is missing or not a number.");
             if (condition.op == RenameOperator::amountBetween && !readAmount(condition.upperValue, format))
@@ -285,6 +298,7 @@ std::vector<std::string> conditionIssues(const RenameRule &rule, RowView headerR
 
 std::vector<std::string> templateIssues(const RenameRule &rule, RowView headerRow) {
     std::vector<std::string> issues;
+    if (rule.skip) return issues;
     const std::pair<const std::string *, QFXField> templates[] = {
         {&rule.payeeTemplate, QFXField::payee}, {&rule.memoTemplate, QFXField::memo}};
     for (const auto &[text, field] : templates) {

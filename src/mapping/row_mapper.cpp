@@ -96,6 +96,9 @@ struct RowMapper::Impl {
     PreparedTransforms memoTransforms;
     PreparedRenameRules renameRules;
     bool hasRenameRules = false;
+    // Rules that leave rows out are asked before anything is read, so that a row a rule leaves
+    // out (a balance line, a row without an amount) never becomes an error row.
+    std::vector<std::pair<Uuid, std::string>> skipRuleNames;
     std::string scratch;
     // The rows' texts, side by side instead of one heap block each.
     base::SharedText::Arena texts;
@@ -187,6 +190,8 @@ struct RowMapper::Impl {
         payeeTransforms = transformsFor(QFXField::payee);
         memoTransforms = transformsFor(QFXField::memo);
         hasRenameRules = !profile.renameRules.empty();
+        for (const RenameRule &rule : profile.renameRules)
+            if (rule.skip) skipRuleNames.emplace_back(rule.id, rule.name);
         if (hasRenameRules)
             renameRules = PreparedRenameRules(profile.renameRules, headerRow, profile.columnTransforms,
                                               profile.amountFormat);
@@ -274,6 +279,16 @@ struct RowMapper::Impl {
     // Transaction, an Outcome and a MappedRow on the way there.
     void mapInto(RowView row, MappedRow::Outcome &outcome) {
         auto fail = [&](std::string message) { outcome = RowError{std::move(message)}; };
+        std::optional<RenameResult> renamed;
+        const bool askedRules = !skipRuleNames.empty();
+        if (askedRules) {
+            renamed = renameRules.firstMatch(row);
+            if (renamed && renamed->skip) {
+                for (const auto &[id, name] : skipRuleNames)
+                    if (id == renamed->ruleID) outcome = LeftOutByRule{id, name};
+                return;
+            }
+        }
         const auto dateCell = dateCellOf(dateColumns, row);
         if (!dateCell) return fail("Missing or unmapped date");
         const auto date = parseDate(*dateCell);
@@ -311,8 +326,7 @@ struct RowMapper::Impl {
             return fail(*message);
         }
 
-        std::optional<RenameResult> renamed;
-        if (hasRenameRules) renamed = renameRules.firstMatch(row);
+        if (hasRenameRules && !askedRules) renamed = renameRules.firstMatch(row);
         if (renamed && renamed->payee) t.payee = renamedText(renamedPayees, renamed->ruleID, *renamed->payee);
         else t.payee = t.originalPayee;
         if (renamed && renamed->memo) t.memo = renamedText(renamedMemos, renamed->ruleID, *renamed->memo);

@@ -34,6 +34,48 @@ TEST_F(BankHabitsTest, DatesWithoutAYearTakeTheLatestYearNotAfterTodayAndSaySo) 
     EXPECT_THAT(r.err, HasSubstr("names no day"));
 }
 
+// Opening and closing balance lines and rows without an amount: left out by rules, counted apart,
+// never an error that holds the export back, whatever their row numbers are next month.
+TEST_F(BankHabitsTest, RulesThatLeaveRowsOutKeepEveryMonthsExportGoing) {
+    writeFile(root / "month.csv", "Date,Description,Amount\n"
+                                  "31/12/2017,Saldo iniziale,\"26.851,95\"\n"
+                                  "02/01/2018,Coffee,\"-3,50\"\n"
+                                  "03/01/2018,Pending card payment,\n"
+                                  "04/01/2018,Books,\"-12,00\"\n"
+                                  "31/01/2018,Saldo contabile,\"26.836,45\"\n");
+    const std::string file = (root / "month.csv").string();
+    Outcome r = run({"profiles", "new", "Conto", "--from", file, "--date", "Date", "--amount", "Amount", "--payee",
+                     "Description", "--decimal-mark", ",", "--date-order", "dayFirst"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = run({"profiles", "rule", "add", "Conto", "--if", "Description startsWith Saldo", "--skip", "--rule-name",
+             "Balance lines", "--from", file});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("leaves the rows out of the export"));
+    r = run({"profiles", "rule", "add", "Conto", "--if", "3 isEmpty", "--skip", "--rule-name", "No amount"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(run({"profiles", "rule", "add", "Conto", "--if", "3 isEmpty 5", "--skip"}).exitCode, 2);
+    EXPECT_EQ(run({"profiles", "rule", "add", "Conto", "--if", "3 isEmpty", "--skip", "--set-payee", "X"}).exitCode, 2);
+
+    r = run({"preview", file, "--profile", "Conto"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const json preview = json::parse(r.out);
+    EXPECT_EQ(preview["rows"][0]["disposition"], "leftOutByRule");
+    EXPECT_EQ(preview["rows"][0]["status"], "Left out by rule \u201CBalance lines\u201D");
+    EXPECT_EQ(preview["rows"][0]["rule"], "Balance lines");
+    EXPECT_EQ(preview["rows"][2]["rule"], "No amount");
+    EXPECT_EQ(preview["rows"][4]["disposition"], "leftOutByRule");
+    EXPECT_EQ(preview["summary"]["leftOut"], 3);
+    EXPECT_EQ(preview["summary"]["errors"], 0);
+    EXPECT_EQ(preview["summaryLine"], "5 rows \u00B7 2 will be exported \u00B7 3 left out by rules");
+
+    r = run({"convert", file, "--profile", "Conto", "--yes", "-o", (root / "month.qfx").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("Transactions: 2"));
+    const std::string qfx = readFile(root / "month.qfx");
+    EXPECT_THAT(qfx, Not(HasSubstr("Saldo")));
+    EXPECT_THAT(qfx, HasSubstr("<TRNAMT>-3.50"));
+}
+
 // A card statement writes no BANKID, so a card profile is not warned that it has none; a bank
 // account still is. A stored pattern that names no day is told when the profile is read.
 TEST_F(BankHabitsTest, WarningsOnProfilesReadFitTheAccount) {

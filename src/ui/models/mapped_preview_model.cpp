@@ -90,7 +90,10 @@ QVariant MappedPreviewModel::data(const QModelIndex &index, int role) const {
         case dateColumn:
             if (transaction == nullptr) return tr("Row %1").arg(flow::previewRowNumber(*row));
             return QLocale().toString(dateOf(transaction->date), QLocale::ShortFormat);
-        case payeeColumn: return transaction != nullptr ? fromUtf8(transaction->payee) : fromUtf8(row->error()->message);
+        case payeeColumn:
+            if (transaction != nullptr) return fromUtf8(transaction->payee);
+            if (const auto *error = row->error()) return fromUtf8(error->message);
+            return QString();
         case memoColumn: return transaction != nullptr ? fromUtf8(transaction->memo) : QString();
         case amountColumn: return transaction != nullptr ? amountText(transaction->amount) : QString();
         case statusColumn:

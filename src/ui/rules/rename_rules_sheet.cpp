@@ -232,6 +232,7 @@ QString RenameConditionRow::operatorText(RenameOperator op) {
     case RenameOperator::regex: return QStringLiteral("matches regex");
     case RenameOperator::amountEquals: return QStringLiteral("amount equals");
     case RenameOperator::amountBetween: return QStringLiteral("amount between");
+    case RenameOperator::isEmpty: return QStringLiteral("is empty");
     }
     return {};
 }
@@ -307,6 +308,7 @@ void RenameConditionRow::layOutValueFields(RenameOperator op) {
         value_->setMaximumWidth(QWIDGETSIZE_MAX);
     }
     value_->setAccessibleName(value_->placeholderText());
+    value_->setVisible(op != RenameOperator::isEmpty); // nothing to compare with
     and_->setVisible(range);
     upper_->setVisible(range);
     // A single value field takes the row's spare width; the two bounds keep their fixed widths
