@@ -26,6 +26,7 @@ const json &specimen() {
         profile.fieldTemplates[mapping::QFXField::payee] = "{a}";
         mapping::RenameRule rule;
         rule.conditions.emplace_back();
+        rule.skip = true;
         profile.renameRules.push_back(rule);
         profile.identifiers.push_back("1234");
         profile.amountFormat.flipSign = true;

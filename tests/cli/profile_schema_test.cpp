@@ -66,6 +66,7 @@ TEST(ProfileSchema, KnowsEveryKeyTheWriterWrites) {
     profile.columnTransforms[QFXField::payee][0].push_back({"a", "b"});
     RenameRule rule;
     rule.conditions.emplace_back();
+    rule.skip = true;
     profile.renameRules.push_back(rule);
     profile.amountFormat.flipSign = true;
     profile.dateFormat.order = DateOrder::dayFirst;
