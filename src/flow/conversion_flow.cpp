@@ -921,7 +921,8 @@ std::vector<ConversionFlowViewModel::Hint> ConversionFlowViewModel::hints() cons
     for (std::string &line : patternGiveUpLines(patternGiveUps_)) out.push_back({"patternTooSlow", std::move(line), {}});
     // The column's order was left to each row: say where the two kinds are, numbered as the preview
     // numbers rows.
-    const auto &[dayFirst, monthFirst] = dateEvidence_;
+    const auto &dayFirst = dateEvidence_.dayFirstOnly;
+    const auto &monthFirst = dateEvidence_.monthFirstOnly;
     if (dayFirst && monthFirst)
         out.push_back({"datesDisagree",
                        "Some dates can only be day first (row " + std::to_string(*dayFirst + 1) +
@@ -929,9 +930,12 @@ std::vector<ConversionFlowViewModel::Hint> ConversionFlowViewModel::hints() cons
                            "); dates that could be either are read month first. Set the date format on the "
                            "Mapping tab's profile if that is wrong.",
                        *monthFirst + 1});
-    if (selectedProfile_)
+    if (selectedProfile_) {
         if (auto line = datesWithoutYearHint(selectedProfile_->dateFormat, mappedRows_))
             out.push_back({"datesWithoutYear", std::move(*line), {}});
+        if (auto line = datesAmbiguousHint(selectedProfile_->dateFormat, dateEvidence_))
+            out.push_back({"datesAmbiguous", std::move(*line), *dateEvidence_.bothWays + 1});
+    }
     if (const auto balances = balanceCheck(); balances && balances->rowsNotAddingUp > 0) {
         const std::size_t first = *balances->firstNotAddingUp + 1;
         out.push_back({"balanceDisagrees",

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "mapping/date_format.h"
+#include "mapping/row_mapper.h"
 #include "mapping/transaction.h"
 
 #include <optional>
@@ -15,5 +16,11 @@ namespace tv::flow {
 // does not put them after today."). Nothing for a pattern with a year or no dates read.
 std::optional<std::string> datesWithoutYearHint(const mapping::DateFormat &format,
                                                 const std::vector<mapping::MappedRow> &rows);
+
+// An automatic date column none of whose dates decides the order while some read as two different
+// days ("05/03/2021"): they were read month first, which may be wrong. Nothing otherwise. The
+// hint's row is the first such date's.
+std::optional<std::string> datesAmbiguousHint(const mapping::DateFormat &format,
+                                              const mapping::DateColumnEvidence &evidence);
 
 } // namespace tv::flow

@@ -343,9 +343,9 @@ std::size_t timeStart(std::string_view text) {
     return std::string_view::npos;
 }
 
-} // namespace
-
-OrderEvidence orderEvidence(std::string_view text) {
+// The first two numbers of a numeric date with one or two digits each before a year of two or
+// four ("25/03/2021", "05.03.21 10:00"); nothing for any other text.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> leadingNumbers(std::string_view text) {
     std::size_t i = 0;
     std::array<std::string_view, 3> fields;
     char separator = 0;
@@ -353,21 +353,36 @@ OrderEvidence orderEvidence(std::string_view text) {
         const std::size_t start = i;
         while (i < text.size() && isDigit(text[i])) ++i;
         fields[k] = text.substr(start, i - start);
-        if (fields[k].empty()) return OrderEvidence::none;
+        if (fields[k].empty()) return std::nullopt;
         if (k < 2) {
-            if (i == text.size() || (text[i] != '/' && text[i] != '.' && text[i] != '-')) return OrderEvidence::none;
-            if (separator != 0 && text[i] != separator) return OrderEvidence::none;
+            if (i == text.size() || (text[i] != '/' && text[i] != '.' && text[i] != '-')) return std::nullopt;
+            if (separator != 0 && text[i] != separator) return std::nullopt;
             separator = text[i++];
         }
     }
     // Anything after the year (a time of day) does not change the order.
-    if (i < text.size() && text[i] != ' ' && text[i] != 'T') return OrderEvidence::none;
+    if (i < text.size() && text[i] != ' ' && text[i] != 'T') return std::nullopt;
     if (fields[0].size() > 2 || fields[1].size() > 2 || (fields[2].size() != 2 && fields[2].size() != 4))
-        return OrderEvidence::none;
-    const std::uint64_t a = numberOf(fields[0]), b = numberOf(fields[1]);
+        return std::nullopt;
+    return std::pair{numberOf(fields[0]), numberOf(fields[1])};
+}
+
+} // namespace
+
+OrderEvidence orderEvidence(std::string_view text) {
+    const auto numbers = leadingNumbers(text);
+    if (!numbers) return OrderEvidence::none;
+    const auto [a, b] = *numbers;
     if (a > 12 && a <= 31 && b >= 1 && b <= 12) return OrderEvidence::dayFirstOnly;
     if (b > 12 && b <= 31 && a >= 1 && a <= 12) return OrderEvidence::monthFirstOnly;
     return OrderEvidence::none;
+}
+
+bool readsBothWays(std::string_view text) {
+    const auto numbers = leadingNumbers(text);
+    if (!numbers) return false;
+    const auto [a, b] = *numbers;
+    return a != b && a >= 1 && a <= 12 && b >= 1 && b <= 12;
 }
 
 std::optional<Day> DateParser::parse(std::string_view text) const {

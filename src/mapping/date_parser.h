@@ -56,6 +56,9 @@ private:
 // (or neither) exist. What decides a date column's order.
 enum class OrderEvidence { none, dayFirstOnly, monthFirstOnly };
 OrderEvidence orderEvidence(std::string_view text);
+// Whether such a date reads as two different days day first and month first ("05/03/2021", not
+// "05/05/2021" or "25/03/2021").
+bool readsBothWays(std::string_view text);
 
 // Fast path for ASCII digit-and-separator texts, ICU for the rest. Build once per mapping run.
 class DateParser {

@@ -83,6 +83,8 @@ std::optional<base::Decimal> readAmount(std::string_view text);
 struct DateColumnEvidence {
     std::optional<std::size_t> dayFirstOnly;
     std::optional<std::size_t> monthFirstOnly;
+    // The first row whose date reads as two different days (see readsBothWays).
+    std::optional<std::size_t> bothWays;
     friend bool operator==(const DateColumnEvidence &, const DateColumnEvidence &) = default;
 };
 

@@ -76,6 +76,31 @@ TEST_F(BankHabitsTest, RulesThatLeaveRowsOutKeepEveryMonthsExportGoing) {
     EXPECT_THAT(qfx, HasSubstr("<TRNAMT>-3.50"));
 }
 
+// A French bank's rows of 2 to 5 May, every one of which reads both ways, came out as 5 February
+// to 5 May without a word: now a hint says how they were read.
+TEST_F(BankHabitsTest, DatesThatReadBothWaysAreToldWithTheOrderUsed) {
+    writeFile(root / "may.csv", "Date,Libelle,Montant\n02/05/2024,Boulangerie,-3.10\n05/05/2024,Loyer,-700\n");
+    const std::string file = (root / "may.csv").string();
+    Outcome r = run({"profiles", "new", "Compte", "--from", file, "--date", "Date", "--amount", "Montant", "--payee",
+                     "Libelle"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = run({"preview", file, "--profile", "Compte"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    json preview = json::parse(r.out);
+    ASSERT_TRUE(preview.contains("hints")) << r.out;
+    EXPECT_EQ(preview["hints"][0]["code"], "datesAmbiguous");
+    EXPECT_EQ(preview["hints"][0]["row"], 1);
+    EXPECT_THAT(preview["hints"][0]["message"].get<std::string>(), HasSubstr("read month first"));
+    EXPECT_EQ(preview["rows"][0]["date"], "2024-02-05");
+
+    // Once the order is set, nothing more to say.
+    ASSERT_EQ(run({"profiles", "set", "Compte", "date-order=dayFirst"}).exitCode, 0);
+    r = run({"preview", file, "--profile", "Compte"});
+    preview = json::parse(r.out);
+    EXPECT_FALSE(preview.contains("hints")) << r.out;
+    EXPECT_EQ(preview["rows"][0]["date"], "2024-05-02");
+}
+
 // A card statement writes no BANKID, so a card profile is not warned that it has none; a bank
 // account still is. A stored pattern that names no day is told when the profile is read.
 TEST_F(BankHabitsTest, WarningsOnProfilesReadFitTheAccount) {
