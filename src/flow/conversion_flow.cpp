@@ -933,7 +933,7 @@ std::vector<ConversionFlowViewModel::Hint> ConversionFlowViewModel::hints() cons
     if (selectedProfile_) {
         if (auto line = datesWithoutYearHint(selectedProfile_->dateFormat, mappedRows_))
             out.push_back({"datesWithoutYear", std::move(*line), {}});
-        if (auto line = datesAmbiguousHint(selectedProfile_->dateFormat, dateEvidence_))
+        if (auto line = datesAmbiguousHint(selectedProfile_->dateFormat, dateEvidence_, services_.locale))
             out.push_back({"datesAmbiguous", std::move(*line), *dateEvidence_.bothWays + 1});
     }
     if (const auto balances = balanceCheck(); balances && balances->rowsNotAddingUp > 0) {

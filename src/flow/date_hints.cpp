@@ -28,8 +28,9 @@ std::optional<std::string> datesWithoutYearHint(const mapping::DateFormat &forma
 }
 
 std::optional<std::string> datesAmbiguousHint(const mapping::DateFormat &format,
-                                              const mapping::DateColumnEvidence &evidence) {
-    if (!format.isAutomatic() || evidence.dayFirstOnly || evidence.monthFirstOnly || !evidence.bothWays)
+                                              const mapping::DateColumnEvidence &evidence, std::string_view locale) {
+    if (!format.isAutomatic() || evidence.dayFirstOnly || evidence.monthFirstOnly || !evidence.bothWays ||
+        mapping::writesMonthFirst(locale))
         return std::nullopt;
     return "Every date can be read day first or month first (row " + std::to_string(*evidence.bothWays + 1) +
            " is the first); they were read month first. If they are day first, set the profile's date order "

@@ -18,9 +18,10 @@ std::optional<std::string> datesWithoutYearHint(const mapping::DateFormat &forma
                                                 const std::vector<mapping::MappedRow> &rows);
 
 // An automatic date column none of whose dates decides the order while some read as two different
-// days ("05/03/2021"): they were read month first, which may be wrong. Nothing otherwise. The
-// hint's row is the first such date's.
+// days ("05/03/2021"): they were read month first, which a user whose own dates are written day
+// first (`locale`, "fr_FR") would not expect. Nothing otherwise, and nothing in a month-first
+// locale, where that reading is the one the user expects. The hint's row is the first such date's.
 std::optional<std::string> datesAmbiguousHint(const mapping::DateFormat &format,
-                                              const mapping::DateColumnEvidence &evidence);
+                                              const mapping::DateColumnEvidence &evidence, std::string_view locale);
 
 } // namespace tv::flow

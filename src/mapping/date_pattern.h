@@ -24,6 +24,10 @@ DatePatternFields datePatternFields(std::string_view pattern);
 // message says why. Nothing for an empty pattern (automatic) or one that names a day.
 std::optional<std::string> datePatternProblem(std::string_view pattern);
 
+// Whether the locale (an ICU or BCP 47 id) writes its short numeric dates month before day, as
+// en_US does ("3/18/24"); false for day-first locales (fr, de, en_GB) and year-first ones.
+bool writesMonthFirst(std::string_view locale);
+
 // The latest year in which month/day is not after `today`; 29 February goes back to a leap year.
 std::int64_t yearNotAfter(unsigned month, unsigned day, Day today);
 

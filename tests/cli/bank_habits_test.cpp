@@ -81,12 +81,18 @@ TEST_F(BankHabitsTest, RulesThatLeaveRowsOutKeepEveryMonthsExportGoing) {
 TEST_F(BankHabitsTest, DatesThatReadBothWaysAreToldWithTheOrderUsed) {
     writeFile(root / "may.csv", "Date,Libelle,Montant\n02/05/2024,Boulangerie,-3.10\n05/05/2024,Loyer,-700\n");
     const std::string file = (root / "may.csv").string();
+    // In the United States that reading is the expected one; in France it is not.
     Outcome r = run({"profiles", "new", "Compte", "--from", file, "--date", "Date", "--amount", "Montant", "--payee",
                      "Libelle"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     r = run({"preview", file, "--profile", "Compte"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     json preview = json::parse(r.out);
+    EXPECT_FALSE(preview.contains("hints")) << r.out;
+    extraEnv["LANG"] = "fr_FR.UTF-8";
+    r = run({"preview", file, "--profile", "Compte"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    preview = json::parse(r.out);
     ASSERT_TRUE(preview.contains("hints")) << r.out;
     EXPECT_EQ(preview["hints"][0]["code"], "datesAmbiguous");
     EXPECT_EQ(preview["hints"][0]["row"], 1);
