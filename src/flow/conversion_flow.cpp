@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "flow/date_hints.h"
 #include "flow/header_detection.h"
+#include "flow/reading_hints.h"
 #include "flow/preview_summary.h"
 #include "import/csv_importer.h"
 #include "import/xlsx_importer.h"
@@ -952,6 +953,8 @@ std::vector<ConversionFlowViewModel::Hint> ConversionFlowViewModel::hints() cons
                        "The file was read as Windows-1252, but its text looks like " + notes.likelyEncoding +
                            ". If letters look wrong, set the profile's encoding to " + notes.likelyEncoding + ".",
                        {}});
+    if (auto hidden = hiddenRowsHint(notes, hasHeaderRow() ? headerRowIndex_ + 1 : 0))
+        out.push_back({"hiddenRows", std::move(hidden->message), hidden->firstRow});
     if (const auto quoteRow = notes.unclosedQuoteRow) {
         // The quote opened in the last row; numbered as the preview numbers rows when it is a data row.
         const std::size_t firstDataRow = hasHeaderRow() ? headerRowIndex_ + 1 : 0;

@@ -148,6 +148,9 @@ struct ReadingNotes {
     std::optional<std::size_t> unclosedQuoteRow;
     // An encoding the text looks written in, when it was read as Windows-1252 (see likelyOtherEncoding).
     std::string likelyEncoding;
+    // The rows (from 0, ascending) that the workbook hides: pending rows a bank hides look like
+    // any other row in the grid.
+    std::vector<std::size_t> hiddenRows;
 };
 
 class SheetGrid {

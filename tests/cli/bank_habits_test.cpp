@@ -107,6 +107,22 @@ TEST_F(BankHabitsTest, DatesThatReadBothWaysAreToldWithTheOrderUsed) {
     EXPECT_EQ(preview["rows"][0]["date"], "2024-05-02");
 }
 
+// Pending rows a bank hides in its workbook look like any other row: a hint names them.
+TEST_F(BankHabitsTest, RowsTheWorkbookHidesAreNamed) {
+    const std::string file = (fixtures.parent_path() / "xlsx" / "hidden_rows.xlsx").string();
+    Outcome r = run({"profiles", "new", "Card", "--from", file, "--date", "Date", "--amount", "Amount", "--payee",
+                     "Description"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = run({"preview", file, "--profile", "Card"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const json preview = json::parse(r.out);
+    ASSERT_TRUE(preview.contains("hints")) << r.out;
+    EXPECT_EQ(preview["hints"][0]["code"], "hiddenRows");
+    EXPECT_EQ(preview["hints"][0]["row"], 2);
+    EXPECT_THAT(preview["hints"][0]["message"].get<std::string>(), HasSubstr("hides rows 2 and 4"));
+    EXPECT_EQ(preview["summary"]["included"], 4); // told, not left out
+}
+
 // A card statement writes no BANKID, so a card profile is not warned that it has none; a bank
 // account still is. A stored pattern that names no day is told when the profile is read.
 TEST_F(BankHabitsTest, WarningsOnProfilesReadFitTheAccount) {
