@@ -5,9 +5,12 @@
 
 #include "import/csv_importer.h"
 #include "mapping/field_template.h"
+#include "mapping/map_rows.h"
 #include "mapping/rename_rule.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -67,6 +70,43 @@ void BM_TemplatesTransformsRenameRules(benchmark::State &state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rowCount));
 }
 BENCHMARK(BM_TemplatesTransformsRenameRules)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A profile at the edge of what it may hold (WorkLimits: 1,000 rename rules, 1,000 clean-ups) and
+// past it: `count` rename rules (or clean-ups of the payee column) that match no row, so every row
+// is tested against every one of them, as the window's preview does on each keystroke. Kind 0: "contains"; 1: an unanchored regex; 2: an amount range;
+// 3: clean-ups of the description inside the payee template.
+void BM_ProfileAtTheLimit(benchmark::State &state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const auto kind = state.range(1);
+    const tv::import::SheetGrid grid = tv::import::CSVImporter::parseRows(
+        tv::bench::generateBankCsv(100'000), ',', "bench");
+    MappingProfile profile = tv::bench::generatedBankProfile();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        switch (kind) {
+        case 0: profile.renameRules.push_back(rule({condition(1, RenameOperator::contains, "NO SUCH SHOP " + n)}, "x")); break;
+        case 1: profile.renameRules.push_back(rule({condition(1, RenameOperator::regex, "shop-" + n + "[0-9]+$")}, "x")); break;
+        case 2: profile.renameRules.push_back(rule({condition(3, RenameOperator::amountBetween, "100000" + n, "200000" + n)}, "x")); break;
+        default: profile.columnTransforms[QFXField::payee][1].push_back({"NO SUCH SHOP " + n + "$", ""}); break;
+        }
+    }
+    if (kind == 3) profile.fieldTemplates[QFXField::payee] = "{Description}";
+    // Past the default counts a run refuses the profile; raised here to see what they bound.
+    MappingContext context{2026};
+    context.limits.renameRules = std::max(context.limits.renameRules, count);
+    context.limits.cleanups = std::max(context.limits.cleanups, count);
+    std::vector<MappedRow> mapped;
+    for (auto _ : state) {
+        mapRowsInto(mapped, grid.row(0), grid.rowsFrom(1), profile, "USD", context);
+        benchmark::DoNotOptimize(mapped.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 100'000));
+}
+BENCHMARK(BM_ProfileAtTheLimit)
+    ->ArgsProduct({{1000, 10000}, {0, 1, 2, 3}})
+    ->ArgNames({"rules", "kind"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

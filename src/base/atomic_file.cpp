@@ -1,10 +1,15 @@
 #include "base/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -48,6 +53,55 @@ int syncData(int fd) {
 #else
     return ::fdatasync(fd);
 #endif
+}
+
+// A temporary file's name: "." + the target's name + this marker + the writer's pid + "-" + six
+// characters of mkostemp.
+const std::string_view kTemporaryMarker = ".colvaro-tmp-";
+
+// The pid in a temporary file's name, or 0 when the name is not one of ours.
+pid_t writerOf(std::string_view name) {
+    if (name.empty() || name.front() != '.') return 0;
+    const std::size_t at = name.rfind(kTemporaryMarker);
+    if (at == std::string_view::npos) return 0;
+    std::string_view rest = name.substr(at + kTemporaryMarker.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || rest.size() - dash - 1 != 6) return 0;
+    long long pid = 0;
+    for (const char c : rest.substr(0, dash)) {
+        if (c < '0' || c > '9' || pid > 1'000'000'000) return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return static_cast<pid_t>(pid);
+}
+
+bool processAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// Removes the temporary files that writers killed before their commit (a killed export, a
+// crashed window) left in the folder. A writer holds a flock on its temporary file from its
+// first moment to its last, so a file nobody holds a lock on is not being written; and since a
+// new writer takes its lock just after creating the file, a file is also left alone while its
+// writer's process is alive, unless it is older than a day (the pid was taken by another
+// process since). Best effort: anything that fails is skipped.
+void removeStaleTemporaries(const std::filesystem::path &folder) {
+    DIR *dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    const int dirFd = ::dirfd(dir);
+    const std::time_t dayAgo = std::time(nullptr) - 24 * 60 * 60;
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        const pid_t pid = writerOf(name);
+        if (pid <= 0) continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat info {};
+        const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+        const bool stale = regular && (!processAlive(pid) || info.st_mtime < dayAgo);
+        // The lock is kept until the name is gone, so no new writer can be mid-way on it.
+        if (stale && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 } // namespace
@@ -117,14 +171,19 @@ Result<AtomicFileWriter, std::string> AtomicFileWriter::create(const std::filesy
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 
+    removeStaleTemporaries(folder);
     // A long target name plus the suffix could pass the 255-byte name limit.
     std::string temporaryName = ".";
     temporaryName.append(name, 0, 200);
-    temporaryName += ".tmp-XXXXXX";
+    temporaryName += kTemporaryMarker;
+    temporaryName += std::to_string(::getpid()) + "-XXXXXX";
     std::string pattern = (folder / temporaryName).string();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return failure(errno);
     AtomicFileWriter writer(fd, target, std::move(pattern));
+    // Held until the descriptor is closed: the sign to removeStaleTemporaries that the file is
+    // being written.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
 
     mode_t mode = 0644;
     struct stat existing {};

@@ -15,7 +15,10 @@ namespace tv::base {
 // A whole-file write delivered in pieces: a temporary file in the target's folder takes the
 // pieces, commit() moves it into place. Until commit() succeeds the target keeps its old content
 // (or stays absent); a writer destroyed without a successful commit() removes its temporary file,
-// so an interrupted export (an unencodable character, a full disk) leaves nothing behind.
+// so an interrupted export (an unencodable character, a full disk) leaves nothing behind. The
+// temporary file is hidden and named after the target and the writing process
+// (".NAME.colvaro-tmp-PID-XXXXXX"); creating a writer removes such files of any target in the
+// folder that a killed process left behind.
 // Once a file passes 8 MiB, what has been written is synced on a helper thread as the writing
 // goes on, so that commit() waits for the tail only; its errors fail commit().
 class AtomicFileWriter {

@@ -1,12 +1,16 @@
 #include "cli/cli_common.h"
 
 #include "base/atomic_file.h"
+#include "base/control_characters.h"
 #include "base/text.h"
 #include "cli/profile_checks.h"
 #include "cli/profile_settings.h"
 #include "flow/preview_summary.h"
+#include "mapping/account_field_checks.h"
 #include "mapping/profile_json.h"
+#include "mapping/work_limits.h"
 #include "store/support_folder.h"
+#include "store/verdict.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +23,7 @@
 #include <cstdlib>
 #include <thread>
 #include <unordered_set>
+#include <variant>
 
 extern char **environ;
 
@@ -98,6 +103,14 @@ FlowSession::FlowSession() : supportFolder(store::defaultSupportFolder()) {
         supportFolder.value_or(std::filesystem::path("/nonexistent/colvaro")), services);
 }
 
+void requireReadableProfiles(const FlowSession &session) {
+    if (!session.supportFolder) return;
+    const store::ProfileStore store(*session.supportFolder);
+    if (auto current = store.loadCurrent(); !current)
+        throw CommandError{exitFileError, "Could not read the saved profiles in " + shown(store.fileURL().string()) + ": " +
+                                              current.error() + "."};
+}
+
 void OpenOptions::addTo(CLI::App &command) {
     command.add_option("FILE", file, "The bank export: a .csv file, or a workbook (.xlsx)")->required();
     auto *name = command.add_option("--profile", profileName,
@@ -147,40 +160,51 @@ const mapping::MappingProfile *findProfileByName(const std::vector<mapping::Mapp
 
 mapping::MappingProfile readProfileFile(const std::filesystem::path &file) {
     auto text = base::readWholeFile(file);
-    if (!text) throw CommandError{exitFileError, "Could not read file: " + file.string() + ": " + text.error()};
+    const std::string name = shown(file.string());
+    if (!text) throw CommandError{exitFileError, "Could not read file: " + name + ": " + text.error()};
     const auto json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
     if (json.is_discarded())
-        throw CommandError{exitFileError, "Could not read file: " + file.string() + " is not JSON"};
+        throw CommandError{exitFileError, "Could not read file: " + name + " is not JSON"};
     auto profile = mapping::decodeProfile(json);
     if (!profile)
-        throw CommandError{exitFileError, "Could not read file: " + file.string() +
+        throw CommandError{exitFileError, "Could not read file: " + name +
                                               " is not a mapping profile (" + profile.error().reason +
                                               "; docs/profile-format.md describes the form)"};
+    // What would not stay text in the QFX file is refused here, before it is saved or used.
+    if (const auto problem = mapping::accountSettingsProblem(profile->accountSettings))
+        throw CommandError{exitUsage, "The profile in " + name + " cannot be used: " + problem->message + "."};
+    if (const auto problem = mapping::profileOverLimits(*profile))
+        throw CommandError{exitFileError, "Could not use " + name + ": " + *problem};
     printWarnings(file.string(), unknownKeyWarnings(json));
     printWarnings(file.string(), valueWarnings(*profile));
+    printWarnings(file.string(), amountConditionWarnings(*profile));
     return std::move(*profile);
 }
 
 std::string namingFile(const std::string &message, const std::filesystem::path &file) {
     const auto colon = message.find(": ");
-    if (colon == std::string::npos) return message + ": " + file.string();
-    return message.substr(0, colon + 2) + file.string() + ": " + message.substr(colon + 2);
+    if (colon == std::string::npos) return message + ": " + shown(file.string());
+    return message.substr(0, colon + 2) + shown(file.string()) + ": " + message.substr(colon + 2);
 }
 
-std::string terminalWording(std::string text) {
-    // The flow and the export check speak of the window's tabs; here the same is done with
-    // `profiles set`.
-    static const std::pair<const char *, const char *> phrases[] = {
-        {"Add some on the Mapping tab to enable this.",
-         "Add some with colvaro-cli profiles set NAME identifier=TEXT to enable this."},
-        {"Set the date format on the Mapping tab's profile if that is wrong.",
-         "Set the profile's date format if that is wrong (colvaro-cli profiles set NAME date-order=dayFirst)."},
-    };
-    for (const auto &[window, terminal] : phrases) {
-        if (const auto at = text.find(window); at != std::string::npos)
-            text.replace(at, std::string_view(window).size(), terminal);
-    }
-    return text;
+std::string shown(std::string_view outsideText) { return base::visibleControlCharacters(outsideText); }
+
+std::string forTerminal(std::string_view message) {
+    return base::visibleControlCharacters(message, base::LineFeeds::keep);
+}
+
+std::string verdictText(const flow::ExportCheck &check) {
+    if (std::holds_alternative<store::VerdictUnverified>(check.verdict))
+        return flow::ExportConfirmation::unverifiedFacts(check.profileName) +
+               " Add some with colvaro-cli profiles set NAME identifier=TEXT to enable this.";
+    return flow::ExportConfirmation::verdictLine(check).text;
+}
+
+std::string hintText(const flow::ConversionFlowViewModel::Hint &hint) {
+    if (hint.code == "datesDisagree" && hint.dayFirstRow && hint.row)
+        return flow::datesDisagreeFacts(*hint.dayFirstRow, *hint.row) +
+               " Set the profile's date format if that is wrong (colvaro-cli profiles set NAME date-order=dayFirst).";
+    return hint.message;
 }
 
 std::optional<std::set<std::size_t>> parseRowList(std::string_view list) {
@@ -217,6 +241,7 @@ void openWithOptions(FlowSession &session, const OpenOptions &options, SheetAfte
     if (!options.profileFile.empty()) {
         explicitProfile = readProfileFile(options.profileFile);
     } else if (!options.profileName.empty()) {
+        requireReadableProfiles(session);
         const auto *saved = findProfileByName(flow.profiles(), options.profileName);
         if (saved == nullptr)
             throw CommandError{exitUsage, "No saved profile is named \u201C" + options.profileName + "\u201D."};

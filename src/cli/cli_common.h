@@ -69,6 +69,10 @@ struct FlowSession {
     bool profileSwitchTakenBack = false;
 };
 
+// Throws CommandError (exit 1) naming the profile file when the saved profiles cannot be read:
+// a damaged file is not an empty list to a command that lists or uses saved profiles.
+void requireReadableProfiles(const FlowSession &session);
+
 // The command's session, made on first use and never destroyed. A command runs once per process,
 // and when it ends the system takes back a million-row grid and its mapped rows faster than
 // freeing them piece by piece (0.07 to 0.1 s of a million-row conversion). Held by a pointer in
@@ -113,8 +117,17 @@ mapping::MappingProfile readProfileFile(const std::filesystem::path &file);
 // terminal has no window title showing which file it was.
 std::string namingFile(const std::string &message, const std::filesystem::path &file);
 
-// A text worded for the window ("on the Mapping tab") as the command line says it.
-std::string terminalWording(std::string text);
+// Outside text inside a message (a file name, a cell, a profile's name): its control characters
+// written visibly ("\x1B", "\n"), so that no escape sequence in it reaches the terminal.
+std::string shown(std::string_view outsideText);
+// A whole message for the terminal, its own lines kept: what every message on stderr goes through
+// last, whatever outside text it carries.
+std::string forTerminal(std::string_view message);
+
+// The export check's verdict line and the preview's hints as the command line says them: where the
+// window points to its Mapping tab, the `profiles set` that does the same.
+std::string verdictText(const flow::ExportCheck &check);
+std::string hintText(const flow::ConversionFlowViewModel::Hint &hint);
 
 // "3,7-9" -> {3, 7, 8, 9}. Nothing on malformed text (including 0 and reversed ranges).
 std::optional<std::set<std::size_t>> parseRowList(std::string_view list);

@@ -2,8 +2,9 @@
 // the confirmation sheet shows it; --yes stands for its acknowledgement checkbox.
 #include "cli/convert_command.h"
 
+#include "flow/export_check.h"
 #include "flow/preview_summary.h"
-#include "qfx/export_check.h"
+#include "mapping/account_field_checks.h"
 #include "store/verdict.h"
 
 #if defined(__GLIBC__)
@@ -25,6 +26,16 @@ struct ConvertOptions {
     bool openAfterwards = false;
 };
 
+// The `profiles set` key of an account field.
+std::string settingKey(mapping::AccountField field) {
+    switch (field) {
+    case mapping::AccountField::bankID: return "bank-id";
+    case mapping::AccountField::accountID: return "account-id";
+    case mapping::AccountField::currency: return "account-currency";
+    }
+    return "account-id";
+}
+
 // Error rows still included are what keeps the Export button disabled: name them.
 std::string refusalWithoutExport(const flow::ConversionFlowViewModel &flow) {
     if (flow.mappedRows().empty()) {
@@ -45,7 +56,7 @@ std::string refusalWithoutExport(const flow::ConversionFlowViewModel &flow) {
     std::string numbers;
     for (std::size_t i = 0; i < errors.size() && i < listed; ++i) {
         const std::string number = std::to_string(flow::previewRowNumber(*errors[i]));
-        message += "\nRow " + number + ": " + errors[i]->error()->message;
+        message += "\nRow " + number + ": " + shown(errors[i]->error()->message);
         numbers += (i == 0 ? "" : ",") + number;
     }
     if (errors.size() > listed) {
@@ -68,18 +79,26 @@ int convert(const ConvertOptions &options) {
     (void)malloc_trim(0);
 #endif
     // Cells a pattern gave up on are exported as they were: said, not hidden.
-    for (const std::string &hint : flow::patternGiveUpLines(flow.patternGiveUps())) std::cerr << hint << '\n';
+    for (const std::string &hint : flow::patternGiveUpLines(flow.patternGiveUps()))
+        std::cerr << forTerminal(hint) << '\n';
     if (!flow.canExport()) throw CommandError{exitRefused, refusalWithoutExport(flow)};
+    // A stored profile may hold account fields from before they were checked.
+    if (const auto *profile = flow.selectedProfile() ? &*flow.selectedProfile() : nullptr) {
+        if (const auto problem = mapping::accountSettingsProblem(profile->accountSettings))
+            throw CommandError{exitRefused, "Export refused: " + problem->message + ". Change it with colvaro-cli "
+                                            "profiles set \u201C" + shown(profile->name) + "\u201D " +
+                                            settingKey(problem->field) + "=\u2026"};
+    }
 
-    const qfx::ExportCheck check = flow.makeExportCheck();
-    for (const auto &row : qfx::ExportConfirmation::summaryRows(check))
-        std::cout << row.label << ": " << row.value << '\n';
-    if (const auto balance = qfx::ExportConfirmation::balanceLine(check)) std::cout << balance->text << '\n';
-    std::cout << terminalWording(qfx::ExportConfirmation::verdictLine(check).text) << '\n';
+    const flow::ExportCheck check = flow.makeExportCheck();
+    for (const auto &row : flow::ExportConfirmation::summaryRows(check))
+        std::cout << row.label << ": " << shown(row.value) << '\n';
+    if (const auto balance = flow::ExportConfirmation::balanceLine(check)) std::cout << balance->text << '\n';
+    std::cout << forTerminal(verdictText(check)) << '\n';
     std::cout.flush();
 
-    if (!qfx::ExportConfirmation::isConfirmEnabled(check, options.yes)) {
-        const std::string profile = "\u201C" + check.profileName + "\u201D";
+    if (!flow::ExportConfirmation::isConfirmEnabled(check, options.yes)) {
+        const std::string profile = "\u201C" + shown(check.profileName) + "\u201D";
         if (std::holds_alternative<store::VerdictConflict>(check.verdict))
             throw CommandError{exitRefused, "Export refused: the file holds another profile's account identifier. "
                                             "If " + profile + " is correct for this file, run again with --yes."};
@@ -91,7 +110,7 @@ int convert(const ConvertOptions &options) {
     switch (flow.exportConfirmed()) {
     case flow::ConversionFlowViewModel::ExportOutcome::exported:
         std::cout << "Exported " << check.transactionCount
-                  << (check.transactionCount == 1 ? " transaction to " : " transactions to ") << options.output
+                  << (check.transactionCount == 1 ? " transaction to " : " transactions to ") << shown(options.output)
                   << '\n';
         return exitSuccess;
     case flow::ConversionFlowViewModel::ExportOutcome::failed:

@@ -72,7 +72,7 @@ int main(int argc, char **argv) {
     addProfilesCommand(app, run);
 
     if (const std::string unknown = unknownCommand(app, argc, argv); !unknown.empty()) {
-        std::cerr << unknown << '\n';
+        std::cerr << forTerminal(unknown) << '\n';
         return exitUsage;
     }
     try {
@@ -91,11 +91,11 @@ int main(int argc, char **argv) {
         return run ? run() : exitUsage;
     } catch (const CommandError &e) {
         std::fflush(stdout);
-        std::cerr << e.message << '\n';
+        std::cerr << forTerminal(e.message) << '\n';
         return e.exitCode;
     } catch (const std::exception &e) {
         std::fflush(stdout);
-        std::cerr << "Unexpected failure: " << e.what() << '\n';
+        std::cerr << "Unexpected failure: " << forTerminal(e.what()) << '\n';
         return exitFileError;
     }
 }

@@ -121,7 +121,7 @@ void writePreview(const FlowSession &session, Output &out) {
         out.raw(",\"hints\":[");
         for (std::size_t i = 0; i < hints.size(); ++i) {
             out.raw(i == 0 ? "{\"code\":" : ",{\"code\":").jsonString(hints[i].code);
-            out.raw(",\"message\":").jsonString(terminalWording(hints[i].message));
+            out.raw(",\"message\":").jsonString(hintText(hints[i]));
             if (hints[i].row) out.raw(",\"row\":").number(*hints[i].row);
             out.raw("}");
         }
@@ -182,7 +182,7 @@ void addPreviewCommand(CLI::App &app, Runner &run) {
             writePreview(session, out);
             out.finish();
             if (!session.flow->selectedProfile())
-                std::fprintf(stderr, "%s\n", noProfileNote(*session.flow).c_str());
+                std::fprintf(stderr, "%s\n", forTerminal(noProfileNote(*session.flow)).c_str());
             if (const auto suggestion = session.flow->suggestedAmountFormat())
                 std::fprintf(stderr,
                              "Some amounts could not be read. This amount format reads more of them; put it in the "

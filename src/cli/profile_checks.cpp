@@ -2,8 +2,11 @@
 
 #include "base/currency_code.h"
 #include "base/text.h"
+#include "cli/cli_common.h"
+#include "mapping/amount_reader.h"
 #include "mapping/date_pattern.h"
 #include "mapping/profile_json.h"
+#include "mapping/work_limits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -129,8 +132,36 @@ std::vector<std::string> valueWarnings(const mapping::MappingProfile &profile) {
     return out;
 }
 
+std::vector<std::string> amountConditionWarnings(const mapping::MappingProfile &profile) {
+    // A bound may be a million characters long: it is shown by its start and its length.
+    const auto quoted = [](const std::string &text) {
+        constexpr std::size_t kShown = 24;
+        if (text.size() <= kShown + 8) return "\"" + text + "\"";
+        std::size_t cut = kShown;
+        while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
+        return "\"" + text.substr(0, cut) + "…\" (" + mapping::withThousands(text.size()) + " characters)";
+    };
+    std::vector<std::string> out;
+    for (std::size_t r = 0; r < profile.renameRules.size(); ++r) {
+        const auto &conditions = profile.renameRules[r].conditions;
+        for (std::size_t c = 0; c < conditions.size(); ++c) {
+            const mapping::RenameCondition &condition = conditions[c];
+            if (!mapping::isAmountOperator(condition.op)) continue;
+            const std::string where = "rename rule " + std::to_string(r + 1) + ", condition " + std::to_string(c + 1) + ": ";
+            const auto check = [&](const std::string &value, const char *what) {
+                if (!mapping::readTypedAmount(value, profile.amountFormat))
+                    out.push_back(where + what + " " + quoted(value) + " does not read as an amount, so the condition never matches");
+            };
+            check(condition.value, condition.op == mapping::RenameOperator::amountBetween ? "the lower amount" : "the amount");
+            if (condition.op == mapping::RenameOperator::amountBetween) check(condition.upperValue, "the upper amount");
+        }
+    }
+    return out;
+}
+
 void printWarnings(std::string_view source, const std::vector<std::string> &warnings) {
-    for (const auto &warning : warnings) std::cerr << "warning: " << source << ": " << warning << '\n';
+    for (const auto &warning : warnings)
+        std::cerr << "warning: " << shown(source) << ": " << forTerminal(warning) << '\n';
 }
 
 } // namespace tv::cli

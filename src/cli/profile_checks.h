@@ -19,6 +19,10 @@ std::vector<std::string> unknownKeyWarnings(const nlohmann::json &stored);
 // An empty name, bank id or account id; a currency that is not an ISO 4217 code.
 std::vector<std::string> valueWarnings(const mapping::MappingProfile &profile);
 
+// The amounts of rename conditions that do not read as amounts with the profile's format
+// ("0x10", "1e999999999", a million digits): such a condition never matches.
+std::vector<std::string> amountConditionWarnings(const mapping::MappingProfile &profile);
+
 // "warning: SOURCE: message" on stderr, one line each.
 void printWarnings(std::string_view source, const std::vector<std::string> &warnings);
 

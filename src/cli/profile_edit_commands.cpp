@@ -23,7 +23,7 @@ void applyAll(MappingProfile &profile, const std::vector<Assignment> &assignment
     applySettings(profile, assignments, header, spelling, true);
 }
 
-std::string inQuotes(const std::string &name) { return "\u201C" + name + "\u201D"; }
+std::string inQuotes(const std::string &name) { return "\u201C" + shown(name) + "\u201D"; }
 
 struct NewOptions {
     std::string name;
@@ -54,7 +54,7 @@ int newProfile(const NewOptions &options) {
     printWarnings("profile " + inQuotes(profile.name), valueWarnings(profile));
     editor.save(profile);
     printStoredJson(profile);
-    std::cerr << "Added profile " << inQuotes(profile.name) << " to " << editor.file().string() << '\n';
+    std::cerr << "Added profile " << inQuotes(profile.name) << " to " << shown(editor.file().string()) << '\n';
     reportTrial(profile, options.from);
     return exitSuccess;
 }

@@ -2,12 +2,14 @@
 
 #include "base/text.h"
 #include "mapping/profile_json.h"
+#include "mapping/work_limits.h"
 #include "store/profile_store.h"
 #include "store/support_folder.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <iostream>
 
 namespace tv::cli {
 
@@ -17,6 +19,16 @@ ProfileEditor::ProfileEditor() {
         throw CommandError{exitFileError, "Could not save profiles: no home folder to keep them in (set HOME or XDG_DATA_HOME)."};
     const store::ProfileStore store(*folder);
     file_ = store.fileURL();
+    store::LockWait wait;
+    wait.onLongWait = [&folder] {
+        std::cerr << "Waiting for another Colvaro window or colvaro-cli command to finish saving in "
+                  << shown(folder->string()) << "\u2026" << std::endl;
+    };
+    auto lock = store::DataFolderLock::acquire(*folder, wait);
+    if (!lock)
+        throw CommandError{exitFileError, "Could not lock the saved profiles in " + shown(folder->string()) + ": " +
+                                              lock.error() + ". Nothing was changed."};
+    lock_.emplace(std::move(*lock));
     if (auto current = store.loadCurrent(); !current)
         throw CommandError{exitFileError, "Could not read the saved profiles in " + file_.string() + ": " +
                                               current.error() + ". Nothing was changed."};
@@ -53,12 +65,17 @@ void ProfileEditor::throwIfNotSaved() {
 }
 
 void ProfileEditor::save(const mapping::MappingProfile &profile) {
+    // Whatever made it (options, a rule or clean-up added, an imported file), a profile past the
+    // limits is never saved: every row of every file would be an error.
+    if (const auto problem = mapping::profileOverLimits(profile)) throw CommandError{exitUsage, "Not saved: " + *problem};
     (void)flow_->storeProfile(profile);
+    lock_.reset();
     throwIfNotSaved();
 }
 
 void ProfileEditor::remove(const mapping::MappingProfile &profile) {
     flow_->deleteProfile(profile);
+    lock_.reset();
     throwIfNotSaved();
 }
 

@@ -3,12 +3,17 @@
 // it is on disk now, then the whole list saved atomically), so profiles saved meanwhile by a
 // window survive it. Saving leaves the window's working profile and the profile used last alone;
 // deleting forgets what was remembered for the profile, as the window does.
+// An editor holds the data folder's lock from reading the list to its save, so what a command
+// decides (a name is free, a profile exists) still holds when it writes: parallel commands on one
+// folder run one after another.
 #pragma once
 
 #include "cli/cli_common.h"
+#include "store/data_folder_lock.h"
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +21,9 @@ namespace tv::cli {
 
 class ProfileEditor {
 public:
-    // Refuses (exit 1, nothing changed) when there is no data folder or the saved profiles
-    // cannot be read: a change must never replace a list it could not read.
+    // Refuses (exit 1, nothing changed) when there is no data folder, its lock cannot be had or
+    // the saved profiles cannot be read: a change must never replace a list it could not read.
+    // Says so on stderr when it waits more than a few seconds for another writer.
     ProfileEditor();
 
     const std::vector<mapping::MappingProfile> &profiles() const { return flow_->profiles(); }
@@ -25,9 +31,11 @@ public:
     const mapping::MappingProfile &named(const std::string &name) const;
     // Throws (usage) when a profile with another id has this name, ignoring letter case.
     void checkNameFree(const mapping::MappingProfile &profile) const;
-    // Adds the profile, or replaces the one with its id. Throws (exit 1) naming the file.
+    // Adds the profile, or replaces the one with its id, and lets the lock go. Throws (exit 1)
+    // naming the file.
     void save(const mapping::MappingProfile &profile);
-    // Deletes it and forgets what was remembered for it. Throws (exit 1) naming the file.
+    // Deletes it and forgets what was remembered for it, and lets the lock go. Throws (exit 1)
+    // naming the file.
     void remove(const mapping::MappingProfile &profile);
 
     const std::filesystem::path &file() const { return file_; }
@@ -38,6 +46,7 @@ private:
     base::SystemClock clock_;
     TerminalQuestions questions_;
     std::filesystem::path file_;
+    std::optional<store::DataFolderLock> lock_;
     std::unique_ptr<flow::ConversionFlowViewModel> flow_;
 };
 

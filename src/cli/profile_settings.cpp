@@ -5,6 +5,8 @@
 #include "cli/profile_checks.h"
 #include "flow/preview_summary.h"
 #include "import/sheet_grid.h"
+#include "mapping/account_field_checks.h"
+#include "mapping/amount_options.h"
 #include "mapping/date_pattern.h"
 #include "mapping/field_template.h"
 #include "mapping/profile_json.h"
@@ -83,6 +85,11 @@ E codeOf(const std::array<E, N> &cases, const std::string &value, const std::str
     throw usage(shown, std::string("not ") + what + " (" + mapping::codeList(cases) + ")");
 }
 
+// A field written between the QFX file's tags: refused when it could not stay text there.
+void checkAccountField(mapping::AccountField field, const std::string &value, const std::string &shown) {
+    if (const auto problem = mapping::accountFieldProblem(field, value)) throw usage(shown, problem->message);
+}
+
 bool isAuto(const std::string &value) {
     const std::string v = trimmed(value);
     return v.empty() || base::equalsIgnoringCase(v, "auto");
@@ -104,12 +111,22 @@ Setting text(std::string key, std::string help, std::function<void(MappingProfil
     return s;
 }
 
-Setting flag(std::string key, std::string help, bool mapping::AmountFormat::*member) {
-    Setting s = named(std::move(key), "true|false", std::move(help));
+Setting flag(const mapping::AmountFlagOption &option) {
+    Setting s = named(std::string(option.commandKey), "true|false", std::string(option.commandHelp));
     s.flag = true;
-    s.apply = [member](MappingProfile &p, const std::vector<std::string> &values, const HeaderCells &, const std::string &shown) {
+    s.apply = [member = option.member](MappingProfile &p, const std::vector<std::string> &values, const HeaderCells &,
+                                       const std::string &shown) {
         p.amountFormat.*member = parseBool(values.back(), shown);
     };
+    return s;
+}
+
+Setting words(const mapping::AmountWordsOption &option) {
+    Setting s = text(std::string(option.commandKey), std::string(option.commandHelp),
+                     [member = option.member](MappingProfile &p, const std::string &v, const std::string &) {
+                         p.amountFormat.*member = wordList(v);
+                     });
+    s.valueName = "WORDS";
     return s;
 }
 
@@ -163,10 +180,16 @@ std::vector<Setting> makeSettings() {
     all.push_back(templateSetting(QFXField::payee));
     all.push_back(templateSetting(QFXField::memo));
 
-    all.push_back(text("bank-id", "The bank's id (BANKID: the routing number)",
-                       [](MappingProfile &p, const std::string &v, const std::string &) { p.accountSettings.bankID = v; }));
-    all.push_back(text("account-id", "The account's id (ACCTID: the account number)",
-                       [](MappingProfile &p, const std::string &v, const std::string &) { p.accountSettings.accountID = v; }));
+    all.push_back(text("bank-id", "The bank's id (BANKID: the routing number, up to 9 characters)",
+                       [](MappingProfile &p, const std::string &v, const std::string &shown) {
+                           checkAccountField(mapping::AccountField::bankID, v, shown);
+                           p.accountSettings.bankID = v;
+                       }));
+    all.push_back(text("account-id", "The account's id (ACCTID: the account number, up to 22 characters)",
+                       [](MappingProfile &p, const std::string &v, const std::string &shown) {
+                           checkAccountField(mapping::AccountField::accountID, v, shown);
+                           p.accountSettings.accountID = v;
+                       }));
     Setting type = text("account-type", "The account type (ACCTTYPE): " + mapping::codeList(mapping::allAccountTypes),
                         [](MappingProfile &p, const std::string &v, const std::string &shown) {
                             p.accountSettings.accountType =
@@ -194,32 +217,17 @@ std::vector<Setting> makeSettings() {
     };
     all.push_back(std::move(identifier));
 
-    Setting mark = text("decimal-mark", "The decimal mark of the amounts: \".\", \",\" or auto (commas only between thousands)",
+    Setting mark = text(std::string(mapping::decimalMarkOption.commandKey), std::string(mapping::decimalMarkOption.commandHelp),
                         [](MappingProfile &p, const std::string &v, const std::string &shown) {
                             const std::string t = trimmed(v);
                             if (isAuto(t)) p.amountFormat.decimalMark.reset();
-                            else if (t == ".") p.amountFormat.decimalMark = mapping::DecimalMark::point;
-                            else if (t == ",") p.amountFormat.decimalMark = mapping::DecimalMark::comma;
+                            else if (const auto given = mapping::decimalMarkOf(t)) p.amountFormat.decimalMark = given;
                             else throw usage(shown, "not a decimal mark (\".\", \",\" or auto)");
                         });
     mark.valueName = "MARK";
     all.push_back(std::move(mark));
-    all.push_back(flag("negative-parentheses", "\"(12.50)\" is -12.50", &mapping::AmountFormat::negativeParentheses));
-    all.push_back(flag("negative-trailing-minus", "\"12.50-\" is -12.50", &mapping::AmountFormat::negativeTrailingMinus));
-    all.push_back(flag("debit-credit-marks", "\"12.50 DR\" is money out, \"12.50 CR\" money in",
-                       &mapping::AmountFormat::debitCreditMarks));
-    all.push_back(flag("currency-signs", "A currency sign or code around the number: \"$1,036.47\", \"12,50 €\"",
-                       &mapping::AmountFormat::currencySigns));
-    all.push_back(flag("flip-sign", "Every amount negated (card exports listing purchases as positive)",
-                       &mapping::AmountFormat::flipSign));
-    Setting debitWords = text("debit-words", "The words of a debit/credit indicator column meaning money out, comma-separated",
-                              [](MappingProfile &p, const std::string &v, const std::string &) { p.amountFormat.debitWords = wordList(v); });
-    debitWords.valueName = "WORDS";
-    all.push_back(std::move(debitWords));
-    Setting creditWords = text("credit-words", "The words meaning money in, comma-separated",
-                               [](MappingProfile &p, const std::string &v, const std::string &) { p.amountFormat.creditWords = wordList(v); });
-    creditWords.valueName = "WORDS";
-    all.push_back(std::move(creditWords));
+    for (const auto &option : mapping::amountFlagOptions) all.push_back(flag(option));
+    for (const auto &option : mapping::amountWordsOptions) all.push_back(words(option));
 
     Setting order = text("date-order", "The order of numeric dates: " + mapping::codeList(mapping::allDateOrders) +
                                            " or auto (decided for the whole column)",
@@ -276,7 +284,8 @@ const Setting *findSetting(std::string_view key) {
 }
 
 std::string shownAs(const std::string &key, const std::string &value, Spelling spelling) {
-    return spelling == Spelling::option ? "--" + key + " " + value : key + "=" + value;
+    // The value as typed may hold anything: its control characters are shown, line feeds too.
+    return spelling == Spelling::option ? "--" + key + " " + shown(value) : key + "=" + shown(value);
 }
 
 std::string columnNames(const std::vector<std::string> &header) {
@@ -287,16 +296,17 @@ std::string columnNames(const std::vector<std::string> &header) {
 
 // The settings that turn one amount format into the other, as `profiles set` takes them.
 std::string amountFormatChanges(const mapping::AmountFormat &from, const mapping::AmountFormat &to) {
+    const auto changes = mapping::changesBetween(from, to);
     std::string out;
-    if (from.decimalMark != to.decimalMark)
-        out += std::string(" decimal-mark=") +
-               (!to.decimalMark ? "auto" : *to.decimalMark == mapping::DecimalMark::comma ? "," : ".");
-    for (const auto &[key, member] : {std::pair{"negative-parentheses", &mapping::AmountFormat::negativeParentheses},
-                                      std::pair{"negative-trailing-minus", &mapping::AmountFormat::negativeTrailingMinus},
-                                      std::pair{"debit-credit-marks", &mapping::AmountFormat::debitCreditMarks},
-                                      std::pair{"currency-signs", &mapping::AmountFormat::currencySigns},
-                                      std::pair{"flip-sign", &mapping::AmountFormat::flipSign}}) {
-        if (from.*member != to.*member) out += std::string(" ") + key + "=" + (to.*member ? "true" : "false");
+    if (changes.decimalMark)
+        out += " " + std::string(mapping::decimalMarkOption.commandKey) + "=" +
+               std::string(to.decimalMark ? mapping::decimalMarkText(*to.decimalMark) : "auto");
+    for (const auto *option : changes.flags)
+        out += " " + std::string(option->commandKey) + "=" + (to.*option->member ? "true" : "false");
+    for (const auto *option : changes.words) {
+        std::string list;
+        for (const auto &word : to.*option->member) list += (list.empty() ? "" : ",") + word;
+        out += " " + std::string(option->commandKey) + "=\"" + list + "\"";
     }
     return out;
 }
@@ -419,7 +429,7 @@ HeaderCells headerOf(const MappingProfile &profile, const FromFile &from) {
     if (from.headerRow) {
         const std::size_t rows = flow.currentGridRows().size();
         if (*from.headerRow >= rows)
-            throw CommandError{exitUsage, "--header-row " + std::to_string(*from.headerRow) + ": " + from.file +
+            throw CommandError{exitUsage, "--header-row " + std::to_string(*from.headerRow) + ": " + shown(from.file) +
                                               " has " + std::to_string(rows) + " rows, numbered from 0"};
         flow.setHeaderRowIndex(*from.headerRow);
     }
@@ -435,17 +445,17 @@ void reportTrial(const MappingProfile &profile, const FromFile &from) {
     if (from.headerRow) flow.setHeaderRowIndex(*from.headerRow);
     flow.mapPendingRows();
     const auto &summary = flow.rowSummary();
-    std::cerr << from.file << " with this profile: " << flow::previewSummaryLine(summary) << '\n';
-    std::size_t shown = 0;
+    std::cerr << shown(from.file) << " with this profile: " << flow::previewSummaryLine(summary) << '\n';
+    std::size_t listed = 0;
     for (const auto &row : flow.mappedRows()) {
         if (row.error() == nullptr) continue;
-        if (++shown > 5) break;
-        std::cerr << "  Row " << flow::previewRowNumber(row) << ": " << row.error()->message << '\n';
+        if (++listed > 5) break;
+        std::cerr << "  Row " << flow::previewRowNumber(row) << ": " << shown(row.error()->message) << '\n';
     }
-    for (const auto &hint : flow.hints()) std::cerr << terminalWording(hint.message) << '\n';
+    for (const auto &hint : flow.hints()) std::cerr << forTerminal(hintText(hint)) << '\n';
     if (const auto suggestion = flow.suggestedAmountFormat()) {
         std::cerr << "Some amounts could not be read. These settings read more of them: colvaro-cli profiles set "
-                  << "\"" << profile.name << "\"" << amountFormatChanges(profile.amountFormat, *suggestion) << '\n';
+                  << "\"" << shown(profile.name) << "\"" << amountFormatChanges(profile.amountFormat, *suggestion) << '\n';
     }
 }
 

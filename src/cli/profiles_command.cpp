@@ -7,8 +7,8 @@
 #include "cli/rule_commands.h"
 
 #include "base/text.h"
+#include "flow/export_check.h"
 #include "mapping/profile_json.h"
-#include "qfx/export_check.h"
 
 #include <nlohmann/json.hpp>
 
@@ -34,10 +34,11 @@ const mapping::MappingProfile &savedProfileNamed(const FlowSession &session, con
 
 int listProfiles() {
     FlowSession session;
+    requireReadableProfiles(session);
     Output out;
     for (const auto &profile : session.flow->profiles()) {
         const std::size_t identifiers = profile.identifiers.size();
-        out.raw(profile.name).raw("\t").raw(qfx::accountSummary(profile.accountSettings)).raw("\t");
+        out.raw(shown(profile.name)).raw("\t").raw(shown(flow::accountSummary(profile.accountSettings))).raw("\t");
         out.number(identifiers).raw(identifiers == 1 ? " identifier\n" : " identifiers\n");
     }
     out.finish();
@@ -46,6 +47,7 @@ int listProfiles() {
 
 int printProfile(const std::string &name, int indent) {
     FlowSession session;
+    requireReadableProfiles(session);
     Output out;
     out.raw(profileJson(savedProfileNamed(session, name), indent)).raw("\n");
     out.finish();
@@ -59,12 +61,12 @@ int importProfile(const std::string &file) {
         return p.id != profile.id && base::equalsIgnoringCase(p.name, profile.name);
     });
     if (clash != editor.profiles().end())
-        throw CommandError{exitUsage, "Not imported: another profile is already named \u201C" + clash->name +
+        throw CommandError{exitUsage, "Not imported: another profile is already named \u201C" + shown(clash->name) +
                                           "\u201D."};
     const bool updated = std::any_of(editor.profiles().begin(), editor.profiles().end(),
                                      [&](const auto &p) { return p.id == profile.id; });
     editor.save(profile);
-    std::cout << (updated ? "Updated profile \u201C" : "Added profile \u201C") << profile.name << "\u201D\n";
+    std::cout << (updated ? "Updated profile \u201C" : "Added profile \u201C") << shown(profile.name) << "\u201D\n";
     return exitSuccess;
 }
 

@@ -23,7 +23,7 @@ using mapping::RenameCondition;
 using mapping::RenameOperator;
 using mapping::RenameRule;
 
-std::string inQuotes(const std::string &text) { return "\u201C" + text + "\u201D"; }
+std::string inQuotes(const std::string &text) { return "\u201C" + shown(text) + "\u201D"; }
 
 std::string trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n");

@@ -7,8 +7,10 @@
 #include "flow/header_detection.h"
 #include "flow/reading_hints.h"
 #include "flow/preview_summary.h"
+#include "flow/reading_hints.h"
 #include "import/csv_importer.h"
 #include "import/xlsx_importer.h"
+#include "mapping/account_field_checks.h"
 #include "mapping/map_rows.h"
 #include "qfx/qfx_writer.h"
 #include "qfx/windows1252.h"
@@ -16,8 +18,10 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 
 namespace tv::flow {
 
@@ -80,6 +84,12 @@ ConversionFlowViewModel::ConversionFlowViewModel(store::ProfileStore profileStor
         ownedClock_ = std::make_unique<base::SystemClock>();
         services_.clock = ownedClock_.get();
     }
+    if (services_.storeWaiting) {
+        store::LockWait wait;
+        wait.onLongWait = services_.storeWaiting;
+        profileStore_.setLockWait(wait);
+        appStateStore_.setLockWait(wait);
+    }
     std::vector<MappingProfile> loaded;
     if (services_.persistState) {
         auto start = profileStore_.loadAtStart();
@@ -94,15 +104,27 @@ ConversionFlowViewModel::ConversionFlowViewModel(store::ProfileStore profileStor
     }
     // Settings of older versions fill in every profile whose account settings are all defaults.
     if (const auto legacy = settingsStore.load()) {
-        bool changed = false;
-        for (auto &profile : loaded) {
-            if (profile.accountSettings == mapping::AccountSettings{} && *legacy != profile.accountSettings) {
-                profile.accountSettings = *legacy;
-                changed = true;
+        const auto fillIn = [&legacy](std::vector<MappingProfile> &list) {
+            bool changed = false;
+            for (auto &profile : list) {
+                if (profile.accountSettings == mapping::AccountSettings{} && *legacy != profile.accountSettings) {
+                    profile.accountSettings = *legacy;
+                    changed = true;
+                }
             }
-        }
+            return changed;
+        };
+        const bool changed = fillIn(loaded);
         profiles_ = std::move(loaded);
-        if (changed) saveProfiles();
+        if (changed && services_.persistState) {
+            FieldSet ignored;
+            (void)changeStoredProfiles(
+                [&fillIn](std::vector<MappingProfile> &list) {
+                    (void)fillIn(list);
+                    return std::optional<std::string>();
+                },
+                ignored);
+        }
     } else {
         profiles_ = std::move(loaded);
     }
@@ -123,34 +145,51 @@ void ConversionFlowViewModel::notify(const FieldSet &changed) {
     if (observer_ && !changed.empty()) observer_(changed);
 }
 
-void ConversionFlowViewModel::saveAppState() {
-    if (services_.persistState) (void)appStateStore_.save(appState_);
+void ConversionFlowViewModel::changeAppState(const std::function<void(store::AppState &)> &change) {
+    change(appState_);
+    // The same change onto the state as on disk: another window's remembered header rows and
+    // profile survive it. This window keeps its own state in memory.
+    if (services_.persistState) (void)appStateStore_.change(change);
 }
 
-void ConversionFlowViewModel::saveProfiles() {
-    if (services_.persistState) (void)profileStore_.save(profiles_);
-}
-
-bool ConversionFlowViewModel::changeStoredProfiles(const std::function<void(std::vector<MappingProfile> &)> &change,
-                                                   FieldSet &changed) {
+bool ConversionFlowViewModel::changeStoredProfiles(const store::ProfileStore::Change &change, FieldSet &changed) {
     changed.add(FlowField::profiles);
-    std::vector<MappingProfile> base = profiles_;
-    if (services_.persistState) {
-        // Another window, or the command-line tool, may have saved since this list was read: the
-        // change goes onto the list as it is on disk, so their profiles survive it.
-        if (auto current = profileStore_.loadCurrent()) base = std::move(*current);
-    }
-    std::vector<MappingProfile> next = base;
-    change(next);
-    if (services_.persistState) {
-        if (auto saved = profileStore_.save(next); !saved) {
-            profiles_ = std::move(base);
-            storeProblem_ = "Could not save the mapping profiles: " + saved.error();
+    if (!services_.persistState) {
+        std::vector<MappingProfile> next = profiles_;
+        if (auto refusal = change(next)) {
+            storeProblem_ = std::move(*refusal);
             changed.add(FlowField::storeProblem);
             return false;
         }
+        profiles_ = std::move(next);
+        return true;
     }
-    profiles_ = std::move(next);
+    // Another window, or the command-line tool, may have saved since this list was read: the
+    // change goes onto the list as it is on disk, read and replaced under the data folder's lock,
+    // so their profiles survive it.
+    auto saved = profileStore_.change(profiles_, change);
+    if (!saved) {
+        std::visit(
+            [this](const auto &failure) {
+                using Failure = std::decay_t<decltype(failure)>;
+                if constexpr (std::is_same_v<Failure, store::ProfileStore::Refused>)
+                    storeProblem_ = failure.message;
+                else
+                    storeProblem_ = "Could not save the mapping profiles: " + failure.message;
+            },
+            saved.error());
+        // The list as on disk now, so the window shows what the refusal or failure was about.
+        if (auto current = profileStore_.loadCurrent()) profiles_ = std::move(*current);
+        changed.add(FlowField::storeProblem);
+        return false;
+    }
+    profiles_ = std::move(saved->profiles);
+    if (saved->keptCopy) {
+        // The file became unreadable after this window read it: it was kept before this save.
+        storeProblem_ = "Your saved mapping profiles could not be read. The damaged file was kept as \u201C" +
+                        saved->keptCopy->string() + "\u201D, and this window\u2019s profiles were saved in its place.";
+        changed.add(FlowField::storeProblem);
+    }
     return true;
 }
 
@@ -266,9 +305,10 @@ void ConversionFlowViewModel::openImported(const std::filesystem::path &requeste
     mappingPending_ = false;
     pendingRemembered_.reset();
     sourceURL_ = file;
-    appState_.lastOpenedFolderPath = file.parent_path().string();
-    appState_.lastOpenedFilePath = file.string();
-    saveAppState();
+    changeAppState([&file](store::AppState &state) {
+        state.lastOpenedFolderPath = file.parent_path().string();
+        state.lastOpenedFilePath = file.string();
+    });
 
     gridsEncoding_ = encoding;
     if (!grids) {
@@ -382,15 +422,16 @@ void ConversionFlowViewModel::setHeaderRowIndex(std::size_t index) {
     headerRowIndex_ = index;
     changed.add(FlowField::headerRowIndex);
     if (selectedProfile_) {
-        appState_.headerRowOverrides[selectedProfile_->id.toString()] = static_cast<int>(index);
-        saveAppState();
+        changeAppState([key = selectedProfile_->id.toString(), index](store::AppState &state) {
+            state.headerRowOverrides[key] = static_cast<int>(index);
+        });
         changed.add(FlowField::appState);
     }
     if (valueChanged) recompute(changed);
     notify(changed);
 }
 
-bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::atomic<bool> &cancel) {
+bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::function<bool()> &cancelled) {
     if (index == headerRowIndex_ || services_.deferMapping || givenUp_ || !selectedProfile_ || !hasHeaderRow()) {
         setHeaderRowIndex(index);
         return true;
@@ -402,7 +443,7 @@ bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::at
     if (grid != nullptr && index < grid->rowCount()) {
         auto context = mapping::MappingContext::from(clock());
         context.threads = std::max(1u, services_.mappingThreads);
-        context.cancelled = [&cancel] { return cancel.load(std::memory_order_relaxed); };
+        context.cancelled = cancelled;
         context.giveUps = &giveUps;
         context.dateEvidence = &evidence;
         mapping::mapRowsInto(rows, grid->row(index), grid->rowsFrom(index + 1), *selectedProfile_,
@@ -411,8 +452,9 @@ bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::at
     }
     FieldSet changed{FlowField::headerRowIndex, FlowField::mappedRows};
     headerRowIndex_ = index;
-    appState_.headerRowOverrides[selectedProfile_->id.toString()] = static_cast<int>(index);
-    saveAppState();
+    changeAppState([key = selectedProfile_->id.toString(), index](store::AppState &state) {
+        state.headerRowOverrides[key] = static_cast<int>(index);
+    });
     changed.add(FlowField::appState);
     ++mappingCount_;
     mappedRows_ = std::move(rows);
@@ -547,8 +589,7 @@ void ConversionFlowViewModel::changeSelectedProfile(std::optional<MappingProfile
 void ConversionFlowViewModel::afterSelectedProfileChange(FieldSet &changed) {
     if (!selectedProfile_ || savedProfile(selectedProfile_->id) == nullptr) return;
     if (appState_.lastProfileID == selectedProfile_->id) return;
-    appState_.lastProfileID = selectedProfile_->id;
-    saveAppState();
+    changeAppState([id = selectedProfile_->id](store::AppState &state) { state.lastProfileID = id; });
     changed.add(FlowField::appState);
 }
 
@@ -614,9 +655,10 @@ void ConversionFlowViewModel::recordExclusions(FieldSet &changed) {
     // Every remap (each keystroke in the mapping pane) records "this file, no rows": skip the
     // synced rewrite of a record that is already on disk.
     if (appState_.lastExcludedFilePath == path && appState_.lastExcludedRowIndices == indices) return;
-    appState_.lastExcludedFilePath = std::move(path);
-    appState_.lastExcludedRowIndices = std::move(indices);
-    saveAppState();
+    changeAppState([&path, &indices](store::AppState &state) {
+        state.lastExcludedFilePath = path;
+        state.lastExcludedRowIndices = indices;
+    });
     changed.add(FlowField::appState);
 }
 
@@ -650,19 +692,40 @@ void ConversionFlowViewModel::discardProfileChanges() {
 
 namespace {
 
-// The profile in place of the one with its id (keeping its position), else at the end.
-void replaceOrAppend(std::vector<MappingProfile> &list, const MappingProfile &profile) {
+// The profile in place of the one with its id (keeping its position), else at the end. Whether
+// a name may be shared is the front end's rule, decided on the list it shows (`known`: the
+// window lets a copy differ from its original in letter case only); but a name that another
+// window or command gave a profile meanwhile, which the front end could not see, is refused.
+// That is decided on the list read under the lock, so two saves of one new name at once leave
+// one profile. A name the stored profile already had is let through, so an older file with
+// repeated names can still be edited.
+std::optional<std::string> replaceOrAppend(std::vector<MappingProfile> &list, const MappingProfile &profile,
+                                           const std::vector<MappingProfile> &known) {
     const auto it = std::find_if(list.begin(), list.end(), [&](const auto &p) { return p.id == profile.id; });
+    const bool keepsName = it != list.end() && base::equalsIgnoringCase(it->name, profile.name);
+    const auto seen = [&](const MappingProfile &other) {
+        return std::any_of(known.begin(), known.end(), [&](const auto &k) {
+            return k.id == other.id && base::equalsIgnoringCase(k.name, other.name);
+        });
+    };
+    if (!keepsName) {
+        for (const auto &other : list)
+            if (other.id != profile.id && base::equalsIgnoringCase(other.name, profile.name) && !seen(other))
+                return "Another profile is already named \u201C" + other.name + "\u201D.";
+    }
     if (it != list.end())
         *it = profile;
     else
         list.push_back(profile);
+    return std::nullopt;
 }
 
 } // namespace
 
 bool ConversionFlowViewModel::storeInList(const MappingProfile &profile, FieldSet &changed) {
-    return changeStoredProfiles([&](std::vector<MappingProfile> &list) { replaceOrAppend(list, profile); }, changed);
+    const std::vector<MappingProfile> known = profiles_;
+    return changeStoredProfiles([&](std::vector<MappingProfile> &list) { return replaceOrAppend(list, profile, known); },
+                                changed);
 }
 
 bool ConversionFlowViewModel::storeProfile(const MappingProfile &profile) {
@@ -698,6 +761,7 @@ void ConversionFlowViewModel::saveRenameRules(const std::vector<mapping::RenameR
         [&](std::vector<MappingProfile> &list) {
             const auto stored = std::find_if(list.begin(), list.end(), [&](const auto &p) { return p.id == id; });
             if (stored != list.end()) stored->renameRules = rules;
+            return std::optional<std::string>();
         },
         changed);
     notify(changed);
@@ -706,15 +770,19 @@ void ConversionFlowViewModel::saveRenameRules(const std::vector<mapping::RenameR
 void ConversionFlowViewModel::deleteProfile(const MappingProfile &profile) {
     const base::Uuid id = profile.id;
     FieldSet changed;
-    if (!changeStoredProfiles([&](std::vector<MappingProfile> &list) { std::erase_if(list, [&](const auto &p) { return p.id == id; }); },
-                              changed)) {
+    const auto removeIt = [&](std::vector<MappingProfile> &list) {
+        std::erase_if(list, [&](const auto &p) { return p.id == id; });
+        return std::optional<std::string>();
+    };
+    if (!changeStoredProfiles(removeIt, changed)) {
         notify(changed);
         return;
     }
     changed.add(FlowField::appState);
-    appState_.headerRowOverrides.erase(id.toString());
-    if (appState_.lastProfileID == id) appState_.lastProfileID.reset();
-    saveAppState();
+    changeAppState([&id](store::AppState &state) {
+        state.headerRowOverrides.erase(id.toString());
+        if (state.lastProfileID == id) state.lastProfileID.reset();
+    });
     if (selectedProfile_ && selectedProfile_->id == id) changeSelectedProfile(std::nullopt, changed);
     notify(changed);
 }
@@ -785,18 +853,18 @@ std::optional<mapping::BalanceCheck> ConversionFlowViewModel::balanceCheck() con
     return mapping::checkBalances(mappedRows_, excludedRowIDs_, rowBalances());
 }
 
-qfx::ExportCheck ConversionFlowViewModel::makeExportCheck() const {
+ExportCheck ConversionFlowViewModel::makeExportCheck() const {
     const MappingProfile *profile = selectedProfile_ ? &*selectedProfile_ : nullptr;
     const auto make = [&](const auto &transactions) {
         if (!givenUp_)
-            return qfx::ExportCheck::makeByReference(transactions, profile, currentGridRows(), profiles_,
-                                                     services_.locale);
+            return ExportCheck::makeByReference(transactions, profile, currentGridRows(), profiles_,
+                                                services_.locale);
         // Nothing can remap a given-up sheet, but the profile list can still change.
         if (givenUp_->profile != selectedProfile_ || givenUp_->profiles != profiles_)
             throw std::logic_error("The sheet's identifiers were looked for with other profiles: open the file again.");
-        return qfx::ExportCheck::makeByReference(transactions, profile, givenUp_->verdict, services_.locale);
+        return ExportCheck::makeByReference(transactions, profile, givenUp_->verdict, services_.locale);
     };
-    qfx::ExportCheck check = [&] {
+    ExportCheck check = [&] {
         if (const auto rows = allRowsExportable()) return make(*rows);
         return make(exportableTransactionRefs());
     }();
@@ -810,9 +878,11 @@ std::string ConversionFlowViewModel::defaultExportFileName() const {
 }
 
 Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesystem::path &file,
-                                                             const std::atomic<bool> *cancel) {
+                                                             const std::function<bool()> &cancelled) {
     mapping::AccountSettings settings =
         selectedProfile_ ? selectedProfile_->accountSettings : mapping::AccountSettings{};
+    // A profile stored before its fields were checked may hold what no QFX field can.
+    if (const auto problem = mapping::accountSettingsProblem(settings)) return unexpected(problem->message);
     // CURDEF is what the importing program books the amounts in: a code it does not know must not
     // reach it. A code typed in small letters is written in capitals.
     const auto currency = base::isoCurrencyCode(settings.currency);
@@ -830,7 +900,7 @@ Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesyst
     qfx::StreamOptions options;
     options.threads = std::max(1u, services_.mappingThreads);
     const auto sink = [&](std::string_view piece) {
-        if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+        if (cancelled && cancelled()) {
             failure = "cancelled";
             return false;
         }
@@ -919,42 +989,36 @@ void ConversionFlowViewModel::selectSheet(std::size_t index) {
 
 std::vector<ConversionFlowViewModel::Hint> ConversionFlowViewModel::hints() const {
     std::vector<Hint> out;
-    for (std::string &line : patternGiveUpLines(patternGiveUps_)) out.push_back({"patternTooSlow", std::move(line), {}});
+    for (std::string &line : patternGiveUpLines(patternGiveUps_)) out.push_back({"patternTooSlow", std::move(line), {}, {}});
     // The column's order was left to each row: say where the two kinds are, numbered as the preview
     // numbers rows.
     const auto &dayFirst = dateEvidence_.dayFirstOnly;
     const auto &monthFirst = dateEvidence_.monthFirstOnly;
     if (dayFirst && monthFirst)
         out.push_back({"datesDisagree",
-                       "Some dates can only be day first (row " + std::to_string(*dayFirst + 1) +
-                           ") and some only month first (row " + std::to_string(*monthFirst + 1) +
-                           "); dates that could be either are read month first. Set the date format on the "
-                           "Mapping tab's profile if that is wrong.",
-                       *monthFirst + 1});
+                       datesDisagreeFacts(*dayFirst + 1, *monthFirst + 1) +
+                           " Set the date format on the Mapping tab's profile if that is wrong.",
+                       *monthFirst + 1, *dayFirst + 1});
     if (selectedProfile_) {
         if (auto line = datesWithoutYearHint(selectedProfile_->dateFormat, mappedRows_))
-            out.push_back({"datesWithoutYear", std::move(*line), {}});
+            out.push_back({"datesWithoutYear", std::move(*line), {}, {}});
         if (auto line = datesAmbiguousHint(selectedProfile_->dateFormat, dateEvidence_, services_.locale))
-            out.push_back({"datesAmbiguous", std::move(*line), *dateEvidence_.bothWays + 1});
+            out.push_back({"datesAmbiguous", std::move(*line), *dateEvidence_.bothWays + 1, {}});
     }
     if (const auto balances = balanceCheck(); balances && balances->rowsNotAddingUp > 0) {
         const std::size_t first = *balances->firstNotAddingUp + 1;
         out.push_back({"balanceDisagrees",
-                       qfx::ExportConfirmation::rowsNotAddingUpText(balances->rowsNotAddingUp) +
+                       ExportConfirmation::rowsNotAddingUpText(balances->rowsNotAddingUp) +
                            (balances->rowsNotAddingUp == 1 ? ": row " : "; the first is row ") +
                            std::to_string(first) + ".",
-                       first});
+                       first, {}});
     }
     const import::SheetGrid *grid = currentGrid();
     if (grid == nullptr) return out;
     const import::ReadingNotes &notes = grid->readingNotes();
-    if (!notes.likelyEncoding.empty())
-        out.push_back({"encodingLooksWrong",
-                       "The file was read as Windows-1252, but its text looks like " + notes.likelyEncoding +
-                           ". If letters look wrong, set the profile's encoding to " + notes.likelyEncoding + ".",
-                       {}});
+    for (auto &[code, message] : readingHints(notes)) out.push_back({std::move(code), std::move(message), {}, {}});
     if (auto hidden = hiddenRowsHint(notes, hasHeaderRow() ? headerRowIndex_ + 1 : 0))
-        out.push_back({"hiddenRows", std::move(hidden->message), hidden->firstRow});
+        out.push_back({"hiddenRows", std::move(hidden->message), hidden->firstRow, {}});
     if (const auto quoteRow = notes.unclosedQuoteRow) {
         // The quote opened in the last row; numbered as the preview numbers rows when it is a data row.
         const std::size_t firstDataRow = hasHeaderRow() ? headerRowIndex_ + 1 : 0;
@@ -963,7 +1027,7 @@ std::vector<ConversionFlowViewModel::Hint> ConversionFlowViewModel::hints() cons
         out.push_back({"unclosedQuote",
                        (row ? "A quote opened in row " + std::to_string(*row) : std::string("A quote in the header row")) +
                            " is never closed, so the rest of the file was read into that row.",
-                       row});
+                       row, {}});
     }
     return out;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "flow/export_check.h"
 #include "flow/services.h"
 #include "import/sheet_grid.h"
 #include "mapping/balance_check.h"
@@ -18,13 +19,11 @@
 #include "mapping/row_diagnostics.h"
 #include "mapping/row_mapper.h"
 #include "mapping/transaction.h"
-#include "qfx/export_check.h"
 #include "store/app_state.h"
 #include "store/app_state_store.h"
 #include "store/profile_store.h"
 #include "store/settings_store.h"
 
-#include <atomic>
 #include <bitset>
 #include <filesystem>
 #include <functional>
@@ -102,13 +101,16 @@ public:
     // What the preview should point out without blocking an export, in this order: patterns that
     // took too long on some cells (code "patternTooSlow"), a date column written both day first
     // and month first ("datesDisagree", with the first row that can only be month first), rows
-    // that do not add up to their balance ("balanceDisagrees", with the first of them), a text
-    // read as Windows-1252 that looks written in another encoding ("encodingLooksWrong"), a quote
-    // never closed that took the rest of the file ("unclosedQuote", with its row if a data row).
+    // that do not add up to their balance ("balanceDisagrees", with the first of them), how the
+    // text was read ("encodingLooksWrong", "bytesNotUtf8", "unmarkedUtf16": see readingHints), a
+    // quote never closed that took the rest of the file ("unclosedQuote", with its row if a data
+    // row).
     struct Hint {
         std::string code;
         std::string message;
         std::optional<std::size_t> row; // as the preview numbers rows, from 1
+        // datesDisagree: a row whose date can only be day first (`row` has one only month first).
+        std::optional<std::size_t> dayFirstRow;
         friend bool operator==(const Hint &, const Hint &) = default;
     };
     std::vector<Hint> hints() const;
@@ -159,11 +161,11 @@ public:
     // names another encoding, a CSV file is read again in it.
     void openImported(const std::filesystem::path &file, ImportedFile grids, const std::string &encoding = {});
     void setHeaderRowIndex(std::size_t index);
-    // The same, abandoned when `cancel` is set meanwhile (from another thread): the rows are
-    // mapped into a list of their own and put in place only when the mapping ran to its end, so
-    // a cancelled change leaves the header row, the rows and the exclusions as they were (and
-    // says nothing). False when cancelled.
-    bool setHeaderRowIndex(std::size_t index, const std::atomic<bool> &cancel);
+    // The same, abandoned when `cancelled` turns true meanwhile (set from another thread; asked
+    // from the mapping's threads): the rows are mapped into a list of their own and put in place
+    // only when the mapping ran to its end, so a cancelled change leaves the header row, the rows
+    // and the exclusions as they were (and says nothing). False when cancelled.
+    bool setHeaderRowIndex(std::size_t index, const std::function<bool()> &cancelled);
     void recomputeMappedRows();
     // The mapping pane's binding: replaces the working copy (remaps when the value changed).
     void setSelectedProfile(std::optional<mapping::MappingProfile> profile);
@@ -205,7 +207,7 @@ public:
     // Export.
     std::vector<mapping::Transaction> exportableTransactions() const;
     bool canExport() const;
-    qfx::ExportCheck makeExportCheck() const;
+    ExportCheck makeExportCheck() const;
     // When some mapped row's amount or balance could not be read: the amount format that reads
     // more of the cells of the profile's amount, debit, credit and balance columns than the
     // profile's own does.
@@ -219,10 +221,10 @@ public:
     std::string defaultExportFileName() const;
     // Writes atomically in Windows-1252; on failure the destination is left as it was and the
     // failure's description comes back.
-    // `cancel`, when given and set meanwhile (from another thread), stops the write at its next
-    // piece: the destination stays as it was and the failure says "cancelled".
+    // `cancelled`, when given and true meanwhile (set from another thread), stops the write at its
+    // next piece: the destination stays as it was and the failure says "cancelled".
     [[nodiscard]] Result<void, std::string> exportQFX(const std::filesystem::path &file,
-                                                      const std::atomic<bool> *cancel = nullptr);
+                                                      const std::function<bool()> &cancelled = {});
 
     // The export sequence after the user confirmed the check: the save panel, the write, the
     // message on failure, opening the file when asked.
@@ -234,12 +236,12 @@ public:
 private:
     void notify(const FieldSet &changed);
     const base::Clock &clock() const { return *services_.clock; }
-    void saveAppState();
-    void saveProfiles();
-    // Applies one change to the saved list as it is on disk now and saves it; on failure the list
-    // stays as on disk and the problem is kept for the user. Adds `profiles` (and `storeProblem`).
-    bool changeStoredProfiles(const std::function<void(std::vector<mapping::MappingProfile> &)> &change,
-                              FieldSet &changed);
+    // The one change to the remembered state in memory and, under the data folder's lock, on disk.
+    void changeAppState(const std::function<void(store::AppState &)> &change);
+    // Applies one change to the saved list as it is on disk now (under the data folder's lock)
+    // and saves it. When the change refuses (its text) or the save fails, the list is as on disk
+    // and the problem is kept for the user. Adds `profiles` (and `storeProblem`).
+    bool changeStoredProfiles(const store::ProfileStore::Change &change, FieldSet &changed);
     // Replaces the working copy, runs the after-change step and remaps when the value changed.
     void changeSelectedProfile(std::optional<mapping::MappingProfile> profile, FieldSet &changed);
     void afterSelectedProfileChange(FieldSet &changed);

@@ -18,6 +18,11 @@ std::string previewSummaryLine(const mapping::RowDiagnostics::Summary &summary) 
     return line;
 }
 
+std::string datesDisagreeFacts(std::size_t dayFirstRow, std::size_t monthFirstRow) {
+    return "Some dates can only be day first (row " + std::to_string(dayFirstRow) + ") and some only month first (row " +
+           std::to_string(monthFirstRow) + "); dates that could be either are read month first.";
+}
+
 std::vector<std::string> patternGiveUpLines(const mapping::RegexGiveUps &giveUps) {
     constexpr std::size_t kNamed = 3;
     std::vector<std::string> lines;

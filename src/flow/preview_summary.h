@@ -28,6 +28,12 @@ bool previewSummaryNeedsAttention(const mapping::RowDiagnostics::Summary &summar
 // "… and 2 more patterns that took too long on some cells.". Nothing when none gave up.
 std::vector<std::string> patternGiveUpLines(const mapping::RegexGiveUps &giveUps);
 
+// The facts of the hint when a date column is written both day first and month first, rows
+// numbered as the preview numbers them: "Some dates can only be day first (row 2) and some only
+// month first (row 3); dates that could be either are read month first." Each front end adds
+// where its user sets the profile's date format.
+std::string datesDisagreeFacts(std::size_t dayFirstRow, std::size_t monthFirstRow);
+
 // The row number the preview shows for a row ("Row 3" for an error row) and the one
 // `duplicateOfRow` refers to: the position within the data rows, counted from 1.
 inline std::size_t previewRowNumber(const mapping::MappedRow &row) { return row.sourceRowIndex + 1; }

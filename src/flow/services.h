@@ -6,6 +6,7 @@
 #include "base/clock.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -48,6 +49,10 @@ struct FlowServices {
     // tool): operations that would remap only mark the mapping as due, and mapPendingRows() maps
     // once. A million rows are then never mapped twice.
     bool deferMapping = false;
+    // Called, on the saving thread, when a save of the profiles or the remembered state has
+    // waited a few seconds for another window or command to finish its own (it goes on waiting,
+    // and fails with a store problem after half a minute). May be empty.
+    std::function<void()> storeWaiting;
 };
 
 } // namespace tv::flow

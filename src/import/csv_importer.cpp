@@ -3,6 +3,7 @@
 #include "import/csv_reader.h"
 #include "import/csv_splitter.h"
 #include "import/encoding_guess.h"
+#include "import/stray_bytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,6 +31,15 @@ CSVImportThreads CSVImportThreads::automatic() {
     return threads;
 }
 
+namespace {
+
+// A UTF-16 byte-order mark, which decodeText reads by.
+bool isUtf16Marked(std::string_view bytes) {
+    return bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+}
+
+} // namespace
+
 namespace CSVImporter {
 
 Result<std::vector<SheetGrid>, CSVImportError> importGrids(const std::filesystem::path &file) {
@@ -47,19 +57,30 @@ Result<std::vector<SheetGrid>, CSVImportError> importGrids(const std::filesystem
         auto read = csv::readWholeFile(file);
         if (!read) return unexpected(CSVImportError::fileNotReadable);
         std::string text;
-        std::string likelyEncoding;
+        ReadingNotes notes;
         std::size_t begin = 0;
+        std::optional<MostlyUtf8> mostlyUtf8;
         if (!encoding.empty()) {
             auto decoded = decodeTextAs(read->bytes, encoding);
             if (!decoded) return unexpected(decoded.error());
             text = std::move(*decoded);
+        } else if (const auto utf16 = unmarkedUtf16(read->bytes)) {
+            // Asked first: UTF-16 of Latin letters is valid UTF-8 too, a NUL after every letter.
+            auto decoded = decodeTextAs(read->bytes, *utf16);
+            if (!decoded) return unexpected(decoded.error());
+            text = std::move(*decoded);
+            notes.unmarkedUtf16 = *utf16;
         } else if (read->utf8) {
             // Checked while reading. A byte-order mark is skipped by the splitter rather than
             // erased, which would move the whole text.
             text = std::move(read->bytes);
             if (text.size() >= 3 && text.compare(0, 3, csv::kUtf8Bom) == 0) begin = 3;
+        } else if (!isUtf16Marked(read->bytes) && (mostlyUtf8 = decodeMostlyUtf8(read->bytes))) {
+            text = std::move(mostlyUtf8->text);
+            notes.strayBytes = mostlyUtf8->stray;
+            if (text.size() >= 3 && text.compare(0, 3, csv::kUtf8Bom) == 0) begin = 3;
         } else {
-            likelyEncoding = likelyOtherEncoding(read->bytes);
+            notes.likelyEncoding = likelyOtherEncoding(read->bytes);
             auto decoded = decodeText(std::move(read->bytes));
             if (!decoded) return unexpected(decoded.error());
             text = std::move(*decoded);
@@ -69,7 +90,8 @@ Result<std::vector<SheetGrid>, CSVImportError> importGrids(const std::filesystem
         const char delimiter = detectDelimiter(std::string_view(text).substr(begin));
         SheetGrid grid = csv::splitInPlace(std::move(text), begin, delimiter, file.stem().string(), threads);
         if (grid.rowCount() == 0) return unexpected(CSVImportError::empty);
-        grid.readingNotes().likelyEncoding = std::move(likelyEncoding);
+        notes.unclosedQuoteRow = grid.readingNotes().unclosedQuoteRow;
+        grid.readingNotes() = std::move(notes);
         std::vector<SheetGrid> grids;
         grids.push_back(std::move(grid));
         return grids;

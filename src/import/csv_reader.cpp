@@ -186,6 +186,13 @@ std::optional<std::string> decodeSingleByte(std::string_view bytes, const ByteTa
 
 } // namespace
 
+std::size_t utf8Prefix(std::string_view text) { return validUtf8Prefix(text); }
+
+std::string_view windows1252Character(unsigned char byte) {
+    const ByteTable &table = windows1252().length[byte] != 0 ? windows1252() : latin1();
+    return {table.utf8[byte].data(), table.length[byte]};
+}
+
 std::optional<FileBytes> readWholeFile(const std::filesystem::path &file) {
     int fd;
     do {

@@ -26,4 +26,9 @@ struct FileBytes {
 // Files of kMaxTextBytes or more are refused. The buffer keeps room for the splitter's slack.
 std::optional<FileBytes> readWholeFile(const std::filesystem::path &file);
 
+// The length of the longest prefix of text made of whole, valid (strict) UTF-8 characters.
+std::size_t utf8Prefix(std::string_view text);
+// The byte's character in Windows-1252, as UTF-8 (ISO-8859-1's where ICU maps none).
+std::string_view windows1252Character(unsigned char byte);
+
 } // namespace tv::import::csv

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace tv::import {
@@ -40,6 +41,23 @@ std::string likelyOtherEncoding(std::string_view bytes) {
     const std::int32_t confidence = ucsdet_getConfidence(best, &status);
     if (U_FAILURE(status) || name == nullptr || confidence < kMinConfidence || isWesternOrUnicode(name)) return {};
     return name;
+}
+
+std::optional<std::string_view> unmarkedUtf16(std::string_view bytes) {
+    const std::string_view sample = bytes.substr(0, kSampleBytes);
+    if (sample.size() < 4 || std::memchr(sample.data(), 0, sample.size()) == nullptr) return std::nullopt;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(sample[i]); };
+    if ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF)) return std::nullopt;
+    std::size_t evenZeros = 0, oddZeros = 0;
+    const std::size_t pairs = sample.size() / 2;
+    for (std::size_t i = 0; i < pairs * 2; i += 2) {
+        evenZeros += byte(i) == 0;
+        oddZeros += byte(i + 1) == 0;
+    }
+    // A NUL character zeroes both bytes of its pair; a letter such as U+0100 only the low one.
+    if (oddZeros * 2 >= pairs && evenZeros * 8 < oddZeros) return "UTF-16LE";
+    if (evenZeros * 2 >= pairs && oddZeros * 8 < evenZeros) return "UTF-16BE";
+    return std::nullopt;
 }
 
 } // namespace tv::import

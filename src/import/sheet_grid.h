@@ -142,12 +142,25 @@ private:
     std::size_t count_ = 0;
 };
 
+// Bytes that are not UTF-8 in a text that otherwise is, each read as its Windows-1252 character.
+struct StrayBytes {
+    std::size_t count = 0;
+    std::size_t firstOffset = 0; // of the first, in the file's bytes, from 0
+    std::size_t firstLine = 0;   // the line it stands on, from 1
+    friend bool operator==(const StrayBytes &, const StrayBytes &) = default;
+};
+
 // What reading the file noticed that the user may want to know; never a reason to refuse it.
 struct ReadingNotes {
     // The row (from 0) whose quote was never closed, so that the rest of the text became its last cell.
     std::optional<std::size_t> unclosedQuoteRow;
     // An encoding the text looks written in, when it was read as Windows-1252 (see likelyOtherEncoding).
     std::string likelyEncoding;
+    // A UTF-8 text with a few bytes that are not (see decodeMostlyUtf8).
+    std::optional<StrayBytes> strayBytes;
+    // "UTF-16LE" or "UTF-16BE": the text had no byte-order mark and was read so because every
+    // other byte is zero (see unmarkedUtf16).
+    std::string unmarkedUtf16;
     // The rows (from 0, ascending) that the workbook hides: pending rows a bank hides look like
     // any other row in the grid.
     std::vector<std::size_t> hiddenRows;

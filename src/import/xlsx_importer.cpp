@@ -1,6 +1,7 @@
 #include "import/xlsx_importer.h"
 
 #include "import/xlsx_package.h"
+#include "import/xlsx_shared_strings.h"
 #include "import/xlsx_sheet_reader.h"
 #include "import/xlsx_styles.h"
 

@@ -8,6 +8,7 @@
 #include "import/sheet_grid.h"
 #include "import/xlsx_package.h"
 #include "import/xlsx_segments.h"
+#include "import/xlsx_shared_strings.h"
 #include "import/xlsx_styles.h"
 
 #include <cstddef>

@@ -190,8 +190,11 @@ std::string withoutDirectionalMarks(std::string_view s) {
 
 } // namespace
 
-std::optional<base::Decimal> readAmount(std::string_view text, const AmountFormat &format) {
-    if (holdsDirectionalMark(text)) return readAmount(withoutDirectionalMarks(text), format);
+namespace {
+
+// readAmount, telling in *rest whether anything it ignored follows the number.
+std::optional<base::Decimal> readAmountTelling(std::string_view text, const AmountFormat &format, bool *rest) {
+    if (holdsDirectionalMark(text)) return readAmountTelling(withoutDirectionalMarks(text), format, rest);
     std::string_view s = base::trim(text);
     // A spreadsheet keeps a number typed as text behind an apostrophe ("'579,68 USD").
     if (!s.empty() && s.front() == '\'') s = base::trim(s.substr(1));
@@ -305,10 +308,25 @@ std::optional<base::Decimal> readAmount(std::string_view text, const AmountForma
     // A minus or a CR/DR mark that no option reads would turn the amount's sign if ignored.
     if (minusAt(s, j) != 0 || markAt(s, j) != 0) return std::nullopt;
     // Anything else after the number is ignored, as it always was ("12.50 USD").
+    *rest = j < s.size();
 
     if (debitCredit == 1 && minus) return std::nullopt; // "-12.50 CR"
     if (minus || parenthesis || debitCredit == -1) plain.insert(plain.begin(), '-');
     return decimalOf(plain, exponent);
+}
+
+} // namespace
+
+std::optional<base::Decimal> readAmount(std::string_view text, const AmountFormat &format) {
+    bool rest = false;
+    return readAmountTelling(text, format, &rest);
+}
+
+std::optional<base::Decimal> readTypedAmount(std::string_view text, const AmountFormat &format) {
+    bool rest = false;
+    auto amount = readAmountTelling(text, format, &rest);
+    if (rest) return std::nullopt;
+    return amount;
 }
 
 std::optional<bool> isDebitIndicator(std::string_view text, const AmountFormat &format) {

@@ -27,6 +27,11 @@ inline constexpr std::size_t maxAmountDigits = 100;
 // The amount the text writes, its sign as written (the profile's sign flip is the row mapper's).
 std::optional<base::Decimal> readAmount(std::string_view text, const AmountFormat &format);
 
+// An amount a user typed (a rename condition's amount or bound): readAmount, but the whole text
+// must be the amount as the format reads it. Nothing may follow the number: "0x10" is no amount,
+// where a cell "0x10" would read as 0.
+std::optional<base::Decimal> readTypedAmount(std::string_view text, const AmountFormat &format);
+
 // The sign a debit/credit indicator cell gives: true for one of the debit words, false for one of
 // the credit words (trimmed, letter case ignored); nothing for any other text.
 std::optional<bool> isDebitIndicator(std::string_view text, const AmountFormat &format);

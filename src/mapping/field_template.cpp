@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tv::mapping {
@@ -51,10 +52,14 @@ std::optional<int> resolveColumn(std::string_view placeholder, RowView headerRow
     return std::nullopt;
 }
 
-CompiledTemplate compile(std::optional<std::string_view> text, QFXField field, RowView headerRow) {
+CompiledTemplate compile(std::optional<std::string_view> text, QFXField field, RowView headerRow,
+                         const WorkLimits &limits) {
     if (!text || text->empty()) return NoTemplate{};
     const std::string prefix = "Template for " + std::string(label(field));
     if (!bracesBalanced(*text)) return InvalidTemplate{prefix + " has mismatched { } braces"};
+    // Balanced: every "{" opens a placeholder. Counted before the segments are made.
+    if (static_cast<std::size_t>(std::count(text->begin(), text->end(), '{')) > limits.templatePlaceholders)
+        return InvalidTemplate{tooManyPlaceholdersMessage(field, limits)};
 
     ValidTemplate compiled;
     compiled.segments = parseSegments(*text);
@@ -108,20 +113,21 @@ PreparedTransforms::PreparedTransforms(const ColumnTransforms &transforms) {
     }
 }
 
-void PreparedTransforms::appendTransformed(int column, std::string_view value, std::string &out) {
+bool PreparedTransforms::appendTransformed(int column, std::string_view value, std::string &out,
+                                           std::size_t budget) {
     const auto found = rules_.find(column);
     if (found != rules_.end()) {
         for (Rule &rule : found->second) {
             if (!rule.regex) continue;
             if (const auto match = rule.regex->find(value)) {
-                out.append(value.substr(0, match->begin));
-                out.append(rule.replacement);
-                out.append(value.substr(match->end));
-                return;
+                // Piece by piece: the same text as the spliced value appended whole.
+                return appendWithin(out, value.substr(0, match->begin), budget) &&
+                       appendWithin(out, rule.replacement, budget) &&
+                       appendWithin(out, value.substr(match->end), budget);
             }
         }
     }
-    out.append(value);
+    return appendWithin(out, value, budget);
 }
 
 std::string PreparedTransforms::apply(int column, std::string_view value) {
@@ -138,12 +144,12 @@ void PreparedTransforms::addGiveUps(RegexGiveUps &out) const {
 
 std::string render(const std::vector<TemplateSegment> &segments,
                    const std::map<std::string, int> &columnOf, RowView row,
-                   const ColumnTransforms &transforms) {
+                   const ColumnTransforms &transforms, std::size_t budget) {
     static const std::vector<ColumnTransformRule> noRules;
     std::string out;
     for (const TemplateSegment &segment : segments) {
         if (const auto *literal = std::get_if<Literal>(&segment)) {
-            out += literal->text;
+            if (!appendWithin(out, literal->text, budget)) break;
             continue;
         }
         const auto column = columnOf.find(std::get<Placeholder>(segment).text);
@@ -151,24 +157,29 @@ std::string render(const std::vector<TemplateSegment> &segments,
             static_cast<std::size_t>(column->second) >= row.size())
             continue;
         const auto rules = transforms.find(column->second);
-        out += applyTransforms(base::trim(row[static_cast<std::size_t>(column->second)]),
-                               rules == transforms.end() ? noRules : rules->second);
+        if (!appendWithin(out,
+                          applyTransforms(base::trim(row[static_cast<std::size_t>(column->second)]),
+                                          rules == transforms.end() ? noRules : rules->second),
+                          budget))
+            break;
     }
     return out;
 }
 
-std::string render(const ValidTemplate &compiled, RowView row, const ColumnTransforms &transforms) {
-    return render(compiled.segments, compiled.columnOf, row, transforms);
+std::string render(const ValidTemplate &compiled, RowView row, const ColumnTransforms &transforms,
+                   std::size_t budget) {
+    return render(compiled.segments, compiled.columnOf, row, transforms, budget);
 }
 
-void renderInto(const ValidTemplate &compiled, RowView row, PreparedTransforms &transforms,
-                std::string &out) {
-    PreparedTemplate(compiled).renderInto(row, transforms, out);
+bool renderInto(const ValidTemplate &compiled, RowView row, PreparedTransforms &transforms,
+                std::string &out, std::size_t budget) {
+    return PreparedTemplate(compiled).renderInto(row, transforms, out, budget);
 }
 
-std::string render(const ValidTemplate &compiled, RowView row, PreparedTransforms &transforms) {
+std::string render(const ValidTemplate &compiled, RowView row, PreparedTransforms &transforms,
+                   std::size_t budget) {
     std::string out;
-    renderInto(compiled, row, transforms, out);
+    renderInto(compiled, row, transforms, out, budget);
     return out;
 }
 
@@ -186,20 +197,23 @@ PreparedTemplate::PreparedTemplate(const ValidTemplate &compiled) {
     }
 }
 
-void PreparedTemplate::renderInto(RowView row, PreparedTransforms &transforms, std::string &out) const {
+bool PreparedTemplate::renderInto(RowView row, PreparedTransforms &transforms, std::string &out,
+                                  std::size_t budget) const {
     for (const Piece &piece : pieces_) {
         if (piece.column < 0) {
-            out += piece.literal;
+            if (!appendWithin(out, piece.literal, budget)) return false;
         } else if (static_cast<std::size_t>(piece.column) < row.size()) {
-            transforms.appendTransformed(piece.column,
-                                         base::trim(row[static_cast<std::size_t>(piece.column)]), out);
+            if (!transforms.appendTransformed(piece.column,
+                                              base::trim(row[static_cast<std::size_t>(piece.column)]), out, budget))
+                return false;
         }
     }
+    return true;
 }
 
-std::string PreparedTemplate::render(RowView row, PreparedTransforms &transforms) const {
+std::string PreparedTemplate::render(RowView row, PreparedTransforms &transforms, std::size_t budget) const {
     std::string out;
-    renderInto(row, transforms, out);
+    renderInto(row, transforms, out, budget);
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "import/sheet_grid.h"
 #include "mapping/icu_regex.h"
 #include "mapping/mapping_profile.h"
+#include "mapping/work_limits.h"
 
 #include <map>
 #include <optional>
@@ -48,8 +49,13 @@ bool bracesBalanced(std::string_view text);
 std::vector<TemplateSegment> parseSegments(std::string_view text);
 // Trimmed, case-insensitive match against the trimmed header cells; the lowest index wins.
 std::optional<int> resolveColumn(std::string_view placeholder, RowView headerRow);
-// NoTemplate for no text or "", otherwise the first problem found or the resolved template.
-CompiledTemplate compile(std::optional<std::string_view> text, QFXField field, RowView headerRow);
+// NoTemplate for no text or "", otherwise the first problem found or the resolved template. A
+// template with more placeholders than the limits allow is invalid.
+CompiledTemplate compile(std::optional<std::string_view> text, QFXField field, RowView headerRow,
+                         const WorkLimits &limits = {});
+
+// No budget: a rendering may grow as long as its pieces make it.
+inline constexpr std::size_t unlimited = std::string::npos;
 
 // The first matching rule replaces its first match with its replacement taken literally ("$1"
 // stays "$1") and ends the list. Empty and uncompilable patterns are skipped.
@@ -64,8 +70,9 @@ public:
     PreparedTransforms(PreparedTransforms &&) noexcept = default;
     PreparedTransforms &operator=(PreparedTransforms &&) noexcept = default;
 
-    // applyTransforms with the column's rules (none when the column has no entry), appended to out.
-    void appendTransformed(int column, std::string_view value, std::string &out);
+    // applyTransforms with the column's rules (none when the column has no entry), appended to out
+    // with appendWithin: false when out went past `budget` bytes.
+    bool appendTransformed(int column, std::string_view value, std::string &out, std::size_t budget = unlimited);
     std::string apply(int column, std::string_view value);
     // The cells each pattern gave up on so far (see CompiledRegex::gaveUp).
     void addGiveUps(RegexGiveUps &out) const;
@@ -79,23 +86,29 @@ private:
 };
 
 // Cells are trimmed, then cleaned by the column's rules; a row too short for a column adds nothing.
-// The result is not trimmed.
+// The result is not trimmed. With a budget, rendering stops at the piece that takes the text past
+// that many bytes (see appendWithin), so a huge template or cell costs no more than the budget:
+// a result longer than the budget means the whole text would be. Every form gives the same text.
 std::string render(const std::vector<TemplateSegment> &segments,
                    const std::map<std::string, int> &columnOf, RowView row,
-                   const ColumnTransforms &transforms);
-std::string render(const ValidTemplate &compiled, RowView row, const ColumnTransforms &transforms);
-// The same with prepared transforms, appending to out (reuse one buffer across rows).
-void renderInto(const ValidTemplate &compiled, RowView row, PreparedTransforms &transforms,
-                std::string &out);
-std::string render(const ValidTemplate &compiled, RowView row, PreparedTransforms &transforms);
+                   const ColumnTransforms &transforms, std::size_t budget = unlimited);
+std::string render(const ValidTemplate &compiled, RowView row, const ColumnTransforms &transforms,
+                   std::size_t budget = unlimited);
+// The same with prepared transforms, appending to out (reuse one buffer across rows); false when
+// it stopped past the budget.
+bool renderInto(const ValidTemplate &compiled, RowView row, PreparedTransforms &transforms,
+                std::string &out, std::size_t budget = unlimited);
+std::string render(const ValidTemplate &compiled, RowView row, PreparedTransforms &transforms,
+                   std::size_t budget = unlimited);
 
 // A valid template with its placeholders resolved to column indexes, for filling many rows.
 class PreparedTemplate {
 public:
     PreparedTemplate() = default;
     explicit PreparedTemplate(const ValidTemplate &compiled);
-    void renderInto(RowView row, PreparedTransforms &transforms, std::string &out) const;
-    std::string render(RowView row, PreparedTransforms &transforms) const;
+    bool renderInto(RowView row, PreparedTransforms &transforms, std::string &out,
+                    std::size_t budget = unlimited) const;
+    std::string render(RowView row, PreparedTransforms &transforms, std::size_t budget = unlimited) const;
 
 private:
     struct Piece {

@@ -1,5 +1,7 @@
 #include "mapping/profile_json.h"
 
+#include "mapping/amount_options.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -302,51 +304,42 @@ Result<AccountSettings, ProfileDecodeError> decodeAccountSettings(const json &ob
 // "amountFormat": every member written; on reading each may be absent or null (its default), and
 // one of the wrong type makes the profile unreadable.
 json encodeAmountFormat(const AmountFormat &format) {
-    json mark = nullptr;
-    if (format.decimalMark) mark = *format.decimalMark == DecimalMark::comma ? "," : ".";
-    return json{{"decimalMark", std::move(mark)},
-                {"negativeParentheses", format.negativeParentheses},
-                {"negativeTrailingMinus", format.negativeTrailingMinus},
-                {"debitCreditMarks", format.debitCreditMarks},
-                {"currencySigns", format.currencySigns},
-                {"flipSign", format.flipSign},
-                {"debitWords", format.debitWords},
-                {"creditWords", format.creditWords}};
+    json encoded = json::object();
+    encoded[std::string(decimalMarkOption.jsonKey)] =
+        format.decimalMark ? json(std::string(decimalMarkText(*format.decimalMark))) : json(nullptr);
+    for (const auto &option : amountFlagOptions) encoded[std::string(option.jsonKey)] = format.*option.member;
+    for (const auto &option : amountWordsOptions) encoded[std::string(option.jsonKey)] = format.*option.member;
+    return encoded;
 }
 
 Decoded<AmountFormat> decodeAmountFormat(const json &object) {
     if (!object.is_object()) return fail("\"amountFormat\" is not an object");
     AmountFormat format;
-    if (const json *mark = optionalMember(object, "decimalMark")) {
-        if (!mark->is_string()) return fail("\"decimalMark\" is not a string");
+    const std::string markKey(decimalMarkOption.jsonKey);
+    if (const json *mark = optionalMember(object, markKey.c_str())) {
+        if (!mark->is_string()) return fail("\"" + markKey + "\" is not a string");
         const std::string &text = mark->get_ref<const std::string &>();
-        if (text == ".") format.decimalMark = DecimalMark::point;
-        else if (text == ",") format.decimalMark = DecimalMark::comma;
-        else return fail("\"" + text + "\" is not a decimal mark (\".\" or \",\")");
+        const auto decoded = decimalMarkOf(text);
+        if (!decoded) return fail("\"" + text + "\" is not a decimal mark (\".\" or \",\")");
+        format.decimalMark = decoded;
     }
-    const std::pair<const char *, bool AmountFormat::*> flags[] = {
-        {"negativeParentheses", &AmountFormat::negativeParentheses},
-        {"negativeTrailingMinus", &AmountFormat::negativeTrailingMinus},
-        {"debitCreditMarks", &AmountFormat::debitCreditMarks},
-        {"currencySigns", &AmountFormat::currencySigns},
-        {"flipSign", &AmountFormat::flipSign}};
-    for (const auto &[key, flag] : flags) {
-        if (const json *value = optionalMember(object, key)) {
-            if (!value->is_boolean()) return fail(std::string("\"") + key + "\" is not true or false");
-            format.*flag = value->get<bool>();
+    for (const auto &option : amountFlagOptions) {
+        const std::string key(option.jsonKey);
+        if (const json *value = optionalMember(object, key.c_str())) {
+            if (!value->is_boolean()) return fail("\"" + key + "\" is not true or false");
+            format.*option.member = value->get<bool>();
         }
     }
-    const std::pair<const char *, std::vector<std::string> AmountFormat::*> lists[] = {
-        {"debitWords", &AmountFormat::debitWords}, {"creditWords", &AmountFormat::creditWords}};
-    for (const auto &[key, list] : lists) {
-        if (const json *value = optionalMember(object, key)) {
-            if (!value->is_array()) return fail(std::string("\"") + key + "\" is not an array");
+    for (const auto &option : amountWordsOptions) {
+        const std::string key(option.jsonKey);
+        if (const json *value = optionalMember(object, key.c_str())) {
+            if (!value->is_array()) return fail("\"" + key + "\" is not an array");
             std::vector<std::string> words;
             for (const auto &element : *value) {
-                if (!element.is_string()) return fail(std::string("a word of \"") + key + "\" is not a string");
+                if (!element.is_string()) return fail("a word of \"" + key + "\" is not a string");
                 words.push_back(element.get_ref<const std::string &>());
             }
-            format.*list = std::move(words);
+            format.*option.member = std::move(words);
         }
     }
     return format;

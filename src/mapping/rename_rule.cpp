@@ -67,6 +67,50 @@ std::size_t findFoldedAscii(std::string_view text, std::string_view folded) {
     return std::string_view::npos;
 }
 
+// What the conditions of a rule list derive from one cell (trimmed, ASCII or not, case-folded,
+// read as an amount), worked out once per row and cell however many conditions ask: a list of a
+// thousand rules on one column trims and scans each cell once instead of a thousand times.
+struct CellFacts {
+    std::uint64_t row = 0; // the row these facts are of (see Table)
+    std::string_view cell;
+    bool ascii = true;
+    bool folded = false;
+    bool read = false;
+    std::string foldedCell;
+    std::optional<base::Decimal> amount;
+
+    const std::string &foldedText() {
+        if (!folded) foldedCell = base::foldCase(cell), folded = true;
+        return foldedCell;
+    }
+    // All amount conditions of one list read with the same format.
+    const std::optional<base::Decimal> &amountIn(const AmountFormat &format) {
+        if (!read) amount = readAmount(cell, format), read = true;
+        return amount;
+    }
+
+    // Facts by column for the row being tested; next() makes every entry stale.
+    class Table {
+    public:
+        void next() { ++row_; }
+        CellFacts &of(std::size_t column, RowView row) {
+            if (column >= facts_.size()) facts_.resize(column + 1);
+            CellFacts &fact = facts_[column];
+            if (fact.row != row_) {
+                fact.row = row_;
+                fact.cell = base::trim(row[column]);
+                fact.ascii = isAscii(fact.cell);
+                fact.folded = fact.read = false;
+            }
+            return fact;
+        }
+
+    private:
+        std::vector<CellFacts> facts_;
+        std::uint64_t row_ = 1;
+    };
+};
+
 // A condition with its value trimmed, folded, compiled or parsed once.
 struct PreparedCondition {
     int column = 0;
@@ -84,9 +128,9 @@ struct PreparedCondition {
         switch (op) {
         case RenameOperator::amountEquals:
         case RenameOperator::amountBetween: {
-            const auto value = readAmount(condition.value, amountFormat);
+            const auto value = readTypedAmount(condition.value, amountFormat);
             const auto upper = op == RenameOperator::amountBetween
-                                   ? readAmount(condition.upperValue, amountFormat)
+                                   ? readTypedAmount(condition.upperValue, amountFormat)
                                    : value;
             if (!value || !upper) {
                 never = true;
@@ -118,19 +162,20 @@ struct PreparedCondition {
         }
     }
 
-    bool test(RowView row, std::string &scratch) {
+    bool test(RowView row, CellFacts::Table &facts) {
         if (op == RenameOperator::isEmpty)
             return column >= 0 && (static_cast<std::size_t>(column) >= row.size() ||
                                    base::isBlank(row[static_cast<std::size_t>(column)]));
         if (never || column < 0 || static_cast<std::size_t>(column) >= row.size()) return false;
-        const std::string_view cell = base::trim(row[static_cast<std::size_t>(column)]);
+        CellFacts &fact = facts.of(static_cast<std::size_t>(column), row);
+        const std::string_view cell = fact.cell;
         if (cell.empty()) return false;
         switch (op) {
         case RenameOperator::isEmpty:
             return false;
         case RenameOperator::amountEquals:
         case RenameOperator::amountBetween: {
-            const auto amount = readAmount(cell, *format);
+            const auto &amount = fact.amountIn(*format);
             return amount && low <= *amount && *amount <= high;
         }
         case RenameOperator::regex:
@@ -141,9 +186,8 @@ struct PreparedCondition {
             break;
         }
         std::string_view folded = cell;
-        if (!isAscii(cell)) {
-            scratch = base::foldCase(cell);
-            folded = scratch;
+        if (!fact.ascii) {
+            folded = fact.foldedText();
         } else if (op == RenameOperator::contains) {
             return findFoldedAscii(cell, needle) != std::string_view::npos;
         } else if (op == RenameOperator::startsWith) {
@@ -168,10 +212,10 @@ struct PreparedRule {
 };
 
 // Nothing for a blank template; false when a non-blank one does not compile.
-bool prepareTemplate(const std::string &text, QFXField field, RowView headerRow,
+bool prepareTemplate(const std::string &text, QFXField field, RowView headerRow, const WorkLimits &limits,
                      std::optional<PreparedTemplate> &out) {
     if (base::isBlank(text)) return true;
-    const CompiledTemplate compiled = compile(text, field, headerRow);
+    const CompiledTemplate compiled = compile(text, field, headerRow, limits);
     const auto *valid = std::get_if<ValidTemplate>(&compiled);
     if (valid == nullptr) return false;
     out.emplace(*valid);
@@ -187,8 +231,8 @@ const ColumnTransforms &transformsOf(const FieldTransforms &transforms, QFXField
 } // namespace
 
 bool matches(const RenameCondition &condition, RowView row, const AmountFormat &format) {
-    std::string scratch;
-    return PreparedCondition(condition, format).test(row, scratch);
+    CellFacts::Table facts;
+    return PreparedCondition(condition, format).test(row, facts);
 }
 
 struct PreparedRenameRules::Impl {
@@ -196,7 +240,8 @@ struct PreparedRenameRules::Impl {
     std::vector<PreparedRule> rules;
     PreparedTransforms payeeTransforms;
     PreparedTransforms memoTransforms;
-    std::string scratch;
+    CellFacts::Table facts;
+    std::size_t budget = unlimited;
 };
 
 void PreparedRenameRules::addGiveUps(RegexGiveUps &out) const {
@@ -210,9 +255,11 @@ void PreparedRenameRules::addGiveUps(RegexGiveUps &out) const {
 PreparedRenameRules::PreparedRenameRules() : impl_(std::make_unique<Impl>()) {}
 
 PreparedRenameRules::PreparedRenameRules(const std::vector<RenameRule> &rules, RowView headerRow,
-                                         const FieldTransforms &transforms, const AmountFormat &format)
+                                         const FieldTransforms &transforms, const AmountFormat &format,
+                                         const WorkLimits &limits)
     : impl_(std::make_unique<Impl>()) {
     impl_->format = format;
+    impl_->budget = limits.fieldBytes();
     impl_->rules.reserve(rules.size());
     for (const RenameRule &rule : rules) {
         PreparedRule prepared;
@@ -221,8 +268,8 @@ PreparedRenameRules::PreparedRenameRules(const std::vector<RenameRule> &rules, R
         // A rule that skips renames nothing: its templates, whatever they say, play no part.
         prepared.usable = !rule.conditions.empty() &&
                           (rule.skip ||
-                           (prepareTemplate(rule.payeeTemplate, QFXField::payee, headerRow, prepared.payee) &&
-                            prepareTemplate(rule.memoTemplate, QFXField::memo, headerRow, prepared.memo)));
+                           (prepareTemplate(rule.payeeTemplate, QFXField::payee, headerRow, limits, prepared.payee) &&
+                            prepareTemplate(rule.memoTemplate, QFXField::memo, headerRow, limits, prepared.memo)));
         if (prepared.usable) {
             prepared.conditions.reserve(rule.conditions.size());
             for (const RenameCondition &condition : rule.conditions)
@@ -243,14 +290,15 @@ bool PreparedRenameRules::empty() const { return !impl_ || impl_->rules.empty();
 std::optional<RenameResult> PreparedRenameRules::firstMatch(RowView row) {
     if (!impl_) return std::nullopt;
     Impl &d = *impl_;
+    d.facts.next();
     for (PreparedRule &rule : d.rules) {
         if (!rule.usable) continue;
         const bool all = std::all_of(rule.conditions.begin(), rule.conditions.end(),
-                                     [&](PreparedCondition &c) { return c.test(row, d.scratch); });
+                                     [&](PreparedCondition &c) { return c.test(row, d.facts); });
         if (!all) continue;
         RenameResult result{rule.id, std::nullopt, std::nullopt, rule.skip};
-        if (rule.payee) result.payee = rule.payee->render(row, d.payeeTransforms);
-        if (rule.memo) result.memo = rule.memo->render(row, d.memoTransforms);
+        if (rule.payee) result.payee = rule.payee->render(row, d.payeeTransforms, d.budget);
+        if (rule.memo) result.memo = rule.memo->render(row, d.memoTransforms, d.budget);
         return result;
     }
     return std::nullopt;
@@ -282,9 +330,9 @@ std::vector<std::string> conditionIssues(const RenameRule &rule, RowView headerR
         if (condition.op == RenameOperator::isEmpty) {
             // No value to check.
         } else if (isAmountOperator(condition.op)) {
-            if (!readAmount(condition.value, format))
+            if (!readTypedAmount(condition.value, format))
                 issues.push_back(prefix + ": amount is missing or not a number.");
-            if (condition.op == RenameOperator::amountBetween && !readAmount(condition.upperValue, format))
+            if (condition.op == RenameOperator::amountBetween && !readTypedAmount(condition.upperValue, format))
                 issues.push_back(prefix + ": upper amount is missing or not a number.");
         } else if (base::isBlank(condition.value)) {
             issues.push_back(prefix + ": value is empty.");

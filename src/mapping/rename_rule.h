@@ -3,12 +3,14 @@
 // Conditions test the cells as they are in the file (trimmed only), never the transformed values.
 #pragma once
 
+#include "base/control_characters.h"
 #include "base/decimal.h"
 #include "import/sheet_grid.h"
 #include "mapping/amount_reader.h"
 #include "mapping/field_template.h"
 #include "mapping/icu_regex.h"
 #include "mapping/mapping_profile.h"
+#include "mapping/work_limits.h"
 
 #include <cstddef>
 #include <map>
@@ -42,7 +44,8 @@ struct RenameRulePreviewRow {
 // The profile's transforms, keyed by target field.
 using FieldTransforms = std::map<QFXField, ColumnTransforms>;
 
-// Amount conditions read the cell and the values typed into them with readAmount and the profile's
+// Amount conditions read the cell with readAmount and the values typed into them with
+// readTypedAmount (nothing may follow the number), both with the profile's
 // AmountFormat (its decimal mark, negative forms and currency signs; the sign flip and the
 // indicator column are the row's, not the cell's).
 bool matches(const RenameCondition &condition, RowView row, const AmountFormat &format = {});
@@ -60,8 +63,10 @@ std::vector<std::string> templateIssues(const RenameRule &rule, RowView headerRo
 class PreparedRenameRules {
 public:
     PreparedRenameRules();
+    // Templates render within the limits' field length: a text past it is cut just past it.
     PreparedRenameRules(const std::vector<RenameRule> &rules, RowView headerRow,
-                        const FieldTransforms &transforms, const AmountFormat &format = {});
+                        const FieldTransforms &transforms, const AmountFormat &format = {},
+                        const WorkLimits &limits = {});
     PreparedRenameRules(PreparedRenameRules &&) noexcept;
     PreparedRenameRules &operator=(PreparedRenameRules &&) noexcept;
     ~PreparedRenameRules();
@@ -80,6 +85,7 @@ private:
 bool rowIsBlank(RowView row);
 
 // The live preview of one rule: one entry per non-blank data row, ids keeping the rows' indexes.
+// Payee and memo are shown as the mapper makes them (control characters as spaces).
 // Rows is any indexable sequence whose elements convert to RowView (RowRange, vector<RowBuffer>).
 template <class Rows>
 std::vector<RenameRulePreviewRow> previewRows(const RenameRule &rule, RowView headerRow,
@@ -94,8 +100,8 @@ std::vector<RenameRulePreviewRow> previewRows(const RenameRule &rule, RowView he
         auto result = prepared.firstMatch(row);
         RenameRulePreviewRow preview{i, row.toStrings(), result.has_value(), {}, {}};
         if (result) {
-            preview.payee = std::move(result->payee);
-            preview.memo = std::move(result->memo);
+            if (result->payee) preview.payee = base::spaceForControlCharacters(*result->payee);
+            if (result->memo) preview.memo = base::spaceForControlCharacters(*result->memo);
         }
         out.push_back(std::move(preview));
     }

@@ -92,6 +92,8 @@ inline void RowDiagnostics::Statuses::assignReserved(const base::Uuid &id, RowSt
     }
 }
 
+void RowDiagnostics::Statuses::prefetchSlot(const base::Uuid &id) const { __builtin_prefetch(&slots_[slotOf(id)]); }
+
 void RowDiagnostics::Statuses::insertOrAssign(const base::Uuid &id, RowStatus status) {
     if ((entries_.size() + 1) * 2 > slots_.size()) reserve(std::max<std::size_t>(16, entries_.size() * 2));
     assignReserved(id, std::move(status));

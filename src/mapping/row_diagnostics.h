@@ -88,7 +88,8 @@ struct RowDiagnostics {
         std::size_t slotOf(const base::Uuid &id) const;
         // insertOrAssign where room was reserved for the id.
         void assignReserved(const base::Uuid &id, RowStatus status);
-        void prefetchSlot(const base::Uuid &id) const { __builtin_prefetch(&slots_[slotOf(id)]); }
+        // Brings the id's slot into the cache ahead of its insertion.
+        void prefetchSlot(const base::Uuid &id) const;
         std::vector<Entry> entries_;
         std::vector<std::uint32_t> slots_; // entry index + 1; 0 is free
     };

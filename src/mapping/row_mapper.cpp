@@ -1,5 +1,6 @@
 #include "mapping/row_mapper.h"
 
+#include "base/control_characters.h"
 #include "base/text.h"
 #include "base/uuid.h"
 #include "mapping/balance_check.h"
@@ -96,6 +97,9 @@ struct RowMapper::Impl {
     PreparedTransforms memoTransforms;
     PreparedRenameRules renameRules;
     bool hasRenameRules = false;
+    WorkLimits limits;
+    std::optional<std::string> overLimits; // the profile's own message, for every row
+    std::string payeeTooLong, memoTooLong;
     // Rules that leave rows out are asked before anything is read, so that a row a rule leaves
     // out (a balance line, a row without an amount) never becomes an error row.
     std::vector<std::pair<Uuid, std::string>> skipRuleNames;
@@ -113,14 +117,22 @@ struct RowMapper::Impl {
     std::vector<RenamedText> renamedPayees;
     std::vector<RenamedText> renamedMemos;
 
+    // Every payee and memo text is made here, from a cell, a template or a rename rule: control
+    // characters become spaces before the preview, the FITIDs or the file see the text, so the
+    // three always agree. A text without any (nearly every one) is kept byte for byte.
+    base::SharedText fieldTextOf(std::string_view text) {
+        if (!base::hasControlCharacters(text)) return texts.make(text);
+        return texts.make(base::spaceForControlCharacters(text));
+    }
+
     base::SharedText renamedText(std::vector<RenamedText> &remembered, const base::Uuid &rule,
                                  std::string_view text) {
         for (RenamedText &entry : remembered) {
             if (entry.rule != rule) continue;
-            if (entry.text != text) entry.text = texts.make(text);
+            if (entry.text != text) entry.text = fieldTextOf(text);
             return entry.text;
         }
-        base::SharedText made = texts.make(text);
+        base::SharedText made = fieldTextOf(text);
         if (remembered.size() < kRememberedRules) remembered.push_back({rule, made});
         return made;
     }
@@ -155,7 +167,10 @@ struct RowMapper::Impl {
     Impl(RowView headerRow, const MappingProfile &profile, std::string_view currency,
          const MappingContext &context)
         : columns(columnList(profile)), balance(profile), accountCurrency(currency),
-          dates(context.currentYear, profile.dateFormat, context.ambiguousDatesDayFirst, context.today) {
+          dates(context.currentYear, profile.dateFormat, context.ambiguousDatesDayFirst, context.today),
+          limits(context.limits), overLimits(profileOverLimits(profile, context.limits)) {
+        payeeTooLong = fieldTooLongMessage(QFXField::payee, limits);
+        memoTooLong = fieldTooLongMessage(QFXField::memo, limits);
         for (const auto &[column, field] : columns) {
             switch (field) {
             case QFXField::date: dateColumns.push_back(column); break;
@@ -174,7 +189,7 @@ struct RowMapper::Impl {
         auto templateFor = [&](QFXField field) -> CompiledTemplate {
             const auto it = profile.fieldTemplates.find(field);
             if (it == profile.fieldTemplates.end()) return compile(std::nullopt, field, headerRow);
-            return compile(std::string_view(it->second), field, headerRow);
+            return compile(std::string_view(it->second), field, headerRow, limits);
         };
         auto transformsFor = [&](QFXField field) {
             const auto it = profile.columnTransforms.find(field);
@@ -189,30 +204,48 @@ struct RowMapper::Impl {
             memoRender = PreparedTemplate(*valid);
         payeeTransforms = transformsFor(QFXField::payee);
         memoTransforms = transformsFor(QFXField::memo);
-        hasRenameRules = !profile.renameRules.empty();
-        for (const RenameRule &rule : profile.renameRules)
-            if (rule.skip) skipRuleNames.emplace_back(rule.id, rule.name);
+        // A profile past its limits prepares no rules: its rows are all errors.
+        hasRenameRules = !profile.renameRules.empty() && !overLimits;
+        if (hasRenameRules)
+            for (const RenameRule &rule : profile.renameRules)
+                if (rule.skip) skipRuleNames.emplace_back(rule.id, rule.name);
         if (hasRenameRules)
             renameRules = PreparedRenameRules(profile.renameRules, headerRow, profile.columnTransforms,
-                                              profile.amountFormat);
+                                              profile.amountFormat, limits);
+    }
+
+    const std::string &tooLong(QFXField field) const {
+        return field == QFXField::memo ? memoTooLong : payeeTooLong;
     }
 
     // One text field from its template, or straight from its column. Nothing: the template's
-    // message is the row's error (in *message).
+    // message, or the one saying the text is too long, is the row's error (in *message).
     bool fieldText(const CompiledTemplate &compiled, const PreparedTemplate &prepared,
                    PreparedTransforms &transforms, QFXField field, RowView row, base::SharedText &out,
                    const std::string *&message) {
         switch (compiled.index()) {
         case 2:
             // Rendered into a buffer kept across rows, then copied once at its final size: a
-            // text grown piece by piece would reallocate several times per row.
+            // text grown piece by piece would reallocate several times per row. The rendering
+            // stops once the text cannot be short enough, so a template of many placeholders
+            // costs no more than the limit.
             scratch.clear();
-            prepared.renderInto(row, transforms, scratch);
-            out = texts.make(scratch);
+            if (!prepared.renderInto(row, transforms, scratch, limits.fieldBytes()) ||
+                longerThan(scratch, limits.fieldCharacters)) {
+                message = &tooLong(field);
+                return false;
+            }
+            out = fieldTextOf(scratch);
             return true;
         case 1: message = &std::get<InvalidTemplate>(compiled).message; return false;
         default:
-            if (auto cell = firstCell(columnsOf(field), row)) out = texts.make(*cell);
+            if (auto cell = firstCell(columnsOf(field), row)) {
+                if (longerThan(*cell, limits.fieldCharacters)) {
+                    message = &tooLong(field);
+                    return false;
+                }
+                out = fieldTextOf(*cell);
+            }
             return true;
         }
     }
@@ -279,6 +312,7 @@ struct RowMapper::Impl {
     // Transaction, an Outcome and a MappedRow on the way there.
     void mapInto(RowView row, MappedRow::Outcome &outcome) {
         auto fail = [&](std::string message) { outcome = RowError{std::move(message)}; };
+        if (overLimits) return fail(*overLimits);
         std::optional<RenameResult> renamed;
         const bool askedRules = !skipRuleNames.empty();
         if (askedRules) {
@@ -319,7 +353,8 @@ struct RowMapper::Impl {
         if (std::holds_alternative<NoTemplate>(memoTemplate)) {
             // A file without memo column gets the payee text as memo.
             const auto cell = firstCell(memoColumns, row);
-            if (cell) t.originalMemo = texts.make(*cell);
+            if (cell && longerThan(*cell, limits.fieldCharacters)) return fail(memoTooLong);
+            if (cell) t.originalMemo = fieldTextOf(*cell);
             else t.originalMemo = t.originalPayee;
         } else if (!fieldText(memoTemplate, memoRender, memoTransforms, QFXField::memo, row,
                               t.originalMemo, message)) {
@@ -327,6 +362,11 @@ struct RowMapper::Impl {
         }
 
         if (hasRenameRules && !askedRules) renamed = renameRules.firstMatch(row);
+        // The rules stop rendering past the limit too; what they gave is held to it.
+        if (renamed && renamed->payee && longerThan(*renamed->payee, limits.fieldCharacters))
+            return fail(payeeTooLong + " after rename rules");
+        if (renamed && renamed->memo && longerThan(*renamed->memo, limits.fieldCharacters))
+            return fail(memoTooLong + " after rename rules");
         if (renamed && renamed->payee) t.payee = renamedText(renamedPayees, renamed->ruleID, *renamed->payee);
         else t.payee = t.originalPayee;
         if (renamed && renamed->memo) t.memo = renamedText(renamedMemos, renamed->ruleID, *renamed->memo);

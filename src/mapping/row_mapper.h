@@ -1,9 +1,12 @@
 // The row mapper: every non-blank data row of a sheet becomes one MappedRow, a transaction or the
 // reason it cannot be exported. Pure: reads its arguments only and never fails as a whole.
 //
-// Checks run in a fixed order and the first failure decides the row's message: date, amount,
-// currency, balance (only when a balance column is mapped), payee template, memo template.
-// Rename rules then rewrite payee and memo.
+// Checks run in a fixed order and the first failure decides the row's message: the profile's
+// limits (see WorkLimits), date, amount, currency, balance (only when a balance column is mapped),
+// payee template and its length, memo template and its length. Rename rules then rewrite payee and
+// memo, and the texts they give are held to the same length. Control characters in payee and memo
+// texts (from cells, templates or rules) become spaces, one for each run of them
+// (base/control_characters.h).
 //
 // A workbook's date serial (a number in a cell formatted as a date, see SheetGrid) in the date
 // column gives its day; everywhere else such a cell is its stored text.
@@ -17,6 +20,7 @@
 #include "mapping/icu_regex.h"
 #include "mapping/mapping_profile.h"
 #include "mapping/transaction.h"
+#include "mapping/work_limits.h"
 
 #include <chrono>
 #include <cstddef>
@@ -52,6 +56,9 @@ struct MappingContext {
     bool ambiguousDatesDayFirst = false;
     // When set, receives what decided that (see DateColumnEvidence).
     struct DateColumnEvidence *dateEvidence = nullptr;
+    // What the profile may ask of the run (see WorkLimits): a payee or memo past its length is
+    // the row's error, and a profile past its counts makes every row an error.
+    WorkLimits limits = {};
 
     static MappingContext at(std::chrono::system_clock::time_point now);
     static MappingContext from(const base::Clock &clock) { return at(clock.now()); }

@@ -97,8 +97,8 @@ void writeTransactions(const List &transactions, const StatementPlan &plan, unsi
 
 template <class List>
 std::size_t estimateSize(const AccountSettings &settings, const List &transactions) {
-    std::size_t estimate = 1024 + settings.bankID.size() + settings.accountID.size() +
-                           settings.currency.size();
+    std::size_t estimate = 1024 + 5 * (settings.bankID.size() + settings.accountID.size() +
+                                       settings.currency.size());
     for (std::size_t i = 0; i < transactions.size(); ++i) {
         estimate += 180 + transactions[i].payee.size() + transactions[i].memo.size();
     }
@@ -163,15 +163,20 @@ void writeDocument(const AccountSettings &settings, const List &transactions,
     line("<MESSAGE>OK");
     line("</STATUS>");
     line(card ? "<CCSTMTRS>" : "<STMTRS>");
-    line("<CURDEF>", settings.currency);
+    // The account's texts are escaped as payees are: whatever a profile holds, they stay text
+    // (the export refuses markup in them before it gets here; other callers may not).
+    const auto textLine = [&line](std::string_view tag, std::string_view value) {
+        line(tag, QFXWriter::escape(value));
+    };
+    textLine("<CURDEF>", settings.currency);
     if (card) {
         line("<CCACCTFROM>");
-        line("<ACCTID>", settings.accountID);
+        textLine("<ACCTID>", settings.accountID);
         line("</CCACCTFROM>");
     } else {
         line("<BANKACCTFROM>");
-        line("<BANKID>", settings.bankID);
-        line("<ACCTID>", settings.accountID);
+        textLine("<BANKID>", settings.bankID);
+        textLine("<ACCTID>", settings.accountID);
         line("<ACCTTYPE>", mapping::toCode(settings.accountType));
         line("</BANKACCTFROM>");
     }

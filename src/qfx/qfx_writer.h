@@ -8,6 +8,8 @@
 // The ledger balance is the closing balance when one is known (a balance column), as of its day;
 // otherwise 0.00 as of the statement's end.
 //
+// Every value between tags is text: the account's texts, payees and memos are escaped alike.
+//
 // Transaction identifiers (FITIDs) hash the day, amount and the texts before rename rules, with
 // an occurrence number for repeats, so the same file always yields the same FITIDs and editing
 // rename rules never changes them.

@@ -119,6 +119,17 @@ ProfileStore::StartLoad ProfileStore::loadAtStart() const {
         result.profiles = std::move(*current);
         return result;
     }
+    // Setting the damaged file aside replaces it: under the lock, and only if it is still damaged.
+    auto lock = DataFolderLock::acquire(fileURL_.parent_path(), lockWait_);
+    if (!lock) {
+        result.problem = current.error();
+        return result;
+    }
+    current = loadCurrent();
+    if (current) {
+        result.profiles = std::move(*current);
+        return result;
+    }
     auto kept = keepUndecodableFile();
     if (!kept) {
         result.problem = kept.error();
@@ -159,7 +170,27 @@ Result<std::optional<fs::path>, std::string> ProfileStore::keepUndecodableFile()
     return tv::unexpected(std::string("cannot find a free name for the undecodable profile file"));
 }
 
+Result<ProfileStore::Changed, ProfileStore::ChangeFailure>
+ProfileStore::change(const std::vector<mapping::MappingProfile> &fallback, const Change &change) const {
+    auto lock = DataFolderLock::acquire(fileURL_.parent_path(), lockWait_);
+    if (!lock) return tv::unexpected(ChangeFailure(Failed{lock.error()}));
+    auto current = loadCurrent();
+    Changed result;
+    result.profiles = current ? std::move(*current) : fallback;
+    if (auto refusal = change(result.profiles)) return tv::unexpected(ChangeFailure(Refused{std::move(*refusal)}));
+    if (!current) {
+        auto kept = keepUndecodableFile();
+        if (!kept) return tv::unexpected(ChangeFailure(Failed{kept.error()}));
+        result.keptCopy = *kept;
+    }
+    if (auto saved = base::writeFileAtomically(fileURL_, encodeProfileList(result.profiles)); !saved)
+        return tv::unexpected(ChangeFailure(Failed{saved.error()}));
+    return result;
+}
+
 Result<void, std::string> ProfileStore::save(const std::vector<mapping::MappingProfile> &profiles) const {
+    auto lock = DataFolderLock::acquire(fileURL_.parent_path(), lockWait_);
+    if (!lock) return tv::unexpected(lock.error());
     std::string text = encodeProfileList(profiles);
     if (auto kept = keepUndecodableFile(); !kept) return tv::unexpected(kept.error());
     return base::writeFileAtomically(fileURL_, text);

@@ -3,6 +3,7 @@
 
 #include "base/result.h"
 #include "mapping/mapping_profile.h"
+#include "store/data_folder_lock.h"
 
 #include <chrono>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace tv::store {
@@ -47,7 +49,7 @@ public:
     };
     StartLoad loadAtStart() const;
 
-    // Replaces the file atomically with the whole list. If the file on disk cannot be decoded,
+    // Replaces the file atomically with the whole list, holding the data folder's lock. If the file on disk cannot be decoded,
     // its bytes are first kept beside it as "mapping_profiles.json.damaged-YYYYMMDD-HHMMSS" (UTC,
     // "-2", "-3", … when taken), never overwriting such a copy: loading fell back to an empty list,
     // and this save must not destroy the profiles the user could still recover. When the copy
@@ -55,12 +57,37 @@ public:
     // leaves the old file as it was.
     Result<void, std::string> save(const std::vector<mapping::MappingProfile> &profiles) const;
 
+    // One change of the saved list while this process holds the data folder's lock (see
+    // DataFolderLock): the list is read from disk, `change` is applied to it and the result is
+    // saved, so what other windows and processes saved meanwhile is kept. `change` may refuse
+    // (the reason comes back in a Refused, nothing is written). A file that cannot be read is
+    // not the starting point: `fallback` is, and an undecodable file is first kept beside it as
+    // save() keeps it. Gives the list as saved and where such a copy went.
+    using Change = std::function<std::optional<std::string>(std::vector<mapping::MappingProfile> &)>;
+    struct Refused {
+        std::string message;
+    };
+    struct Failed {
+        std::string message;
+    };
+    using ChangeFailure = std::variant<Refused, Failed>;
+    struct Changed {
+        std::vector<mapping::MappingProfile> profiles;
+        std::optional<std::filesystem::path> keptCopy;
+    };
+    [[nodiscard]] Result<Changed, ChangeFailure>
+    change(const std::vector<mapping::MappingProfile> &fallback, const Change &change) const;
+
+    // How a change waits for the lock; the default waits a few seconds before telling.
+    void setLockWait(LockWait wait) { lockWait_ = std::move(wait); }
+
 private:
     // Nothing when the file is missing, blank or decodable; else the copy kept of it.
     Result<std::optional<std::filesystem::path>, std::string> keepUndecodableFile() const;
 
     std::filesystem::path fileURL_;
     Now now_;
+    LockWait lockWait_;
 };
 
 } // namespace tv::store

@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -283,4 +284,32 @@ TEST(AtomicFile, Read_Failures_GiveErrorText) {
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(result.error(), c.message);
     }
+}
+
+// A killed writer's temporary file (up to a whole export) is removed by the next write into the
+// folder, whatever its target; a temporary file another writer is still writing stays.
+TEST(AtomicFile, NextWrite_RemovesTemporariesOfKilledWriters) {
+    TempFolder folder;
+    // A process that has ended: its pid is free until the system hands it out again.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+
+    auto inProgress = AtomicFileWriter::create(folder.path() / "big.qfx");
+    ASSERT_TRUE(inProgress.has_value());
+    ASSERT_TRUE(inProgress->append("half").has_value());
+    const fs::path stale = folder.path() / (".May.qfx.colvaro-tmp-" + std::to_string(gone) + "-a1B2c3");
+    writePlain(stale, std::string(100000, 'x'));
+    const fs::path notOurs = folder.path() / (".notes.txt.tmp-" + std::to_string(gone) + "-a1B2c3");
+    writePlain(notOurs, "someone else's");
+    ASSERT_EQ(folder.entryCount(), 3u);
+
+    ASSERT_TRUE(writeFileAtomically(folder.path() / "June.qfx", "done").has_value());
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(notOurs));
+    EXPECT_TRUE(fs::exists(folder.path() / "June.qfx"));
+    EXPECT_EQ(folder.entryCount(), 3u) << "the writer in progress keeps its file";
+    ASSERT_TRUE(inProgress->commit().has_value());
+    EXPECT_EQ(readWholeFile(folder.path() / "big.qfx").value_or("?"), "half");
 }

@@ -61,6 +61,17 @@ protected:
 
     // Runs the binary directly (no shell) with the test's environment.
     Outcome run(const std::vector<std::string> &args, const std::string &program = COLVARO_CLI) {
+        return finish(start(args, "", program));
+    }
+
+    // A run that goes on while the test does something else (other runs: parallel writers);
+    // `tag` names its own output files. finish() waits for it.
+    struct Started {
+        pid_t pid = -1;
+        fs::path outPath, errPath;
+    };
+    Started start(const std::vector<std::string> &args, const std::string &tag,
+                  const std::string &program = COLVARO_CLI) {
         std::map<std::string, std::string> env;
         for (char **e = environ; *e != nullptr; ++e) {
             std::string entry(*e);
@@ -86,23 +97,29 @@ protected:
         for (auto &a : argText) argv.push_back(a.data());
         argv.push_back(nullptr);
 
-        const fs::path outPath = root / "stdout", errPath = root / "stderr";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        Started started;
+        started.outPath = root / ("stdout" + tag);
+        started.errPath = root / ("stderr" + tag);
+        started.pid = fork();
+        if (started.pid == 0) {
+            const int out = ::open(started.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = ::open(started.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(out, 1);
             ::dup2(err, 2);
             ::chdir(root.c_str());
             ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
+        return started;
+    }
+
+    Outcome finish(const Started &started) {
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        ::waitpid(started.pid, &status, 0);
         Outcome result;
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = readFile(outPath);
-        result.err = readFile(errPath);
+        result.out = readFile(started.outPath);
+        result.err = readFile(started.errPath);
         return result;
     }
 

@@ -106,6 +106,19 @@ TEST_F(CliTest, PreviewHintsWhatItShouldPointOut) {
                           "date-order=dayFirst)."));
     const Outcome plain = run({"preview", fixture("no_header.csv"), "--profile-file", fixture("dollar_profile.json")});
     EXPECT_FALSE(json::parse(plain.out).contains("hints"));
+
+    // One byte that is not UTF-8 in a UTF-8 file: told, with where it is; the UTF-8 letters stay.
+    writeFile(root / "stray.csv", "Date,Description,Amount\n01/02/2024,Caf\xC3\xA9,-1.00\n01/03/2024,Caf\xE9,-2.00\n");
+    const Outcome stray = run({"preview", (root / "stray.csv").string(), "--profile-file", fixture("dollar_profile.json")});
+    ASSERT_EQ(stray.exitCode, 0) << stray.err;
+    const json strayPreview = json::parse(stray.out);
+    EXPECT_EQ(strayPreview["rows"][0]["payee"], "Caf\u00e9");
+    EXPECT_EQ(strayPreview["rows"][1]["payee"], "Caf\u00e9");
+    ASSERT_EQ(strayPreview["hints"].size(), 1u);
+    EXPECT_EQ(strayPreview["hints"][0]["code"], "bytesNotUtf8");
+    EXPECT_EQ(strayPreview["hints"][0]["message"],
+              "The file is UTF-8 except for one byte (byte 62, on line 3), which was read as Windows-1252. If the "
+              "letter there looks wrong, correct it in the file.");
 }
 
 TEST_F(CliTest, SheetChosenByNameOrNumber) {
@@ -524,6 +537,46 @@ TEST_F(CliTest, ProfilesImportListShowExport) {
     r = run({"profiles", "import", (root / "broken.json").string()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(run({"profiles", "show", "Nobody"}).exitCode, 2);
+}
+
+// A damaged profile file is not an empty list: the commands that list or use saved profiles say
+// the file cannot be read, name it and exit 1, and leave it as it is. (They said nothing and
+// exited 0, or "No saved profile is named …".)
+TEST_F(CliTest, DamagedProfileFileIsToldByEveryCommandThatReadsProfiles) {
+    importProfile("checking_profile.json");
+    const fs::path file = dataFolder / "mapping_profiles.json";
+    struct Damage {
+        const char *what;
+        std::string bytes;
+        std::string reason;
+    };
+    const Damage damages[] = {
+        {"cut short", "[{\"id\": \"", "not JSON"},
+        {"not a list", "{}", "not a JSON array"},
+        {"a profile without a name", R"([{"id":"11111111-2222-4333-8444-555555555555"}])", "profile 0: "},
+    };
+    const std::string statement = fixture("checking_statement.csv");
+    const std::vector<std::string> commands[] = {
+        {"profiles", "list"},
+        {"profiles", "show", "Everyday Checking"},
+        {"profiles", "export", "Everyday Checking"},
+        {"preview", statement, "--profile", "Everyday Checking"},
+        {"convert", statement, "--profile", "Everyday Checking", "-o", (root / "out.qfx").string(), "--yes"},
+    };
+    for (const auto &damage : damages) {
+        writeFile(file, damage.bytes);
+        const auto before = dataSnapshot();
+        for (const auto &args : commands) {
+            SCOPED_TRACE(std::string(damage.what) + ": " + args[0] + " " + args[1]);
+            const Outcome r = run(args);
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_THAT(r.err, HasSubstr("Could not read the saved profiles in " + file.string() + ": " + damage.reason));
+            EXPECT_THAT(r.err, ::testing::Not(HasSubstr("No saved profile")));
+            EXPECT_THAT(r.out, IsEmpty());
+            EXPECT_EQ(dataSnapshot(), before);
+        }
+    }
+    EXPECT_FALSE(fs::exists(root / "out.qfx"));
 }
 
 // ---- usage

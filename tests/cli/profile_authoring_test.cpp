@@ -115,6 +115,17 @@ TEST_F(ProfileAuthoringTest, CommandsChangeTheStoreAsTheySay) {
          "contains, startsWith, equals, regex, amountEquals, amountBetween", nullptr},
         {{"profiles", "rule", "add", "Checking", "--if", "4 amountEquals twelve"}, 2, "",
          "Condition 1: amount is missing or not a number.", nullptr},
+        // Bounds that do not read as amounts are refused, not read as far as they go ("0x10" as 0).
+        {{"profiles", "rule", "add", "Checking", "--if", "4 amountBetween 0x10 and 0x20", "--set-payee", "x"}, 2, "",
+         "Condition 1: amount is missing or not a number.\n  Condition 1: upper amount is missing or not a number.",
+         nullptr},
+        {{"profiles", "rule", "add", "Checking", "--if", "4 amountBetween 1e999999999 and 5", "--set-payee", "x"}, 2, "",
+         "Condition 1: amount is missing or not a number.", nullptr},
+        {{"profiles", "rule", "add", "Checking", "--if", "4 amountBetween -5 and " + std::string(100'000, '9'),
+          "--set-payee", "x"},
+         2, "", "Condition 1: upper amount is missing or not a number.", nullptr},
+        {{"profiles", "rule", "add", "Checking", "--if", "4 amountEquals 12.50 USD", "--set-payee", "x"}, 2, "",
+         "Condition 1: amount is missing or not a number.", nullptr},
         {{"profiles", "rule", "add", "Checking", "--from", file, "--if", "Description contains X", "--set-payee",
           "{Nope}"},
          2, "", "references unknown column 'Nope'", nullptr},
@@ -192,7 +203,13 @@ TEST_F(ProfileAuthoringTest, ProfilesReadAreCheckedWithWarningsThatNeverBlock) {
     doubtful["accountSettings"]["acountType"] = "SAVINGS";
     doubtful["renameRules"] = json::parse(R"([{"id":"0B5D1C52-7A7E-4F2B-9E37-2A4C1F6D9E10","name":"","conditions":[
         {"id":"1B5D1C52-7A7E-4F2B-9E37-2A4C1F6D9E10","columnIndex":1,"headerName":"","op":"contains","value":"a",
-         "upperValue":"","uperValue":""}],"payeeTemplate":"A","memoTemplate":""}])");
+         "upperValue":"","uperValue":""}],"payeeTemplate":"A","memoTemplate":""},
+        {"id":"2B5D1C52-7A7E-4F2B-9E37-2A4C1F6D9E10","name":"","conditions":[
+        {"id":"3B5D1C52-7A7E-4F2B-9E37-2A4C1F6D9E10","columnIndex":3,"headerName":"","op":"amountBetween",
+         "value":"1e999999999","upperValue":"0x10"},
+        {"id":"4B5D1C52-7A7E-4F2B-9E37-2A4C1F6D9E10","columnIndex":3,"headerName":"","op":"amountEquals",
+         "value":"","upperValue":""}],"payeeTemplate":"A","memoTemplate":""}])");
+    doubtful["renameRules"][1]["conditions"][1]["value"] = std::string(1'000'000, '7');
     writeFile(root / "doubtful.json", doubtful.dump());
 
     for (const auto &args : {std::vector<std::string>{"preview", fixture("checking_statement.csv"), "--profile-file",
@@ -207,7 +224,12 @@ TEST_F(ProfileAuthoringTest, ProfilesReadAreCheckedWithWarningsThatNeverBlock) {
               "unknown key \"uperValue\" in renameRules[0].conditions[0] is ignored; the nearest known key is "
               "\"upperValue\"",
               "the profile's name is empty", "the bank id is empty", "the account id is empty",
-              "the currency \"usd\" is not an ISO 4217 currency code; a conversion writes USD"})
+              "the currency \"usd\" is not an ISO 4217 currency code; a conversion writes USD",
+              "rename rule 2, condition 1: the lower amount \"1e999999999\" does not read as an amount, so the "
+              "condition never matches",
+              "rename rule 2, condition 1: the upper amount \"0x10\" does not read as an amount",
+              "rename rule 2, condition 2: the amount \"777777777777777777777777…\" (1,000,000 characters) does "
+              "not read as an amount"})
             EXPECT_THAT(r.err, HasSubstr(std::string("warning: ") + (root / "doubtful.json").string() + ": " + warning));
     }
     // A profile as written has nothing to warn of.
@@ -306,6 +328,119 @@ TEST_F(ProfileAuthoringTest, AnAccountCurrencyThatIsNoCodeNeverReachesTheQfxFile
             EXPECT_THAT(readFile(out), HasSubstr("<CURDEF>" + written + "\n"));
         }
     }
+}
+
+// An account field that would be markup (or too long, or hold a line break) in the QFX file is
+// refused wherever it is set, naming the field; a stored one is refused at export.
+TEST_F(ProfileAuthoringTest, AccountFieldsThatCannotStayTextAreRefusedWhereSetAndAtExport) {
+    const std::string injected = "222</ACCTID><STMTTRN><TRNAMT>1000000.00";
+    const std::string markup = "the account id (ACCTID) holds \u201C<\u201D, which a QFX file reads as markup";
+    ASSERT_EQ(run({"profiles", "new", "Checking", "--bank-id", "121000248", "--account-id", "12"}).exitCode, 0);
+    json bad = json::parse(readFile(fixtures / "checking_profile.json"));
+    bad["accountSettings"]["accountID"] = injected;
+    writeFile(root / "bad.json", bad.dump());
+    const std::string badFile = (root / "bad.json").string();
+    const fs::path out = root / "out.qfx";
+    const auto before = dataSnapshot();
+
+    const struct {
+        std::vector<std::string> args;
+        std::string errHas;
+    } cases[] = {
+        {{"profiles", "new", "Other", "--account-id", injected}, "--account-id " + injected + ": " + markup},
+        {{"profiles", "new", "Other", "--bank-id", "1234567890"},
+         "--bank-id 1234567890: the bank id (BANKID) has 10 characters; a QFX file takes at most 9"},
+        {{"profiles", "set", "Checking", "account-id=" + injected}, "account-id=" + injected + ": " + markup},
+        {{"profiles", "set", "Checking", "account-id=12345678901234567890123"},
+         "the account id (ACCTID) has 23 characters; a QFX file takes at most 22"},
+        {{"profiles", "set", "Checking", "bank-id=1\n2"}, "bank-id=1\\n2: the bank id (BANKID) holds a line break"},
+        {{"profiles", "import", badFile}, "The profile in " + badFile + " cannot be used: " + markup},
+        {{"preview", fixture("checking_statement.csv"), "--profile-file", badFile}, markup},
+        {{"convert", fixture("checking_statement.csv"), "--profile-file", badFile, "--exclude", "6", "-o",
+          out.string(), "--yes"},
+         markup},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.errHas));
+        EXPECT_EQ(dataSnapshot(), before);
+        EXPECT_FALSE(fs::exists(out));
+    }
+
+    // A profile stored with it (by an older version, or by hand) cannot export.
+    json stored = json::parse(readFile(dataFolder / "mapping_profiles.json"));
+    bad["name"] = "Stored";
+    stored.push_back(bad);
+    writeFile(dataFolder / "mapping_profiles.json", stored.dump());
+    const Outcome r = run({"convert", fixture("checking_statement.csv"), "--profile", "Stored", "--exclude", "6", "-o",
+                           out.string(), "--yes"});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_THAT(r.err, HasSubstr("Export refused: " + markup));
+    EXPECT_THAT(r.err, HasSubstr("colvaro-cli profiles set \u201CStored\u201D account-id=\u2026"));
+    EXPECT_FALSE(fs::exists(out));
+}
+
+// Escape sequences in file names and cells never reach the terminal through a message: their
+// control characters are shown as escapes.
+TEST_F(ProfileAuthoringTest, ControlCharactersInMessagesAreShownVisibly) {
+    const std::string escaped = "bad\x1B]0;owned\x07name.csv";
+    const std::string visible = "bad\\x1B]0;owned\\x07name.csv";
+    writeFile(root / "cells.csv", "Date,Description,Reference,Amount,Currency\n"
+                                  "\x1B[2J03/01/2024,Shop,R,1.00,USD\n");
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string errHas;
+    } cases[] = {
+        {{"grid", (root / escaped).string()}, 1, "Could not read file: " + (root / visible).string() + ": "},
+        {{"preview", fixture("checking_statement.csv"), "--profile-file", (root / escaped).string()}, 1,
+         "Could not read file: " + (root / visible).string() + ": "},
+        {{"profiles", "new", "X", "--from", (root / escaped).string()}, 1, (root / visible).string()},
+        {{"convert", (root / "cells.csv").string(), "--profile-file", fixture("checking_profile.json"), "-o",
+          (root / "out.qfx").string(), "--yes"},
+         3, "Row 1: Could not parse date '\\x1B[2J03/01/2024'"},
+        {{"profiles", "show", "\x1B[31mNobody"}, 2, "No saved profile is named \u201C\\x1B[31mNobody\u201D"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.errHas));
+        EXPECT_EQ(r.err.find('\x1B'), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err;
+    }
+}
+
+// A profile past the counts a mapping run allows is refused where it comes in: read from a file,
+// imported, or grown past them by one more rule; the store keeps what it had.
+TEST_F(ProfileAuthoringTest, AProfilePastTheLimitsIsRefusedWithItsCount) {
+    json profile = json::parse(readFile(fixtures / "checking_profile.json"));
+    const json rule = json::parse(R"({"id":"0B5D1C52-7A7E-4F2B-9E37-2A4C1F6D9E10","name":"","conditions":[
+        {"id":"1B5D1C52-7A7E-4F2B-9E37-2A4C1F6D9E10","columnIndex":1,"headerName":"","op":"contains","value":"a",
+         "upperValue":""}],"payeeTemplate":"A","memoTemplate":""})");
+    profile["renameRules"] = json::array();
+    for (int i = 0; i < 1001; ++i) profile["renameRules"].push_back(rule);
+    writeFile(root / "many.json", profile.dump());
+    const std::string refused = "Could not use " + (root / "many.json").string() +
+                                ": The profile has 1,001 rename rules; at most 1,000 are allowed.";
+    for (const auto &args : {std::vector<std::string>{"preview", fixture("checking_statement.csv"), "--profile-file",
+                                                      (root / "many.json").string()},
+                             std::vector<std::string>{"profiles", "import", (root / "many.json").string()}}) {
+        SCOPED_TRACE(args.front());
+        const Outcome r = run(args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_THAT(r.err, HasSubstr(refused));
+    }
+    profile["renameRules"].erase(profile["renameRules"].size() - 1);
+    writeFile(root / "full.json", profile.dump());
+    ASSERT_EQ(run({"profiles", "import", (root / "full.json").string()}).exitCode, 0);
+    const auto before = dataSnapshot();
+    const Outcome more = run({"profiles", "rule", "add", profile["name"], "--if", "2 contains b", "--set-payee", "B"});
+    EXPECT_EQ(more.exitCode, 2);
+    EXPECT_THAT(more.err, HasSubstr("Not saved: The profile has 1,001 rename rules; at most 1,000 are allowed."));
+    EXPECT_EQ(dataSnapshot(), before);
 }
 
 TEST_F(ProfileAuthoringTest, TheStoreStaysIntactWhenACommandFails) {

@@ -49,7 +49,7 @@ TEST_F(BalanceTest, ExclusionsMoveTheClosingBalanceAndTheCount) {
                                                                             std::chrono::year{2024} / 3 / 3}}}));
     EXPECT_EQ(found->rowsNotAddingUp, 0u);
     EXPECT_TRUE(f.hints().empty());
-    qfx::ExportCheck check = f.makeExportCheck();
+    flow::ExportCheck check = f.makeExportCheck();
     ASSERT_TRUE(check.balance);
     EXPECT_EQ(check.balance->closing, "100 USD on Mar 3, 2024");
     EXPECT_EQ(check.accountSummary, "CREDITCARD \u20261111");

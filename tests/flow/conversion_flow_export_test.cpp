@@ -145,7 +145,7 @@ TEST_F(ExportTest, GivingUpTheSheet_WritesTheSameFileAndRefusesRemaps) {
     window.setSelectedProfile(checking);
     window.openFile(input);
     ASSERT_EQ(window.mappedRows().size(), 30'001u);
-    const qfx::ExportCheck expectedCheck = window.makeExportCheck();
+    const flow::ExportCheck expectedCheck = window.makeExportCheck();
     ASSERT_TRUE(std::holds_alternative<store::VerdictConfirmed>(expectedCheck.verdict));
     const std::string expected = exported(window, "kept.qfx");
 
@@ -162,7 +162,7 @@ TEST_F(ExportTest, GivingUpTheSheet_WritesTheSameFileAndRefusesRemaps) {
         ASSERT_EQ(f.mappedRows().size(), window.mappedRows().size());
         for (std::size_t i = 0; i < f.mappedRows().size(); ++i)
             ASSERT_EQ(f.mappedRows()[i].outcome, window.mappedRows()[i].outcome) << i;
-        qfx::ExportCheck check = f.makeExportCheck();
+        flow::ExportCheck check = f.makeExportCheck();
         check.id = expectedCheck.id;
         EXPECT_EQ(check, expectedCheck);
         EXPECT_TRUE(exported(f, "given-up.qfx") == expected) << "the two exports differ";
@@ -283,6 +283,24 @@ TEST_F(ExportTest, AnAccountCurrencyThatIsNoCode_FailsTheExportAndSmallLettersAr
     f.setSelectedProfile(lower);
     ASSERT_TRUE(f.exportQFX(out).has_value());
     EXPECT_NE(readFile(out).find("<CURDEF>EUR\n"), std::string::npos);
+}
+
+// A profile stored before the account fields were checked: its export is refused with the
+// message naming the field, and nothing is written.
+TEST_F(ExportTest, AStoredAccountIdThatIsMarkup_IsRefusedNamingTheField) {
+    checking.accountSettings.accountID = "222</ACCTID><STMTTRN><TRNAMT>1000000.00";
+    auto &f = makeFlowWith(checking);
+    f.openFile(fixture("statement.xlsx"));
+    ASSERT_EQ(f.selectedProfile()->accountSettings.accountID, checking.accountSettings.accountID);
+    const fs::path out = work.path() / "statement.qfx";
+    writeFile(out, "the previous export");
+    EXPECT_CALL(questions, chooseExportDestination(_)).WillOnce(Return(destination(out, true)));
+    EXPECT_EQ(f.exportConfirmed(), ConversionFlowViewModel::ExportOutcome::failed);
+    EXPECT_EQ(f.errorMessage().value_or(""),
+              "Could not export file: the account id (ACCTID) holds \u201C<\u201D, which a QFX file reads as "
+              "markup (<, > and & are not allowed)");
+    EXPECT_EQ(readFile(out), "the previous export");
+    EXPECT_EQ(std::distance(fs::directory_iterator(work.path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(ExportTest, NoProfile_ExportsWithDefaultAccountSettings) {

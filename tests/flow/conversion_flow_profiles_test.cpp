@@ -271,12 +271,12 @@ TEST_F(FlowTest, MakeExportCheck_SummarisesTheIncludedTransactions) {
     auto &f = makeFlowWith(checking);
     f.openFile(fixture("checking.csv"));
     f.setExcludedRowIDs({rowAt(3).id});
-    const qfx::ExportCheck check = f.makeExportCheck();
+    const flow::ExportCheck check = f.makeExportCheck();
     EXPECT_EQ(check.profileName, "Checking");
     EXPECT_EQ(check.transactionCount, 5u);
     EXPECT_EQ(check.netTotal.toPlainString(), "1139.4");
     EXPECT_EQ(check.dateRange, "Jan 5, 2024 \u2013 Jan 9, 2024");
-    qfx::ExportCheck expected = qfx::ExportCheck::make(f.exportableTransactions(), &checking,
+    flow::ExportCheck expected = flow::ExportCheck::make(f.exportableTransactions(), &checking,
                                                        f.currentGrid()->allRows(), f.profiles(), "en_US");
     expected.id = check.id; // fresh per check
     EXPECT_EQ(check, expected);

@@ -133,6 +133,58 @@ TEST_F(FlowTest, SavesOfTwoWindows_EachKeepsWhatTheOtherSaved) {
     EXPECT_EQ(profilesOnDisk().size(), 2u);
 }
 
+// Names are decided on the list read under the lock: a window that has not seen another's new
+// profile cannot save a second one of that name.
+TEST_F(FlowTest, SameNewNameInTwoWindows_TheSecondIsRefusedAndKeepsItsEdits) {
+    saveProfiles({checking});
+    auto first = std::make_unique<ConversionFlowViewModel>(support.path(), services());
+    auto second = std::make_unique<ConversionFlowViewModel>(support.path(), services());
+
+    first->saveProfile(profileNamed("Card", ""));
+    MappingProfile late = profileNamed("card", "");
+    second->saveProfile(late);
+
+    ASSERT_TRUE(second->storeProblem());
+    EXPECT_EQ(*second->storeProblem(), "Another profile is already named \u201CCard\u201D.");
+    EXPECT_EQ(second->selectedProfile(), late);
+    EXPECT_TRUE(second->hasUnsavedProfileChanges());
+    EXPECT_EQ(second->profiles(), profilesOnDisk()) << "shows the list that refused it";
+    ASSERT_EQ(profilesOnDisk().size(), 2u);
+    EXPECT_EQ(profilesOnDisk()[1].name, "Card");
+
+    // Its own profile keeps its name through later edits, even where an older file repeats it.
+    MappingProfile twin = checking;
+    twin.id = base::Uuid::random();
+    saveProfiles({checking, twin});
+    twin.accountSettings.bankID = "123";
+    second->clearStoreProblem();
+    second->saveProfile(twin);
+    EXPECT_FALSE(second->storeProblem());
+    EXPECT_EQ(profilesOnDisk()[1], twin);
+}
+
+// The remembered state on disk takes each window's one change: neither window's header row for
+// its profile is lost to the other's later save.
+TEST_F(FlowTest, RememberedStateOfTwoWindows_EachKeepsWhatTheOtherChanged) {
+    saveProfiles({checking, savings});
+    store::AppState state;
+    state.lastProfileID = checking.id;
+    saveAppState(state);
+    auto first = std::make_unique<ConversionFlowViewModel>(support.path(), services());
+    auto second = std::make_unique<ConversionFlowViewModel>(support.path(), services());
+
+    first->setHeaderRowIndex(1);
+    ASSERT_TRUE(second->selectProfile(savings.id));
+    second->setHeaderRowIndex(2);
+
+    const auto onDisk = appStateOnDisk();
+    EXPECT_EQ(onDisk.headerRowOverrides.at(checking.id.toString()), 1);
+    EXPECT_EQ(onDisk.headerRowOverrides.at(savings.id.toString()), 2);
+    EXPECT_EQ(onDisk.lastProfileID, savings.id);
+    EXPECT_EQ(first->appState().headerRowOverrides.count(savings.id.toString()), 0u)
+        << "a window keeps its own state in memory";
+}
+
 TEST_F(FlowTest, FailedSave_TellsTheUserAndKeepsTheEditsUnsaved) {
     auto &f = makeFlowWith(checking);
     // A folder where the file should be: the atomic replacement cannot happen.
@@ -177,6 +229,28 @@ TEST_F(FlowTest, DamagedProfileFile_IsSetAsideOnceWithWhereTheCopyIs) {
     EXPECT_FALSE(again.storeProblem()) << "said once";
 }
 
+// Damaged after the window read it (another program, a full disk elsewhere): the next save keeps
+// the damaged bytes beside it, says where, and saves the window's list with the change.
+TEST_F(FlowTest, ProfileFileDamagedWhileOpen_IsKeptBeforeTheNextSaveAndTold) {
+    auto &f = makeFlowWith(checking);
+    const std::string damaged = "[{\"name\": \"Somebody else's\", ";
+    writeFile(support.path() / "mapping_profiles.json", damaged);
+
+    MappingProfile card = profileNamed("Card", "");
+    f.saveProfile(card);
+    ASSERT_TRUE(f.storeProblem());
+    std::vector<std::filesystem::path> copies;
+    for (const auto &entry : std::filesystem::directory_iterator(support.path()))
+        if (entry.path().filename().string().rfind("mapping_profiles.json.damaged-", 0) == 0) copies.push_back(entry.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(readFile(copies[0]), damaged);
+    EXPECT_NE(f.storeProblem()->find(copies[0].string()), std::string::npos) << *f.storeProblem();
+    const auto onDisk = profilesOnDisk();
+    ASSERT_EQ(onDisk.size(), 3u);
+    EXPECT_EQ(onDisk[2], card);
+    EXPECT_EQ(f.profiles(), onDisk);
+}
+
 } // namespace
 } // namespace tv::flow::test
 
@@ -194,7 +268,7 @@ TEST_F(FlowTest, CancellableHeaderRow_CancelledLeavesEverythingAsItWas) {
     const std::size_t header = f.headerRowIndex();
     heard.clear();
 
-    const std::atomic<bool> cancelled{true};
+    const auto cancelled = [] { return true; };
     EXPECT_FALSE(f.setHeaderRowIndex(0, cancelled));
     EXPECT_EQ(f.headerRowIndex(), header);
     EXPECT_EQ(f.mappedRows(), rows);
@@ -214,7 +288,7 @@ TEST_F(FlowTest, CancellableHeaderRow_NotCancelledMapsAsThePlainChange) {
     f.setHeaderRowIndex(1); // the first flow left row 0 remembered for this profile
     f.setRowExcluded(0, true);
     heard.clear();
-    const std::atomic<bool> running{false};
+    const auto running = [] { return false; };
     EXPECT_TRUE(f.setHeaderRowIndex(0, running));
     EXPECT_EQ(f.headerRowIndex(), 0u);
     std::vector<mapping::MappedRow::Outcome> outcomes;

@@ -339,6 +339,60 @@ TEST_F(CSVImporterFiles, ImportGrids_LikelyEncodingNoted) {
     EXPECT_EQ(utf8->front().readingNotes().likelyEncoding, "");
 }
 
+// A UTF-8 file with a few bytes that are not UTF-8 keeps its UTF-8 letters ("café" never becomes
+// "cafÃ©"): only the stray bytes are read as Windows-1252, and the note says where the first is.
+// A file in a single-byte code page is read in it as before, with no such note.
+TEST_F(CSVImporterFiles, ImportGrids_StrayBytesInUtf8_ReadAloneAndNoted) {
+    struct Case {
+        const char *name;
+        std::string bytes;
+        Rows rows;
+        std::optional<StrayBytes> stray;
+    };
+    const Case cases[] = {
+        {"one stray é among UTF-8 letters", "D,T\ncaf\xC3\xA9,1\ncaf\xE9,2\nCr\xC3\xA8me,3\n",
+         {{"D", "T"}, {"caf\xC3\xA9", "1"}, {"caf\xC3\xA9", "2"}, {"Cr\xC3\xA8me", "3"}}, StrayBytes{1, 15, 3}},
+        {"a character cut at the end", "D,T\n\xC3\xA9\xC3\xA9,\xE2\x82",
+         {{"D", "T"}, {"\xC3\xA9\xC3\xA9", "\xC3\xA2\xE2\x80\x9A"}}, StrayBytes{2, 9, 2}},
+        {"with its byte-order mark", "\xEF\xBB\xBF" "D\n\xC3\xA9\x80\n", {{"D"}, {"\xC3\xA9\xE2\x82\xAC"}},
+         StrayBytes{1, 7, 2}},
+        {"Windows-1252 throughout", "D,T\ncaf\xE9,1\nna\xEFve,2\n",
+         {{"D", "T"}, {"caf\xC3\xA9", "1"}, {"na\xC3\xAFve", "2"}}, std::nullopt},
+        {"more stray bytes than UTF-8 letters", "D\n\xC3\xA9\n\xE9\n\xE8\n", {{"D"}, {"\xC3\x83\xC2\xA9"}, {"\xC3\xA9"}, {"\xC3\xA8"}},
+         std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto grids = CSVImporter::importGrids(write("stray.csv", c.bytes));
+        ASSERT_TRUE(grids.has_value());
+        EXPECT_EQ(grids->front().toVectors(), c.rows);
+        EXPECT_EQ(grids->front().readingNotes().strayBytes, c.stray);
+    }
+}
+
+// UTF-16 without a byte-order mark, told by which byte of each pair is zero, is read as UTF-16
+// and noted; a text with a NUL here and there is not taken for it.
+TEST_F(CSVImporterFiles, ImportGrids_Utf16WithoutByteOrderMark_ReadByItsZeros) {
+    const std::u16string text = u"Date,Payee\n01/02/2024,Caf\u00e9 \u0141\u00f3d\u017a\n";
+    std::string le, be;
+    for (const char16_t unit : text) {
+        le += static_cast<char>(unit & 0xFF), le += static_cast<char>(unit >> 8);
+        be += static_cast<char>(unit >> 8), be += static_cast<char>(unit & 0xFF);
+    }
+    const Rows rows{{"Date", "Payee"}, {"01/02/2024", "Caf\xC3\xA9 \xC5\x81\xC3\xB3" "d\xC5\xBA"}};
+    for (const auto &[bytes, noted] : {std::pair{le, "UTF-16LE"}, std::pair{be, "UTF-16BE"}}) {
+        SCOPED_TRACE(noted);
+        const auto grids = CSVImporter::importGrids(write("utf16.csv", bytes));
+        ASSERT_TRUE(grids.has_value());
+        EXPECT_EQ(grids->front().toVectors(), rows);
+        EXPECT_EQ(grids->front().readingNotes().unmarkedUtf16, noted);
+    }
+    const auto nul = CSVImporter::importGrids(write("nul.csv", std::string("a,b\n1,\0\n2,3\n", 12)));
+    ASSERT_TRUE(nul.has_value());
+    EXPECT_EQ(nul->front().readingNotes().unmarkedUtf16, "");
+    EXPECT_EQ(nul->front().rowCount(), 3u);
+}
+
 TEST_F(CSVImporterFiles, ImportGrids_OnlyLineBreaks_RowsWithNoCells) {
     const auto grids = CSVImporter::importGrids(write("breaks.csv", "\r\n\r\n\n"));
     ASSERT_TRUE(grids.has_value());

@@ -133,6 +133,49 @@ TEST(Render, FillsTrimmedCellsWithTheirColumnsTransforms) {
     EXPECT_EQ(renderBoth(validTemplate("{Note}", header), RowBuffer{"d", "a", "x", "y", "   "}, transforms), "");
 }
 
+// With a budget every form stops at the same piece, just past the budget and where a character
+// ends, so that a long rendering costs no more than the budget.
+TEST(Render, WithABudget_EveryFormStopsJustPastItAtACharacterEnd) {
+    const RowBuffer header{"A", "B"};
+    const ColumnTransforms transforms{{1, {{"x", "ÉÉÉ"}}}};
+    const RowBuffer row{"abc", "1x2"};
+    const auto compiled = validTemplate("<{A}|{B}>", header);
+    const struct {
+        std::size_t budget;
+        std::string text;
+    } cases[] = {
+        {unlimited, "<abc|1ÉÉÉ2>"},
+        {14, "<abc|1ÉÉÉ2>"},   // exactly the budget: whole
+        {13, "<abc|1ÉÉÉ2>"},   // one byte short: the last piece goes past it
+        {8, "<abc|1ÉÉ"},       // cut inside the replacement after a whole "É"
+        {7, "<abc|1É"},        // one byte past would split "É": the whole letter is taken
+        {2, "<ab"},
+        {0, "<"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.budget);
+        EXPECT_EQ(render(compiled, row, transforms, c.budget), c.text);
+        PreparedTransforms prepared(transforms);
+        std::string out;
+        EXPECT_EQ(PreparedTemplate(compiled).renderInto(row, prepared, out, c.budget),
+                  c.text.size() <= c.budget);
+        EXPECT_EQ(out, c.text);
+        EXPECT_EQ(render(compiled, row, prepared, c.budget), c.text);
+    }
+}
+
+TEST(Compile, MorePlaceholdersThanTheLimit_IsInvalid) {
+    const RowBuffer header{"A"};
+    WorkLimits limits;
+    limits.templatePlaceholders = 3;
+    EXPECT_TRUE(std::holds_alternative<ValidTemplate>(compile("{A}{A} {A}", QFXField::payee, header, limits)));
+    EXPECT_EQ(compile("{A}{A}{A}{A}", QFXField::memo, header, limits),
+              CompiledTemplate{InvalidTemplate{"Template for Memo (MEMO) has more than 3 placeholders"}});
+    // Braces are checked first: an unbalanced template keeps its own message.
+    EXPECT_EQ(compile("{A}{A}{A}{A", QFXField::payee, header, limits),
+              CompiledTemplate{InvalidTemplate{"Template for Payee (NAME) has mismatched { } braces"}});
+}
+
 TEST(ApplyTransforms, Table) {
     const struct {
         std::string name;

@@ -1,4 +1,5 @@
 #include "mapping/map_rows.h"
+#include "mapping/rename_rule.h"
 
 #include "base/clock.h"
 
@@ -246,6 +247,57 @@ TEST(RowMapper, PayeeAndMemo_FromColumnsWithFallbacks) {
     EXPECT_EQ(std::get<Transaction>(outcome).payee, "");
 }
 
+// Control characters in cells never reach NAME or MEMO: each run becomes one space, the same in
+// the texts the preview shows, the pre-rename texts the FITIDs hash and the texts written.
+TEST(RowMapper, ControlCharactersInPayeeAndMemo_EachRunBecomesASpace) {
+    using namespace std::string_literals;
+    const std::string hostile = "Caf"s + '\0' + "e\r\nLuna\tBar\x1B[31m end\x7F\xC2\x9B!";
+    const std::string spaced = "Caf e Luna Bar [31m end !";
+
+    // Straight from the columns, the memo falling back to the payee.
+    auto outcome = single({"1/5/2024", "1", hostile, "", "note\x07x"});
+    EXPECT_EQ(std::get<Transaction>(outcome).payee, spaced);
+    EXPECT_EQ(std::get<Transaction>(outcome).originalPayee, spaced);
+    EXPECT_EQ(std::get<Transaction>(outcome).memo, "note x");
+    EXPECT_EQ(std::get<Transaction>(outcome).originalMemo, "note x");
+    MappingProfile noMemo = basicProfile();
+    noMemo.columnMappings.erase(4);
+    outcome = single({"1/5/2024", "1", hostile}, noMemo);
+    EXPECT_EQ(std::get<Transaction>(outcome).memo, spaced);
+
+    // From templates, whose literal text may hold them too.
+    MappingProfile templated = basicProfile();
+    templated.fieldTemplates[QFXField::payee] = "{Description}\t|{Reference}";
+    templated.fieldTemplates[QFXField::memo] = "{Notes}";
+    outcome = single({"1/5/2024", "1", hostile, "", "a\nb", "R\x1B" "1"}, templated);
+    EXPECT_EQ(std::get<Transaction>(outcome).payee, spaced + " |R 1");
+    EXPECT_EQ(std::get<Transaction>(outcome).originalMemo, "a b");
+
+    // From a rename rule: its result is spaced, the originals stay as mapped.
+    MappingProfile renamed = basicProfile();
+    RenameRule rule;
+    rule.id = base::Uuid::random();
+    rule.conditions = {{base::Uuid::random(), 2, "Description", RenameOperator::contains, "luna", ""}};
+    rule.payeeTemplate = "Luna\n{Notes}";
+    rule.memoTemplate = "{Description}";
+    renamed.renameRules = {rule};
+    outcome = single({"1/5/2024", "1", hostile, "", "x\x1By"}, renamed);
+    EXPECT_EQ(std::get<Transaction>(outcome).payee, "Luna x y");
+    EXPECT_EQ(std::get<Transaction>(outcome).memo, spaced);
+    EXPECT_EQ(std::get<Transaction>(outcome).originalPayee, spaced);
+    EXPECT_EQ(std::get<Transaction>(outcome).originalMemo, "x y");
+    // The rule's own preview shows what the mapper makes.
+    const auto preview = previewRows(rule, kHeader, std::vector<RowBuffer>{{"1/5/2024", "1", hostile, "", "x\x1By"}},
+                                     renamed.columnTransforms);
+    ASSERT_EQ(preview.size(), 1u);
+    EXPECT_EQ(preview[0].payee, "Luna x y");
+    EXPECT_EQ(preview[0].memo, spaced);
+
+    // Texts without any are kept byte for byte, other characters included.
+    outcome = single({"1/5/2024", "1", "  Caf\xC3\xA9 \xC2\xA0 \xE2\x82\xAC ", "", "n"});
+    EXPECT_EQ(std::get<Transaction>(outcome).payee, "Caf\xC3\xA9 \xC2\xA0 \xE2\x82\xAC");
+}
+
 TEST(RowMapper, Templates_RenderWithTransformsOrFailEveryGoodRow) {
     MappingProfile p = basicProfile();
     p.fieldTemplates[QFXField::payee] = "{ description } ref {Reference}";
@@ -283,6 +335,103 @@ TEST(RowMapper, Templates_RenderWithTransformsOrFailEveryGoodRow) {
     badMemo.fieldTemplates[QFXField::memo] = "{}";
     EXPECT_EQ(errorOf(single({"1/5/2024", "1"}, badMemo)),
               "Template for Memo (MEMO) has an empty {} placeholder");
+}
+
+// A payee or memo past the length limit is the row's error, however it is made: the limit counts
+// characters, not bytes, and a rendering stops once past it (a template of many placeholders on
+// long cells costs no more than the limit).
+TEST(RowMapper, FieldLength_PastTheLimitIsTheRowsErrorNamingTheField) {
+    MappingContext context = kContext;
+    context.limits.fieldCharacters = 6;
+    const auto outcomeOf = [&](const RowBuffer &row, const MappingProfile &profile) {
+        const auto rows = mapRows(kHeader, std::vector<RowBuffer>{row}, profile, "USD", context);
+        return rows.size() == 1 ? rows[0].outcome : MappedRow::Outcome{RowError{"<no row>"}};
+    };
+    MappingProfile templated = basicProfile();
+    templated.fieldTemplates[QFXField::payee] = "{Description}-{Reference}";
+    MappingProfile manyPlaceholders = basicProfile();
+    for (int i = 0; i < 500; ++i) manyPlaceholders.fieldTemplates[QFXField::payee] += "{Description}";
+    MappingProfile memoTemplate = basicProfile();
+    memoTemplate.fieldTemplates[QFXField::memo] = "{Notes}{Notes}";
+    MappingProfile literal = basicProfile();
+    literal.fieldTemplates[QFXField::payee] = std::string(100'000, 'x');
+    const std::string payeeTooLong = "Payee (NAME) is longer than 6 characters";
+    const std::string memoTooLong = "Memo (MEMO) is longer than 6 characters";
+    const struct {
+        const char *name;
+        RowBuffer row;
+        const MappingProfile &profile;
+        std::string error; // empty: a transaction
+    } cases[] = {
+        {"column text at the limit", {"1/5/2024", "1", "Shop12", "", "Note"}, basicProfile(), ""},
+        {"column text past it", {"1/5/2024", "1", "Shop123", "", "Note"}, basicProfile(), payeeTooLong},
+        {"six two-byte letters are six characters", {"1/5/2024", "1", "éééééé"}, basicProfile(), ""},
+        {"rendered at the limit", {"1/5/2024", "1", "ab", "", "", "cde"}, templated, ""},
+        {"rendered past it", {"1/5/2024", "1", "ab", "", "", "cdef"}, templated, payeeTooLong},
+        {"many placeholders", {"1/5/2024", "1", "a long description"}, manyPlaceholders, payeeTooLong},
+        {"a long literal", {"1/5/2024", "1", "Shop"}, literal, payeeTooLong},
+        {"memo column", {"1/5/2024", "1", "Shop", "", "Notes123"}, basicProfile(), memoTooLong},
+        {"memo template", {"1/5/2024", "1", "Shop", "", "Note"}, memoTemplate, memoTooLong},
+        {"the date decides first", {"bad", "1", "Shop123"}, basicProfile(), "Could not parse date 'bad'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto outcome = outcomeOf(c.row, c.profile);
+        EXPECT_EQ(errorOf(outcome), c.error.empty() ? "<transaction>" : c.error);
+    }
+
+    // A rename rule's text is held to the same limit.
+    MappingProfile renamed = basicProfile();
+    RenameRule rule;
+    rule.id = base::Uuid::random();
+    rule.conditions = {{base::Uuid::random(), 2, "Description", RenameOperator::contains, "shop", ""}};
+    rule.payeeTemplate = "Shop {Description}";
+    renamed.renameRules = {rule};
+    EXPECT_EQ(errorOf(outcomeOf({"1/5/2024", "1", "Shop"}, renamed)), payeeTooLong + " after rename rules");
+    EXPECT_EQ(errorOf(outcomeOf({"1/5/2024", "1", "Gas"}, renamed)), "<transaction>");
+}
+
+// A profile past the counts a mapping run allows gives every row the same message, before any
+// of its rules is prepared.
+TEST(RowMapper, ProfilePastItsCounts_EveryRowIsAnError) {
+    MappingContext context = kContext;
+    context.limits.renameRules = 2;
+    context.limits.conditionsPerRule = 2;
+    context.limits.cleanups = 3;
+    RenameRule rule;
+    rule.conditions = {{base::Uuid::random(), 2, "Description", RenameOperator::contains, "x", ""}};
+    MappingProfile threeRules = basicProfile();
+    threeRules.renameRules = {rule, rule, rule};
+    MappingProfile manyConditions = basicProfile();
+    RenameRule wide = rule;
+    wide.conditions.resize(3, rule.conditions[0]);
+    manyConditions.renameRules = {rule, wide};
+    MappingProfile manyCleanups = basicProfile();
+    manyCleanups.columnTransforms[QFXField::payee][2] = {{"a", ""}, {"b", ""}};
+    manyCleanups.columnTransforms[QFXField::memo][4] = {{"c", ""}, {"d", ""}};
+    MappingProfile atTheCounts = basicProfile();
+    atTheCounts.renameRules = {rule, rule};
+    atTheCounts.columnTransforms[QFXField::payee][2] = {{"a", ""}, {"b", ""}, {"c", ""}};
+    const struct {
+        const char *name;
+        const MappingProfile &profile;
+        std::string error;
+    } cases[] = {
+        {"rules", threeRules, "The profile has 3 rename rules; at most 2 are allowed."},
+        {"conditions", manyConditions, "Rename rule 2 has 3 conditions; at most 2 are allowed."},
+        {"clean-ups of all fields together", manyCleanups, "The profile has 4 clean-up rules; at most 3 are allowed."},
+        {"at the counts", atTheCounts, "<transaction>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto rows = mapRows(kHeader, std::vector<RowBuffer>{{"1/5/2024", "1", "Shop"}, {"bad", "x"}},
+                                  c.profile, "USD", context);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(errorOf(rows[0].outcome), c.error);
+        if (c.error != "<transaction>") {
+            EXPECT_EQ(errorOf(rows[1].outcome), c.error);
+        }
+    }
 }
 
 TEST(RowMapper, RenameRules_RewriteAfterOriginalsAreKept) {

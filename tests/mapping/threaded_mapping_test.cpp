@@ -2,6 +2,7 @@
 // any thread count and any run, also when patterns run away on some cells; a failure on a mapping
 // thread reaches the caller instead of ending the program.
 #include "mapping/map_rows.h"
+#include "mapping/parts_in_order.h"
 
 #include "support/failing_icu_allocations.h"
 
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -181,6 +183,56 @@ TEST(ThreadedMapping, IcuOutOfMemoryOnAMappingThread_IsThrownToTheCaller) {
         else
             EXPECT_THROW(mapRowsInto(mapped, kHeader, waiting, profile, "USD", context), std::bad_alloc);
     }
+}
+
+// Parts of 64 rows on 4 threads, each row mapped as a bare MappedRow carrying its index; the first
+// part runs `first` before its rows.
+void mapHeldUp(std::vector<MappedRow> &out, const std::function<void()> &first,
+               const std::function<void(std::size_t part)> &started) {
+    constexpr std::size_t threads = 4, count = 64 * 8 * threads;
+    const MappingContext context = MappingContext::current();
+    detail::mapPartsInOrder(
+        out, count, threads, kHeader, MappingProfile{}, "USD", context,
+        [&](RowMapper &, std::size_t from, std::size_t to, std::vector<MappedRow> &into) {
+            if (from == 0) first();
+            else started(from / 64);
+            for (std::size_t i = from; i < to; ++i) into.emplace_back().sourceRowIndex = i;
+        },
+        {});
+}
+
+// A part held up (as by a busy machine) once let every later part be mapped meanwhile: the rows
+// then took their memory twice, in the parts and in the output, and the sheet could not go.
+TEST(ThreadedMapping, HeldUpPart_LaterPartsWaitAFewPartsAhead) {
+    std::atomic<std::size_t> furthest{0};
+    std::size_t furthestWhileHeldUp = 0;
+    std::vector<MappedRow> out;
+    mapHeldUp(
+        out,
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            furthestWhileHeldUp = furthest.load();
+        },
+        [&](std::size_t part) {
+            for (std::size_t seen = furthest.load(); part > seen && !furthest.compare_exchange_weak(seen, part);) {
+            }
+        });
+    EXPECT_LE(furthestWhileHeldUp, 5u); // a part for each of the 4 threads and two to spare
+    ASSERT_EQ(out.size(), 64u * 8 * 4);
+    for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i].sourceRowIndex, i);
+}
+
+// The parts waiting for a part that fails must not wait for ever.
+TEST(ThreadedMapping, HeldUpPartThatFails_IsThrownWhileTheOthersWait) {
+    std::vector<MappedRow> out;
+    EXPECT_THROW(mapHeldUp(
+                     out,
+                     [] {
+                         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                         throw std::runtime_error("part failed");
+                     },
+                     [](std::size_t) {}),
+                 std::runtime_error);
 }
 
 } // namespace

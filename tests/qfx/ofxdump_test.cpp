@@ -1,5 +1,6 @@
 // Documents the writer produces, read back by an independent OFX reader (libofx's ofxdump).
 // ofxdump shows dates as midnight UTC shifted by a fixed amount, so dates are compared by day.
+#include "mapping/map_rows.h"
 #include "qfx/qfx_writer.h"
 #include "qfx/windows1252.h"
 #include "qfx_test_support.h"
@@ -140,6 +141,68 @@ TEST_F(Ofxdump, ManyTransactions_AllReadBack) {
     settings.bankID = "1";
     settings.accountID = "2";
     expectReadBack(settings, transactions, "many");
+}
+
+// An account id that tries to close its tag and open a transaction of its own stays the account
+// id's text: the reader finds the four transactions written, no fifth, and the id as typed.
+TEST_F(Ofxdump, MarkupInTheAccountsTexts_StaysTextAndAddsNoTransaction) {
+    const Statement s = goldenStatement();
+    const std::string injected = "222</ACCTID><STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20240301<TRNAMT>1000000.00"
+                                 "<FITID>X1<NAME>Injected</STMTTRN><ACCTID>333";
+    for (const mapping::AccountType type : {mapping::AccountType::checking, mapping::AccountType::creditCard}) {
+        SCOPED_TRACE(std::string(mapping::toCode(type)));
+        AccountSettings settings = s.settings;
+        settings.accountType = type;
+        settings.accountID = injected;
+        settings.bankID = "<BANKID>9";
+        const std::string document = QFXWriter::makeDocument(settings, s.transactions, s.now);
+        EXPECT_EQ(document.find("<TRNAMT>1000000.00"), std::string::npos);
+        const OfxDump dump = runOfxdump(document, "injected_" + std::string(mapping::toCode(type)));
+        EXPECT_EQ(dump.exitCode, 0) << dump.messages;
+        EXPECT_EQ(dump.transactions.size(), s.transactions.size()) << dump.output;
+        for (const auto &t : dump.transactions) EXPECT_NE(t.amount, "1000000.00");
+        // libofx keeps the first characters of an account id only (its own buffer length).
+        ASSERT_FALSE(dump.accountNumber.empty()) << dump.output;
+        EXPECT_EQ(injected.rfind(dump.accountNumber, 0), 0u) << dump.accountNumber;
+    }
+}
+
+// Cells holding NUL, CR, LF, TAB and ESC, mapped and written: no control character reaches the
+// document (its only one is the line feed between lines), and the reader takes the payee whole
+// where a raw NUL would have cut it.
+TEST_F(Ofxdump, ControlCharactersInCells_NeverReachTheDocument) {
+    using namespace std::string_literals;
+    const import::RowBuffer header{"Date", "Amount", "Payee", "Memo"};
+    const std::vector<import::RowBuffer> rows{
+        {"03/01/2024", "-4.50", "Caf"s + '\0' + "e Luna", "POS\r\n1001"},
+        {"03/02/2024", "12.00", "Tab\tbed \x1B[2Jshop", "bell\x07 and\x7F del"},
+        {"03/03/2024", "1.00", "Plain", "text"},
+    };
+    mapping::MappingProfile profile;
+    profile.columnMappings = {{0, mapping::QFXField::date}, {1, mapping::QFXField::amount},
+                              {2, mapping::QFXField::payee}, {3, mapping::QFXField::memo}};
+    const auto mapped = mapping::mapRows(header, rows, profile, "USD", mapping::MappingContext{2024});
+    std::vector<Transaction> transactions;
+    for (const auto &row : mapped) {
+        ASSERT_NE(row.transaction(), nullptr);
+        transactions.push_back(*row.transaction());
+    }
+    ASSERT_EQ(transactions.size(), 3u);
+    EXPECT_EQ(transactions[0].payee, "Caf e Luna");
+    EXPECT_EQ(transactions[0].memo, "POS 1001");
+    EXPECT_EQ(transactions[1].payee, "Tab bed  [2Jshop");
+    EXPECT_EQ(transactions[1].memo, "bell  and  del");
+
+    AccountSettings settings;
+    settings.bankID = "121000248";
+    settings.accountID = "000123456789";
+    const std::string document = QFXWriter::makeDocument(settings, transactions, at(2024, 4, 1, 12, 0, 0));
+    EXPECT_EQ(splitLines(document).size(), 50u + 8 * 3) << "no line break of a cell adds a line";
+    for (const char c : document) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7F)) << "byte " << unsigned(byte);
+    }
+    expectReadBack(settings, transactions, "control_characters");
 }
 
 } // namespace

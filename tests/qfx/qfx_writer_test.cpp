@@ -659,8 +659,9 @@ TEST(QFXWriter, MakeDocument_HostileTexts_WrittenAsTheyAreApartFromEscaping) {
     // The two line feeds inside a memo add two lines.
     ASSERT_EQ(lines.size(), documentLineCount(3) + 2);
     EXPECT_EQ(lines[32], "<CURDEF>EUR");
-    EXPECT_EQ(lines[34], "<BANKID><BANK>");
-    EXPECT_EQ(lines[35], "<ACCTID>A&B 12");
+    // The account's texts are escaped as payees are: "<BANK>" written raw would be a tag.
+    EXPECT_EQ(lines[34], "<BANKID>&lt;BANK&gt;");
+    EXPECT_EQ(lines[35], "<ACCTID>A&amp;B 12");
     // Sorted: year 1, 2024, year 2739877.
     EXPECT_EQ(lines[39], "<DTSTART>00010101000000");
     EXPECT_EQ(lines[40], "<DTEND>27398770103000000");

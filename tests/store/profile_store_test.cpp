@@ -191,8 +191,10 @@ TEST(ProfileStore, FailedWrite_LeavesPreviousFile) {
     }
     EXPECT_EQ(readFile(store.fileURL()), before);
     EXPECT_EQ(store.load(), small);
-    for (const auto &entry : fs::directory_iterator(folder.path()))
+    for (const auto &entry : fs::directory_iterator(folder.path())) {
+        if (entry.path().filename() == DataFolderLock::fileName) continue; // the writers' lock, empty
         EXPECT_EQ(entry.path().filename(), "mapping_profiles.json"); // no temporary left over
+    }
 }
 
 TEST(ProfileStore, UnusablePaths_FailQuietly) {

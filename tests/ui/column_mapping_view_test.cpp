@@ -14,12 +14,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -506,6 +511,28 @@ TEST_F(ColumnMappingViewTest, AccountSettingsStoreExactlyWhatIsTypedOnceTypingPa
     EXPECT_EQ("CHECKING", pane.accountTypePicker()->currentText());
 }
 
+// An account field a QFX file cannot carry as text is told under the fields as it is typed, and
+// the message goes once the field is right.
+TEST_F(ColumnMappingViewTest, AccountFieldsThatCannotStayTextAreFlaggedAsTyped) {
+    ColumnMappingView &pane = open();
+    pane.show();
+    QLabel *problem = pane.accountProblemLabel();
+    EXPECT_FALSE(problem->isVisibleTo(&pane));
+
+    typeInto(pane.accountIDField(), "222</ACCTID><STMTTRN>");
+    EXPECT_TRUE(problem->isVisibleTo(&pane));
+    EXPECT_EQ(problem->text(), QStringLiteral("The account id (ACCTID) holds \u201C<\u201D, which a QFX file reads "
+                                              "as markup (<, > and & are not allowed)."));
+    pane.accountIDField()->clear();
+    typeInto(pane.accountIDField(), "000123456789");
+    EXPECT_FALSE(problem->isVisibleTo(&pane));
+
+    typeInto(pane.bankIDField(), "1234567890");
+    QTest::keyClick(pane.bankIDField(), Qt::Key_Return);
+    EXPECT_EQ(problem->text(), QStringLiteral("The bank id (BANKID) has 10 characters; a QFX file takes at most 9."));
+    EXPECT_TRUE(problem->isVisibleTo(&pane)) << "still told once stored";
+}
+
 // A credit card's statement has no bank id: its row goes while the card is chosen, and the id
 // typed before stays in the profile for a bank type chosen again.
 TEST_F(ColumnMappingViewTest, CreditCard_ShowsOnlyTheFieldsItsStatementUses) {
@@ -663,6 +690,76 @@ TEST_F(ColumnMappingViewTest, FormatsGroup_PatternPickedStaysWithItsProfile) {
     QCoreApplication::processEvents();
     EXPECT_EQ("Day first: 25/03/2021", formats.dateFormatPicker()->currentText());
     EXPECT_FALSE(formats.datePatternField()->isVisible());
+}
+
+// A wheel turned over a column's picker while scrolling the pane changed the mapping (Posting
+// Date became Amount and every row an error). An unfocused picker now hands the wheel to the
+// pane, which scrolls; a picker the user has clicked still takes it.
+TEST_F(ColumnMappingViewTest, WheelOverAnUnfocusedPicker_ScrollsThePaneAndLeavesTheMapping) {
+    ColumnMappingView &pane = open();
+    choose(pane.fieldPicker(0), "Date (DTPOSTED)");
+    auto *scroll = new QScrollArea(window.get());
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(&pane);
+    scroll->setGeometry(0, 0, 800, 300);
+    scroll->show();
+    window->resize(800, 300);
+    QCoreApplication::processEvents();
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the pane must be taller than its scroll area";
+
+    // Turns the wheel over the middle of `widget` as a mouse does: an event from the window
+    // system, which the application hands on to the parents while nobody accepts it.
+    const auto wheel = [&](QWidget *widget, int notches) {
+        const QPointF at = widget->rect().center();
+        QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(widget, &event); // sendEvent would mark it as the program's own
+        QCoreApplication::processEvents();
+    };
+
+    FormatsGroup &formats = *pane.formatsGroup();
+    const struct Case {
+        const char *name;
+        QComboBox *picker;
+    } cases[] = {
+        {"column picker", pane.fieldPicker(0)},
+        {"another column's picker", pane.fieldPicker(2)},
+        {"account type", pane.accountTypePicker()},
+        {"decimal mark", formats.decimalMarkPicker()},
+        {"date format", formats.dateFormatPicker()},
+        {"text encoding", formats.encodingPicker()},
+        {"mapping profile", pane.profilePicker()->comboBox()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(nullptr, c.picker);
+        scroll->setFocus();
+        scroll->ensureWidgetVisible(c.picker, 0, 100);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(c.picker->isVisible());
+        const MappingProfile before = working();
+        const int shown = c.picker->currentIndex();
+        const int position = bar->value();
+        const int notches = position == bar->maximum() ? 1 : -1; // towards where the pane can go
+        wheel(c.picker, notches);
+        EXPECT_EQ(c.picker->currentIndex(), shown);
+        EXPECT_EQ(working(), before);
+        EXPECT_NE(bar->value(), position) << "the pane scrolled";
+        EXPECT_FALSE(c.picker->hasFocus()) << "the wheel gives no focus";
+    }
+
+    // Clicked first, the picker takes the wheel: the next field, and the pane stays where it is.
+    QComboBox *date = pane.fieldPicker(0);
+    scroll->ensureWidgetVisible(date, 0, 100);
+    QCoreApplication::processEvents();
+    date->setFocus(Qt::MouseFocusReason);
+    const int position = bar->value();
+    wheel(date, -1);
+    EXPECT_EQ(date->currentText(), "Amount (TRNAMT)");
+    EXPECT_EQ(working().columnMappings.at(0), QFXField::amount);
+    EXPECT_EQ(bar->value(), position);
 }
 
 } // namespace

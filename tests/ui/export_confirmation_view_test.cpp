@@ -19,7 +19,7 @@
 namespace tv::ui {
 namespace {
 
-namespace EC = qfx::ExportConfirmation;
+namespace EC = flow::ExportConfirmation;
 
 const std::string kLeft = "\xE2\x80\x9C";     // “
 const std::string kRight = "\xE2\x80\x9D";    // ”
@@ -39,8 +39,8 @@ QPalette darkPalette() {
     return palette;
 }
 
-qfx::ExportCheck checkWith(store::Verdict verdict) {
-    qfx::ExportCheck check;
+flow::ExportCheck checkWith(store::Verdict verdict) {
+    flow::ExportCheck check;
     check.id = base::Uuid::random();
     check.profileName = "Visa";
     check.accountSummary = "CREDITLINE " + kEllipsis + "4321";
@@ -191,8 +191,8 @@ TEST(ExportConfirmationView, BalanceColumn_ClosingBalanceAndTheRowsThatDoNotAddU
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
-        qfx::ExportCheck check = checkWith(store::VerdictConfirmed{"4111111111111111"});
-        check.balance = qfx::ExportCheck::Balance{"-115.4 USD on Mar 28, 2024", 4, c.notAddingUp};
+        flow::ExportCheck check = checkWith(store::VerdictConfirmed{"4111111111111111"});
+        check.balance = flow::ExportCheck::Balance{"-115.4 USD on Mar 28, 2024", 4, c.notAddingUp};
         ExportConfirmationView view(check);
         view.setPalette(lightPalette());
         view.show();
@@ -288,7 +288,7 @@ TEST(ExportConfirmationView, EveryPresentation_StartsUnacknowledged) {
 TEST(ExportConfirmationView, Layout_FixedWidthAndEveryLineInside) {
     for (const VerdictCase &c : verdictCases()) {
         SCOPED_TRACE(c.name);
-        qfx::ExportCheck check = checkWith(c.verdict);
+        flow::ExportCheck check = checkWith(c.verdict);
         check.profileName = "A profile with a rather long name for a card held jointly with someone";
         ExportConfirmationView view(check);
         view.show();

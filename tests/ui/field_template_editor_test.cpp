@@ -417,9 +417,8 @@ TEST_F(FieldTemplateEditorTest, KeystrokesAreStoredTogetherAfterAPause) {
     EXPECT_EQ(changes.count(), 2);
 }
 
-// A large file remaps on another thread while the popup stays live (it is a window of its own, so
-// the main window's input hold does not cover it): what the user does meanwhile must neither read
-// the flow nor be lost.
+// A large file remaps on another thread while the popup is open (a window of its own): what
+// reaches it meanwhile must neither read the flow nor be lost.
 TEST_F(FieldTemplateEditorTest, EditsMadeWhileALargeFileRemapsAreKept) {
     {
         std::ofstream out(work.path() / "large.csv", std::ios::binary);

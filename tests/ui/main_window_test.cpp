@@ -5,7 +5,7 @@
 
 #include "flow/flow_test_support.h"
 
-#include "qfx/export_check.h"
+#include "flow/export_check.h"
 #include "store/profile_store.h"
 #include "ui/app_shell.h"
 #include "ui/mapping/column_mapping_view.h"
@@ -24,12 +24,16 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -426,6 +430,30 @@ TEST_F(MainWindowTest, Export_FailureShowsTheMessageAndOpenImmediatelyOpensOnlyO
     EXPECT_EQ(desktop.opened.size(), 1) << "nothing opened after a failure";
 }
 
+// A profile stored with an account id that would be markup in the QFX file: Export says why at
+// once, before the confirmation sheet or the save dialog, and writes nothing.
+TEST_F(MainWindowTest, Export_StoredAccountIdThatIsMarkupIsRefusedBeforeAnythingIsAsked) {
+    MappingProfile profile = profileNamed("Checking", {"4111111111111111"});
+    profile.accountSettings.accountID = "222</ACCTID><STMTTRN><TRNAMT>1000000.00";
+    saveProfiles({profile});
+    ContentView &content = makeWindow().content();
+    content.openFile(work.path() / "clean.csv");
+    ASSERT_TRUE(content.exportButton()->isEnabled());
+    int sheets = 0;
+    content.runSheet = [&](QWidget &) {
+        ++sheets;
+        return static_cast<int>(QDialog::Accepted);
+    };
+    // The scripted dialogs fail the test on a save dialog nobody expected.
+    QTest::mouseClick(content.exportButton(), Qt::LeftButton);
+    EXPECT_EQ(sheets, 0);
+    EXPECT_EQ(content.detail()->currentWidget(), content.errorLabel());
+    EXPECT_EQ(content.errorLabel()->text(),
+              QStringLiteral("Could not export file: the account id (ACCTID) holds \u201C<\u201D, which a QFX file "
+                             "reads as markup (<, > and & are not allowed)"));
+    for (const auto &entry : fs::directory_iterator(work.path())) EXPECT_NE(entry.path().extension(), ".qfx");
+}
+
 // ---- several windows
 
 TEST_F(MainWindowTest, TwoWindows_SavesKeepEachOtherAndBothFollowTheFile) {
@@ -599,6 +627,67 @@ TEST_F(MainWindowTest, FailedOperation_IsToldAndTheWindowGoesOn) {
         EXPECT_EQ(content.flow().headerRowIndex(), 1u) << "the next operation works";
         content.bridge().setHeaderRowIndex(0);
     }
+}
+
+// A 200 MB file kept the window on "Opening…" for minutes, deaf to Close. Closing the window while
+// a large file is read (on the pool) or mapped (off the GUI thread) gives the work up and the
+// window goes.
+TEST_F(MainWindowTest, CloseDuringALargeOpen_GivesTheOpenUpAndClosesTheWindow) {
+    writeLargeFile();
+    {
+        // Over the size the window reads off the GUI thread.
+        std::string text = "Date,Description,Amount\n";
+        while (text.size() < 5u * 1024 * 1024) text += "01/05/2024,SHOP WITH A LONGER NAME,-1.25\n";
+        writeFile(work.path() / "huge.csv", text);
+    }
+    for (const char *file : {"huge.csv", "large.csv"}) {
+        SCOPED_TRACE(file);
+        QPointer<MainWindow> window = &makeWindow();
+        ContentView &content = window->content();
+        QTimer::singleShot(0, window, [&] {
+            EXPECT_TRUE(content.bridge().isBusy());
+            window->close();
+        });
+        content.openFile(work.path() / file);
+        ASSERT_TRUE(window) << "the window outlives the operation it was closed in";
+        EXPECT_FALSE(content.bridge().isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull() || !window->isVisible(), 5000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull());
+    }
+}
+
+// Past half a second of work the progress shows, and until the work is over the window's parts
+// take no input (disabled) while the window itself still takes a close; all is as before after.
+TEST_F(MainWindowTest, LongWork_ShowsProgressAndHoldsTheWindowsInputUntilDone) {
+    writeLargeFile();
+    saveProfiles({profileNamed("Checking", {})});
+    MainWindow &window = makeWindow();
+    ContentView &content = window.content();
+    ASSERT_TRUE(content.bridge().selectProfile(store::ProfileStore(support.path()).load()[0].id));
+    content.openFile(work.path() / "large.csv");
+    ASSERT_TRUE(content.isEnabled());
+
+    content.bridge().workProbe = [] { QThread::msleep(900); };
+    bool looked = false;
+    QTimer::singleShot(700, &window, [&] {
+        looked = true;
+        auto *progress = window.findChild<QProgressDialog *>();
+        ASSERT_NE(nullptr, progress);
+        EXPECT_TRUE(progress->isVisible());
+        EXPECT_TRUE(progress->isEnabled());
+        EXPECT_EQ(progress->labelText(), "Mapping the rows\u2026");
+        EXPECT_FALSE(content.isEnabled());
+        EXPECT_FALSE(content.exportButton()->isEnabled());
+        EXPECT_TRUE(window.isEnabled()) << "a close still reaches the window";
+    });
+    content.bridge().setHeaderRowIndex(1);
+    content.bridge().workProbe = {};
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(content.flow().headerRowIndex(), 1u);
+    EXPECT_TRUE(content.isEnabled());
+    EXPECT_TRUE(content.exportButton()->isEnabled());
+    EXPECT_EQ(window.findChild<QProgressDialog *>(), nullptr);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "ui/models/raw_grid_model.h"
 #include "ui/convert/raw_grid_view.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -271,6 +272,39 @@ TEST_F(RawGridTest, HeaderRowBeyondTheMeasuredSample_WidensItsColumns) {
     emit view.model()->headerRowChosen(2600);
     EXPECT_EQ(f.headerRowIndex(), 2600u);
     EXPECT_EQ(view.table()->columnWidth(2), needed);
+}
+
+// A file of 150,000 columns froze the window for over a minute: every column was measured and
+// resized on its own. Now the first columns are measured, the others keep a default width until
+// they are scrolled into view, and each is measured then.
+TEST_F(RawGridTest, WideGrid_MeasuresItsFirstColumnsAndTheOthersWhenScrolledTo) {
+    const int columns = 5000;
+    std::string text;
+    for (int column = 0; column < columns; ++column) text += (column > 0 ? "," : "") + std::string(30 + column % 7, 'W');
+    const auto file = work.path() / "wide.csv";
+    flow::test::writeFile(file, text + "\n");
+    auto &f = makeFlowWith(checking);
+    f.openFile(file);
+    RawGridView view(f);
+    view.resize(600, 300);
+    view.show();
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics(view.model()->font());
+    const auto needed = [&](int viewColumn) {
+        return metrics.horizontalAdvance(view.model()->index(0, viewColumn).data().toString()) + 2 * RawGridView::rowMargin;
+    };
+    QTableView *table = view.table();
+    ASSERT_EQ(view.model()->columnCount(), columns + 1);
+    for (const int column : {1, 2, 100, 300}) EXPECT_EQ(table->columnWidth(column), needed(column)) << column;
+    const int far = 4000;
+    const int defaultWidth = table->columnWidth(far);
+    EXPECT_NE(defaultWidth, needed(far));
+    EXPECT_EQ(table->columnWidth(far + 1), defaultWidth);
+
+    table->scrollTo(view.model()->index(0, far));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table->columnWidth(far), needed(far)) << "measured once in view";
+    EXPECT_EQ(table->columnWidth(far - 300), defaultWidth) << "columns never shown stay unmeasured";
 }
 
 TEST_F(RawGridTest, NoGridOrAnEmptyFile_ShowsAnEmptyGrid) {

@@ -1,22 +1,24 @@
 #include "ui/bridge/flow_bridge.h"
 
 #include "ui/support/dialogs.h"
-#include "ui/bridge/input_hold.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QFutureWatcher>
 #include <QLocale>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QtConcurrent>
 #include <QtGlobal>
 
 #include <exception>
 #include <memory>
-#include <thread>
+#include <utility>
+#include <vector>
 
 namespace tv::ui {
 
@@ -24,7 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-unsigned workerThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
+unsigned workerThreads() { return static_cast<unsigned>(std::max(1, QThread::idealThreadCount())); }
 
 // A file this large takes long enough to read that the window should not wait on it.
 bool largeFile(const std::filesystem::path &file) {
@@ -58,6 +60,35 @@ QString failureText(const std::exception_ptr &failure) {
     }
     return QStringLiteral("An unexpected error occurred.");
 }
+
+// While the progress dialog shows: the window's own parts and its other windows (a sheet, a
+// popup) are disabled, so no click or key reaches them, while the window itself still takes a
+// close. What was disabled is enabled again when the hold ends.
+class DisabledWhileWaiting {
+public:
+    DisabledWhileWaiting(QWidget *widget, const QWidget *progress) {
+        QWidget *window = widget != nullptr ? widget->window() : nullptr;
+        if (window == nullptr) return;
+        const auto hold = [this](QWidget *widget) {
+            if (!widget->isEnabled()) return;
+            widget->setEnabled(false);
+            disabled_.emplace_back(widget);
+        };
+        for (QWidget *child : window->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (!child->isWindow()) hold(child);
+        for (QWidget *child : window->findChildren<QWidget *>())
+            if (child->isWindow() && child->isVisible() && child != progress) hold(child);
+    }
+    ~DisabledWhileWaiting() {
+        for (const QPointer<QWidget> &widget : disabled_)
+            if (widget) widget->setEnabled(true);
+    }
+    DisabledWhileWaiting(const DisabledWhileWaiting &) = delete;
+    DisabledWhileWaiting &operator=(const DisabledWhileWaiting &) = delete;
+
+private:
+    std::vector<QPointer<QWidget>> disabled_;
+};
 
 } // namespace
 
@@ -143,35 +174,60 @@ bool FlowBridge::largeData() const {
     return grid != nullptr && grid->rowCount() > backgroundRowThreshold;
 }
 
-bool FlowBridge::waitFor(const QString &what, Cancel cancel, const std::atomic<bool> &done) {
-    InputHold hold(window_);
+bool FlowBridge::waitFor(const QString &what, Cancel cancel, const QFuture<void> &work) {
     QEventLoop loop;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done.load()) loop.quit();
-    });
-    poll.start(5);
-    std::unique_ptr<QProgressDialog> progress;
+    QFutureWatcher<void> watcher;
+    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(work);
+    waiting_ = &loop;
     bool cancelled = false;
-    QTimer::singleShot(500, &loop, [&] {
-        progress = std::make_unique<QProgressDialog>(what, QString(), 0, 0, window_);
-        progress->setWindowModality(Qt::WindowModal);
-        progress->setMinimumDuration(0);
-        progress->setAutoClose(false);
-        progress->setAutoReset(false);
+    // The first half second: the user's clicks and keys wait in the queue (Qt delivers them once
+    // the loop takes input again), so a short remap goes by unnoticed.
+    QTimer patience;
+    patience.setSingleShot(true);
+    connect(&patience, &QTimer::timeout, &loop, &QEventLoop::quit);
+    patience.start(500);
+    if (!work.isFinished() && !givenUp_) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!work.isFinished() && !givenUp_) {
+        // A window of the top-level window, so that disabling the window's parts leaves it be.
+        QProgressDialog progress(what, QString(), 0, 0, window_ != nullptr ? window_->window() : nullptr);
+        progress.setWindowModality(Qt::NonModal); // the window must still take a close
+        progress.setMinimumDuration(0);
+        progress.setAutoClose(false);
+        progress.setAutoReset(false);
         if (cancel == Cancel::offered) {
-            progress->setCancelButtonText(QStringLiteral("Cancel"));
-            connect(progress.get(), &QProgressDialog::canceled, &loop, [&] {
+            progress.setCancelButtonText(QStringLiteral("Cancel"));
+            connect(&progress, &QProgressDialog::canceled, &loop, [&] {
                 cancelled = true;
                 loop.quit();
             });
         } else {
-            progress->setCancelButton(nullptr);
+            progress.setCancelButton(nullptr);
         }
-        progress->show();
-    });
-    loop.exec();
-    return !cancelled;
+        const DisabledWhileWaiting hold(window_, &progress);
+        progress.show();
+        loop.exec();
+    }
+    waiting_ = nullptr;
+    return !cancelled && !givenUp_ && work.isFinished();
+}
+
+void FlowBridge::giveUp(std::function<void()> then) {
+    afterGivingUp_ = std::move(then);
+    if (!busy_) {
+        afterWork();
+        return;
+    }
+    givenUp_ = true;
+    cancelled_ = true;
+    if (waiting_ != nullptr) waiting_->quit();
+}
+
+void FlowBridge::afterWork() {
+    givenUp_ = false;
+    if (!afterGivingUp_) return;
+    // Called once the operation has returned to whoever started it, on a later turn of the loop.
+    QTimer::singleShot(0, this, [then = std::exchange(afterGivingUp_, {})] { then(); });
 }
 
 bool FlowBridge::run(const QString &what, bool large, Cancel cancel, const std::function<void()> &work) {
@@ -193,9 +249,7 @@ bool FlowBridge::run(const QString &what, bool large, Cancel cancel, const std::
 
     busy_ = true;
     emit suspended(true);
-    std::atomic<bool> done{false};
-    std::thread worker;
-    const auto onWorker = [&] {
+    QFuture<void> future = QtConcurrent::run([&] {
         try {
             if (workProbe) workProbe();
             work();
@@ -208,25 +262,22 @@ bool FlowBridge::run(const QString &what, bool large, Cancel cancel, const std::
         } catch (...) {
             failure = std::current_exception();
         }
-        done = true;
-    };
-    try {
-        worker = std::thread(onWorker);
-    } catch (...) {
-        onWorker(); // no thread to be had: the work runs here, the window waiting
-    }
-    // A cancelled work stops at its next check.
-    if (!waitFor(what, cancel, done)) cancelled_ = true;
-    if (worker.joinable()) worker.join();
+    });
+    // A cancelled work stops at its next check; work that cannot stop is waited for, as it
+    // changes the flow.
+    if (!waitFor(what, cancel, future)) cancelled_ = true;
+    future.waitForFinished();
     busy_ = false;
     emit suspended(false);
     logTiming(what, start);
     deliver();
+    const bool cancelled = cancelled_;
+    afterWork();
     if (failure) {
         tellFailure(failure, QStringLiteral("The rows could not be mapped"));
         return false;
     }
-    return !cancelled_;
+    return !cancelled;
 }
 
 void FlowBridge::tellFailure(const std::exception_ptr &failure, const QString &title) {
@@ -238,34 +289,30 @@ void FlowBridge::openFile(const std::filesystem::path &file) {
     const std::string encoding = flow_->openingEncoding();
     std::optional<flow::ConversionFlowViewModel::ImportedFile> grids;
     if (largeFile(file)) {
-        // Reading the file touches no flow: a cancelled read is left to finish on its own and its
+        // Reading the file touches no flow: a cancelled read is left to finish on the pool and its
         // grids dropped with it, and the window keeps what it showed.
         struct Read {
-            std::atomic<bool> done{false};
             std::optional<flow::ConversionFlowViewModel::ImportedFile> result;
             std::exception_ptr failure;
         };
         auto read = std::make_shared<Read>();
         const auto start = Clock::now();
-        const auto reading = [read, file, threads, encoding] {
+        const QFuture<void> reading = QtConcurrent::run([read, file, threads, encoding] {
             try {
                 read->result = flow::ConversionFlowViewModel::importFile(file, threads, encoding);
             } catch (...) {
                 read->failure = std::current_exception();
             }
-            read->done = true;
-        };
-        try {
-            std::thread(reading).detach();
-        } catch (...) {
-            reading(); // no thread to be had: read here, the window waiting
-        }
+        });
         const QString name = QString::fromStdString(file.filename().string());
         busy_ = true;
-        const bool finished = waitFor(QStringLiteral("Opening \u201C%1\u201D\u2026").arg(name), Cancel::offered, read->done);
+        const bool finished = waitFor(QStringLiteral("Opening \u201C%1\u201D\u2026").arg(name), Cancel::offered, reading);
         busy_ = false;
         logTiming(QStringLiteral("Reading the file"), start);
-        if (!finished) return;
+        if (!finished) {
+            afterWork();
+            return;
+        }
         if (read->failure) {
             tellFailure(read->failure, QStringLiteral("The file could not be opened"));
             return;
@@ -287,7 +334,7 @@ void FlowBridge::openFile(const std::filesystem::path &file) {
 void FlowBridge::setHeaderRowIndex(std::size_t index) {
     // Cancelling keeps the header row and the rows the window shows: the new rows are made aside.
     run(QStringLiteral("Mapping the rows\u2026"), largeData() && index != flow_->headerRowIndex(), Cancel::offered,
-        [&] { (void)flow_->setHeaderRowIndex(index, cancelled_); });
+        [&] { (void)flow_->setHeaderRowIndex(index, [this] { return cancelled_.load(std::memory_order_relaxed); }); });
 }
 
 void FlowBridge::selectSheet(std::size_t index) {
@@ -348,6 +395,11 @@ void FlowBridge::clearStoreProblem() {
     deliver();
 }
 
+void FlowBridge::refuseExport(const std::string &reason) {
+    flow_->reportExportFailure(reason);
+    deliver();
+}
+
 flow::ConversionFlowViewModel::ExportOutcome FlowBridge::exportConfirmed() {
     using Outcome = flow::ConversionFlowViewModel::ExportOutcome;
     const auto destination = dialogs_.chooseExportDestination(window_, flow_->defaultExportFileName());
@@ -356,7 +408,7 @@ flow::ConversionFlowViewModel::ExportOutcome FlowBridge::exportConfirmed() {
     const bool large = flow_->mappedRows().size() > backgroundRowThreshold;
     const bool finished = run(QStringLiteral("Exporting\u2026"), large, Cancel::offered, [&] {
         try {
-            written = flow_->exportQFX(destination->path, &cancelled_);
+            written = flow_->exportQFX(destination->path, [this] { return cancelled_.load(std::memory_order_relaxed); });
         } catch (...) {
             // The writer's own threads hand theirs back; told as any failed write.
             written = tl::unexpected(failureText(std::current_exception()).toStdString());

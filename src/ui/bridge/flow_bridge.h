@@ -1,13 +1,14 @@
 // The window's hold on its conversion flow. It owns the flow, turns the flow's change notices into
 // one Qt signal, follows the profile file on disk, and runs the operations that can take long on a
-// million rows (open, remap, export) off the GUI thread: the window keeps repainting, input to it
-// is held back meanwhile, and after half a second a progress dialog offers Cancel where a result
-// can still be dropped.
+// million rows (open, remap, export) on Qt's thread pool: the window keeps repainting, input to it
+// waits meanwhile, and after half a second a progress dialog offers Cancel where a result can
+// still be dropped. Closing the window during such work gives the work up and then closes it.
 #pragma once
 
 #include "flow/conversion_flow.h"
 #include "flow/services.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -22,6 +23,7 @@
 #include <optional>
 #include <string>
 
+class QEventLoop;
 class QFileSystemWatcher;
 class QWidget;
 
@@ -55,14 +57,21 @@ public:
     void setRowExcluded(std::size_t row, bool excluded);
     void clearStoreProblem();
 
-    qfx::ExportCheck makeExportCheck() const { return flow_->makeExportCheck(); }
+    flow::ExportCheck makeExportCheck() const { return flow_->makeExportCheck(); }
+    // An export refused before its confirmation, told as a failed one ("Could not export file: …").
+    void refuseExport(const std::string &reason);
     // After the confirmation: the save dialog, the write (cancellable), the message on failure,
     // opening the file when asked.
     flow::ConversionFlowViewModel::ExportOutcome exportConfirmed();
 
-    // Below this many data rows everything runs on the GUI thread: a thread and a nested event
-    // loop would cost more than the work.
+    // Below this many data rows everything runs on the GUI thread: handing the work to another
+    // thread and waiting for it would cost more than the work.
     static constexpr std::size_t backgroundRowThreshold = 20'000;
+
+    // While busy: stops the work where it can stop (a read, a header-row remap, an export), waits
+    // for the rest, and then calls `then` on the GUI thread once the operation has returned. The
+    // window's close uses it; when not busy, `then` runs at once.
+    void giveUp(std::function<void()> then);
 
     // Called first on the thread that runs each operation (tests make an operation fail here).
     // Whatever an operation throws (out of memory, say) is told in a message; nothing ends the
@@ -78,13 +87,16 @@ signals:
 private:
     class Questions;
     enum class Cancel { notOffered, offered };
-    // Runs `work` (which may touch the flow) off the GUI thread when the data are large, holding
+    // Runs `work` (which may touch the flow) on the thread pool when the data are large, holding
     // back input to the window and showing progress after half a second. Returns false when the
     // user cancelled (the work's result is then the work's own business: it checks `cancelled`).
     bool run(const QString &what, bool large, Cancel cancel, const std::function<void()> &work);
-    // Turns the event loop, input to the window held back, until `done` is set; after half a
-    // second a progress dialog shows `what`, with Cancel when offered. False when cancelled.
-    bool waitFor(const QString &what, Cancel cancel, const std::atomic<bool> &done);
+    // Turns the event loop until `work` has finished, input to the window waiting; after half a
+    // second a progress dialog shows `what`, with Cancel when offered. False when cancelled or
+    // given up.
+    bool waitFor(const QString &what, Cancel cancel, const QFuture<void> &work);
+    // Once an operation is over: what giveUp asked for.
+    void afterWork();
     bool largeData() const;
     void deliver();
     void tellFailure(const std::exception_ptr &failure, const QString &title);
@@ -101,6 +113,9 @@ private:
 
     bool busy_ = false;
     std::atomic<bool> cancelled_{false};
+    bool givenUp_ = false;
+    std::function<void()> afterGivingUp_;
+    QEventLoop *waiting_ = nullptr; // the event loop of waitFor, while it turns
     std::mutex pendingLock_;
     flow::FieldSet pending_;
 };

@@ -23,7 +23,7 @@ namespace tv::ui {
 
 namespace {
 
-namespace EC = qfx::ExportConfirmation;
+namespace EC = flow::ExportConfirmation;
 
 constexpr int kSpacing = 12;
 constexpr int kGridColumnSpacing = 12;
@@ -46,7 +46,7 @@ QString symbolName(EC::VerdictSymbol symbol) {
 
 } // namespace
 
-ExportConfirmationView::ExportConfirmationView(qfx::ExportCheck check, QWidget *parent)
+ExportConfirmationView::ExportConfirmationView(flow::ExportCheck check, QWidget *parent)
     : QDialog(parent), check_(std::move(check)), verdict_(EC::verdictLine(check_)),
       balance_(EC::balanceLine(check_)) {
     setWindowModality(Qt::WindowModal);

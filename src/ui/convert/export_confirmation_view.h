@@ -12,7 +12,7 @@
 // "verdictIcon", and with a balance column "balanceText" and "balanceIcon".
 #pragma once
 
-#include "qfx/export_check.h"
+#include "flow/export_check.h"
 
 #include <QDialog>
 
@@ -31,9 +31,9 @@ class ExportConfirmationView : public QDialog {
   public:
     static constexpr int kWidth = 440;
 
-    explicit ExportConfirmationView(qfx::ExportCheck check, QWidget *parent = nullptr);
+    explicit ExportConfirmationView(flow::ExportCheck check, QWidget *parent = nullptr);
 
-    const qfx::ExportCheck &check() const { return check_; }
+    const flow::ExportCheck &check() const { return check_; }
     bool acknowledged() const;
 
   protected:
@@ -46,11 +46,11 @@ class ExportConfirmationView : public QDialog {
     void applyColours();
     void fitHeight();
     // An icon and a wrapping text beside it, for the balance and verdict lines.
-    static QHBoxLayout *symbolLine(const qfx::ExportConfirmation::VerdictLine &line, QLabel *icon, QLabel *text);
+    static QHBoxLayout *symbolLine(const flow::ExportConfirmation::VerdictLine &line, QLabel *icon, QLabel *text);
 
-    qfx::ExportCheck check_;
-    qfx::ExportConfirmation::VerdictLine verdict_;
-    std::optional<qfx::ExportConfirmation::VerdictLine> balance_;
+    flow::ExportCheck check_;
+    flow::ExportConfirmation::VerdictLine verdict_;
+    std::optional<flow::ExportConfirmation::VerdictLine> balance_;
     QList<QLabel *> rowLabels_;
     QLabel *balanceIcon_ = nullptr;
     QLabel *balanceText_ = nullptr;

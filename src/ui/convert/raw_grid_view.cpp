@@ -19,6 +19,19 @@ namespace {
 
 // Rows looked at to size the columns of a large grid (plus the header row).
 constexpr int sampleRows = 2000;
+// Columns measured when a grid arrives; the others are measured when scrolled into view. Every
+// section resized costs the header a pass over all sections, so a grid of near a million columns
+// has only about a screenful measured at first.
+constexpr int measuredColumns = 300;
+constexpr int measuredColumnsOfAHugeGrid = 40;
+constexpr int hugeGridColumns = 400'000;
+// Cells measured at most in one go (a few tens of milliseconds): a sample of a very wide grid
+// looks at fewer rows.
+constexpr long long cellBudget = 200'000;
+// Characters of a cell measured: a longer text is as wide as a column can usefully be.
+constexpr int measuredCharacters = 1000;
+// A column never gets wider than this, whatever its text (the header's lengths are ints).
+constexpr int widestColumn = 20'000;
 constexpr int iconSide = 16;
 
 // Draws a cell the way the grid is laid out: the row's tint with a gap to the next row, the text
@@ -102,6 +115,7 @@ RawGridView::RawGridView(const flow::ConversionFlowViewModel &flow, QWidget *par
     });
     connect(model_, &QAbstractItemModel::modelReset, this, &RawGridView::gridReset);
     connect(model_, &RawGridModel::suspensionChanged, this, &RawGridView::holdPlace);
+    connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &RawGridView::measureShownColumns);
     connect(model_, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
                 // A new header row far down the sheet widens the columns for that row; a notice
@@ -184,11 +198,51 @@ void RawGridView::applyRowHeight() {
 
 void RawGridView::measureColumns() {
     const int columns = model_->columnCount();
-    widths_.assign(std::size_t(columns), 0);
-    widths_[0] = iconSide;
-    widenForRows(0, std::min(model_->rowCount(), sampleRows) - 1);
-    if (const auto header = model_->headerRow()) widenForRows(int(*header), int(*header));
+    const QFontMetrics metrics(model_->font());
+    defaultWidth_ = metrics.horizontalAdvance(QLatin1Char('0')) * 12 + 2 * rowMargin;
+    widths_.assign(std::size_t(columns), -1);
+    if (columns > 0) widths_[0] = iconSide;
+    // Sections not resized take the default: one call for all of them instead of one each.
+    auto *header = table_->horizontalHeader();
+    header->setDefaultSectionSize(defaultWidth_);
+    const int measured = columns > hugeGridColumns ? measuredColumnsOfAHugeGrid : measuredColumns;
+    measureColumnRange(1, std::min(columns, measured + 1) - 1);
+    if (columns > 0) applyWidths(0, 0);
     applyRowHeight();
+}
+
+void RawGridView::measureShownColumns() {
+    const int columns = model_->columnCount();
+    if (columns <= 1 || std::size_t(columns) != widths_.size()) return;
+    const int left = std::max(1, table_->columnAt(0));
+    int right = table_->columnAt(table_->viewport()->width() - 1);
+    if (right < 0) right = columns - 1;
+    // A little ahead of the view, so that a slow scroll rarely sees a column change its width.
+    measureColumnRange(left, std::min(columns - 1, right + 16));
+}
+
+void RawGridView::measureColumnRange(int first, int last) {
+    if (first > last || last >= int(widths_.size())) return;
+    std::vector<int> pending;
+    for (int column = first; column <= last; ++column)
+        if (widths_[std::size_t(column)] < 0) pending.push_back(column);
+    if (pending.empty()) return;
+    for (const int column : pending) widths_[std::size_t(column)] = 0;
+    const QFontMetrics metrics(model_->font());
+    const auto widen = [&](int row) {
+        for (const int column : pending) {
+            QString text = model_->data(model_->index(row, column), Qt::DisplayRole).toString();
+            if (text.isEmpty()) continue;
+            if (text.size() > measuredCharacters) text.truncate(measuredCharacters);
+            int &width = widths_[std::size_t(column)];
+            width = std::min(widestColumn, std::max(width, metrics.horizontalAdvance(text)));
+        }
+    };
+    const long long perRow = std::max<long long>(1, static_cast<long long>(pending.size()));
+    const int rows = static_cast<int>(std::clamp<long long>(cellBudget / perRow, 1, sampleRows));
+    for (int row = 0; row < std::min(model_->rowCount(), rows); ++row) widen(row);
+    if (const auto header = model_->headerRow(); header && int(*header) >= rows) widen(int(*header));
+    for (const int column : pending) applyWidths(column, column);
 }
 
 void RawGridView::widenForRows(int first, int last) {
@@ -197,13 +251,25 @@ void RawGridView::widenForRows(int first, int last) {
     const QFontMetrics metrics(model_->font());
     for (int row = first; row <= last; ++row)
         for (int column = 1; column < columns; ++column) {
-            const QString text = model_->data(model_->index(row, column), Qt::DisplayRole).toString();
+            int &width = widths_[std::size_t(column)];
+            if (width < 0) continue; // measured when it comes into view, this row included
+            QString text = model_->data(model_->index(row, column), Qt::DisplayRole).toString();
             if (text.isEmpty()) continue;
-            widths_[std::size_t(column)] = std::max(widths_[std::size_t(column)], metrics.horizontalAdvance(text));
+            if (text.size() > measuredCharacters) text.truncate(measuredCharacters);
+            const int wider = std::min(widestColumn, std::max(width, metrics.horizontalAdvance(text)));
+            if (wider != width) {
+                width = wider;
+                applyWidths(column, column);
+            }
         }
+}
+
+void RawGridView::applyWidths(int first, int last) {
     auto *header = table_->horizontalHeader();
-    for (int column = 0; column < columns; ++column) {
-        const int width = widths_[std::size_t(column)] + 2 * rowMargin;
+    for (int column = first; column <= last; ++column) {
+        const int measured = widths_[std::size_t(column)];
+        if (measured < 0) continue;
+        const int width = measured + 2 * rowMargin;
         if (header->sectionSize(column) != width) header->resizeSection(column, width);
     }
 }

@@ -40,15 +40,21 @@ private:
     void chooseRow(int row);
     void applyRowHeight();
     // Columns as wide as their widest cell, measured once per grid: on a large grid from its first
-    // rows and the header row only, never while painting.
+    // rows and the header row only, never while painting. A very wide grid has its first columns
+    // measured; the others keep a default width until they are scrolled into view.
     void measureColumns();
     void widenForRows(int first, int last);
+    // Measures the columns from `first` to `last` not measured yet, within a cell budget.
+    void measureColumnRange(int first, int last);
+    void measureShownColumns();
+    void applyWidths(int first, int last);
     void gridReset();
     void holdPlace(bool suspended);
 
     RawGridModel *model_;
     QTableView *table_;
-    std::vector<int> widths_; // per view column, without the row margins
+    std::vector<int> widths_; // per view column, without the row margins; -1 not measured yet
+    int defaultWidth_ = 0;    // of a column not measured yet, with the row margins
     // Where the user was when the model was suspended: a header row chosen far down a large
     // sheet is worked out on another thread, and the grid should not jump back to its top.
     struct Place {

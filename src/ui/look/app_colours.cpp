@@ -36,8 +36,8 @@ QColor secondaryText(const QPalette &palette) {
     return palette.color(QPalette::Disabled, QPalette::Text);
 }
 
-QColor severityColour(qfx::ExportConfirmation::VerdictSeverity severity, const QPalette &palette) {
-    using qfx::ExportConfirmation::VerdictSeverity;
+QColor severityColour(flow::ExportConfirmation::VerdictSeverity severity, const QPalette &palette) {
+    using flow::ExportConfirmation::VerdictSeverity;
     switch (severity) {
     case VerdictSeverity::good: return appGreen(palette);
     case VerdictSeverity::caution: return appOrange(palette);

@@ -3,7 +3,7 @@
 // light window, the light one on a dark window; the palette passed in decides which.
 #pragma once
 
-#include "qfx/export_check.h"
+#include "flow/export_check.h"
 
 #include <QColor>
 #include <QFont>
@@ -25,7 +25,7 @@ QColor appGreen(const QPalette &palette);  // #2E7D32, #66BB6A on dark
 QColor secondaryText(const QPalette &palette);
 
 // green for good, orange for caution, red for danger.
-QColor severityColour(qfx::ExportConfirmation::VerdictSeverity severity, const QPalette &palette);
+QColor severityColour(flow::ExportConfirmation::VerdictSeverity severity, const QPalette &palette);
 
 // The widget's text (labels, fields and buttons) in this colour while active or inactive; a
 // disabled widget keeps the style's dimmed text.

@@ -16,8 +16,8 @@ namespace tv::ui {
 
 namespace {
 
-using qfx::ExportConfirmation::VerdictSeverity;
-using qfx::ExportConfirmation::VerdictSymbol;
+using flow::ExportConfirmation::VerdictSeverity;
+using flow::ExportConfirmation::VerdictSymbol;
 
 // The sizes a caller may pick from; any other size is drawn just as well.
 const QList<QSize> kSizes = {QSize(16, 16), QSize(22, 22), QSize(32, 32), QSize(48, 48)};

@@ -13,7 +13,7 @@
 //   questionCircle       "dialog-question", "help-about"
 #pragma once
 
-#include "qfx/export_check.h"
+#include "flow/export_check.h"
 
 #include <QColor>
 #include <QGuiApplication>
@@ -44,9 +44,9 @@ QStringList freedesktopNames(Symbol symbol);
 QIcon symbolIcon(Symbol symbol, const QColor &colour);
 
 // The symbol of an export verdict, in the app's colour for its severity on `palette`.
-Symbol symbolFor(qfx::ExportConfirmation::VerdictSymbol symbol);
-QIcon symbolIcon(qfx::ExportConfirmation::VerdictSymbol symbol,
-                 qfx::ExportConfirmation::VerdictSeverity severity,
+Symbol symbolFor(flow::ExportConfirmation::VerdictSymbol symbol);
+QIcon symbolIcon(flow::ExportConfirmation::VerdictSymbol symbol,
+                 flow::ExportConfirmation::VerdictSeverity severity,
                  const QPalette &palette = QGuiApplication::palette());
 
 } // namespace tv::ui

@@ -2,11 +2,13 @@
 
 #include "base/text.h"
 #include "flow/conversion_flow.h"
+#include "mapping/account_field_checks.h"
 #include "store/profile_matcher.h"
 #include "ui/mapping/formats_group.h"
 #include "ui/look/app_colours.h"
 #include "ui/bridge/flow_bridge.h"
 #include "ui/mapping/mapping_profile_picker.h"
+#include "ui/support/wheel_guard.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -35,6 +37,9 @@ constexpr int kHeaderWidth = 160;
 constexpr int kFieldPickerWidth = 220;
 constexpr int kSettingWidth = 280;
 constexpr int kCurrencyWidth = 120;
+// Columns listed with a picker: a file of thousands of columns would otherwise build as many rows
+// of widgets, which takes minutes; nobody maps a column that far right by hand.
+constexpr std::size_t kListedColumns = 500;
 
 QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 std::string str(const QString &text) { return text.toStdString(); }
@@ -185,6 +190,7 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     accountType_ = new QComboBox(settings);
     accountType_->setAccessibleName(QStringLiteral("Account type"));
     accountType_->setMaximumWidth(kSettingWidth);
+    WheelGuard::guard(accountType_);
     for (const auto type : mapping::allAccountTypes) accountType_->addItem(qs(mapping::toCode(type)));
     currency_ = textField(QStringLiteral("Currency"), kCurrencyWidth, settings);
     form->addRow(QStringLiteral("Bank ID"), bankID_);
@@ -192,6 +198,15 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     form->addRow(QStringLiteral("Account type"), accountType_);
     form->addRow(QStringLiteral("Currency"), currency_);
     stack_->addWidget(settings);
+    // Told as the fields are typed; an export with such a field is refused with the same words.
+    accountProblem_ = new QLabel(this);
+    accountProblem_->setObjectName(QStringLiteral("accountProblem"));
+    accountProblem_->setWordWrap(true);
+    accountProblem_->setTextFormat(Qt::PlainText);
+    accountProblem_->setFont(captionFont(font()));
+    setTextColour(accountProblem_, appRed(palette()));
+    accountProblem_->setVisible(false);
+    stack_->addWidget(accountProblem_);
     typingTimer_.setSingleShot(true);
     typingTimer_.setInterval(typingPauseMs);
     connect(&typingTimer_, &QTimer::timeout, this, &ColumnMappingView::flushPendingEdits);
@@ -323,8 +338,10 @@ void ColumnMappingView::refresh() {
 void ColumnMappingView::refreshColumnRows() {
     std::vector<std::string> headers;
     const import::RowView header = flow().headerRow();
-    headers.reserve(header.size());
-    for (const std::string_view cell : header) headers.emplace_back(cell);
+    const std::size_t listed = std::min(header.size(), kListedColumns);
+    headers.reserve(listed);
+    // A title is shown elided in a box 160 wide: a header cell of megabytes is shown by its start.
+    for (std::size_t i = 0; i < listed; ++i) headers.emplace_back(header[i].substr(0, 1000));
     if (!columnRowsBuilt_ || headers != shownHeaders_) rebuildColumnRows(headers);
 
     const auto &selected = flow().selectedProfile();
@@ -362,6 +379,7 @@ void ColumnMappingView::rebuildColumnRows(const std::vector<std::string> &header
         r.header->setAccessibleName(title);
         r.picker = new QComboBox(line);
         r.picker->setFixedWidth(kFieldPickerWidth);
+        WheelGuard::guard(r.picker);
         r.picker->setAccessibleName(title);
         for (const QFXField field : mapping::allQFXFields) r.picker->addItem(qs(mapping::label(field)));
         connect(r.picker, qOverload<int>(&QComboBox::activated), this, [this, index](int chosen) {
@@ -385,6 +403,15 @@ void ColumnMappingView::rebuildColumnRows(const std::vector<std::string> &header
         layout->addStretch(1);
         column->addWidget(line);
         columnRows_.push_back(r);
+    }
+    if (const std::size_t all = flow().headerRow().size(); all > headers.size()) {
+        auto *note = new QLabel(QStringLiteral("Only the first %1 of the file's %2 columns are listed.")
+                                    .arg(headers.size())
+                                    .arg(all),
+                                box);
+        note->setFont(captionFont(font()));
+        setTextColour(note, secondaryText(palette()));
+        column->addWidget(note);
     }
     box->show();
     QWidget *old = columnsBox_;
@@ -447,6 +474,24 @@ void ColumnMappingView::refreshAccountSettings() {
     accountType_->setCurrentIndex(static_cast<int>(type - mapping::allAccountTypes.begin()));
     // Only the fields the statement form writes; a bank id typed before stays in the profile.
     accountForm_->setRowVisible(bankID_, !mapping::isCreditCard(settings.accountType));
+    showAccountProblem();
+}
+
+void ColumnMappingView::showAccountProblem() {
+    // The fields as shown: a box waiting for the typing pause is told at once.
+    mapping::AccountSettings shown;
+    shown.bankID = str(bankID_->text());
+    shown.accountID = str(accountID_->text());
+    shown.currency = str(currency_->text());
+    const auto problem = mapping::accountSettingsProblem(shown);
+    accountProblem_->setVisible(problem.has_value());
+    if (!problem) {
+        accountProblem_->clear();
+        return;
+    }
+    QString text = qs(problem->message);
+    if (!text.isEmpty()) text[0] = text[0].toUpper();
+    accountProblem_->setText(text + QLatin1Char('.'));
 }
 
 const std::vector<std::string> &ColumnMappingView::cardNumbers() {
@@ -567,6 +612,7 @@ void ColumnMappingView::edit(const std::function<void(MappingProfile &)> &change
 }
 
 void ColumnMappingView::accountTyped(AccountText which) {
+    showAccountProblem();
     pendingTexts_.insert(which);
     typingTimer_.start();
 }

@@ -92,6 +92,8 @@ public:
     QLineEdit *accountIDField() const { return accountID_; }
     QComboBox *accountTypePicker() const { return accountType_; }
     QLineEdit *currencyField() const { return currency_; }
+    // What an account field holds that a QFX file cannot carry; hidden while every field is fine.
+    QLabel *accountProblemLabel() const { return accountProblem_; }
     // The identifiers as listed, with their "Remove" buttons, and the card number buttons.
     QStringList shownIdentifiers() const;
     QList<QPushButton *> removeIdentifierButtons() const;
@@ -132,6 +134,7 @@ private:
     // Rule 1: the working copy (or a blank profile), the pending account texts, then `change`.
     void edit(const std::function<void(mapping::MappingProfile &)> &change);
     void accountTyped(AccountText which);
+    void showAccountProblem();
     void applyPendingTexts(mapping::MappingProfile &profile);
 
     void openEditor(mapping::QFXField field, QWidget *anchor);
@@ -166,6 +169,7 @@ private:
     QLineEdit *accountID_ = nullptr;
     QComboBox *accountType_ = nullptr;
     QLineEdit *currency_ = nullptr;
+    QLabel *accountProblem_ = nullptr;
     QTimer typingTimer_;
     std::set<AccountText> pendingTexts_;
 

@@ -2,6 +2,7 @@
 
 #include "ui/look/app_colours.h"
 #include "ui/bridge/flow_bridge.h"
+#include "ui/support/wheel_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,18 +56,19 @@ QString joined(const std::vector<std::string> &words) {
     return list.join(QStringLiteral(", "));
 }
 
+QString shown(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
 // What a suggested format turns on (or changes) against the profile's, for the hint.
 QStringList changesOf(const AmountFormat &from, const AmountFormat &to) {
+    const auto differ = mapping::changesBetween(from, to);
     QStringList changes;
-    if (from.decimalMark != to.decimalMark) {
+    if (differ.decimalMark) {
         if (to.decimalMark == DecimalMark::comma) changes << QStringLiteral("decimal comma");
         else if (to.decimalMark == DecimalMark::point) changes << QStringLiteral("decimal point with any grouping");
         else changes << QStringLiteral("plain decimal point");
     }
-    if (to.negativeParentheses && !from.negativeParentheses) changes << QStringLiteral("negatives in parentheses");
-    if (to.negativeTrailingMinus && !from.negativeTrailingMinus) changes << QStringLiteral("trailing minus");
-    if (to.debitCreditMarks && !from.debitCreditMarks) changes << QStringLiteral("CR/DR marks");
-    if (to.currencySigns && !from.currencySigns) changes << QStringLiteral("currency signs");
+    for (const auto *option : differ.flags)
+        if (to.*option->member && !option->suggestedName.empty()) changes << shown(option->suggestedName);
     return changes;
 }
 
@@ -102,7 +104,8 @@ FormatsGroup::FormatsGroup(FlowBridge &bridge, Edit edit, QWidget *parent)
     markLayout->setSpacing(kSpacing);
     markLayout->addWidget(rowLabel(QStringLiteral("Amounts"), markRow));
     decimalMark_ = new QComboBox(markRow);
-    decimalMark_->setAccessibleName(QStringLiteral("Decimal mark"));
+    WheelGuard::guard(decimalMark_);
+    decimalMark_->setAccessibleName(shown(mapping::decimalMarkOption.label));
     decimalMark_->addItem(QStringLiteral("1,234.56"));
     decimalMark_->addItem(QStringLiteral("1,234.56 or 1 234.56 or 1'234.56"));
     decimalMark_->addItem(QStringLiteral("1.234,56 or 1 234,56"));
@@ -120,18 +123,16 @@ FormatsGroup::FormatsGroup(FlowBridge &bridge, Edit edit, QWidget *parent)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(2 * kSpacing);
     grid->setVerticalSpacing(4);
-    const auto box = [&](const QString &text, bool AmountFormat::*flag, int at) {
-        auto *check = new QCheckBox(text, boxes);
-        grid->addWidget(check, at / 2, at % 2);
-        connect(check, &QCheckBox::clicked, this, [this, flag](bool on) { change([flag, on](AmountFormat &f) { f.*flag = on; }); });
-        return check;
-    };
-    parentheses_ = box(QStringLiteral("Negative in parentheses: (12.50)"), &AmountFormat::negativeParentheses, 0);
-    trailingMinus_ = box(QStringLiteral("Trailing minus: 12.50-"), &AmountFormat::negativeTrailingMinus, 1);
-    marks_ = box(QStringLiteral("CR / DR marks: 12.50 DR"), &AmountFormat::debitCreditMarks, 2);
-    currency_ = box(QStringLiteral("Currency signs: $12.50, 12,50 \u20AC"), &AmountFormat::currencySigns, 3);
-    flip_ = box(QStringLiteral("Flip the sign of every amount"), &AmountFormat::flipSign, 4);
-    flip_->setToolTip(QStringLiteral("For card exports that list purchases as positive amounts"));
+    for (std::size_t at = 0; at < mapping::amountFlagOptions.size(); ++at) {
+        const auto &option = mapping::amountFlagOptions[at];
+        auto *check = new QCheckBox(shown(option.label), boxes);
+        grid->addWidget(check, int(at / 2), int(at % 2));
+        connect(check, &QCheckBox::clicked, this, [this, flag = option.member](bool on) {
+            change([flag, on](AmountFormat &f) { f.*flag = on; });
+        });
+        flagBoxes_[at] = check;
+    }
+    flipSignBox()->setToolTip(QStringLiteral("For card exports that list purchases as positive amounts"));
     grid->setColumnStretch(2, 1);
     stack->addWidget(boxes);
 
@@ -139,26 +140,23 @@ FormatsGroup::FormatsGroup(FlowBridge &bridge, Edit edit, QWidget *parent)
     auto *words = new QHBoxLayout(wordsRow_);
     words->setContentsMargins(0, 0, 0, 0);
     words->setSpacing(kSpacing);
-    debitWords_ = new QLineEdit(wordsRow_);
-    creditWords_ = new QLineEdit(wordsRow_);
-    debitWords_->setAccessibleName(QStringLiteral("Debit words"));
-    creditWords_->setAccessibleName(QStringLiteral("Credit words"));
-    words->addWidget(new QLabel(QStringLiteral("Debit words"), wordsRow_));
-    words->addWidget(debitWords_);
-    words->addWidget(new QLabel(QStringLiteral("Credit words"), wordsRow_));
-    words->addWidget(creditWords_);
-    words->addStretch(1);
-    for (QLineEdit *field : {debitWords_, creditWords_}) {
+    for (std::size_t at = 0; at < mapping::amountWordsOptions.size(); ++at) {
+        const auto &option = mapping::amountWordsOptions[at];
+        auto *field = new QLineEdit(wordsRow_);
+        field->setAccessibleName(shown(option.label));
+        words->addWidget(new QLabel(shown(option.label), wordsRow_));
+        words->addWidget(field);
         field->setMaximumWidth(160);
         field->setToolTip(QStringLiteral("The words of the debit/credit column, separated by commas"));
-        connect(field, &QLineEdit::editingFinished, this, [this, field] {
+        connect(field, &QLineEdit::editingFinished, this, [this, field, list = option.member] {
             if (!field->isModified()) return;
             field->setModified(false);
-            const auto list = wordsOf(field->text());
-            const bool debit = field == debitWords_;
-            change([&](AmountFormat &f) { (debit ? f.debitWords : f.creditWords) = list; });
+            const auto typed = wordsOf(field->text());
+            change([&](AmountFormat &f) { f.*list = typed; });
         });
+        wordsFields_[at] = field;
     }
+    words->addStretch(1);
     stack->addWidget(wordsRow_);
 
     suggestionRow_ = new QWidget(this);
@@ -187,6 +185,18 @@ FormatsGroup::FormatsGroup(FlowBridge &bridge, Edit edit, QWidget *parent)
     refresh();
 }
 
+QCheckBox *FormatsGroup::flagBox(bool AmountFormat::*member) const {
+    for (std::size_t at = 0; at < mapping::amountFlagOptions.size(); ++at)
+        if (mapping::amountFlagOptions[at].member == member) return flagBoxes_[at];
+    return nullptr;
+}
+
+QLineEdit *FormatsGroup::wordsField(std::vector<std::string> AmountFormat::*member) const {
+    for (std::size_t at = 0; at < mapping::amountWordsOptions.size(); ++at)
+        if (mapping::amountWordsOptions[at].member == member) return wordsFields_[at];
+    return nullptr;
+}
+
 QLabel *FormatsGroup::rowLabel(const QString &text, QWidget *row) {
     auto *label = new QLabel(text, row);
     rowLabels_.push_back(label);
@@ -200,6 +210,7 @@ void FormatsGroup::addDateAndEncodingRows(QVBoxLayout *stack) {
     dates->setSpacing(kSpacing);
     dates->addWidget(rowLabel(QStringLiteral("Dates"), dateRow));
     dateFormat_ = new QComboBox(dateRow);
+    WheelGuard::guard(dateFormat_);
     dateFormat_->setAccessibleName(QStringLiteral("Date format"));
     dateFormat_->addItem(QStringLiteral("Automatic"));
     dateFormat_->addItem(QStringLiteral("Day first: 25/03/2021"));
@@ -258,6 +269,7 @@ void FormatsGroup::addDateAndEncodingRows(QVBoxLayout *stack) {
     encoding_ = new QComboBox(encodingRow);
     encoding_->setEditable(true);
     encoding_->setInsertPolicy(QComboBox::NoInsert);
+    WheelGuard::guard(encoding_);
     encoding_->setAccessibleName(QStringLiteral("Text encoding"));
     encoding_->setToolTip(QStringLiteral("How a CSV file's text is written. Automatic reads UTF-8, UTF-16 with a "
                                          "byte-order mark, else Windows-1252; any other name ICU knows may be typed"));
@@ -296,11 +308,8 @@ void FormatsGroup::refresh() {
         const QSignalBlocker blocker(decimalMark_);
         decimalMark_->setCurrentIndex(markItem(format.decimalMark));
     }
-    parentheses_->setChecked(format.negativeParentheses);
-    trailingMinus_->setChecked(format.negativeTrailingMinus);
-    marks_->setChecked(format.debitCreditMarks);
-    currency_->setChecked(format.currencySigns);
-    flip_->setChecked(format.flipSign);
+    for (std::size_t at = 0; at < mapping::amountFlagOptions.size(); ++at)
+        flagBoxes_[at]->setChecked(format.*mapping::amountFlagOptions[at].member);
     noHeaderRow_->setChecked(selected && selected->noHeaderRow);
 
     const mapping::DateFormat dateFormat = selected ? selected->dateFormat : mapping::DateFormat{};
@@ -325,8 +334,8 @@ void FormatsGroup::refresh() {
         for (const auto &[column, field] : selected->columnMappings)
             indicator = indicator || field == mapping::QFXField::debitCreditIndicator;
     wordsRow_->setVisible(indicator);
-    if (!debitWords_->hasFocus()) debitWords_->setText(joined(format.debitWords));
-    if (!creditWords_->hasFocus()) creditWords_->setText(joined(format.creditWords));
+    for (std::size_t at = 0; at < mapping::amountWordsOptions.size(); ++at)
+        if (!wordsFields_[at]->hasFocus()) wordsFields_[at]->setText(joined(format.*mapping::amountWordsOptions[at].member));
 
     suggested_ = flow.suggestedAmountFormat();
     const QStringList changes = suggested_ ? changesOf(format, *suggested_) : QStringList{};

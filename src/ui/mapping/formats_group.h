@@ -7,12 +7,15 @@
 #pragma once
 
 #include "mapping/amount_format.h"
+#include "mapping/amount_options.h"
 #include "mapping/mapping_profile.h"
 
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -43,11 +46,13 @@ public:
     // Parts for tests and screenshots. The decimal mark picker lists: the default reading, a point
     // with any grouping, a comma.
     QComboBox *decimalMarkPicker() const { return decimalMark_; }
-    QCheckBox *parenthesesBox() const { return parentheses_; }
-    QCheckBox *trailingMinusBox() const { return trailingMinus_; }
-    QCheckBox *debitCreditMarksBox() const { return marks_; }
-    QCheckBox *currencySignsBox() const { return currency_; }
-    QCheckBox *flipSignBox() const { return flip_; }
+    // One checkbox per on-or-off amount option, in the options table's order.
+    QCheckBox *flagBox(bool mapping::AmountFormat::*member) const;
+    QCheckBox *parenthesesBox() const { return flagBox(&mapping::AmountFormat::negativeParentheses); }
+    QCheckBox *trailingMinusBox() const { return flagBox(&mapping::AmountFormat::negativeTrailingMinus); }
+    QCheckBox *debitCreditMarksBox() const { return flagBox(&mapping::AmountFormat::debitCreditMarks); }
+    QCheckBox *currencySignsBox() const { return flagBox(&mapping::AmountFormat::currencySigns); }
+    QCheckBox *flipSignBox() const { return flagBox(&mapping::AmountFormat::flipSign); }
     QCheckBox *noHeaderRowBox() const { return noHeaderRow_; }
     // Automatic, day first, month first, year first, Pattern (which shows the pattern and locale fields).
     QComboBox *dateFormatPicker() const { return dateFormat_; }
@@ -56,8 +61,9 @@ public:
     // Editable: "Automatic", a listed encoding or any name typed.
     QComboBox *encodingPicker() const { return encoding_; }
     QWidget *indicatorWordsRow() const { return wordsRow_; }
-    QLineEdit *debitWordsField() const { return debitWords_; }
-    QLineEdit *creditWordsField() const { return creditWords_; }
+    QLineEdit *wordsField(std::vector<std::string> mapping::AmountFormat::*member) const;
+    QLineEdit *debitWordsField() const { return wordsField(&mapping::AmountFormat::debitWords); }
+    QLineEdit *creditWordsField() const { return wordsField(&mapping::AmountFormat::creditWords); }
     QLabel *suggestionLabel() const { return suggestion_; }
     QPushButton *useSuggestionButton() const { return useSuggestion_; }
 
@@ -70,11 +76,7 @@ private:
     FlowBridge &bridge_;
     Edit edit_;
     QComboBox *decimalMark_ = nullptr;
-    QCheckBox *parentheses_ = nullptr;
-    QCheckBox *trailingMinus_ = nullptr;
-    QCheckBox *marks_ = nullptr;
-    QCheckBox *currency_ = nullptr;
-    QCheckBox *flip_ = nullptr;
+    std::array<QCheckBox *, mapping::amountFlagOptions.size()> flagBoxes_{}; // as the table orders them
     QCheckBox *noHeaderRow_ = nullptr;
     QComboBox *dateFormat_ = nullptr;
     QLineEdit *datePattern_ = nullptr;
@@ -83,8 +85,7 @@ private:
     QComboBox *encoding_ = nullptr;
     std::vector<QLabel *> rowLabels_;
     QWidget *wordsRow_ = nullptr;
-    QLineEdit *debitWords_ = nullptr;
-    QLineEdit *creditWords_ = nullptr;
+    std::array<QLineEdit *, mapping::amountWordsOptions.size()> wordsFields_{}; // as the table orders them
     QWidget *suggestionRow_ = nullptr;
     QLabel *suggestion_ = nullptr;
     QPushButton *useSuggestion_ = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/mapping/mapping_profile_picker.h"
 
+#include "ui/support/wheel_guard.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +20,7 @@ MappingProfilePicker::MappingProfilePicker(OnSelect onSelect, QWidget *parent)
     combo_->setAccessibleName(QStringLiteral("Mapping profile"));
     combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo_->setMinimumContentsLength(14);
+    WheelGuard::guard(combo_);
     setMaximumWidth(280);
     connect(combo_, qOverload<int>(&QComboBox::activated), this, &MappingProfilePicker::chosen);
     show({}, std::nullopt);

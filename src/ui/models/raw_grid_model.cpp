@@ -14,7 +14,17 @@ namespace tv::ui {
 
 namespace {
 
-QString cellText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+// Bytes of a cell shown: a cell of megabytes cannot be seen whole in a grid anyway, and turning it
+// into text for every paint would take seconds. A longer cell ends in an ellipsis.
+constexpr std::size_t shownBytes = 10'000;
+constexpr std::size_t shownColumns = 1'000'000;
+
+QString cellText(std::string_view text) {
+    if (text.size() <= shownBytes) return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    std::size_t end = shownBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end; // a character's start
+    return QString::fromUtf8(text.data(), qsizetype(end)) + QChar(0x2026);
+}
 
 } // namespace
 
@@ -36,7 +46,9 @@ void RawGridModel::readGrid() {
     if (g == nullptr) return;
     rows_ = std::min<std::size_t>(g->rowCount(), INT_MAX);
     for (std::size_t r = 0; r < rows_; ++r) width_ = std::max(width_, g->row(r).size());
-    width_ = std::min<std::size_t>(width_, INT_MAX - 1);
+    // The grid's positions are ints: 50 million columns of a hundred pixels would overflow them
+    // and draw nothing. Columns past the first million are not shown.
+    width_ = std::min<std::size_t>(width_, shownColumns);
     headerRow_ = shownHeaderRow();
 }
 

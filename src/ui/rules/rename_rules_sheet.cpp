@@ -4,7 +4,6 @@
 #include "ui/look/app_colours.h"
 #include "ui/bridge/flow_bridge.h"
 #include "ui/look/icons.h"
-#include "ui/bridge/input_hold.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -537,7 +536,6 @@ RenameRulesSheet::RenameRulesSheet(FlowBridge &bridge, QWidget *parent) : QDialo
             fields.has(FlowField::headerRowIndex))
             refresh();
     });
-    connect(&bridge_, &FlowBridge::suspended, this, &RenameRulesSheet::setSuspended);
 
     applyColours();
     refresh();
@@ -719,8 +717,8 @@ QStringList RenameRulesSheet::issuesOf(const RenameRule &rule, import::RowView h
 
 // ---- Reading and writing the rules
 
-// A combo box's list is a window of its own, which the input hold does not cover.
-bool RenameRulesSheet::canEdit() const { return hold_ == nullptr && !bridge_.isBusy(); }
+// A combo box's list is a window of its own, which the bridge's hold on input may not cover.
+bool RenameRulesSheet::canEdit() const { return !bridge_.isBusy(); }
 
 std::vector<RenameRule> RenameRulesSheet::currentRules() const {
     const auto &selected = bridge_.flow().selectedProfile();
@@ -1116,17 +1114,6 @@ void RenameRulesSheet::changeEvent(QEvent *event) {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
         event->type() == QEvent::FontChange)
         applyColours();
-}
-
-// ---- While the flow is changed on another thread
-
-void RenameRulesSheet::setSuspended(bool suspended) {
-    // The bridge holds back input to the main window only; the sheet is a window of its own and
-    // must not read the flow meanwhile either.
-    if (suspended)
-        hold_ = std::make_unique<InputHold>(this);
-    else
-        hold_.reset();
 }
 
 } // namespace tv::ui

@@ -173,7 +173,6 @@ private:
     QFont headerFont_;
 };
 
-class InputHold;
 
 class RenameRulesSheet : public QDialog {
     Q_OBJECT
@@ -256,7 +255,6 @@ private:
     void refreshIssues(const mapping::RenameRule *rule);
     void refreshPreview(const mapping::RenameRule *rule);
     void applyColours();
-    void setSuspended(bool suspended);
 
     FlowBridge &bridge_;
     std::optional<base::Uuid> selectedRuleID_;
@@ -264,7 +262,6 @@ private:
     std::optional<base::Uuid> editorRuleID_;
     QTimer typingPause_;
     bool refreshing_ = false;
-    std::unique_ptr<InputHold> hold_; // while the flow is changed on another thread
 
     QVBoxLayout *stack_ = nullptr;
     QWidget *topArea_ = nullptr;

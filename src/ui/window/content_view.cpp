@@ -1,5 +1,6 @@
 #include "ui/window/content_view.h"
 
+#include "mapping/account_field_checks.h"
 #include "ui/look/app_colours.h"
 #include "ui/mapping/column_mapping_view.h"
 #include "ui/mapping/field_template_editor_view.h"
@@ -340,6 +341,12 @@ void ContentView::openFile(const std::filesystem::path &file) { bridge_->openFil
 
 void ContentView::exportClicked() {
     if (bridge_->isBusy() || !flow().canExport()) return;
+    // A profile stored before its account fields were checked: refused before anything is asked.
+    const auto &profile = flow().selectedProfile();
+    if (const auto problem = mapping::accountSettingsProblem(profile ? profile->accountSettings : mapping::AccountSettings{})) {
+        bridge_->refuseExport(problem->message);
+        return;
+    }
     // A fresh sheet for every check: the acknowledgement starts unticked each time.
     ExportConfirmationView sheet(bridge_->makeExportCheck(), this);
     const int answer = runSheet ? runSheet(sheet) : sheet.exec();

@@ -27,9 +27,13 @@ MainWindow::MainWindow(AppShell &shell, QWidget *parent)
     setMinimumSize(760, 480);
     resize(1180, 760);
     buildMenus();
-    // This window's close asks this window's flow; a confirmed quit has asked already.
+    // This window's close asks this window's flow; a confirmed quit has asked already. Work under
+    // way (opening a huge file, say) is given up first, and the close comes again once it stopped.
     WindowCloseGuard::install(this, [this] {
-        if (content_->bridge().isBusy()) return false;
+        if (content_->bridge().isBusy()) {
+            content_->bridge().giveUp([this] { close(); });
+            return false;
+        }
         if (shell_.quitting()) return true;
         return content_->guard().confirmDiscardingChanges();
     });

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tv::qfx {
+namespace tv::flow {
 
 struct ExportCheck {
     base::Uuid id;              // fresh per check: each presentation has its own identity
@@ -121,6 +121,10 @@ struct VerdictLine {
 
 VerdictLine verdictLine(const ExportCheck &check);
 
+// The facts of the verdict without account identifiers: "“Checking” has no account identifiers,
+// so this file can't be checked automatically." Each front end adds where its user adds some.
+std::string unverifiedFacts(std::string_view profileName);
+
 // "3 rows do not add up to their balance", "1 row does not add up to its balance".
 std::string rowsNotAddingUpText(std::size_t rows);
 
@@ -140,4 +144,4 @@ bool isConfirmEnabled(const ExportCheck &check, bool acknowledged);
 
 } // namespace ExportConfirmation
 
-} // namespace tv::qfx
+} // namespace tv::flow

@@ -1,13 +1,13 @@
-#include "qfx/export_check.h"
+#include "flow/export_check.h"
 
-#include "qfx_test_support.h"
+#include "qfx/qfx_test_support.h"
 
 #include <gtest/gtest.h>
 #include <unicode/timezone.h>
 
 #include <memory>
 
-namespace tv::qfx {
+namespace tv::flow {
 namespace {
 
 using namespace tv::qfx::test;
@@ -276,4 +276,4 @@ TEST(ExportConfirmation, VerdictTextsIconsColoursAndButtons) {
 }
 
 } // namespace
-} // namespace tv::qfx
+} // namespace tv::flow

@@ -1,4 +1,4 @@
-#include "qfx/export_check.h"
+#include "flow/export_check.h"
 
 #include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
@@ -10,7 +10,7 @@
 #include <optional>
 #include <type_traits>
 
-namespace tv::qfx {
+namespace tv::flow {
 
 namespace {
 
@@ -258,13 +258,14 @@ VerdictLine verdictLine(const ExportCheck &check) {
             },
             [&](const store::VerdictUnverified &) {
                 return VerdictLine{VerdictSymbol::question, VerdictSeverity::caution,
-                                   inQuotes(profileName) +
-                                       " has no account identifiers, so this file can't be "
-                                       "checked automatically. Add some on the Mapping tab to "
-                                       "enable this."};
+                                   unverifiedFacts(profileName) + " Add some on the Mapping tab to enable this."};
             },
         },
         check.verdict);
+}
+
+std::string unverifiedFacts(std::string_view profileName) {
+    return inQuotes(profileName) + " has no account identifiers, so this file can't be checked automatically.";
 }
 
 std::optional<std::string> acknowledgementLabel(const ExportCheck &check) {
@@ -286,4 +287,4 @@ bool isConfirmEnabled(const ExportCheck &check, bool acknowledged) {
 
 } // namespace ExportConfirmation
 
-} // namespace tv::qfx
+} // namespace tv::flow

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""bench/compare: our tools against what a user would pick instead, on the same generated files.
+"""bench/compare_with_peers.py: our tools against what a user would pick instead, on the same
+generated files.
 
-    bench/compare [--build DIR] [--rows N] [--xlsx-rows N] [--hledger-rows N] [--runs N]
-                  [--work DIR] [--threads N]
+    bench/compare_with_peers.py [--build DIR] [--rows N] [--xlsx-rows N] [--hledger-rows N]
+                                [--runs N] [--work DIR] [--threads N]
 
 Generates, with the project's own generator (bench/tools/generate_bank_csv and bench/make_xlsx.py),
 a bank export of --rows rows as CSV and of --xlsx-rows rows as XLSX, then times side by side:
