@@ -33,6 +33,7 @@ const json &specimen() {
         profile.renameRules.push_back(rule);
         profile.identifiers.push_back("1234");
         profile.amountFormat.flipSign = true;
+        profile.amountFormat.emptyIndicator = mapping::EmptyIndicator::debit;
         profile.dateFormat.order = mapping::DateOrder::dayFirst;
         profile.sheetName = "x";
         profile.noHeaderRow = true;

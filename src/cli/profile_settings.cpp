@@ -228,6 +228,14 @@ std::vector<Setting> makeSettings() {
     all.push_back(std::move(mark));
     for (const auto &option : mapping::amountFlagOptions) all.push_back(flag(option));
     for (const auto &option : mapping::amountWordsOptions) all.push_back(words(option));
+    Setting empty = text(std::string(mapping::emptyIndicatorOption.commandKey),
+                         std::string(mapping::emptyIndicatorOption.commandHelp),
+                         [](MappingProfile &p, const std::string &v, const std::string &shown) {
+                             p.amountFormat.emptyIndicator =
+                                 codeOf(mapping::allEmptyIndicators, trimmed(v), shown, "what an empty indicator means");
+                         });
+    empty.valueName = "MEANING";
+    all.push_back(std::move(empty));
 
     Setting order = text("date-order", "The order of numeric dates: " + mapping::codeList(mapping::allDateOrders) +
                                            " or auto (decided for the whole column)",
@@ -303,6 +311,9 @@ std::string amountFormatChanges(const mapping::AmountFormat &from, const mapping
                std::string(to.decimalMark ? mapping::decimalMarkText(*to.decimalMark) : "auto");
     for (const auto *option : changes.flags)
         out += " " + std::string(option->commandKey) + "=" + (to.*option->member ? "true" : "false");
+    if (changes.emptyIndicator)
+        out += " " + std::string(mapping::emptyIndicatorOption.commandKey) + "=" +
+               std::string(mapping::toCode(to.emptyIndicator));
     for (const auto *option : changes.words) {
         std::string list;
         for (const auto &word : to.*option->member) list += (list.empty() ? "" : ",") + word;

@@ -309,6 +309,9 @@ json encodeAmountFormat(const AmountFormat &format) {
         format.decimalMark ? json(std::string(decimalMarkText(*format.decimalMark))) : json(nullptr);
     for (const auto &option : amountFlagOptions) encoded[std::string(option.jsonKey)] = format.*option.member;
     for (const auto &option : amountWordsOptions) encoded[std::string(option.jsonKey)] = format.*option.member;
+    // Written only when set, so that the formats of profiles made before it keep their JSON.
+    if (format.emptyIndicator != EmptyIndicator::error)
+        encoded[std::string(emptyIndicatorOption.jsonKey)] = std::string(toCode(format.emptyIndicator));
     return encoded;
 }
 
@@ -341,6 +344,15 @@ Decoded<AmountFormat> decodeAmountFormat(const json &object) {
             }
             format.*option.member = std::move(words);
         }
+    }
+    const std::string emptyKey(emptyIndicatorOption.jsonKey);
+    if (const json *value = optionalMember(object, emptyKey.c_str())) {
+        if (!value->is_string()) return fail("\"" + emptyKey + "\" is not a string");
+        const auto meaning = emptyIndicatorFromCode(value->get_ref<const std::string &>());
+        if (!meaning)
+            return fail("\"" + value->get_ref<const std::string &>() + "\" is not what an empty indicator means (" +
+                        codeList(allEmptyIndicators) + ")");
+        format.emptyIndicator = *meaning;
     }
     return format;
 }

@@ -269,11 +269,15 @@ struct RowMapper::Impl {
             if (!amount) return unreadable(*text);
             if (!indicatorColumns.empty()) {
                 const auto word = firstCell(indicatorColumns, row);
-                if (!word) {
+                std::optional<bool> debit;
+                if (word) {
+                    debit = isDebitIndicator(*word, amountFormat);
+                } else if (amountFormat.emptyIndicator != EmptyIndicator::error) {
+                    debit = amountFormat.emptyIndicator == EmptyIndicator::debit;
+                } else {
                     problem = "Missing debit/credit indicator";
                     return std::nullopt;
                 }
-                const auto debit = isDebitIndicator(*word, amountFormat);
                 if (!debit) {
                     problem = "Unknown debit/credit indicator '" + std::string(*word) + "'";
                     return std::nullopt;

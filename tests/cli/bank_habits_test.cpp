@@ -123,6 +123,28 @@ TEST_F(BankHabitsTest, RowsTheWorkbookHidesAreNamed) {
     EXPECT_EQ(preview["summary"]["included"], 4); // told, not left out
 }
 
+// BillingAmountSign: "CR" for a credit, nothing for a charge.
+TEST_F(BankHabitsTest, AnEmptyIndicatorCanMeanACharge) {
+    writeFile(root / "card.csv", "Date,Merchant,BillingAmount,BillingAmountSign\n"
+                                 "03/01/2024,Coffee,3.50,\n03/02/2024,Refund,10.00,CR\n");
+    const std::string file = (root / "card.csv").string();
+    Outcome r = run({"profiles", "new", "Card", "--from", file, "--date", "Date", "--amount", "BillingAmount",
+                     "--payee", "Merchant", "--debit-credit-indicator", "BillingAmountSign", "--empty-indicator",
+                     "debit"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(json::parse(r.out)["amountFormat"]["emptyIndicator"], "debit");
+    r = run({"preview", file, "--profile", "Card"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    json preview = json::parse(r.out);
+    EXPECT_EQ(preview["rows"][0]["amount"], "-3.5");
+    EXPECT_EQ(preview["rows"][1]["amount"], "10");
+
+    EXPECT_EQ(run({"profiles", "set", "Card", "empty-indicator=charge"}).exitCode, 2);
+    ASSERT_EQ(run({"profiles", "set", "Card", "empty-indicator=error"}).exitCode, 0);
+    preview = json::parse(run({"preview", file, "--profile", "Card"}).out);
+    EXPECT_EQ(preview["rows"][0]["error"], "Missing debit/credit indicator");
+}
+
 // A card statement writes no BANKID, so a card profile is not warned that it has none; a bank
 // account still is. A stored pattern that names no day is told when the profile is read.
 TEST_F(BankHabitsTest, WarningsOnProfilesReadFitTheAccount) {

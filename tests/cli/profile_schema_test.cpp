@@ -69,6 +69,7 @@ TEST(ProfileSchema, KnowsEveryKeyTheWriterWrites) {
     rule.skip = true;
     profile.renameRules.push_back(rule);
     profile.amountFormat.flipSign = true;
+    profile.amountFormat.emptyIndicator = EmptyIndicator::debit;
     profile.dateFormat.order = DateOrder::dayFirst;
     profile.sheetName = "Sheet";
     profile.noHeaderRow = true;
