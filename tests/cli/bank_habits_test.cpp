@@ -145,6 +145,31 @@ TEST_F(BankHabitsTest, AnEmptyIndicatorCanMeanACharge) {
     EXPECT_EQ(preview["rows"][0]["error"], "Missing debit/credit indicator");
 }
 
+// An export with three title lines above its header: the header row given when the profile was
+// made stays with it, as a row marked in the window does.
+TEST_F(BankHabitsTest, TheHeaderRowGivenWhenMakingAProfileStaysWithIt) {
+    writeFile(root / "titled.csv", "Bank statement\nAccount 1234\n\nDate,Amount,Payee\n03/01/2024,-3.50,Coffee\n"
+                                   "03/02/2024,-9.00,Books\n");
+    const std::string file = (root / "titled.csv").string();
+    Outcome r = run({"profiles", "new", "P", "--from", file, "--header-row", "3", "--date", "Date", "--amount",
+                     "Amount", "--payee", "Payee"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = run({"preview", file, "--profile", "P"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    json preview = json::parse(r.out);
+    EXPECT_EQ(preview["headerRowIndex"], 3);
+    EXPECT_EQ(preview["summary"]["errors"], 0);
+    EXPECT_EQ(preview["summary"]["included"], 2);
+
+    // `set` with another header row moves it.
+    writeFile(root / "titled2.csv", "Bank statement\nDate,Amount,Payee\n03/01/2024,-3.50,Coffee\n");
+    ASSERT_EQ(run({"profiles", "set", "P", "--from", (root / "titled2.csv").string(), "--header-row", "1",
+                   "memo=Payee"}).exitCode, 0);
+    preview = json::parse(run({"preview", (root / "titled2.csv").string(), "--profile", "P"}).out);
+    EXPECT_EQ(preview["headerRowIndex"], 1);
+    EXPECT_EQ(preview["summary"]["errors"], 0);
+}
+
 // A card statement writes no BANKID, so a card profile is not warned that it has none; a bank
 // account still is. A stored pattern that names no day is told when the profile is read.
 TEST_F(BankHabitsTest, WarningsOnProfilesReadFitTheAccount) {
