@@ -269,8 +269,8 @@ void openWithOptions(FlowSession &session, const OpenOptions &options, SheetAfte
     }
 
     // The chosen profile is picked before opening, so its header-row choice applies, and picked
-    // again if the open switched to a profile whose identifiers the file holds (the notice
-    // stays, as in the window).
+    // again if the open switched to a profile whose identifiers the file holds (the export
+    // check's verdict then names that profile; the notice of the switch is not shown).
     std::optional<mapping::MappingProfile> explicitProfile;
     if (!options.profileFile.empty()) {
         explicitProfile = readProfileFile(options.profileFile);
@@ -302,8 +302,10 @@ void openWithOptions(FlowSession &session, const OpenOptions &options, SheetAfte
     flow.openFile(options.file);
     if (flow.errorMessage()) throw CommandError{exitFileError, namingFile(*flow.errorMessage(), options.file)};
 
-    if (explicitProfile && !(flow.selectedProfile() && flow.selectedProfile()->id == explicitProfile->id))
+    if (explicitProfile && !(flow.selectedProfile() && flow.selectedProfile()->id == explicitProfile->id)) {
         choose();
+        session.profileSwitchTakenBack = true;
+    }
     if (!options.sheet.empty()) flow.selectSheet(sheetChosen(flow, options.sheet));
     if (options.noHeader) {
         if (!flow.selectedProfile())

@@ -64,6 +64,9 @@ struct FlowSession {
     XdgDesktop desktop;
     std::optional<std::filesystem::path> supportFolder;
     std::unique_ptr<flow::ConversionFlowViewModel> flow;
+    // The open switched to another profile whose identifiers the file holds, and the profile the
+    // command named was chosen again: the flow's notice speaks of a switch that did not hold.
+    bool profileSwitchTakenBack = false;
 };
 
 // Throws CommandError (exit 1) naming the profile file when the saved profiles cannot be read:

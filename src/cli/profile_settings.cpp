@@ -7,6 +7,7 @@
 #include "import/sheet_grid.h"
 #include "mapping/account_field_checks.h"
 #include "mapping/amount_options.h"
+#include "mapping/date_pattern.h"
 #include "mapping/field_template.h"
 #include "mapping/profile_json.h"
 
@@ -234,6 +235,14 @@ std::vector<Setting> makeSettings() {
     all.push_back(std::move(mark));
     for (const auto &option : mapping::amountFlagOptions) all.push_back(flag(option));
     for (const auto &option : mapping::amountWordsOptions) all.push_back(words(option));
+    Setting empty = text(std::string(mapping::emptyIndicatorOption.commandKey),
+                         std::string(mapping::emptyIndicatorOption.commandHelp),
+                         [](MappingProfile &p, const std::string &v, const std::string &shown) {
+                             p.amountFormat.emptyIndicator =
+                                 codeOf(mapping::allEmptyIndicators, trimmed(v), shown, "what an empty indicator means");
+                         });
+    empty.valueName = "MEANING";
+    all.push_back(std::move(empty));
 
     Setting order = text("date-order", "The order of numeric dates: " + mapping::codeList(mapping::allDateOrders) +
                                            " or auto (decided for the whole column)",
@@ -244,7 +253,10 @@ std::vector<Setting> makeSettings() {
     order.valueName = "ORDER";
     all.push_back(std::move(order));
     Setting pattern = text("date-pattern", "An ICU date pattern that alone reads the dates (dd.MM.yyyy, d MMM yyyy); empty for none",
-                           [](MappingProfile &p, const std::string &v, const std::string &) { p.dateFormat.pattern = v; });
+                           [](MappingProfile &p, const std::string &v, const std::string &shown) {
+                               if (auto problem = mapping::datePatternProblem(v)) throw usage(shown, *problem);
+                               p.dateFormat.pattern = v;
+                           });
     pattern.valueName = "PATTERN";
     all.push_back(std::move(pattern));
     Setting locale = text("date-locale", "The language of month names besides English (an ICU locale: de, nl_NL)",
@@ -320,6 +332,9 @@ std::string amountFormatChanges(const mapping::AmountFormat &from, const mapping
                std::string(to.decimalMark ? mapping::decimalMarkText(*to.decimalMark) : "auto");
     for (const auto *option : changes.flags)
         out += " " + std::string(option->commandKey) + "=" + (to.*option->member ? "true" : "false");
+    if (changes.emptyIndicator)
+        out += " " + std::string(mapping::emptyIndicatorOption.commandKey) + "=" +
+               std::string(mapping::toCode(to.emptyIndicator));
     for (const auto *option : changes.words) {
         std::string list;
         for (const auto &word : to.*option->member) list += (list.empty() ? "" : ",") + word;

@@ -3,7 +3,9 @@
 #include "base/atomic_file.h"
 #include "base/currency_code.h"
 #include "base/text.h"
+#include "flow/date_hints.h"
 #include "flow/header_detection.h"
+#include "flow/reading_hints.h"
 #include "flow/preview_summary.h"
 #include "flow/reading_hints.h"
 #include "import/csv_importer.h"
@@ -819,9 +821,10 @@ std::vector<mapping::Transaction> ConversionFlowViewModel::exportableTransaction
 
 bool ConversionFlowViewModel::canExport() const {
     if (mappedRows_.empty()) return false;
-    if (excludedRowIDs_.empty()) return allRowsExportable().has_value();
+    if (excludedRowIDs_.empty() && allRowsExportable()) return true;
     bool anyIncluded = false;
     for (const auto &row : mappedRows_) {
+        if (row.leftOut() != nullptr) continue; // never exported, never in the way
         if (!excludedRowIDs_.empty() && excludedRowIDs_.count(row.id) != 0) continue;
         if (row.error() != nullptr) return false;
         anyIncluded = true;
@@ -1008,12 +1011,19 @@ std::vector<ConversionFlowViewModel::Hint> ConversionFlowViewModel::hints() cons
     for (std::string &line : patternGiveUpLines(patternGiveUps_)) out.push_back({"patternTooSlow", std::move(line), {}, {}});
     // The column's order was left to each row: say where the two kinds are, numbered as the preview
     // numbers rows.
-    const auto &[dayFirst, monthFirst] = dateEvidence_;
+    const auto &dayFirst = dateEvidence_.dayFirstOnly;
+    const auto &monthFirst = dateEvidence_.monthFirstOnly;
     if (dayFirst && monthFirst)
         out.push_back({"datesDisagree",
                        datesDisagreeFacts(*dayFirst + 1, *monthFirst + 1) +
                            " Set the date format on the Mapping tab's profile if that is wrong.",
                        *monthFirst + 1, *dayFirst + 1});
+    if (selectedProfile_) {
+        if (auto line = datesWithoutYearHint(selectedProfile_->dateFormat, mappedRows_))
+            out.push_back({"datesWithoutYear", std::move(*line), {}, {}});
+        if (auto line = datesAmbiguousHint(selectedProfile_->dateFormat, dateEvidence_, services_.locale))
+            out.push_back({"datesAmbiguous", std::move(*line), *dateEvidence_.bothWays + 1, {}});
+    }
     if (const auto balances = balanceCheck(); balances && balances->rowsNotAddingUp > 0) {
         const std::size_t first = *balances->firstNotAddingUp + 1;
         out.push_back({"balanceDisagrees",
@@ -1029,6 +1039,8 @@ std::vector<ConversionFlowViewModel::Hint> ConversionFlowViewModel::hints() cons
     if (grid == nullptr) return out;
     const import::ReadingNotes &notes = grid->readingNotes();
     for (auto &[code, message] : readingHints(notes)) out.push_back({std::move(code), std::move(message), {}, {}});
+    if (auto hidden = hiddenRowsHint(notes, hasHeaderRow() ? headerRowIndex_ + 1 : 0))
+        out.push_back({"hiddenRows", std::move(hidden->message), hidden->firstRow, {}});
     if (const auto quoteRow = notes.unclosedQuoteRow) {
         // The quote opened in the last row; numbered as the preview numbers rows when it is a data row.
         const std::size_t firstDataRow = hasHeaderRow() ? headerRowIndex_ + 1 : 0;

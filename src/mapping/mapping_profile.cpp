@@ -68,6 +68,7 @@ std::string_view toCode(RenameOperator op) {
     case RenameOperator::regex: return "regex";
     case RenameOperator::amountEquals: return "amountEquals";
     case RenameOperator::amountBetween: return "amountBetween";
+    case RenameOperator::isEmpty: return "isEmpty";
     }
     return "contains";
 }

@@ -42,10 +42,11 @@ std::string_view toCode(QFXField field); // "date", "amount", …
 std::optional<QFXField> qfxFieldFromCode(std::string_view code);
 std::string_view label(QFXField field); // "Date (DTPOSTED)", …
 
-enum class RenameOperator { contains, startsWith, equals, regex, amountEquals, amountBetween };
+// isEmpty: the cell is blank or the row has no such column (its value is not used).
+enum class RenameOperator { contains, startsWith, equals, regex, amountEquals, amountBetween, isEmpty };
 inline constexpr std::array allRenameOperators{
-    RenameOperator::contains, RenameOperator::startsWith,   RenameOperator::equals,
-    RenameOperator::regex,    RenameOperator::amountEquals, RenameOperator::amountBetween};
+    RenameOperator::contains, RenameOperator::startsWith,   RenameOperator::equals,       RenameOperator::regex,
+    RenameOperator::amountEquals, RenameOperator::amountBetween, RenameOperator::isEmpty};
 std::string_view toCode(RenameOperator op); // the case's own name
 std::optional<RenameOperator> renameOperatorFromCode(std::string_view code);
 inline bool isAmountOperator(RenameOperator op) {
@@ -118,6 +119,9 @@ struct RenameRule {
     std::vector<RenameCondition> conditions;
     std::string payeeTemplate;
     std::string memoTemplate;
+    // Instead of renaming, the rows the rule matches are left out of the export (balance lines,
+    // totals, pending rows); its templates are then not used.
+    bool skip = false;
     friend bool operator==(const RenameRule &, const RenameRule &) = default;
 };
 

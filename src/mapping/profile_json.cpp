@@ -74,11 +74,13 @@ json encodeCondition(const RenameCondition &condition) {
 json encodeRenameRule(const RenameRule &rule) {
     json conditions = json::array();
     for (const auto &condition : rule.conditions) conditions.push_back(encodeCondition(condition));
-    return json{{"id", rule.id.toString()},
-                {"name", rule.name},
-                {"conditions", std::move(conditions)},
-                {"payeeTemplate", rule.payeeTemplate},
-                {"memoTemplate", rule.memoTemplate}};
+    json out{{"id", rule.id.toString()},
+             {"name", rule.name},
+             {"conditions", std::move(conditions)},
+             {"payeeTemplate", rule.payeeTemplate},
+             {"memoTemplate", rule.memoTemplate}};
+    if (rule.skip) out["skip"] = true; // written only when set: other rules keep their JSON
+    return out;
 }
 
 // An object keyed by column index. Two names for the same index ("7" and "07") would leave the
@@ -216,6 +218,10 @@ Decoded<RenameRule> decodeRenameRule(const json &object) {
     auto memo = requiredString(object, "memoTemplate");
     if (!memo) return tv::unexpected(memo.error());
     rule.memoTemplate = std::move(*memo);
+    if (const json *skip = optionalMember(object, "skip")) {
+        if (!skip->is_boolean()) return fail("\"skip\" is not true or false");
+        rule.skip = skip->get<bool>();
+    }
     return rule;
 }
 
@@ -315,6 +321,9 @@ json encodeAmountFormat(const AmountFormat &format) {
         format.decimalMark ? json(std::string(decimalMarkText(*format.decimalMark))) : json(nullptr);
     for (const auto &option : amountFlagOptions) encoded[std::string(option.jsonKey)] = format.*option.member;
     for (const auto &option : amountWordsOptions) encoded[std::string(option.jsonKey)] = format.*option.member;
+    // Written only when set, so that the formats of profiles made before it keep their JSON.
+    if (format.emptyIndicator != EmptyIndicator::error)
+        encoded[std::string(emptyIndicatorOption.jsonKey)] = std::string(toCode(format.emptyIndicator));
     return encoded;
 }
 
@@ -347,6 +356,15 @@ Decoded<AmountFormat> decodeAmountFormat(const json &object) {
             }
             format.*option.member = std::move(words);
         }
+    }
+    const std::string emptyKey(emptyIndicatorOption.jsonKey);
+    if (const json *value = optionalMember(object, emptyKey.c_str())) {
+        if (!value->is_string()) return fail("\"" + emptyKey + "\" is not a string");
+        const auto meaning = emptyIndicatorFromCode(value->get_ref<const std::string &>());
+        if (!meaning)
+            return fail("\"" + value->get_ref<const std::string &>() + "\" is not what an empty indicator means (" +
+                        codeList(allEmptyIndicators) + ")");
+        format.emptyIndicator = *meaning;
     }
     return format;
 }

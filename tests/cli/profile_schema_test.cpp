@@ -66,8 +66,10 @@ TEST(ProfileSchema, KnowsEveryKeyTheWriterWrites) {
     profile.columnTransforms[QFXField::payee][0].push_back({"a", "b"});
     RenameRule rule;
     rule.conditions.emplace_back();
+    rule.skip = true;
     profile.renameRules.push_back(rule);
     profile.amountFormat.flipSign = true;
+    profile.amountFormat.emptyIndicator = EmptyIndicator::debit;
     profile.dateFormat.order = DateOrder::dayFirst;
     profile.sheetName = "Sheet";
     profile.noHeaderRow = true;
