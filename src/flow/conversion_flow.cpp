@@ -4,6 +4,7 @@
 #include "flow/header_detection.h"
 #include "flow/preview_summary.h"
 #include "mapping/map_rows.h"
+#include "qfx/qfx_text.h"
 #include "store/profile_matcher.h"
 
 #include <algorithm>
@@ -464,15 +465,35 @@ ExportCheck ConversionFlowViewModel::makeExportCheck() const {
         if (const auto rows = review_.allRowsExportable()) return make(*rows);
         return make(review_.exportableTransactionRefs());
     }();
-    if (const auto balances = balanceCheck()) return std::move(check).withBalance(*balances, services_.locale);
+    std::optional<mapping::BalanceCheck> balances = balanceCheck();
+    if (statedClosing_) {
+        if (!balances) balances = mapping::BalanceCheck{};
+        balances->closing = closingBalance();
+    }
+    if (balances) check = std::move(check).withBalance(*balances, services_.locale);
+    check.fileNotes = fileNotes(review_.mappedRows(), review_.excludedRowIDs(), profile, closingBalance().has_value());
     return check;
+}
+
+std::optional<mapping::LedgerBalance> ConversionFlowViewModel::closingBalance() const {
+    if (statedClosing_) return ledgerBalanceOf(*statedClosing_, review_.mappedRows(), review_.excludedRowIDs());
+    if (const auto balances = balanceCheck()) return balances->closing;
+    return std::nullopt;
 }
 
 Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesystem::path &file,
                                                              const std::function<bool()> &cancelled) {
+    const MappingProfile *profile = session_.selectedProfile() ? &*session_.selectedProfile() : nullptr;
     QFXFileOptions options;
-    options.settings = session_.selectedProfile() ? session_.selectedProfile()->accountSettings : mapping::AccountSettings{};
-    if (const auto balances = balanceCheck()) options.closing = balances->closing;
+    options.settings = profile ? profile->accountSettings : mapping::AccountSettings{};
+    // The closing balance, when the user or the balance column gives one.
+    options.closing = closingBalance();
+    options.rules = qfx::DocumentRules::of(profile);
+    // Named by its row and column before anything is written: the encoder could only name a line
+    // of a file the user never sees.
+    if (options.rules.text == mapping::QFXText::windows1252)
+        if (const auto found = findTextNotInEncoding(review_.mappedRows(), review_.excludedRowIDs(), profile))
+            return unexpected(firstCharacterNotInEncoding(*found) + ".");
     options.now = clock().now();
     options.threads = services_.mappingThreads;
     options.cancelled = cancelled;
@@ -510,6 +531,8 @@ void ConversionFlowViewModel::selectSheet(std::size_t index) {
 
 std::vector<Hint> ConversionFlowViewModel::hints() const {
     return collectHints({review_.patternGiveUps(), review_.dateEvidence(), balanceCheck(), currentGrid(),
+                         session_.selectedProfile() ? &*session_.selectedProfile() : nullptr, review_.mappedRows(),
+                         review_.excludedRowIDs(), services_.locale,
                          hasHeaderRow() ? file_.headerRowIndex() + 1 : 0});
 }
 

@@ -19,6 +19,7 @@
 #include "flow/profile_session.h"
 #include "flow/qfx_export.h"
 #include "flow/row_review.h"
+#include "flow/file_findings.h"
 #include "flow/services.h"
 #include "import/sheet_grid.h"
 #include "mapping/balance_check.h"
@@ -155,6 +156,14 @@ public:
     // The balance column's findings over the rows that would be exported (closing balance, rows
     // that do not add up); nothing when the selected profile maps no balance column.
     std::optional<mapping::BalanceCheck> balanceCheck() const;
+    // The statement's closing balance as the user gives it (the confirmation sheet, --closing-balance):
+    // written as the ledger balance in place of the balance column's, until set to nothing. Kept
+    // across files and remaps.
+    void setStatedClosingBalance(std::optional<StatedBalance> balance) { statedClosing_ = std::move(balance); }
+    const std::optional<StatedBalance> &statedClosingBalance() const { return statedClosing_; }
+    // The ledger balance the export writes: the stated one, else the balance column's; nothing
+    // writes 0.00.
+    std::optional<mapping::LedgerBalance> closingBalance() const;
 
     // Export.
     std::vector<mapping::Transaction> exportableTransactions() const { return review_.exportableTransactions(); }
@@ -224,6 +233,7 @@ private:
         std::vector<mapping::MappingProfile> profiles;
     };
     std::optional<GivenUpSheet> givenUp_;
+    std::optional<StatedBalance> statedClosing_;
 };
 
 } // namespace tv::flow

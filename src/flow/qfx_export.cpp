@@ -3,6 +3,7 @@
 #include "base/atomic_file.h"
 #include "base/currency_code.h"
 #include "mapping/account_field_checks.h"
+#include "qfx/qfx_text.h"
 #include "qfx/windows1252.h"
 
 #include <algorithm>
@@ -33,12 +34,14 @@ Result<void, std::string> writeDocument(const std::filesystem::path &file, const
     std::optional<std::string> failure;
     qfx::StreamOptions stream;
     stream.threads = std::max(1u, options.threads);
+    stream.rules = options.rules;
+    const bool encode = qfx::storedInWindows1252(options.rules.text);
     const auto sink = [&](std::string_view piece) {
         if (options.cancelled && options.cancelled()) {
             failure = "cancelled";
             return false;
         }
-        const auto encoded = encoder.encode(piece);
+        const auto encoded = encode ? encoder.encode(piece) : Result<std::string_view, qfx::Windows1252Error>(piece);
         if (!encoded) {
             failure = encoded.error().description();
             return false;
@@ -51,7 +54,7 @@ Result<void, std::string> writeDocument(const std::filesystem::path &file, const
     };
     if (!qfx::QFXWriter::streamDocumentByReference(settings, transactions, options.now, sink, stream, options.closing))
         return unexpected(failure.value_or("The document was not completed."));
-    if (auto finished = encoder.finish(); !finished) return unexpected(finished.error().description());
+    if (auto finished = encoder.finish(); encode && !finished) return unexpected(finished.error().description());
     return writer->commit();
 }
 

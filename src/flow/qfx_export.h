@@ -20,7 +20,8 @@ namespace tv::flow {
 
 struct QFXFileOptions {
     mapping::AccountSettings settings;
-    qfx::QFXWriter::Balance closing; // the closing balance, when the balance column gives one
+    qfx::QFXWriter::Balance closing; // the closing balance, when the user or the balance column gives one
+    qfx::DocumentRules rules;        // the profile's text form and target program
     std::chrono::system_clock::time_point now;
     unsigned threads = 1;
     // When given and true meanwhile (set from another thread), the write stops at its next piece:
@@ -28,7 +29,7 @@ struct QFXFileOptions {
     std::function<bool()> cancelled;
 };
 
-// Writes atomically in Windows-1252; on failure the destination is left as it was and the
+// Writes atomically in the rules' text form (Windows-1252, or UTF-8); on failure the destination is left as it was and the
 // failure's description comes back. The transactions are read where they are (the mapped rows
 // themselves, or pointers into them): a copy of a million of them would cost as much memory as the
 // rows.

@@ -151,9 +151,10 @@ std::vector<mapping::Transaction> RowReview::exportableTransactions() const {
 
 bool RowReview::canExport() const {
     if (mappedRows_.empty()) return false;
-    if (excludedRowIDs_.empty()) return allRowsExportable().has_value();
+    if (excludedRowIDs_.empty() && allRowsExportable()) return true;
     bool anyIncluded = false;
     for (const auto &row : mappedRows_) {
+        if (row.leftOut() != nullptr) continue; // never exported, never in the way
         if (!excludedRowIDs_.empty() && excludedRowIDs_.count(row.id) != 0) continue;
         if (row.error() != nullptr) return false;
         anyIncluded = true;

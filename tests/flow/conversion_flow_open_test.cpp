@@ -598,6 +598,8 @@ TEST_F(FlowTest, EncodingEdited_ReadsTheOpenFileAgain) {
     const auto withEncoding = [&](const std::string &name) {
         MappingProfile edited = *f.selectedProfile();
         edited.encoding = name;
+        // Written as UTF-8: the Polish letters read rightly need no hint of their own.
+        edited.qfxText = mapping::QFXText::utf8;
         f.setSelectedProfile(edited);
     };
     withEncoding("windows-1250");

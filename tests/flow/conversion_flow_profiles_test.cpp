@@ -320,6 +320,7 @@ TEST_F(FlowTest, MakeExportCheck_SummarisesTheIncludedTransactions) {
     flow::ExportCheck expected = flow::ExportCheck::make(f.exportableTransactions(), &checking,
                                                        f.currentGrid()->allRows(), f.profiles(), "en_US");
     expected.id = check.id; // fresh per check
+    expected.fileNotes = {flow::noClosingBalanceNote()}; // no balance column, none given
     EXPECT_EQ(check, expected);
 }
 

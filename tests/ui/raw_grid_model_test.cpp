@@ -122,6 +122,25 @@ TEST_F(RawGridTest, CheckingFile_ShowsEveryCellAsReadWithTheDetectedHeaderRowMar
     EXPECT_FALSE(model.index(2, 1).data(Qt::BackgroundRole).isValid());
 }
 
+// Pending rows a bank hides in its workbook are shown dimmed, with a word why; the others as ever.
+TEST_F(RawGridTest, RowsHiddenInTheWorkbook_AreDimmedAndSaySo) {
+    auto &f = makeFlowWith(checking);
+    f.openFile(std::filesystem::path(COLVARO_FIXTURES) / "xlsx" / "hidden_rows.xlsx");
+    RawGridView view(f);
+    ModelChecker checker(view.model());
+    const RawGridModel &model = *view.model();
+    ASSERT_EQ(model.rowCount(), 5);
+    const QColor dimmed = QGuiApplication::palette().color(QPalette::PlaceholderText);
+    for (int row = 0; row < 5; ++row) {
+        SCOPED_TRACE(row);
+        const bool hidden = row == 2 || row == 4;
+        const QModelIndex cell = model.index(row, 2);
+        EXPECT_EQ(model.data(cell, Qt::ForegroundRole), hidden ? QVariant(dimmed) : QVariant());
+        EXPECT_EQ(model.data(cell, Qt::ToolTipRole).toString(),
+                  hidden ? QStringLiteral("This row is hidden in the workbook") : QString());
+    }
+}
+
 TEST_F(RawGridTest, RaggedRows_KeepTheirOwnCellsAndKeyboardStopsAtARowsEnd) {
     auto &f = makeFlowWith(checking);
     f.openFile(uiFixture("ragged.csv"));

@@ -415,6 +415,7 @@ TEST_F(RenameRulesSheetTest, OperatorPicker_ShowsTheValueFieldsOfEachOperator) {
         {RenameOperator::regex, "matches regex", "Value", false},
         {RenameOperator::amountEquals, "amount equals", "Amount", false},
         {RenameOperator::amountBetween, "amount between", "From", true},
+        {RenameOperator::isEmpty, "is empty", "Value", false}, // no value to type
     };
     openSaved({coffeeRule()});
     showSheet();
@@ -434,7 +435,10 @@ TEST_F(RenameRulesSheetTest, OperatorPicker_ShowsTheValueFieldsOfEachOperator) {
         EXPECT_EQ(row.valueField()->placeholderText(), c.placeholder);
         EXPECT_EQ(row.andLabel()->isVisible(), c.range);
         EXPECT_EQ(row.upperField()->isVisible(), c.range);
-        if (c.range) {
+        EXPECT_EQ(row.valueField()->isVisible(), c.op != RenameOperator::isEmpty);
+        if (c.op == RenameOperator::isEmpty) {
+            // nothing to lay out
+        } else if (c.range) {
             EXPECT_EQ(row.andLabel()->text(), "and");
             EXPECT_EQ(row.upperField()->placeholderText(), "To");
             EXPECT_EQ(row.valueField()->width(), 90);

@@ -89,7 +89,10 @@ QVariant MappedPreviewModel::data(const QModelIndex &index, int role) const {
         case dateColumn:
             if (transaction == nullptr) return tr("Row %1").arg(flow::previewRowNumber(*row));
             return QLocale().toString(dateOf(transaction->date), QLocale::ShortFormat);
-        case payeeColumn: return transaction != nullptr ? toQString(transaction->payee) : toQString(row->error()->message);
+        case payeeColumn:
+            if (transaction != nullptr) return toQString(transaction->payee);
+            if (const auto *error = row->error()) return toQString(error->message);
+            return QString();
         case memoColumn: return transaction != nullptr ? toQString(transaction->memo) : QString();
         case amountColumn: return transaction != nullptr ? amountText(transaction->amount) : QString();
         case statusColumn:
