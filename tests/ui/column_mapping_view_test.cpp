@@ -813,7 +813,12 @@ TEST_F(ColumnMappingViewTest, FormatsGroup_AmbiguousDatesOfferDayFirstWithOneCli
     EXPECT_EQ("Day first: 25/03/2021", formats.dateFormatPicker()->currentText());
     EXPECT_FALSE(dayFirst->isVisible()) << "the order is set: nothing more to offer";
 
-    // Automatic again, the offer comes back; a file that decides the order has none.
+    // Automatic again, the offer comes back, until another reading is being chosen; a file that
+    // decides the order has none.
+    choose(formats.dateFormatPicker(), "Automatic");
+    EXPECT_TRUE(dayFirst->isVisible());
+    choose(formats.dateFormatPicker(), "Pattern");
+    EXPECT_FALSE(dayFirst->isVisible());
     choose(formats.dateFormatPicker(), "Automatic");
     EXPECT_TRUE(dayFirst->isVisible());
     std::ofstream(work.path() / "decided.csv", std::ios::binary) << "Date,Description,Amount\n"

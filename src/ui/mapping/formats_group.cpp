@@ -290,8 +290,16 @@ void FormatsGroup::addDateAndEncodingRows(QVBoxLayout *stack) {
             const auto &selected = bridge_.flow().selectedProfile();
             patternChosen_ = selected ? selected->id : base::Uuid{};
             showDatePattern(true);
+            dayFirst_->setVisible(false); // another way of reading the dates is being chosen
             datePattern_->setFocus();
             return; // the pattern is taken once typed
+        }
+        // Back from "Pattern" to the format the profile has: nothing changes, but the row shows
+        // what it offers again.
+        const auto &selected = bridge_.flow().selectedProfile();
+        if (dateItem(selected ? selected->dateFormat : mapping::DateFormat{}) == item) {
+            refresh();
+            return;
         }
         edit_([item](mapping::MappingProfile &p) {
             p.dateFormat = {};
@@ -404,7 +412,9 @@ void FormatsGroup::refresh() {
     if (!datePattern_->hasFocus() && !patternRefusedFor_)
         datePattern_->setText(QString::fromStdString(dateFormat.pattern));
     const auto hints = flow.hints();
-    dayFirst_->setVisible(std::any_of(hints.begin(), hints.end(), [](const auto &hint) { return hint.code == "datesAmbiguous"; }));
+    dayFirst_->setVisible(dateFormat_->currentIndex() != kPatternItem &&
+                          std::any_of(hints.begin(), hints.end(),
+                                      [](const auto &hint) { return hint.code == "datesAmbiguous"; }));
     if (!dateLocale_->hasFocus()) dateLocale_->setText(QString::fromStdString(dateFormat.locale));
     if (!encoding_->lineEdit()->hasFocus()) {
         const QSignalBlocker blocker(encoding_);
