@@ -2,6 +2,7 @@
 // notice, every mapped row with its status, the counts and the summary line.
 #include "cli/preview_command.h"
 
+#include "cli/proposal_output.h"
 #include "flow/preview_summary.h"
 #include "mapping/profile_json.h"
 
@@ -43,7 +44,8 @@ std::string noProfileNote(const flow::ConversionFlowViewModel &flow) {
     return note;
 }
 
-void writePreview(const flow::ConversionFlowViewModel &flow, Output &out) {
+void writePreview(const flow::ConversionFlowViewModel &flow, const std::optional<mapping::Proposal> &proposal,
+                  Output &out) {
     const auto *grid = flow.currentGrid();
     out.raw("{\"sheet\":");
     if (grid != nullptr)
@@ -61,6 +63,9 @@ void writePreview(const flow::ConversionFlowViewModel &flow, Output &out) {
     else
         out.raw("null");
     out.raw(",\"profileNotice\":").jsonOptionalString(flow.profileNotice());
+    if (proposal)
+        out.raw(",\"proposal\":")
+            .raw(proposalJson(*proposal).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     out.raw(",\"rows\":[\n");
 
     const auto &statuses = flow.rowStatuses();
@@ -107,7 +112,12 @@ void writePreview(const flow::ConversionFlowViewModel &flow, Output &out) {
     out.raw(",\"duplicates\":").number(summary.duplicates);
     out.raw("},\"summaryLine\":").jsonString(flow::previewSummaryLine(summary));
     // Only when there is something to point out: the hints under the window's summary.
-    if (const auto hints = flow.hints(); !hints.empty()) {
+    // A proposed choice the file cannot settle is a hint too.
+    auto hints = flow.hints();
+    if (proposal)
+        for (const auto *choice : proposal->unsure())
+            hints.push_back({"proposalUnsure", "Unsure " + choiceName(*choice) + ": " + choice->reason, std::nullopt});
+    if (!hints.empty()) {
         out.raw(",\"hints\":[");
         for (std::size_t i = 0; i < hints.size(); ++i) {
             out.raw(i == 0 ? "{\"code\":" : ",{\"code\":").jsonString(hints[i].code);
@@ -146,7 +156,11 @@ void addPreviewCommand(CLI::App &app, Runner &run) {
         "window's preview), and hints ({code, message, row?}) when something should be pointed out: "
         "a clean-up or rule pattern that took too long on some cells (patternTooSlow; those cells "
         "were left as they were), dates written both day and month first (datesDisagree), rows "
-        "that do not add up to their balance (balanceDisagrees). With a balance column, balance "
+        "that do not add up to their balance (balanceDisagrees), a proposed choice the file cannot settle "
+        "(proposalUnsure, with --guess). With --guess, proposal holds the proposed mapping: headerRowIndex, "
+        "columns (index: field), amountFormat, dateFormat, accountCurrency, encoding, summaryRows (rows left "
+        "out, numbered as the preview shows them) and choices ({kind, field?, column?, value, confidence: "
+        "sure|unsure, reason}). With a balance column, balance "
         "holds the closing balance (closing, asOf: the latest-dated exported row with a balance) "
         "and how many rows were compared with the balance before them and did not add up "
         "(rowsCompared, rowsNotAddingUp). When amounts could not be read, "
@@ -167,9 +181,9 @@ void addPreviewCommand(CLI::App &app, Runner &run) {
     command->callback([&run, options] {
         run = [options]() -> int {
             FlowSession &session = processSession();
-            openWithOptions(session, *options);
+            const auto proposal = openWithOptions(session, *options);
             Output out;
-            writePreview(*session.flow, out);
+            writePreview(*session.flow, proposal, out);
             out.finish();
             if (!session.flow->selectedProfile())
                 std::fprintf(stderr, "%s\n", forTerminal(noProfileNote(*session.flow)).c_str());
