@@ -64,11 +64,12 @@ void ProfileEditor::throwIfNotSaved() {
     }
 }
 
-void ProfileEditor::save(const mapping::MappingProfile &profile) {
+void ProfileEditor::save(const mapping::MappingProfile &profile, std::optional<std::size_t> headerRow) {
     // Whatever made it (options, a rule or clean-up added, an imported file), a profile past the
     // limits is never saved: every row of every file would be an error.
     if (const auto problem = mapping::profileOverLimits(profile)) throw CommandError{exitUsage, "Not saved: " + *problem};
     (void)flow_->storeProfile(profile);
+    if (headerRow && flow_->selectProfile(profile.id)) flow_->setHeaderRowIndex(*headerRow);
     lock_.reset();
     throwIfNotSaved();
 }

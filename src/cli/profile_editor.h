@@ -32,8 +32,9 @@ public:
     // Throws (usage) when a profile with another id has this name, ignoring letter case.
     void checkNameFree(const mapping::MappingProfile &profile) const;
     // Adds the profile, or replaces the one with its id, and lets the lock go. Throws (exit 1)
-    // naming the file.
-    void save(const mapping::MappingProfile &profile);
+    // naming the file. With a header row, that row is remembered for the profile (as choosing it
+    // in the window does), so that files opened with it start there.
+    void save(const mapping::MappingProfile &profile, std::optional<std::size_t> headerRow = std::nullopt);
     // Deletes it and forgets what was remembered for it, and lets the lock go. Throws (exit 1)
     // naming the file.
     void remove(const mapping::MappingProfile &profile);
