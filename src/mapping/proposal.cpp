@@ -609,6 +609,10 @@ private:
                     }
             if (!choice.debit && !rest.empty()) {
                 // The one whose cells follow as a balance is the balance; the amount is another.
+                // Whole numbers beside a column with decimals are counts or references ("Num").
+                const auto decimals = std::find_if(rest.begin(), rest.end(), [](const ColumnInfo *c) { return c->stats.fractions > 0; });
+                if (decimals != rest.end())
+                    std::erase_if(rest, [](const ColumnInfo *c) { return c->stats.fractions == 0; });
                 const ColumnInfo *pick = rest.front();
                 if (rest.size() > 1) {
                     std::size_t bestFit = 0;
