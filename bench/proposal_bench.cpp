@@ -3,6 +3,9 @@
 // should cost a small part of the open (under a tenth).
 #include "generator.h"
 
+#include "base/clock.h"
+#include "flow/conversion_flow.h"
+#include "flow/proposal_session.h"
 #include "import/csv_importer.h"
 #include "mapping/proposal.h"
 
@@ -48,6 +51,25 @@ void BM_Proposal(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_Proposal)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// A first open as the command line's --guess makes it: the file read, the proposal made the working
+// profile, the rows mapped with it. What the proposal's share is measured against.
+void BM_FirstOpenWithProposal(benchmark::State &state) {
+    const fs::path &file = bankFile(static_cast<std::size_t>(state.range(0)));
+    const fs::path support = fs::temp_directory_path() / "colvaro-proposal-bench-support";
+    const base::FixedClock clock{std::chrono::sys_days(std::chrono::year(2026) / 6 / 15)};
+    for (auto _ : state) {
+        flow::FlowServices services;
+        services.clock = &clock;
+        services.persistState = false;
+        flow::ConversionFlowViewModel flow(support, services);
+        flow.openFile(file);
+        auto proposal = flow::adoptProposal(flow, mapping::MappingProfile::blank());
+        benchmark::DoNotOptimize(proposal);
+        benchmark::DoNotOptimize(flow.mappedRows().size());
+    }
+}
+BENCHMARK(BM_FirstOpenWithProposal)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

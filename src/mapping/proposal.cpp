@@ -56,7 +56,7 @@ namespace {
 
 // Rows looked at for the roles of the columns: the first and the last ones of a large sheet, each
 // run contiguous so that running balances can be followed. Formats and date orders look at all.
-constexpr std::size_t kSampleRows = 4000;
+constexpr std::size_t kSampleRows = 2000;
 constexpr std::size_t kMaxColumns = 256;
 constexpr std::size_t kTitleRowsLooked = 200;
 
@@ -143,9 +143,9 @@ bool isBlankRow(import::RowView row) { return keptCells(row) == 0; }
 struct Stats {
     std::size_t nonBlank = 0, dates = 0, numbers = 0, negatives = 0, fractions = 0, longIntegers = 0,
                 zeros = 0, isoCodes = 0, lengthSum = 0, withLetters = 0;
-    std::set<std::string> distinct; // up to kDistinct
+    std::unordered_set<std::string_view> distinct; // up to kDistinct; views into the sheet
     std::map<std::string, std::size_t> codes;
-    std::map<std::string, std::size_t> words; // folded; up to 8
+    std::map<std::string_view, std::size_t> words; // as written; up to 8
     bool manyWords = false;
     static constexpr std::size_t kDistinct = 2000;
 };
@@ -219,6 +219,7 @@ public:
         chooseAmounts();
         chooseTexts();
         chooseCurrency();
+        scanWholeColumns();
         chooseAmountFormat();
         chooseDateFormat();
         chooseSign();
@@ -362,8 +363,9 @@ private:
                     info.matches[role] = matchHeader(info.header, static_cast<HeaderRole>(role));
             }
         }
-        for (const std::size_t r : sample_.rows) {
-            const auto row = rows_[r];
+        numbers_.assign(width, std::vector<std::optional<base::Decimal>>(sample_.rows.size()));
+        for (std::size_t i = 0; i < sample_.rows.size(); ++i) {
+            const auto row = rows_[sample_.rows[i]];
             for (std::size_t c = 0; c < width && c < row.size(); ++c) {
                 const std::string_view cell = base::trim(row[c]);
                 if (cell.empty()) continue;
@@ -376,7 +378,7 @@ private:
                     ++s.dates;
                     continue;
                 }
-                if (const auto n = lenientNumber(cell)) {
+                if (auto &n = numbers_[c][i] = lenientNumber(cell)) {
                     ++s.numbers;
                     if (n->sign() < 0) ++s.negatives;
                     if (n->isZero()) ++s.zeros;
@@ -393,7 +395,7 @@ private:
                     ++s.codes[std::string(cell)];
                 }
                 if (!s.manyWords && cell.size() <= 24) {
-                    ++s.words[base::foldCase(cell)];
+                    ++s.words[cell];
                     if (s.words.size() > 8) s.manyWords = true;
                 } else {
                     s.manyWords = true;
@@ -499,17 +501,17 @@ private:
         std::optional<int> amount, debit, credit;
     };
 
-    std::optional<base::Decimal> valueAt(std::size_t row, std::optional<int> column) const {
-        if (!column) return std::nullopt;
-        const std::string_view cell = base::trim(rows_[row].cellOrEmpty(static_cast<std::size_t>(*column)));
-        if (cell.empty()) return std::nullopt;
-        return lenientNumber(cell);
+    // The number of a column's cell in the sample's row i (read once, when the column was looked at).
+    const std::optional<base::Decimal> &valueAt(std::size_t i, std::optional<int> column) const {
+        static const std::optional<base::Decimal> none;
+        if (!column || std::size_t(*column) >= numbers_.size()) return none;
+        return numbers_[std::size_t(*column)][i];
     }
 
-    std::optional<base::Decimal> amountAt(std::size_t row, const AmountChoice &choice) const {
-        if (choice.amount) return valueAt(row, choice.amount);
-        auto debit = valueAt(row, choice.debit);
-        auto credit = valueAt(row, choice.credit);
+    std::optional<base::Decimal> amountAt(std::size_t i, const AmountChoice &choice) const {
+        if (choice.amount) return valueAt(i, choice.amount);
+        auto debit = valueAt(i, choice.debit);
+        auto credit = valueAt(i, choice.credit);
         if (credit && !credit->isZero()) return credit;
         if (debit) return debit->sign() > 0 ? -*debit : *debit;
         return credit;
@@ -528,10 +530,9 @@ private:
         up.newestFirst = true;
         for (std::size_t i = 1; i < sample_.rows.size(); ++i) {
             if (std::find(sample_.runStarts.begin(), sample_.runStarts.end(), i) != sample_.runStarts.end()) continue;
-            const std::size_t r0 = sample_.rows[i - 1], r1 = sample_.rows[i];
-            const auto b0 = valueAt(r0, balanceColumn), b1 = valueAt(r1, balanceColumn);
+            const auto &b0 = valueAt(i - 1, balanceColumn), &b1 = valueAt(i, balanceColumn);
             if (!b0 || !b1) continue;
-            const auto a0 = amountAt(r0, choice), a1 = amountAt(r1, choice);
+            const auto a0 = amountAt(i - 1, choice), a1 = amountAt(i, choice);
             if (a1) {
                 ++down.compared;
                 const auto diff = *b1 - *b0;
@@ -550,8 +551,8 @@ private:
 
     bool bothRarelyFilled(const ColumnInfo &a, const ColumnInfo &b) const {
         std::size_t both = 0, either = 0;
-        for (const std::size_t r : sample_.rows) {
-            const auto x = valueAt(r, a.index), y = valueAt(r, b.index);
+        for (std::size_t i = 0; i < sample_.rows.size(); ++i) {
+            const auto &x = valueAt(i, a.index), &y = valueAt(i, b.index);
             const bool fx = x && !x->isZero(), fy = y && !y->isZero();
             if (fx || fy) ++either;
             if (fx && fy) ++both;
@@ -687,39 +688,26 @@ private:
         for (const auto &c : columns_) {
             if (assigned_.count(c.index) || c.stats.manyWords || c.stats.words.empty()) continue;
             std::size_t debit = 0, credit = 0, all = 0;
-            std::vector<std::string> debitWords, creditWords;
+            std::vector<std::string> dw, cw; // as the file writes them (the reading ignores letter case)
             for (const auto &[word, n] : c.stats.words) {
                 all += n;
-                if (debitWordSet().count(word)) {
+                const std::string folded = base::foldCase(word);
+                if (debitWordSet().count(folded)) {
                     debit += n;
-                    debitWords.push_back(word);
-                } else if (creditWordSet().count(word)) {
+                    dw.emplace_back(word);
+                } else if (creditWordSet().count(folded)) {
                     credit += n;
-                    creditWords.push_back(word);
+                    cw.emplace_back(word);
                 }
             }
             if ((debit + credit) * 10 < all * 9) continue;
             if ((debit == 0 || credit == 0) && c.score(HeaderRole::indicator) == 0) continue;
-            // The words as the file writes them (the reading ignores letter case).
-            const auto asWritten = [&](const std::vector<std::string> &folded) {
-                std::vector<std::string> out;
-                for (const auto &f : folded)
-                    for (const std::size_t r : sample_.rows) {
-                        const auto cell = base::trim(rows_[r].cellOrEmpty(std::size_t(c.index)));
-                        if (base::foldCase(cell) == f) {
-                            out.emplace_back(cell);
-                            break;
-                        }
-                    }
-                return out;
-            };
             const auto defaults = AmountFormat{};
             const auto covered = [](const std::vector<std::string> &words, const std::vector<std::string> &by) {
                 return std::all_of(words.begin(), words.end(), [&](const std::string &w) {
                     return std::any_of(by.begin(), by.end(), [&](const std::string &b) { return base::equalsIgnoringCase(w, b); });
                 });
             };
-            const auto dw = asWritten(debitWords), cw = asWritten(creditWords);
             if (!covered(dw, defaults.debitWords) || !covered(cw, defaults.creditWords)) {
                 p_.amountFormat.debitWords = dw;
                 p_.amountFormat.creditWords = cw;
@@ -858,59 +846,102 @@ private:
 
     // ---- formats
 
-    // The amount cells of the chosen columns, every data row.
-    template <class F> void forAmountCells(F &&f) const {
-        std::vector<std::size_t> cols;
+    // What every amount and date cell says about the formats, in one pass over the data rows (a
+    // million rows are read once, not once per question).
+    struct WholeColumns {
+        std::size_t amounts = 0, comma = 0, point = 0, three = 0;
+        std::size_t dates = 0, dayOnly = 0, monthOnly = 0, ambiguous = 0, dotted = 0, yearFirst = 0;
+    };
+
+    static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+    // A mark followed by one or two digits at the end (currency signs and marks after them
+    // skipped) is decimal; one followed by three digits may be either.
+    static void amountEvidence(std::string_view cell, WholeColumns &w) {
+        ++w.amounts;
+        std::size_t end = cell.size();
+        while (end > 0 && !digit(cell[end - 1])) --end;
+        std::size_t digits = 0;
+        while (digits < end && digit(cell[end - 1 - digits])) ++digits;
+        if (digits == end || digits > 3) return;
+        const char mark = cell[end - 1 - digits];
+        if (mark != ',' && mark != '.') return;
+        if (digits == 3) ++w.three;
+        else ++(mark == ',' ? w.comma : w.point);
+    }
+
+    // The order a numeric date can be read in: two numbers of one or two digits and a year
+    // ("25/03/2021" only day first), a year first ("2021-03-25"), or day first by its dots.
+    static void dateEvidence(std::string_view cell, WholeColumns &w) {
+        ++w.dates;
+        std::size_t i = 0;
+        unsigned a = 0, b = 0;
+        std::size_t la = 0, lb = 0;
+        while (i < cell.size() && digit(cell[i])) a = a * 10 + unsigned(cell[i++] - '0'), ++la;
+        if (la == 0 || i == cell.size()) return;
+        const char sep = cell[i];
+        if (sep != '/' && sep != '.' && sep != '-') return;
+        if (la >= 3) {
+            ++w.yearFirst;
+            return;
+        }
+        ++i;
+        while (i < cell.size() && digit(cell[i]) && lb < 3) b = b * 10 + unsigned(cell[i++] - '0'), ++lb;
+        if (lb == 0 || lb > 2 || i == cell.size() || cell[i] != sep) return;
+        if (a > 12 && a <= 31 && b >= 1 && b <= 12) ++w.dayOnly;
+        else if (b > 12 && b <= 31 && a >= 1 && a <= 12) ++w.monthOnly;
+        else if (sep == '.') ++w.dotted;
+        else ++w.ambiguous;
+    }
+
+    void scanWholeColumns() {
+        std::vector<std::size_t> amounts;
         for (const auto &[index, field] : p_.columnMappings)
             if (field == QFXField::amount || field == QFXField::debit || field == QFXField::credit || field == QFXField::balance)
-                cols.push_back(std::size_t(index));
+                amounts.push_back(std::size_t(index));
+        const bool dates = dateColumn_ && !monthNames_;
+        const std::size_t dateColumn = dates ? std::size_t(*dateColumn_) : 0;
         for (std::size_t r = dataStart_; r < dataEnd_; ++r) {
             const auto row = rows_[r];
-            for (const std::size_t c : cols) {
-                if (c >= row.size()) continue;
-                const std::string_view cell = base::trim(row[c]);
-                if (!cell.empty()) f(cell);
-            }
+            const std::size_t n = row.size();
+            for (const std::size_t c : amounts)
+                if (c < n)
+                    if (const std::string_view cell = base::trim(row[c]); !cell.empty()) amountEvidence(cell, whole_);
+            if (dates && dateColumn < n)
+                if (const std::string_view cell = base::trim(row[dateColumn]); !cell.empty()) dateEvidence(cell, whole_);
         }
     }
 
     void chooseAmountFormat() {
         if (!amountChoice_) return;
+        // suggestAmountFormat looks at the first thousand cells.
         std::vector<std::string_view> cells;
-        forAmountCells([&](std::string_view cell) {
-            if (cells.size() < 1000) cells.push_back(cell);
-        });
+        for (std::size_t r = dataStart_; r < dataEnd_ && cells.size() < 1000; ++r) {
+            const auto row = rows_[r];
+            for (const auto &[index, field] : p_.columnMappings) {
+                if (field != QFXField::amount && field != QFXField::debit && field != QFXField::credit && field != QFXField::balance)
+                    continue;
+                const std::string_view cell = base::trim(row.cellOrEmpty(std::size_t(index)));
+                if (!cell.empty()) cells.push_back(cell);
+            }
+        }
         const auto kept = p_.amountFormat; // indicator words
         if (const auto suggested = suggestAmountFormat(cells, AmountFormat{})) p_.amountFormat = *suggested;
         p_.amountFormat.debitWords = kept.debitWords;
         p_.amountFormat.creditWords = kept.creditWords;
 
-        // The decimal mark from every amount cell: a mark followed by one or two digits at the
-        // end is decimal; one followed by three digits may be either.
-        std::size_t comma = 0, point = 0, three = 0, all = 0;
-        forAmountCells([&](std::string_view cell) {
-            ++all;
-            std::size_t end = cell.size();
-            while (end > 0 && !(cell[end - 1] >= '0' && cell[end - 1] <= '9')) --end;
-            std::size_t digits = 0;
-            while (digits < end && cell[end - 1 - digits] >= '0' && cell[end - 1 - digits] <= '9') ++digits;
-            if (digits == end) return;
-            const char mark = cell[end - 1 - digits];
-            if (mark != ',' && mark != '.') return;
-            if (digits == 3) ++three;
-            else if (digits <= 2) ++(mark == ',' ? comma : point);
-        });
+        const auto &w = whole_;
         const bool commaMark = p_.amountFormat.decimalMark == DecimalMark::comma;
-        const std::size_t agree = commaMark ? comma : point, disagree = commaMark ? point : comma;
+        const std::size_t agree = commaMark ? w.comma : w.point, disagree = commaMark ? w.point : w.comma;
         std::string value = commaMark ? "decimal comma" : "decimal point";
         std::string reason;
         Confidence confidence = Confidence::sure;
         if (agree > 0 && disagree == 0) {
-            reason = ofCells(agree, all) + " amounts end in a " + (commaMark ? "comma" : "point") +
+            reason = ofCells(agree, w.amounts) + " amounts end in a " + (commaMark ? "comma" : "point") +
                      " and one or two digits; none in a " + (commaMark ? "point" : "comma") + ".";
         } else if (agree == 0 && disagree == 0) {
-            if (three > 0 && !p_.amountFormat.decimalMark) {
-                reason = "The amounts have no decimals, and " + count(three) +
+            if (w.three > 0 && !p_.amountFormat.decimalMark) {
+                reason = "The amounts have no decimals, and " + count(w.three) +
                          " are written like 1,000 or 1.000, which could be thousands or decimals.";
                 confidence = Confidence::unsure;
             } else {
@@ -918,13 +949,13 @@ private:
             }
             value = "whole numbers";
         } else {
-            reason = count(comma) + " amounts end in a comma and one or two digits, " + count(point) + " in a point.";
+            reason = count(w.comma) + " amounts end in a comma and one or two digits, " + count(w.point) + " in a point.";
             confidence = Confidence::unsure;
         }
         std::string extras;
         if (p_.amountFormat.currencySigns) extras += ", currency signs";
-        if (p_.amountFormat.negativeParentheses) extras += ", (negative) in parentheses";
-        if (p_.amountFormat.negativeTrailingMinus) extras += ", trailing minus";
+        if (p_.amountFormat.negativeParentheses) extras += ", negatives in parentheses";
+        if (p_.amountFormat.negativeTrailingMinus) extras += ", a trailing minus";
         if (p_.amountFormat.debitCreditMarks) extras += ", CR/DR marks";
         if (!extras.empty()) reason += " Read with" + extras.substr(1) + ".";
         add(ChoiceKind::amountFormat, value, confidence, reason);
@@ -937,46 +968,27 @@ private:
                     "The dates are written with month names: " + p_.dateFormat.pattern + " (" + p_.dateFormat.locale + ").");
             return;
         }
-        const std::size_t column = std::size_t(*dateColumn_);
-        std::size_t dayOnly = 0, monthOnly = 0, all = 0, ambiguousSlash = 0, dotted = 0, iso = 0;
-        for (std::size_t r = dataStart_; r < dataEnd_; ++r) {
-            const auto row = rows_[r];
-            if (column >= row.size()) continue;
-            const std::string_view cell = base::trim(row[column]);
-            if (cell.empty()) continue;
-            ++all;
-            switch (orderEvidence(cell)) {
-            case OrderEvidence::dayFirstOnly: ++dayOnly; break;
-            case OrderEvidence::monthFirstOnly: ++monthOnly; break;
-            case OrderEvidence::none: {
-                const auto sep = cell.find_first_of("/.-");
-                if (sep == std::string_view::npos) break;
-                if (sep >= 4) ++iso;
-                else if (cell[sep] == '.') ++dotted;
-                else if (cell.size() >= 6 && !std::isalpha(static_cast<unsigned char>(cell[sep + 1]))) ++ambiguousSlash;
-            } break;
-            }
-        }
-        if (dayOnly > 0 && monthOnly == 0) {
+        const auto &w = whole_;
+        if (w.dayOnly > 0 && w.monthOnly == 0) {
             p_.dateFormat.order = DateOrder::dayFirst;
             add(ChoiceKind::dateFormat, "dayFirst", Confidence::sure,
-                ofCells(dayOnly, all) + " dates read only day first (like 25/03/2021), none only month first.");
-        } else if (monthOnly > 0 && dayOnly == 0) {
+                ofCells(w.dayOnly, w.dates) + " dates read only day first (like 25/03/2021), none only month first.");
+        } else if (w.monthOnly > 0 && w.dayOnly == 0) {
             p_.dateFormat.order = DateOrder::monthFirst;
             add(ChoiceKind::dateFormat, "monthFirst", Confidence::sure,
-                ofCells(monthOnly, all) + " dates read only month first (like 03/25/2021), none only day first.");
-        } else if (monthOnly > 0 && dayOnly > 0) {
+                ofCells(w.monthOnly, w.dates) + " dates read only month first (like 03/25/2021), none only day first.");
+        } else if (w.monthOnly > 0 && w.dayOnly > 0) {
             add(ChoiceKind::dateFormat, "automatic", Confidence::unsure,
-                count(dayOnly) + " dates read only day first and " + count(monthOnly) + " only month first.");
-        } else if (ambiguousSlash > 0) {
+                count(w.dayOnly) + " dates read only day first and " + count(w.monthOnly) + " only month first.");
+        } else if (w.ambiguous > 0) {
             add(ChoiceKind::dateFormat, "monthFirst", Confidence::unsure,
-                "None of the " + count(all) + " dates tells the day from the month (no number above 12): read month "
-                "first.");
+                "None of the " + count(w.dates) + " dates tells the day from the month (no number above 12): read "
+                "month first.");
         } else {
             add(ChoiceKind::dateFormat, "automatic", Confidence::sure,
-                dotted > 0 ? "The dates are written day first with dots (25.03.2021)."
-                : iso > 0  ? "The dates are written year first (2021-03-25)."
-                           : "The dates read without doubt.");
+                w.dotted > 0      ? "The dates are written day first with dots (25.03.2021)."
+                : w.yearFirst > 0 ? "The dates are written year first (2021-03-25)."
+                                  : "The dates read without doubt.");
         }
     }
 
@@ -1016,6 +1028,7 @@ private:
     std::size_t dataStart_ = 0, dataEnd_ = 0;
     Sample sample_;
     std::vector<ColumnInfo> columns_;
+    std::vector<std::vector<std::optional<base::Decimal>>> numbers_; // per column, per sample row
     std::set<int> assigned_;
     std::optional<int> dateColumn_;
     bool monthNames_ = false;
@@ -1023,6 +1036,7 @@ private:
     BalanceFit balanceFit_;
     bool balanceFollows_ = false;
     bool indicator_ = false;
+    WholeColumns whole_;
 };
 
 } // namespace
