@@ -238,6 +238,8 @@ constexpr HeaderWord table[] = {
     {memo, 3, "uk", "опис"}, {memo, 3, "uk", "призначення платежу"},
     {memo, 3, "uk", "деталі операції"}, {memo, 3, "uk", "коментар"},
     {memo, 3, "uk", "опис операції"},
+    // A "Reference" text column is the payment's reference, often the payee's own words.
+    {memo, 1, "en", "reference"}, {memo, 1, "de", "referenz"},
     // currency
     {currency, 3, "en", "currency"}, {currency, 3, "en", "ccy"}, {currency, 3, "en", "curr"},
     {currency, 3, "en", "currency code"},

@@ -274,16 +274,22 @@ private:
         dataFound_ = true;
         // The header is the nearest non-blank row above the first transaction, when it names
         // about as many columns as that row fills.
+        // A line or two may stand between them (an opening balance, a card number): they are left
+        // out like the closing lines.
         std::optional<std::size_t> header;
         std::size_t above = *firstData;
-        while (above > 0 && isBlankRow(rows_[above - 1])) --above;
-        if (above > 0) {
-            const auto row = rows_[above - 1];
+        for (int looked = 0; looked < 3 && above > 0 && !header;) {
+            const auto row = rows_[--above];
             const std::size_t kept = keptCells(row);
+            if (kept == 0) continue;
+            ++looked;
             if (kept >= 2 && labelCells(row) * 5 >= kept * 3 && kept * 2 >= keptCells(rows_[*firstData]))
-                header = above - 1;
+                header = above;
         }
-        const std::size_t start = header ? *header + 1 : *firstData;
+        const std::size_t base = header ? *header + 1 : *firstData; // the first data row, as the mapper counts
+        for (std::size_t r = base; r < *firstData; ++r)
+            if (!isBlankRow(rows_[r])) p_.summaryRows.push_back(r - base);
+        const std::size_t start = *firstData;
         // Data rows end at the last row that looks like one; a few rows after it are totals.
         std::size_t end = rowCount;
         std::size_t trailing = 0;
@@ -301,7 +307,7 @@ private:
         dataStart_ = start;
         dataEnd_ = end;
         for (std::size_t r = end; r < rowCount; ++r)
-            if (!isBlankRow(rows_[r])) p_.summaryRows.push_back(r - start);
+            if (!isBlankRow(rows_[r])) p_.summaryRows.push_back(r - base);
 
         // How many of the rows below look like transactions.
         std::size_t looked = 0, data = 0;
@@ -339,11 +345,13 @@ private:
                             : "No row above the first transaction names its columns: the file has no header "
                               "row." + left);
         }
-        if (!p_.summaryRows.empty())
+        if (!p_.summaryRows.empty()) {
+            const bool one = p_.summaryRows.size() == 1;
             add(ChoiceKind::summaryRows, count(p_.summaryRows.size()), Confidence::sure,
-                "The last " + (p_.summaryRows.size() == 1 ? std::string("row holds") : count(p_.summaryRows.size()) + " rows hold") +
-                    " no date and amount: " + (p_.summaryRows.size() == 1 ? "it is" : "they are") +
-                    " not a transaction and " + (p_.summaryRows.size() == 1 ? "is" : "are") + " left out.");
+                (one ? std::string("One row") : count(p_.summaryRows.size()) + " rows") +
+                    " before the first or after the last transaction " + (one ? "holds" : "hold") +
+                    " no date and amount (an opening or closing balance, a total): left out.");
+        }
     }
 
     // ---- columns
@@ -565,10 +573,18 @@ private:
         for (const auto &c : columns_)
             if (c.index != dateColumn_ && !assigned_.count(c.index) && c.numeric() && !isReference(c))
                 numbers.push_back(&c);
+        // A column named money out or in may be empty in a short file.
+        std::vector<const ColumnInfo *> named = numbers;
+        for (const auto &c : columns_)
+            if (c.stats.nonBlank == 0 && (c.score(HeaderRole::debit) > 0 || c.score(HeaderRole::credit) > 0))
+                named.push_back(&c);
         const auto bestBy = [&](HeaderRole role, const ColumnInfo *except = nullptr) -> const ColumnInfo * {
             const ColumnInfo *best = nullptr;
-            for (const auto *c : numbers)
+            for (const auto *c : role == HeaderRole::debit || role == HeaderRole::credit ? named : numbers) {
+                // An amount column of zeros only ("Intl.Amount" of a card's home purchases) is not it.
+                if (role == HeaderRole::amount && c->stats.zeros == c->stats.numbers) continue;
                 if (c != except && c->score(role) > 0 && (!best || c->score(role) > best->score(role))) best = c;
+            }
             return best;
         };
         const ColumnInfo *balanceByName = bestBy(HeaderRole::balance);
@@ -614,6 +630,9 @@ private:
                 const auto decimals = std::find_if(rest.begin(), rest.end(), [](const ColumnInfo *c) { return c->stats.fractions > 0; });
                 if (decimals != rest.end())
                     std::erase_if(rest, [](const ColumnInfo *c) { return c->stats.fractions == 0; });
+                // Of whole numbers, those with a sign are amounts; the others count or number things.
+                else if (std::any_of(rest.begin(), rest.end(), [](const ColumnInfo *c) { return c->stats.negatives > 0; }))
+                    std::erase_if(rest, [](const ColumnInfo *c) { return c->stats.negatives == 0; });
                 const ColumnInfo *pick = rest.front();
                 if (rest.size() > 1) {
                     std::size_t bestFit = 0;
@@ -734,7 +753,10 @@ private:
             if (!assigned_.count(c.index) && c.stats.nonBlank > 0 && !c.numeric() && !c.dated() &&
                 c.stats.withLetters * 2 >= c.stats.nonBlank && c.stats.isoCodes * 10 < c.stats.nonBlank * 9 &&
                 // A column of a few repeated words is a type, not a name or description.
-                !(c.stats.nonBlank >= 5 && c.stats.distinct.size() <= 2))
+                !(c.stats.nonBlank >= 5 && c.stats.distinct.size() <= 2) &&
+                // The account's own number, the same on every row, names no payee.
+                !(c.stats.nonBlank >= 2 && c.stats.distinct.size() == 1 &&
+                  c.score(HeaderRole::reference) > std::max(c.score(HeaderRole::payee), c.score(HeaderRole::memo))))
                 texts.push_back(&c);
         const auto best = [&](HeaderRole role, const ColumnInfo *except) -> const ColumnInfo * {
             const ColumnInfo *out = nullptr;
@@ -778,9 +800,40 @@ private:
 
     // ---- currency
 
+    // A currency code the amount's header names ("Betrag (EUR)", "Сума в валюті картки (UAH)").
+    std::optional<std::string> amountHeaderCode() const {
+        for (const auto &[index, field] : p_.columnMappings) {
+            if (field != QFXField::amount && field != QFXField::debit && field != QFXField::credit) continue;
+            const std::string &h = columns_[std::size_t(index)].header;
+            for (std::size_t i = 1; i + 3 <= h.size(); ++i) {
+                const auto word = std::string_view(h).substr(i, 3);
+                const bool before = h[i - 1] == '(' || h[i - 1] == ' ' || h[i - 1] == '[';
+                const bool after = i + 3 == h.size() || h[i + 3] == ')' || h[i + 3] == ']' || h[i + 3] == ' ';
+                if (before && after && base::isIsoCurrencyCode(word)) return std::string(word);
+            }
+        }
+        return std::nullopt;
+    }
+
     void chooseCurrency() {
-        for (const auto &c : columns_) {
-            if (assigned_.count(c.index) || c.stats.nonBlank == 0 || c.stats.isoCodes * 10 < c.stats.nonBlank * 9) continue;
+        // A column of one code before one of several (the operation's own currency beside the
+        // account's); several codes with the amount's header naming one: that one, unmapped.
+        std::vector<const ColumnInfo *> currencies;
+        for (const auto &c : columns_)
+            if (!assigned_.count(c.index) && c.stats.nonBlank > 0 && c.stats.isoCodes * 10 >= c.stats.nonBlank * 9)
+                currencies.push_back(&c);
+        std::stable_sort(currencies.begin(), currencies.end(),
+                         [](const ColumnInfo *a, const ColumnInfo *b) { return a->stats.codes.size() == 1 && b->stats.codes.size() != 1; });
+        const auto named = amountHeaderCode();
+        if (!currencies.empty() && currencies.front()->stats.codes.size() > 1 && named) {
+            p_.accountCurrency = *named;
+            add(ChoiceKind::currency, *named, Confidence::sure,
+                "The amount's header names " + *named + "; " + columnName(*currencies.front()) +
+                    " gives each operation's own currency and is left unmapped.");
+            return;
+        }
+        for (const ColumnInfo *column : currencies) {
+            const ColumnInfo &c = *column;
             const auto most = std::max_element(c.stats.codes.begin(), c.stats.codes.end(),
                                                [](const auto &a, const auto &b) { return a.second < b.second; });
             p_.accountCurrency = most->first;
