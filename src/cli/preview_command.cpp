@@ -39,8 +39,9 @@ std::string noProfileNote(const flow::ConversionFlowViewModel &flow) {
             note += (i == 0 ? "\u201C" : ", \u201C") + flow.profiles()[i].name + "\u201D";
         note += ")";
     }
-    note += " or --profile-file FILE.json, or make one: colvaro-cli profiles new NAME --from FILE --date COLUMN "
-            "--amount COLUMN --payee COLUMN (see colvaro-cli profiles new --help).";
+    note += " or --profile-file FILE.json, let the file propose its mapping with --guess, or make one: colvaro-cli "
+            "profiles new NAME --from FILE --guess (or --date COLUMN --amount COLUMN --payee COLUMN; see colvaro-cli "
+            "profiles new --help).";
     return note;
 }
 

@@ -398,10 +398,11 @@ private:
                         ++s.longIntegers;
                     continue;
                 }
-                if (cell.size() == 3 && base::isIsoCurrencyCode(cell)) {
-                    ++s.isoCodes;
-                    ++s.codes[std::string(cell)];
-                }
+                if (cell.size() == 3)
+                    if (const auto code = base::isoCurrencyCode(cell)) {
+                        ++s.isoCodes;
+                        ++s.codes[*code];
+                    }
                 if (!s.manyWords && cell.size() <= 24) {
                     ++s.words[cell];
                     if (s.words.size() > 8) s.manyWords = true;
@@ -1047,15 +1048,38 @@ private:
 
     // ---- sign
 
+    // Positive and negative amounts of the sample as the amount choice reads them.
+    std::pair<std::size_t, std::size_t> amountSigns() const {
+        std::size_t positive = 0, negative = 0;
+        for (std::size_t i = 0; i < sample_.rows.size(); ++i)
+            if (const auto a = amountAt(i, *amountChoice_)) {
+                if (a->sign() > 0) ++positive;
+                else if (a->sign() < 0) ++negative;
+            }
+        return {positive, negative};
+    }
+
     void chooseSign() {
         if (!amountChoice_) return;
         if (balanceFollows_) {
             p_.amountFormat.flipSign = balanceFit_.negated > balanceFit_.plain;
-            add(ChoiceKind::sign, p_.amountFormat.flipSign ? "flipped" : "as written", Confidence::sure,
-                p_.amountFormat.flipSign
-                    ? "The balance falls where the amounts are positive: the amounts are negated (charges listed as "
-                      "positive)."
-                    : "The balance moves with the amounts as written.");
+            if (p_.amountFormat.flipSign) {
+                add(ChoiceKind::sign, "flipped", Confidence::sure,
+                    "The balance falls where the amounts are positive: the amounts are negated (charges listed as "
+                    "positive).");
+                return;
+            }
+            // A card's balance of what is owed also rises with its charges: mostly positive
+            // amounts that the balance follows may be either.
+            const auto [positive, negative] = amountSigns();
+            if (positive > negative)
+                add(ChoiceKind::sign, "as written", Confidence::unsure,
+                    "The balance moves with the amounts as written, but " + ofCells(positive, positive + negative) +
+                        " amounts are positive: if this is a card whose balance is what is owed, the amounts are "
+                        "charges and must be negated (flip-sign).");
+            else
+                add(ChoiceKind::sign, "as written", Confidence::sure,
+                    "The balance moves with the amounts as written, and most of them are money out with a minus.");
             return;
         }
         if (indicator_ || amountChoice_->debit) {

@@ -93,6 +93,14 @@ TEST(Proposal, LayoutFamilies) {
           {"2024-03-03", "Payment, thank you", "-32.50", "0.00"},
           {"2024-03-04", "Taxi", "7.25", "-7.25"}},
          0, {{0, date}, {1, payee}, {2, amount}, {3, balance}}, std::nullopt, std::nullopt, true},
+        // The balance of what is owed rises with the charges just as a checking balance rises
+        // with deposits: the file cannot tell which it is.
+        {"card whose balance is what is owed",
+         {{"Date", "Merchant", "Amount", "Balance"},
+          {"2024-03-01", "Book shop", "20.00", "20.00"},
+          {"2024-03-02", "Cinema", "12.50", "32.50"},
+          {"2024-03-03", "Taxi", "7.25", "39.75"}},
+         0, {{0, date}, {1, payee}, {2, amount}, {3, balance}}, std::nullopt, std::nullopt, false, true},
         {"card with positive charges alone",
          {{"Date", "Merchant", "Amount"},
           {"2024-03-01", "Book shop", "20.00"},
