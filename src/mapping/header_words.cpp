@@ -238,6 +238,8 @@ constexpr HeaderWord table[] = {
     {memo, 3, "uk", "опис"}, {memo, 3, "uk", "призначення платежу"},
     {memo, 3, "uk", "деталі операції"}, {memo, 3, "uk", "коментар"},
     {memo, 3, "uk", "опис операції"},
+    {memo, 2, "en", "label"}, {memo, 2, "en", "detail"}, {memo, 2, "en", "transactions"},
+    {reference, 3, "en", "operation number"}, {reference, 3, "en", "sr.no"}, {reference, 3, "en", "ref no"},
     // A "Reference" text column is the payment's reference, often the payee's own words.
     {memo, 1, "en", "reference"}, {memo, 1, "de", "referenz"},
     // currency

@@ -140,6 +140,20 @@ std::size_t labelCells(import::RowView row) {
 
 bool isBlankRow(import::RowView row) { return keptCells(row) == 0; }
 
+// Cells that are header words of some role.
+std::size_t headerWordCells(import::RowView row) {
+    std::size_t n = 0;
+    for (const std::string_view cell : row) {
+        if (base::isBlank(cell)) continue;
+        for (std::uint8_t role = 0; role <= static_cast<std::uint8_t>(HeaderRole::reference); ++role)
+            if (matchHeader(cell, static_cast<HeaderRole>(role)).score > 0) {
+                ++n;
+                break;
+            }
+    }
+    return n;
+}
+
 struct Stats {
     std::size_t nonBlank = 0, dates = 0, numbers = 0, negatives = 0, fractions = 0, longIntegers = 0,
                 zeros = 0, isoCodes = 0, lengthSum = 0, withLetters = 0;
@@ -278,14 +292,19 @@ private:
         // out like the closing lines.
         std::optional<std::size_t> header;
         std::size_t above = *firstData;
+        // Of those, a row whose cells are header words goes before one that only looks like labels.
+        std::optional<std::size_t> labels;
         for (int looked = 0; looked < 3 && above > 0 && !header;) {
             const auto row = rows_[--above];
             const std::size_t kept = keptCells(row);
             if (kept == 0) continue;
             ++looked;
-            if (kept >= 2 && labelCells(row) * 5 >= kept * 3 && kept * 2 >= keptCells(rows_[*firstData]))
-                header = above;
+            if (kept >= 2 && labelCells(row) * 5 >= kept * 3 && kept * 2 >= keptCells(rows_[*firstData])) {
+                if (headerWordCells(row) >= 2) header = above;
+                else if (!labels) labels = above;
+            }
         }
+        if (!header) header = labels;
         const std::size_t base = header ? *header + 1 : *firstData; // the first data row, as the mapper counts
         for (std::size_t r = base; r < *firstData; ++r)
             if (!isBlankRow(rows_[r])) p_.summaryRows.push_back(r - base);
@@ -347,6 +366,20 @@ private:
         }
         if (!p_.summaryRows.empty()) {
             const bool one = p_.summaryRows.size() == 1;
+            // A row left out that holds a date may be a transaction whose amount does not read.
+            std::optional<std::size_t> dated;
+            for (const std::size_t i : p_.summaryRows) {
+                const auto row = rows_[base + i];
+                for (std::size_t c = 0; c < row.size() && !dated; ++c)
+                    if (const auto cell = base::trim(row[c]); !cell.empty() && classify_.isDate(row, c, cell)) dated = i;
+            }
+            if (dated)
+                add(ChoiceKind::summaryRows, count(p_.summaryRows.size()), Confidence::unsure,
+                    (one ? std::string("One row") : count(p_.summaryRows.size()) + " rows") +
+                        " before the first or after the last transaction " + (one ? "is" : "are") +
+                        " left out, but row " + std::to_string(*dated + 1) +
+                        " holds a date: it may be a transaction whose amount does not read.");
+            else
             add(ChoiceKind::summaryRows, count(p_.summaryRows.size()), Confidence::sure,
                 (one ? std::string("One row") : count(p_.summaryRows.size()) + " rows") +
                     " before the first or after the last transaction " + (one ? "holds" : "hold") +
@@ -799,6 +832,26 @@ private:
                 distinctLine(*varied) + ").");
     }
 
+    // The language most of the matched header words are in ("" without any). English words that
+    // other languages share ("Date", "Description") count for those languages too.
+    std::string headerLanguage() const {
+        std::map<std::string, int> votes;
+        for (const auto &c : columns_) {
+            std::set<std::string_view> languages;
+            for (const auto &m : c.matches)
+                if (m.score > 0) languages.insert(m.language);
+            for (const auto l : languages) ++votes[std::string(l)];
+        }
+        std::string best;
+        int most = 0;
+        for (const auto &[language, n] : votes)
+            if (n > most || (n == most && language != "en" && best == "en")) {
+                best = language;
+                most = n;
+            }
+        return best;
+    }
+
     // ---- currency
 
     // A currency code the amount's header names ("Betrag (EUR)", "Сума в валюті картки (UAH)").
@@ -888,11 +941,7 @@ private:
             return;
         }
         // Headers in another language than English, and nothing names the currency.
-        std::string language;
-        for (const auto &c : columns_)
-            for (const auto &m : c.matches)
-                if (m.score > 0 && m.language != "en") language = m.language;
-        if (!language.empty())
+        if (const std::string language = headerLanguage(); !language.empty() && language != "en")
             add(ChoiceKind::currency, "USD", Confidence::unsure,
                 "Nothing in the file names the currency, and the headers are not English: the account's currency "
                 "stays USD.");
@@ -1035,9 +1084,18 @@ private:
             add(ChoiceKind::dateFormat, "automatic", Confidence::unsure,
                 count(w.dayOnly) + " dates read only day first and " + count(w.monthOnly) + " only month first.");
         } else if (w.ambiguous > 0) {
-            add(ChoiceKind::dateFormat, "monthFirst", Confidence::unsure,
-                "None of the " + count(w.dates) + " dates tells the day from the month (no number above 12): read "
-                "month first.");
+            // Outside English, numeric dates are written day first: the headers' language is the hint.
+            const std::string language = headerLanguage();
+            if (!language.empty() && language != "en") {
+                p_.dateFormat.order = DateOrder::dayFirst;
+                add(ChoiceKind::dateFormat, "dayFirst", Confidence::unsure,
+                    "None of the " + count(w.dates) + " dates tells the day from the month (no number above 12); "
+                    "the headers are in " + language + ", where dates are written day first: read day first.");
+            } else {
+                add(ChoiceKind::dateFormat, "monthFirst", Confidence::unsure,
+                    "None of the " + count(w.dates) + " dates tells the day from the month (no number above 12): "
+                    "read month first.");
+            }
         } else {
             add(ChoiceKind::dateFormat, "automatic", Confidence::sure,
                 w.dotted > 0      ? "The dates are written day first with dots (25.03.2021)."
