@@ -116,8 +116,12 @@ void writePreview(const flow::ConversionFlowViewModel &flow, const std::optional
     // A proposed choice the file cannot settle is a hint too.
     auto hints = flow.hints();
     if (proposal)
-        for (const auto *choice : proposal->unsure())
-            hints.push_back({"proposalUnsure", "Unsure " + choiceName(*choice) + ": " + choice->reason, std::nullopt});
+        for (const auto *choice : proposal->unsure()) {
+            flow::ConversionFlowViewModel::Hint hint;
+            hint.code = "proposalUnsure";
+            hint.message = "Unsure " + choiceName(*choice) + ": " + choice->reason;
+            hints.push_back(std::move(hint));
+        }
     if (!hints.empty()) {
         out.raw(",\"hints\":[");
         for (std::size_t i = 0; i < hints.size(); ++i) {

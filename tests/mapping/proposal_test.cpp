@@ -31,8 +31,8 @@ struct Case {
     Rows rows;
     std::optional<std::size_t> headerRow;
     std::map<int, QFXField> columns;
-    std::optional<DecimalMark> mark;
-    std::optional<DateOrder> order;
+    std::optional<DecimalMark> mark = std::nullopt;
+    std::optional<DateOrder> order = std::nullopt;
     bool flipSign = false;
     bool unsureSign = false;
     std::vector<std::size_t> summaryRows = {};
@@ -119,7 +119,9 @@ TEST(Proposal, LayoutFamilies) {
         EXPECT_EQ(p.headerRowIndex, c.headerRow);
         EXPECT_EQ(p.columnMappings, c.columns);
         EXPECT_EQ(p.amountFormat.decimalMark, c.mark);
-        if (c.order) EXPECT_EQ(p.dateFormat.order, c.order);
+        if (c.order) {
+            EXPECT_EQ(p.dateFormat.order, c.order);
+        }
         EXPECT_EQ(p.amountFormat.flipSign, c.flipSign);
         const auto *sign = choiceOf(p, ChoiceKind::sign);
         ASSERT_NE(sign, nullptr);
