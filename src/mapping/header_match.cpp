@@ -3,6 +3,7 @@
 
 #include "base/text.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,25 @@ bool containsWord(std::string_view cell, std::string_view word) {
     return false;
 }
 
+bool fits(const std::string &text, const FoldedWord &w) {
+    return text == w.folded || (w.folded.size() >= 4 && containsWord(text, w.folded));
+}
+
 } // namespace
+
+std::vector<std::pair<std::string_view, int>> headerLanguages(std::string_view cell) {
+    const std::string text = normalised(cell);
+    std::vector<std::pair<std::string_view, int>> out;
+    if (text.empty()) return out;
+    for (const FoldedWord &w : foldedWords()) {
+        if (!fits(text, w)) continue;
+        const int weight = text == w.folded ? 2 : 1;
+        const auto it = std::find_if(out.begin(), out.end(), [&](const auto &l) { return l.first == w.entry->language; });
+        if (it == out.end()) out.emplace_back(w.entry->language, weight);
+        else it->second = std::max(it->second, weight);
+    }
+    return out;
+}
 
 HeaderMatch matchHeader(std::string_view cell, HeaderRole role) {
     const std::string text = normalised(cell);

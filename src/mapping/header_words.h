@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tv::mapping {
 
@@ -41,5 +43,9 @@ struct HeaderMatch {
     std::string_view language;
 };
 HeaderMatch matchHeader(std::string_view cell, HeaderRole role);
+
+// The languages with a word of any role that fits the cell, as matchHeader fits them ("Date":
+// English and French), each with 2 when a word is the whole cell and 1 when it is a part.
+std::vector<std::pair<std::string_view, int>> headerLanguages(std::string_view cell);
 
 } // namespace tv::mapping

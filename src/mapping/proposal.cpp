@@ -832,16 +832,12 @@ private:
                 distinctLine(*varied) + ").");
     }
 
-    // The language most of the matched header words are in ("" without any). English words that
-    // other languages share ("Date", "Description") count for those languages too.
+    // The language most of the matched header words are in ("" without any): a word that is the
+    // whole cell counts twice. Words that languages share ("Date", "Debit") count for each.
     std::string headerLanguage() const {
         std::map<std::string, int> votes;
-        for (const auto &c : columns_) {
-            std::set<std::string_view> languages;
-            for (const auto &m : c.matches)
-                if (m.score > 0) languages.insert(m.language);
-            for (const auto l : languages) ++votes[std::string(l)];
-        }
+        for (const auto &c : columns_)
+            for (const auto &[language, weight] : headerLanguages(c.header)) votes[std::string(language)] += weight;
         std::string best;
         int most = 0;
         for (const auto &[language, n] : votes)
