@@ -565,30 +565,58 @@ private:
     struct BalanceFit {
         std::size_t compared = 0, plain = 0, negated = 0;
         bool newestFirst = false;
+        bool before = false; // the balance stands before its row's amount, not after it
         std::size_t best() const { return std::max(plain, negated); }
     };
+    // Which way the rows run, by the dates of the first and last data row: true when the newest
+    // comes first, nothing when the dates do not tell.
+    std::optional<bool> newestFirst() const {
+        if (!dateColumn_ || dataEnd_ <= dataStart_ + 1) return std::nullopt;
+        const auto dayAt = [&](std::size_t r) -> std::optional<Day> {
+            const auto row = rows_[r];
+            const std::size_t c = std::size_t(*dateColumn_);
+            const std::string_view cell = base::trim(row.cellOrEmpty(c));
+            if (cell.empty()) return std::nullopt;
+            if (const auto system = row.dateSerial(c))
+                if (const auto serial = readDateSerial(cell)) return serialDay(*serial, *system);
+            return dates_.parse(cell);
+        };
+        const auto first = dayAt(dataStart_), last = dayAt(dataEnd_ - 1);
+        if (!first || !last || *first == *last) return std::nullopt;
+        return *first > *last;
+    }
+    // The rows of the sample where the balance's change equals the amount as written or negated:
+    // the balance after each row or before it, the rows running down or (newest first) up.
     BalanceFit balanceFit(int balanceColumn, const AmountChoice &choice) const {
-        BalanceFit down, up;
-        up.newestFirst = true;
+        std::array<BalanceFit, 4> fits{}; // down after, down before, up after, up before
+        fits[1].before = fits[3].before = true;
+        fits[2].newestFirst = fits[3].newestFirst = true;
+        const auto count = [](BalanceFit &fit, const base::Decimal &diff, const std::optional<base::Decimal> &amount) {
+            if (!amount) return;
+            ++fit.compared;
+            if (diff == *amount) ++fit.plain;
+            else if (diff == -*amount) ++fit.negated;
+        };
         for (std::size_t i = 1; i < sample_.rows.size(); ++i) {
             if (std::find(sample_.runStarts.begin(), sample_.runStarts.end(), i) != sample_.runStarts.end()) continue;
             const auto &b0 = valueAt(i - 1, balanceColumn), &b1 = valueAt(i, balanceColumn);
             if (!b0 || !b1) continue;
             const auto a0 = amountAt(i - 1, choice), a1 = amountAt(i, choice);
-            if (a1) {
-                ++down.compared;
-                const auto diff = *b1 - *b0;
-                if (diff == *a1) ++down.plain;
-                else if (diff == -*a1) ++down.negated;
-            }
-            if (a0) {
-                ++up.compared;
-                const auto diff = *b0 - *b1;
-                if (diff == *a0) ++up.plain;
-                else if (diff == -*a0) ++up.negated;
-            }
+            const auto down = *b1 - *b0;
+            count(fits[0], down, a1);
+            count(fits[1], down, a0);
+            count(fits[2], -down, a0);
+            count(fits[3], -down, a1);
         }
-        return up.best() > down.best() ? up : down;
+        // Rows dated oldest first cannot run up, and the other way round: a balance that stands
+        // before its row looks, read the wrong way, like one after it with every sign turned.
+        const auto order = newestFirst_;
+        const BalanceFit *best = nullptr;
+        for (const auto &fit : fits) {
+            if (order && fit.newestFirst != *order) continue;
+            if (!best || fit.best() > best->best()) best = &fit;
+        }
+        return best ? *best : BalanceFit{};
     }
 
     bool bothRarelyFilled(const ColumnInfo &a, const ColumnInfo &b) const {
@@ -603,6 +631,7 @@ private:
     }
 
     void chooseAmounts() {
+        newestFirst_ = newestFirst();
         std::vector<const ColumnInfo *> numbers;
         for (const auto &c : columns_)
             if (c.index != dateColumn_ && !assigned_.count(c.index) && c.numeric() && !isReference(c))
@@ -729,8 +758,15 @@ private:
                                           : "its header names the balance, but its differences equal the amounts on " +
                                                 ofCells(fit.best(), fit.compared) + " rows";
             if (follows && fit.newestFirst) reason += " (the newest row first)";
-            map(*balance, QFXField::balance, follows || tooFew ? Confidence::sure : Confidence::unsure,
-                (reason.front() == 't' ? "T" + reason.substr(1) : reason) + ".");
+            if (follows && fit.before) {
+                // A balance before each row's amount is no closing balance: it settles the sign
+                // and stays unmapped.
+                assigned_.insert(balance->index);
+                balanceName_ = balance->name();
+            } else {
+                map(*balance, QFXField::balance, follows || tooFew ? Confidence::sure : Confidence::unsure,
+                    (reason.front() == 't' ? "T" + reason.substr(1) : reason) + ".");
+            }
         }
 
         if (choice.amount) chooseIndicator(columns_[std::size_t(*choice.amount)]);
@@ -1117,6 +1153,13 @@ private:
         if (!amountChoice_) return;
         if (balanceFollows_) {
             p_.amountFormat.flipSign = balanceFit_.negated > balanceFit_.plain;
+            if (balanceFit_.before) {
+                add(ChoiceKind::sign, p_.amountFormat.flipSign ? "flipped" : "as written", Confidence::sure,
+                    inQuotes(balanceName_) + " is the balance before each row, and it moves with the amounts " +
+                        (p_.amountFormat.flipSign ? "negated" : "as written") + " on " +
+                        ofCells(balanceFit_.best(), balanceFit_.compared) + " rows; it is left unmapped.");
+                return;
+            }
             if (p_.amountFormat.flipSign) {
                 add(ChoiceKind::sign, "flipped", Confidence::sure,
                     "The balance falls where the amounts are positive: the amounts are negated (charges listed as "
@@ -1166,6 +1209,9 @@ private:
     std::optional<AmountChoice> amountChoice_;
     BalanceFit balanceFit_;
     bool balanceFollows_ = false;
+    std::optional<bool> newestFirst_;
+    std::string balanceName_; // a balance before each row, left unmapped
+    DateParser dates_{input_.currentYear};
     bool indicator_ = false;
     WholeColumns whole_;
 };

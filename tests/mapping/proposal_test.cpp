@@ -86,6 +86,15 @@ TEST(Proposal, LayoutFamilies) {
           {"2024-03-03", "Rent", "-1200.00", "800.00"},
           {"2024-03-02", "Deposit", "2000.00", "2000.00"}},
          0, {{0, date}, {1, payee}, {2, amount}, {3, balance}}},
+        // Read bottom up, a balance before each row looks like one after it with every sign
+        // turned; the dates say the rows run down.
+        {"balance before each row, oldest first",
+         {{"Date", "Description", "Balance before", "Amount"},
+          {"2024-03-01", "Deposit", "100.00", "200.00"},
+          {"2024-03-02", "Rent", "300.00", "-150.00"},
+          {"2024-03-03", "Fuel", "150.00", "-40.00"},
+          {"2024-03-04", "Shop", "110.00", "-10.00"}},
+         0, {{0, date}, {1, payee}, {3, amount}}},
         {"card with positive charges and a balance",
          {{"Transaction Date", "Merchant", "Amount", "Balance"},
           {"2024-03-01", "Book shop", "20.00", "-20.00"},
