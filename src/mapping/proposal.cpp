@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <array>
 #include <map>
 #include <set>
@@ -591,11 +593,17 @@ private:
         std::array<BalanceFit, 4> fits{}; // down after, down before, up after, up before
         fits[1].before = fits[3].before = true;
         fits[2].newestFirst = fits[3].newestFirst = true;
-        const auto count = [](BalanceFit &fit, const base::Decimal &diff, const std::optional<base::Decimal> &amount) {
+        // Workbooks store balances as binary fractions ("8414.7800000000007"): equal to the cent.
+        const auto near = [](const base::Decimal &a, const base::Decimal &b) {
+            if (a == b) return true;
+            const base::Decimal d = a - b;
+            return std::abs(std::strtod(d.toPlainString().c_str(), nullptr)) < 0.005;
+        };
+        const auto count = [&near](BalanceFit &fit, const base::Decimal &diff, const std::optional<base::Decimal> &amount) {
             if (!amount) return;
             ++fit.compared;
-            if (diff == *amount) ++fit.plain;
-            else if (diff == -*amount) ++fit.negated;
+            if (near(diff, *amount)) ++fit.plain;
+            else if (near(diff, -*amount)) ++fit.negated;
         };
         for (std::size_t i = 1; i < sample_.rows.size(); ++i) {
             if (std::find(sample_.runStarts.begin(), sample_.runStarts.end(), i) != sample_.runStarts.end()) continue;
