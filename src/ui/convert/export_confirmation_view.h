@@ -58,6 +58,7 @@ class ExportConfirmationView : public QDialog {
 
     const flow::ExportCheck &check() const { return check_; }
     bool acknowledged() const;
+    bool asksClosingBalance() const { return closing_.has_value(); }
     // The closing balance typed, when the sheet asks for one and its field holds an amount; without
     // a day of its own when the day is the latest transaction's.
     std::optional<flow::StatedBalance> statedClosingBalance() const;

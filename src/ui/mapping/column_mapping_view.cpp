@@ -210,6 +210,7 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     // The file's own settings: its text, the program it is for, the institution in its sign-on.
     qfxOutput_ = new QFXOutputBox(
         bridge_, [this](const std::function<void(MappingProfile &)> &change) { edit(change); }, this);
+    qfxOutput_->alignLabelsWith(form);
     stack_->addWidget(qfxOutput_);
     stack_->addWidget(divider(this));
 

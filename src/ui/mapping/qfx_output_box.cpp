@@ -8,8 +8,10 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,6 +26,7 @@ namespace {
 
 constexpr int kSpacing = 8;
 constexpr int kSettingWidth = 280;
+constexpr int kCaptionWidth = 560;
 
 template <class E, std::size_t N>
 int itemOf(const std::array<E, N> &cases, E value) {
@@ -88,24 +91,19 @@ QFXOutputBox::QFXOutputBox(FlowBridge &bridge, Edit edit, QWidget *parent)
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(kSpacing);
+    stack->addSpacing(kSpacing / 2); // apart from the account's fields above
     auto *title = new QLabel(tr("QFX file"), this);
     title->setFont(subheadlineFont(font()));
     stack->addWidget(title);
 
-    auto *settings = new QWidget(this);
-    form_ = new QFormLayout(settings);
-    form_->setContentsMargins(0, 0, 0, 0);
-    form_->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    form_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    stack->addWidget(settings);
-
+    newForm();
     const auto picker = [&](const QString &name) {
-        auto *combo = new QComboBox(settings);
+        auto *combo = new QComboBox(form_->parentWidget());
         combo->setMaximumWidth(kSettingWidth);
         WheelGuard::guard(combo);
         // A combo box's accessible name is its current item on Linux; the form's label is its buddy.
         combo->setAccessibleName(name);
-        form_->addRow(name, combo);
+        addRow(name, combo);
         return combo;
     };
     text_ = picker(tr("File's text"));
@@ -115,6 +113,7 @@ QFXOutputBox::QFXOutputBox(FlowBridge &bridge, Edit edit, QWidget *parent)
         text_->setItemData(text_->count() - 1, caption(text), Qt::ToolTipRole);
     }
     textCaption_ = captionLabel();
+    newForm();
     target_ = picker(tr("Target program"));
     target_->setObjectName(QStringLiteral("qfxTargetPicker"));
     for (const QFXTarget target : mapping::allQFXTargets) {
@@ -122,6 +121,7 @@ QFXOutputBox::QFXOutputBox(FlowBridge &bridge, Edit edit, QWidget *parent)
         target_->setItemData(target_->count() - 1, caption(target), Qt::ToolTipRole);
     }
     targetCaption_ = captionLabel();
+    newForm();
 
     connect(text_, qOverload<int>(&QComboBox::activated), this, [this](int item) {
         if (item < 0 || static_cast<std::size_t>(item) >= mapping::allQFXTexts.size()) return;
@@ -139,6 +139,50 @@ QFXOutputBox::QFXOutputBox(FlowBridge &bridge, Edit edit, QWidget *parent)
     intuBid_ = addTextRow(tr("Intuit bank ID (INTU.BID)"), tr("3000 when empty"), Field::intuBid);
     auto *fiCaption = captionLabel();
     fiCaption->setText(tr("The bank's own values, as Quicken lists them; ledger-autosync needs FI ORG and FID."));
+
+    int widest = 0;
+    for (const QLabel *label : std::as_const(labels_)) widest = std::max(widest, label->sizeHint().width());
+    setLabelWidth(widest);
+}
+
+void QFXOutputBox::newForm() {
+    auto *settings = new QWidget(this);
+    form_ = new QFormLayout(settings);
+    form_->setContentsMargins(0, 0, 0, 0);
+    form_->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    form_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    forms_.append(form_);
+    layout()->addWidget(settings);
+}
+
+void QFXOutputBox::addRow(const QString &label, QWidget *field) {
+    form_->addRow(label, field);
+    if (auto *made = qobject_cast<QLabel *>(form_->labelForField(field))) labels_.append(made);
+}
+
+void QFXOutputBox::alignLabelsWith(QFormLayout *form) {
+    QList<QWidget *> others;
+    int widest = labelWidth_;
+    for (int row = 0; row < form->rowCount(); ++row) {
+        if (QLayoutItem *item = form->itemAt(row, QFormLayout::LabelRole); item && item->widget()) {
+            others.append(item->widget());
+            widest = std::max(widest, item->widget()->sizeHint().width());
+        }
+    }
+    for (QWidget *label : std::as_const(others)) label->setMinimumWidth(widest);
+    setLabelWidth(widest);
+    for (QFormLayout *own : std::as_const(forms_)) own->setVerticalSpacing(form->verticalSpacing());
+}
+
+void QFXOutputBox::setLabelWidth(int width) {
+    labelWidth_ = width;
+    for (QLabel *label : std::as_const(labels_)) label->setMinimumWidth(width);
+    int spacing = forms_.front()->horizontalSpacing();
+    if (spacing < 0) spacing = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this);
+    for (const Caption &caption : std::as_const(captions_)) {
+        caption.indent->changeSize(width + spacing, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        caption.label->parentWidget()->layout()->invalidate();
+    }
 }
 
 QLineEdit *QFXOutputBox::addTextRow(const QString &label, const QString &placeholder, Field which) {
@@ -146,21 +190,32 @@ QLineEdit *QFXOutputBox::addTextRow(const QString &label, const QString &placeho
     field->setAccessibleName(label);
     field->setPlaceholderText(placeholder);
     field->setMaximumWidth(kSettingWidth);
-    form_->addRow(label, field);
+    addRow(label, field);
     connect(field, &QLineEdit::textEdited, this, [this, which] { typed(which); });
     connect(field, &QLineEdit::editingFinished, this, &QFXOutputBox::flush);
     return field;
 }
 
 QLabel *QFXOutputBox::captionLabel() {
-    auto *caption = new QLabel(form_->parentWidget());
+    // Under the field it explains, in the fields' column, outside the form: a form row gives a
+    // wrapping text the height of a far narrower column than it has. The row's own layout keeps
+    // the width a line reads well at, which its height is then asked for.
+    auto *line = new QWidget(this);
+    auto *layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *indent = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    layout->addSpacerItem(indent);
+    auto *caption = new QLabel(line);
     caption->setWordWrap(true);
     caption->setTextFormat(Qt::PlainText);
     caption->setFont(captionFont(font()));
-    caption->setMaximumWidth(2 * kSettingWidth);
+    caption->setMaximumWidth(kCaptionWidth);
     setTextColour(caption, secondaryText(palette()));
-    // Under the field it explains, in the fields' column.
-    form_->addRow(QString(), caption);
+    layout->addWidget(caption, 1);
+    layout->addStretch(0);
+    this->layout()->addWidget(line);
+    captions_.append({indent, caption});
     return caption;
 }
 

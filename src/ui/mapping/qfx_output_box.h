@@ -23,6 +23,7 @@ class QComboBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
+class QSpacerItem;
 
 namespace tv::ui {
 
@@ -57,6 +58,14 @@ public:
     QLineEdit *fiIdField() const { return fiId_; }
     QLineEdit *intuBidField() const { return intuBid_; }
 
+    // The width of the labels' column: the widest label's, or what another form beside it needs
+    // so that both line up.
+    int labelWidth() const { return labelWidth_; }
+    void setLabelWidth(int width);
+    // Gives `form`'s labels and the box's one width, so that the fields of both line up, and the
+    // box's rows `form`'s spacing.
+    void alignLabelsWith(QFormLayout *form);
+
     // The words each case is listed by and what it means for the file.
     static QString label(mapping::QFXText text);
     static QString caption(mapping::QFXText text);
@@ -66,6 +75,9 @@ public:
 private:
     enum class Field { fiOrg, fiId, intuBid };
 
+    // The rows go into forms one after another, a caption between them.
+    void newForm();
+    void addRow(const QString &label, QWidget *field);
     QLineEdit *addTextRow(const QString &label, const QString &placeholder, Field which);
     QLabel *captionLabel();
     void typed(Field which);
@@ -73,7 +85,15 @@ private:
 
     FlowBridge &bridge_;
     Edit edit_;
-    QFormLayout *form_ = nullptr;
+    QFormLayout *form_ = nullptr; // the one rows go into
+    QList<QFormLayout *> forms_;
+    QList<QLabel *> labels_;
+    struct Caption {
+        QSpacerItem *indent = nullptr; // the labels' column
+        QLabel *label = nullptr;
+    };
+    QList<Caption> captions_;
+    int labelWidth_ = 0;
     QComboBox *text_ = nullptr;
     QLabel *textCaption_ = nullptr;
     QComboBox *target_ = nullptr;

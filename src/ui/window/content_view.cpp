@@ -362,14 +362,18 @@ void ContentView::exportClicked() {
         return;
     }
     // A fresh sheet for every check: the acknowledgement starts unticked each time.
-    auto closing = closingBalanceQuestion(*bridge_);
-    const bool asksClosingBalance = closing.has_value();
-    ExportConfirmationView sheet(bridge_->makeExportCheck(), std::move(closing), this);
-    const int answer = runSheet ? runSheet(sheet) : sheet.exec();
+    const std::unique_ptr<ExportConfirmationView> sheet = makeConfirmationSheet();
+    const int answer = runSheet ? runSheet(*sheet) : sheet->exec();
     if (answer != QDialog::Accepted) return;
-    if (asksClosingBalance) bridge_->setStatedClosingBalance(sheet.statedClosingBalance());
+    if (sheet->asksClosingBalance()) bridge_->setStatedClosingBalance(sheet->statedClosingBalance());
     const auto outcome = bridge_->exportConfirmed();
     emit exportFinished(static_cast<int>(outcome));
+}
+
+std::unique_ptr<ExportConfirmationView> ContentView::makeConfirmationSheet() {
+    // The question first: it forgets a balance given for another statement before the check is made.
+    auto closing = closingBalanceQuestion(*bridge_);
+    return std::make_unique<ExportConfirmationView>(bridge_->makeExportCheck(), std::move(closing), this);
 }
 
 void ContentView::showSourceMenu(const QPoint &at) {
