@@ -220,8 +220,9 @@ QLabel *QFXOutputBox::captionLabel() {
 }
 
 void QFXOutputBox::refresh() {
+    static const MappingProfile defaults;
     const auto &selected = bridge_.flow().selectedProfile();
-    const MappingProfile shown = selected ? *selected : MappingProfile{};
+    const MappingProfile &shown = selected ? *selected : defaults;
     text_->setCurrentIndex(itemOf(mapping::allQFXTexts, shown.qfxText));
     textCaption_->setText(caption(shown.qfxText));
     target_->setCurrentIndex(itemOf(mapping::allQFXTargets, shown.qfxTarget));
