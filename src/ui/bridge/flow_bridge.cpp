@@ -405,6 +405,19 @@ void FlowBridge::refuseExport(const std::string &reason) {
     deliver();
 }
 
+void FlowBridge::setStatedClosingBalance(std::optional<flow::StatedBalance> balance) {
+    statedFor_.reset();
+    if (balance && flow_->sourceURL()) statedFor_ = std::pair(*flow_->sourceURL(), flow_->selectedSheetIndex());
+    flow_->setStatedClosingBalance(statedFor_ ? std::move(balance) : std::nullopt);
+}
+
+std::optional<flow::StatedBalance> FlowBridge::statedClosingBalance() {
+    const bool sameStatement = statedFor_ && flow_->sourceURL() && statedFor_->first == *flow_->sourceURL() &&
+                               statedFor_->second == flow_->selectedSheetIndex();
+    if (!sameStatement) setStatedClosingBalance(std::nullopt);
+    return flow_->statedClosingBalance();
+}
+
 flow::ExportOutcome FlowBridge::exportConfirmed() {
     const bool large = flow_->mappedRows().size() > backgroundRowThreshold;
     const auto outcome = flow_->exportConfirmed([&](const flow::ExportWrite &write) {

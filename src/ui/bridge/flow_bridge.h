@@ -22,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 class QEventLoop;
 class QFileSystemWatcher;
@@ -59,6 +60,12 @@ public:
     void clearStoreProblem();
 
     flow::ExportCheck makeExportCheck() const { return flow_->makeExportCheck(); }
+    // The statement's closing balance as the user gave it in the confirmation sheet, for the file
+    // and sheet in use now: the export writes it as the ledger balance.
+    void setStatedClosingBalance(std::optional<flow::StatedBalance> balance);
+    // What was given for the file and sheet in use; one given for another statement is forgotten
+    // here, so that it never reaches this one's file.
+    std::optional<flow::StatedBalance> statedClosingBalance();
     // An export refused before its confirmation, told as a failed one ("Could not export file: …").
     void refuseExport(const std::string &reason);
     // After the confirmation: the save dialog, the write (cancellable), the message on failure,
@@ -110,6 +117,8 @@ private:
     QPointer<QWidget> window_;
     QFileSystemWatcher *watcher_ = nullptr;
     std::filesystem::path profileFile_;
+    // The statement the stated closing balance was given for: its file and sheet.
+    std::optional<std::pair<std::filesystem::path, std::size_t>> statedFor_;
 
     bool busy_ = false;
     std::atomic<bool> cancelled_{false};

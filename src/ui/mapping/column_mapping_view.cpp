@@ -7,6 +7,7 @@
 #include "ui/look/app_colours.h"
 #include "ui/bridge/flow_bridge.h"
 #include "ui/mapping/mapping_profile_picker.h"
+#include "ui/mapping/qfx_output_box.h"
 #include "ui/support/qt_text.h"
 #include "ui/support/wheel_guard.h"
 
@@ -206,6 +207,11 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
         const auto type = mapping::allAccountTypes[static_cast<std::size_t>(index)];
         edit([type](MappingProfile &p) { p.accountSettings.accountType = type; });
     });
+    // The file's own settings: its text, the program it is for, the institution in its sign-on.
+    qfxOutput_ = new QFXOutputBox(
+        bridge_, [this](const std::function<void(MappingProfile &)> &change) { edit(change); }, this);
+    qfxOutput_->alignLabelsWith(form);
+    stack_->addWidget(qfxOutput_);
     stack_->addWidget(divider(this));
 
     // Account identifiers.
@@ -284,6 +290,7 @@ void ColumnMappingView::refresh() {
         profileName_->setText(selected ? toQString(selected->name) : QString());
         pendingTexts_.clear();
         typingPause_.stop();
+        qfxOutput_->forgetPendingTexts();
     }
     picker_->show(flow().profiles(), id);
     deleteButton_->setEnabled(selectedIsSaved());
@@ -293,6 +300,7 @@ void ColumnMappingView::refresh() {
     renameRulesButton_->setText(tr("Rename rules\u2026 (%1)").arg(rules));
     formats_->refresh();
     refreshAccountSettings();
+    qfxOutput_->refresh();
     identifiers_->refresh();
     refreshSaving();
 }
@@ -497,6 +505,7 @@ void ColumnMappingView::edit(const std::function<void(MappingProfile &)> &change
     const auto &selected = flow().selectedProfile();
     MappingProfile profile = selected ? *selected : MappingProfile::blank();
     applyPendingTexts(profile);
+    qfxOutput_->applyPendingTexts(profile);
     if (change) change(profile);
     bridge_.setSelectedProfile(std::move(profile));
 }
@@ -520,7 +529,7 @@ void ColumnMappingView::applyPendingTexts(MappingProfile &profile) {
 }
 
 void ColumnMappingView::flushPendingEdits() {
-    if (pendingTexts_.empty()) return;
+    if (pendingTexts_.empty() && !qfxOutput_->hasPendingTexts()) return;
     if (bridge_.isBusy()) {
         // A remap is running on another thread: try again after it.
         typingPause_.restart();

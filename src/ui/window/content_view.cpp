@@ -1,6 +1,7 @@
 #include "ui/window/content_view.h"
 
 #include "mapping/account_field_checks.h"
+#include "mapping/balance_check.h"
 #include "ui/look/app_colours.h"
 #include "ui/mapping/column_mapping_view.h"
 #include "ui/mapping/field_template_editor_view.h"
@@ -53,6 +54,19 @@ QPushButton *sidebarButton(const QString &title, const QString &name, QWidget *p
 
 int layoutMargin(const QWidget *widget, QStyle::PixelMetric metric) {
     return widget->style()->pixelMetric(metric, nullptr, widget);
+}
+
+// The closing balance the confirmation asks for: only without a balance column, whose own closing
+// balance is written otherwise (and then no balance typed before may take its place).
+std::optional<ExportConfirmationView::ClosingBalanceQuestion> closingBalanceQuestion(FlowBridge &bridge) {
+    const flow::ConversionFlowViewModel &flow = bridge.flow();
+    const auto &profile = flow.selectedProfile();
+    const auto last = flow::ledgerBalanceOf(flow::StatedBalance{}, flow.mappedRows(), flow.excludedRowIDs());
+    if ((profile && mapping::BalanceColumn(*profile).isMapped()) || !last) {
+        bridge.setStatedClosingBalance(std::nullopt);
+        return std::nullopt;
+    }
+    return ExportConfirmationView::ClosingBalanceQuestion{bridge.statedClosingBalance(), last->asOf};
 }
 
 } // namespace
@@ -348,11 +362,18 @@ void ContentView::exportClicked() {
         return;
     }
     // A fresh sheet for every check: the acknowledgement starts unticked each time.
-    ExportConfirmationView sheet(bridge_->makeExportCheck(), this);
-    const int answer = runSheet ? runSheet(sheet) : sheet.exec();
+    const std::unique_ptr<ExportConfirmationView> sheet = makeConfirmationSheet();
+    const int answer = runSheet ? runSheet(*sheet) : sheet->exec();
     if (answer != QDialog::Accepted) return;
+    if (sheet->asksClosingBalance()) bridge_->setStatedClosingBalance(sheet->statedClosingBalance());
     const auto outcome = bridge_->exportConfirmed();
     emit exportFinished(static_cast<int>(outcome));
+}
+
+std::unique_ptr<ExportConfirmationView> ContentView::makeConfirmationSheet() {
+    // The question first: it forgets a balance given for another statement before the check is made.
+    auto closing = closingBalanceQuestion(*bridge_);
+    return std::make_unique<ExportConfirmationView>(bridge_->makeExportCheck(), std::move(closing), this);
 }
 
 void ContentView::showSourceMenu(const QPoint &at) {

@@ -23,6 +23,7 @@ namespace tv::ui {
 
 class ColumnMappingView;
 class Dialogs;
+class ExportConfirmationView;
 class FlowBridge;
 class MappedPreviewView;
 class MappingProfilePicker;
@@ -70,6 +71,9 @@ public:
     // The confirmation the export button shows, for tests to answer; the window's own runs it
     // modally.
     std::function<int(QWidget &sheet)> runSheet;
+    // That confirmation for the export as it stands now (asking for the closing balance when the
+    // profile has no balance column); for screenshots.
+    std::unique_ptr<ExportConfirmationView> makeConfirmationSheet();
 
 signals:
     void exportFinished(int outcome);
