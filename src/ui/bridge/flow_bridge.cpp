@@ -9,6 +9,7 @@
 #include <QFutureWatcher>
 #include <QLocale>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -206,7 +207,14 @@ bool FlowBridge::waitFor(const QString &what, Cancel cancel, const QFuture<void>
         }
         const DisabledWhileWaiting hold(window_, &progress);
         progress.show();
+        // Reachable from the keyboard: the dialog takes the focus, Cancel first, and Escape
+        // cancels as it does in any dialog.
+        progress.raise();
+        progress.activateWindow();
+        if (auto *button = progress.findChild<QPushButton *>(); button != nullptr && button->isVisible())
+            button->setFocus(Qt::ActiveWindowFocusReason);
         loop.exec();
+        if (window_ != nullptr && progress.isActiveWindow()) window_->window()->activateWindow();
     }
     waiting_ = nullptr;
     return !cancelled && !givenUp_ && work.isFinished();

@@ -1,0 +1,29 @@
+#include "ui/support/recent_files.h"
+
+#include "ui/support/window_settings.h"
+
+namespace tv::ui {
+
+namespace {
+const QString key = QStringLiteral("recentFiles");
+}
+
+QStringList recentFiles() {
+    QStringList files = WindowSettings().value(key).toStringList();
+    files.removeAll(QString());
+    if (files.size() > recentFilesKept) files.resize(recentFilesKept);
+    return files;
+}
+
+void rememberRecentFile(const std::filesystem::path &file) {
+    const QString path = QString::fromStdString(file.string());
+    QStringList files = recentFiles();
+    files.removeAll(path);
+    files.prepend(path);
+    if (files.size() > recentFilesKept) files.resize(recentFilesKept);
+    WindowSettings().setValue(key, files);
+}
+
+void clearRecentFiles() { WindowSettings().remove(key); }
+
+} // namespace tv::ui
