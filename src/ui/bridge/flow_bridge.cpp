@@ -198,10 +198,13 @@ bool FlowBridge::waitFor(const QString &what, Cancel cancel, const QFuture<void>
         progress.setAutoReset(false);
         if (cancel == Cancel::offered) {
             progress.setCancelButtonText(tr("Cancel"));
-            connect(&progress, &QProgressDialog::canceled, &loop, [&] {
+            const auto cancelWork = [&] {
                 cancelled = true;
                 loop.quit();
-            });
+            };
+            connect(&progress, &QProgressDialog::canceled, &loop, cancelWork);
+            // Escape rejects the dialog, which only hides it: that is a cancel too.
+            connect(&progress, &QDialog::rejected, &loop, cancelWork);
         } else {
             progress.setCancelButton(nullptr);
         }

@@ -350,7 +350,10 @@ void ContentView::showTab() {
         target->setStretchFactor(target->indexOf(preview_), 1);
         if (mapping) {
             const int height = std::max(tabPages_->height(), 600);
-            if (const auto sizes = sizesFromShares(rememberedLayout().mappingShares, height);
+            // The stack's height: a page not shown yet has not been laid out.
+            const int shown = tabPages_->height() - 2 * mappingSplit_->handleWidth();
+            if (const auto sizes = sizesFromShares(rememberedLayout().mappingShares,
+                                                   shown >= 3 * smallestPane ? shown : height);
                 sizes && sizes->size() == 3) {
                 mappingSplit_->setSizes(*sizes);
             } else {
