@@ -265,6 +265,11 @@ TEST_F(WindowHabitsTest, OpenRecent_KeepsTenAndAsksAboutUnsavedEdits) {
     ASSERT_EQ(kept.size(), 10);
     EXPECT_TRUE(kept.front().endsWith("file11.csv"));
     EXPECT_TRUE(kept.back().endsWith("file2.csv"));
+    // The same file by another name is one entry, moved to the top.
+    rememberRecentFile(work.path() / "sub" / ".." / "file5.csv");
+    EXPECT_EQ(recentFiles().size(), 10);
+    EXPECT_EQ(recentFiles().front().toStdString(), (work.path() / "file5.csv").string());
+    EXPECT_EQ(recentFiles().count(recentFiles().front()), 1);
 
     clearRecentFiles();
     ASSERT_TRUE(store::ProfileStore(support.path()).save({checkingProfile()}).has_value());

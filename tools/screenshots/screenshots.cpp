@@ -11,9 +11,15 @@
 #include "ui/convert/export_confirmation_view.h"
 #include "ui/bridge/flow_bridge.h"
 #include "ui/window/main_window.h"
+#include "ui/window/recent_files_menu.h"
+#include "ui/support/recent_files.h"
+#include "ui/convert/mapped_preview_view.h"
 #include "app/updater.h"
 
 #include <QApplication>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTableView>
 #include <QCheckBox>
 #include <QImage>
 #include <QPainter>
@@ -74,6 +80,33 @@ QImage grab(QWidget &widget) {
     return widget.grab().toImage();
 }
 
+// The window with File > Open Recent open over it, as a user sees it.
+QImage withRecentMenu(ui::MainWindow &window) {
+    auto *menu = window.menuBar()->findChild<ui::RecentFilesMenu *>(QStringLiteral("openRecentMenu"));
+    QMenu *file = window.menuBar()->actions().value(0) ? window.menuBar()->actions().value(0)->menu() : nullptr;
+    if (menu == nullptr || file == nullptr) return grab(window);
+    file->popup(window.mapToGlobal(window.menuBar()->actionGeometry(window.menuBar()->actions().value(0)).bottomLeft()));
+    settle();
+    menu->popup(file->mapToGlobal(file->actionGeometry(menu->menuAction()).topRight()));
+    settle();
+    QImage picture = grab(window);
+    QPainter painter(&picture);
+    painter.drawImage(window.mapFromGlobal(file->pos()), file->grab().toImage());
+    painter.drawImage(window.mapFromGlobal(menu->pos()), menu->grab().toImage());
+    painter.end();
+    menu->hide();
+    file->hide();
+    return picture;
+}
+
+// Three kinds of entry for Open Recent: files there and one gone.
+void seedRecentFiles(const fs::path &root, const fs::path &file, const fs::path &clean) {
+    ui::clearRecentFiles();
+    ui::rememberRecentFile(root / "statement-march.csv");
+    ui::rememberRecentFile(clean);
+    ui::rememberRecentFile(file);
+}
+
 struct Shell {
     explicit Shell(const fs::path &support)
         : shell(support, std::make_unique<NoDialogs>(), std::make_unique<NoUpdates>()) {
@@ -98,6 +131,10 @@ int main(int argc, char **argv) {
         return 2;
     }
     output = argv[1];
+    // What the windows remember goes to the run's own folder, not the user's.
+    std::random_device seed;
+    const fs::path settings = fs::temp_directory_path() / ("colvaro-shot-settings-" + std::to_string(seed()));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(settings.string()));
     const fs::path fixtures = argv[2];
     fs::create_directories(output);
     std::random_device random;
@@ -127,7 +164,11 @@ int main(int argc, char **argv) {
         window.content().openFile(root / "statement-missing.xlsx");
         save(grab(window), "error.png");
         window.content().openFile(file);
+        // One row excluded, so that both states of the Exclude box show.
+        window.content().bridge().setRowExcluded(0, true);
         save(grab(window), "file-open.png");
+        seedRecentFiles(root, file, clean);
+        save(withRecentMenu(window), "open-recent.png");
 
         // The confirmation for each verdict, from the clean file.
         window.content().openFile(clean);
@@ -220,14 +261,22 @@ int main(int argc, char **argv) {
         dark.setColor(QPalette::PlaceholderText, QColor(150, 150, 155));
         dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
         dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
+        dark.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 120, 120));
+        // Disabled menu entries are etched in the light colour: none on a dark window.
+        dark.setColor(QPalette::Disabled, QPalette::Light, QColor(45, 45, 48));
         QApplication::setPalette(dark);
         Shell shell(support);
         ui::MainWindow &window = shell.window();
         window.content().openFile(file);
+        window.content().bridge().setRowExcluded(0, true);
         save(grab(window), "file-open-dark.png");
+        save(withRecentMenu(window), "open-recent-dark.png");
+        window.content().openFile(root / "statement-missing.xlsx");
+        save(grab(window), "error-dark.png");
         window.close();
     }
     std::error_code ignored;
     fs::remove_all(root, ignored);
+    fs::remove_all(settings, ignored);
     return 0;
 }

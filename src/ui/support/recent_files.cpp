@@ -16,7 +16,11 @@ QStringList recentFiles() {
 }
 
 void rememberRecentFile(const std::filesystem::path &file) {
-    const QString path = QString::fromStdString(file.string());
+    // One entry per file, however it was named when opened.
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+    if (ec) absolute = file;
+    const QString path = QString::fromStdString(absolute.lexically_normal().string());
     QStringList files = recentFiles();
     files.removeAll(path);
     files.prepend(path);
