@@ -394,8 +394,16 @@ void ContentView::orderTabStops() {
         next(picker_->comboBox());
         next(editMapping_);
     }
+    // The grid, then whatever the preview holds, in the order it was built (top to bottom).
     next(grid_->table());
-    next(preview_->table());
+    std::vector<QWidget *> added;
+    for (QWidget *widget : preview_->findChildren<QWidget *>()) {
+        if (widget->isWindow() || !(widget->focusPolicy() & Qt::TabFocus)) continue;
+        if (std::any_of(added.begin(), added.end(), [widget](QWidget *outer) { return outer->isAncestorOf(widget); }))
+            continue;
+        next(widget);
+        added.push_back(widget);
+    }
 }
 
 void ContentView::fitGrid() {
