@@ -64,6 +64,9 @@ struct FlowSession {
     XdgDesktop desktop;
     std::optional<std::filesystem::path> supportFolder;
     std::unique_ptr<flow::ConversionFlowViewModel> flow;
+    // The open switched to another profile whose identifiers the file holds, and the profile the
+    // command named was chosen again: the flow's notice speaks of a switch that did not hold.
+    bool profileSwitchTakenBack = false;
 };
 
 // Throws CommandError (exit 1) naming the profile file when the saved profiles cannot be read:
@@ -86,6 +89,7 @@ struct OpenOptions {
     std::string sheet; // a workbook sheet's name or its number from 1
     bool noHeader = false;
     std::string encoding; // the profile's text encoding for this run
+    std::string qfxText;  // the profile's QFX text form for this run
 
     void addTo(CLI::App &command);
 };
@@ -125,6 +129,8 @@ std::string forTerminal(std::string_view message);
 // window points to its Mapping tab, the `profiles set` that does the same.
 std::string verdictText(const flow::ExportCheck &check);
 std::string hintText(const flow::ConversionFlowViewModel::Hint &hint);
+// A line of the export check about the file (ExportCheck::fileNotes) as the command line says it.
+std::string fileNoteText(const qfx::FileNote &note);
 
 // "3,7-9" -> {3, 7, 8, 9}. Nothing on malformed text (including 0 and reversed ranges).
 std::optional<std::set<std::size_t>> parseRowList(std::string_view list);

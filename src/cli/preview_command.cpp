@@ -26,6 +26,7 @@ const char *dispositionCode(const mapping::RowDiagnostics::RowStatus::Dispositio
     using Status = mapping::RowDiagnostics::RowStatus;
     if (std::holds_alternative<Status::Included>(disposition)) return "included";
     if (std::holds_alternative<Status::ExcludedByUser>(disposition)) return "excludedByUser";
+    if (std::holds_alternative<Status::LeftOutByRule>(disposition)) return "leftOutByRule";
     return "error";
 }
 
@@ -43,7 +44,8 @@ std::string noProfileNote(const flow::ConversionFlowViewModel &flow) {
     return note;
 }
 
-void writePreview(const flow::ConversionFlowViewModel &flow, Output &out) {
+void writePreview(const FlowSession &session, Output &out) {
+    const flow::ConversionFlowViewModel &flow = *session.flow;
     const auto *grid = flow.currentGrid();
     out.raw("{\"sheet\":");
     if (grid != nullptr)
@@ -60,7 +62,11 @@ void writePreview(const flow::ConversionFlowViewModel &flow, Output &out) {
         out.jsonString(flow.selectedProfile()->name);
     else
         out.raw("null");
-    out.raw(",\"profileNotice\":").jsonOptionalString(flow.profileNotice());
+    out.raw(",\"profileNotice\":");
+    if (flow.profileNotice() && !session.profileSwitchTakenBack)
+        out.jsonString(*flow.profileNotice());
+    else
+        out.raw("null");
     out.raw(",\"rows\":[\n");
 
     const auto &statuses = flow.rowStatuses();
@@ -92,6 +98,9 @@ void writePreview(const flow::ConversionFlowViewModel &flow, Output &out) {
             out.raw(",\"payee\":").jsonString(t->payee);
             out.raw(",\"memo\":").jsonString(t->memo);
             out.raw(",\"error\":null}");
+        } else if (const auto *leftOut = row.leftOut()) {
+            out.raw(",\"date\":null,\"amount\":null,\"payee\":null,\"memo\":null,\"error\":null,\"rule\":");
+            out.jsonString(leftOut->ruleName).raw("}");
         } else {
             out.raw(",\"date\":null,\"amount\":null,\"payee\":null,\"memo\":null,\"error\":");
             out.jsonString(row.error()->message).raw("}");
@@ -105,6 +114,7 @@ void writePreview(const flow::ConversionFlowViewModel &flow, Output &out) {
     out.raw(",\"excluded\":").number(summary.excluded);
     out.raw(",\"errors\":").number(summary.errors);
     out.raw(",\"duplicates\":").number(summary.duplicates);
+    if (summary.leftOut > 0) out.raw(",\"leftOut\":").number(summary.leftOut);
     out.raw("},\"summaryLine\":").jsonString(flow::previewSummaryLine(summary));
     // Only when there is something to point out: the hints under the window's summary.
     if (const auto hints = flow.hints(); !hints.empty()) {
@@ -146,7 +156,10 @@ void addPreviewCommand(CLI::App &app, Runner &run) {
         "window's preview), and hints ({code, message, row?}) when something should be pointed out: "
         "a clean-up or rule pattern that took too long on some cells (patternTooSlow; those cells "
         "were left as they were), dates written both day and month first (datesDisagree), rows "
-        "that do not add up to their balance (balanceDisagrees). With a balance column, balance "
+        "that do not add up to their balance (balanceDisagrees), rows holding characters "
+        "Windows-1252 cannot hold while the profile's qfxText is windows1252 (the file cannot be "
+        "written then) or latin (they will be spelled in Latin letters) (textNotInEncoding, with "
+        "the first such row). With a balance column, balance "
         "holds the closing balance (closing, asOf: the latest-dated exported row with a balance) "
         "and how many rows were compared with the balance before them and did not add up "
         "(rowsCompared, rowsNotAddingUp). When amounts could not be read, "
@@ -169,7 +182,7 @@ void addPreviewCommand(CLI::App &app, Runner &run) {
             FlowSession &session = processSession();
             openWithOptions(session, *options);
             Output out;
-            writePreview(*session.flow, out);
+            writePreview(session, out);
             out.finish();
             if (!session.flow->selectedProfile())
                 std::fprintf(stderr, "%s\n", forTerminal(noProfileNote(*session.flow)).c_str());

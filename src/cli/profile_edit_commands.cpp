@@ -52,7 +52,7 @@ int newProfile(const NewOptions &options) {
     }
     applyAll(profile, assignments, options.from, Spelling::option);
     printWarnings("profile " + inQuotes(profile.name), valueWarnings(profile));
-    editor.save(profile);
+    editor.save(profile, options.from.headerRow);
     printStoredJson(profile);
     std::cerr << "Added profile " << inQuotes(profile.name) << " to " << shown(editor.file().string()) << '\n';
     reportTrial(profile, options.from);
@@ -73,7 +73,7 @@ int setProfile(const SetOptions &options) {
     applyAll(profile, assignments, options.from, Spelling::assignment);
     editor.checkNameFree(profile);
     printWarnings("profile " + inQuotes(profile.name), valueWarnings(profile));
-    editor.save(profile);
+    editor.save(profile, options.from.headerRow);
     printStoredJson(profile);
     std::cerr << "Updated profile " << inQuotes(profile.name) << '\n';
     reportTrial(profile, options.from);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "import/sheet_grid.h"
+#include "mapping/mapping_profile.h"
+#include "store/app_state.h"
 
 #include <cstddef>
 
@@ -11,5 +13,9 @@ namespace tv::flow {
 // which at least 60% are label-like (not a number once commas are removed, at most 40
 // characters, at least one letter); 0 when none qualifies.
 std::size_t detectHeaderRow(import::RowRange rows);
+
+// The header row a sheet opens with: the row remembered for the profile when the sheet has that
+// many rows, else the detected one.
+std::size_t initialHeaderRow(import::RowRange rows, const store::AppState &state, const mapping::MappingProfile *profile);
 
 } // namespace tv::flow

@@ -219,11 +219,13 @@ TEST_F(CliTest, SavedProfilesAreSelectedAsInTheWindow) {
     EXPECT_EQ(preview["profile"], "Everyday Checking");
     EXPECT_EQ(preview["profileNotice"], "Profile set to “Everyday Checking”: this file contains …6789.");
 
-    // A named profile (letter case ignored) wins over the automatic choice; the notice stays.
+    // A named profile (letter case ignored) wins over the automatic choice, and no notice names
+    // a switch to another profile that did not hold.
     r = run({"preview", fixture("checking_statement.csv"), "--profile", "holiday SAVINGS"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     preview = json::parse(r.out);
     EXPECT_EQ(preview["profile"], "Holiday Savings");
+    EXPECT_EQ(preview["profileNotice"], nullptr);
     EXPECT_EQ(preview["rows"][0]["memo"], "ACME PAYROLL"); // no memo column: the payee
 
     r = run({"preview", fixture("checking_statement.csv"), "--profile", "Nobody"});

@@ -52,7 +52,8 @@ public:
     void setSelectedProfile(std::optional<mapping::MappingProfile> profile);
     void discardProfileChanges();
     void saveProfile(const mapping::MappingProfile &profile);
-    void saveRenameRules(const std::vector<mapping::RenameRule> &rules);
+    // The rename rules sheet's edit (see ConversionFlowViewModel::editRenameRules).
+    bool editRenameRules(const std::vector<mapping::RenameRule> &rules);
     void deleteProfile(const mapping::MappingProfile &profile);
     void setRowExcluded(std::size_t row, bool excluded);
     void clearStoreProblem();
@@ -62,7 +63,7 @@ public:
     void refuseExport(const std::string &reason);
     // After the confirmation: the save dialog, the write (cancellable), the message on failure,
     // opening the file when asked.
-    flow::ConversionFlowViewModel::ExportOutcome exportConfirmed();
+    flow::ExportOutcome exportConfirmed();
 
     // Below this many data rows everything runs on the GUI thread: handing the work to another
     // thread and waiting for it would cost more than the work.
@@ -106,7 +107,6 @@ private:
     std::unique_ptr<Questions> questions_;
     std::unique_ptr<flow::ConversionFlowViewModel> flow_;
     Dialogs &dialogs_;
-    flow::DesktopServices *desktop_;
     QPointer<QWidget> window_;
     QFileSystemWatcher *watcher_ = nullptr;
     std::filesystem::path profileFile_;
