@@ -12,6 +12,8 @@
 #include "ui/bridge/flow_bridge.h"
 #include "ui/window/main_window.h"
 #include "ui/window/recent_files_menu.h"
+#include "ui/window/file_drop.h"
+#include "ui/support/qt_dialogs.h"
 #include "ui/support/recent_files.h"
 #include "ui/convert/mapped_preview_view.h"
 #include "ui/mapping/formats_group.h"
@@ -20,6 +22,9 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
 #include <QSettings>
 #include <QTableView>
 #include <QCheckBox>
@@ -102,6 +107,20 @@ QImage withRecentMenu(ui::MainWindow &window) {
     menu->hide();
     file->hide();
     return picture;
+}
+
+// What a window says to a picture dropped on it.
+QImage refusedDrop(ui::MainWindow &window, const fs::path &picture) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(picture.string()))});
+    const auto verdict = ui::judgeDrop(&data);
+    const auto *refused = std::get_if<ui::RefusedDrop>(&verdict);
+    if (refused == nullptr) return {};
+    auto box = ui::makeProblemMessage(&window, refused->text, refused->detail);
+    box->show();
+    QImage shot = grab(*box);
+    box->hide();
+    return shot;
 }
 
 // Three kinds of entry for Open Recent: files there and one gone.
@@ -273,6 +292,7 @@ int main(int argc, char **argv) {
         save(grab(window), "file-open.png");
         seedRecentFiles(root, file, clean);
         save(withRecentMenu(window), "open-recent.png");
+        save(refusedDrop(window, root / "IMG_2041.png"), "drop-refused.png");
 
         // The confirmation for each verdict, from the clean file.
         window.content().openFile(clean);
@@ -378,6 +398,7 @@ int main(int argc, char **argv) {
         window.content().bridge().setRowExcluded(0, true);
         save(grab(window), "file-open-dark.png");
         save(withRecentMenu(window), "open-recent-dark.png");
+        save(refusedDrop(window, root / "IMG_2041.png"), "drop-refused-dark.png");
         window.content().openFile(root / "statement-missing.xlsx");
         save(grab(window), "error-dark.png");
         window.close();
