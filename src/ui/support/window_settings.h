@@ -1,6 +1,6 @@
 // What the windows remember between runs and share with each other: the recent files, the size
 // and place of a window, where its splitters were left. An INI file in the user's XDG config
-// folder (Colvaro/Colvaro.conf); every window reads it when it needs a value, so a change one
+// folder (Colvaro/Colvaro.ini); every window reads it when it needs a value, so a change one
 // window makes is what the next one finds.
 #pragma once
 
