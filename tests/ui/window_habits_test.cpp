@@ -353,15 +353,15 @@ TEST(GridPaneHeight, RowsHeightWithinTheSmallestPaneAndTheShare) {
 }
 
 // A drag of a splitter's handle, as a user's mouse does it.
-void dragHandle(QSplitter *split, int index, int dy) {
+void dragHandle(QSplitter *split, int index, QPoint by) {
     QSplitterHandle *handle = split->handle(index);
     ASSERT_NE(nullptr, handle);
     const QPoint middle = handle->rect().center();
     QTest::mousePress(handle, Qt::LeftButton, {}, middle);
-    QMouseEvent move(QEvent::MouseMove, QPointF(middle + QPoint(0, dy)),
-                     QPointF(handle->mapToGlobal(middle + QPoint(0, dy))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(middle + by), QPointF(handle->mapToGlobal(middle + by)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(handle, &move);
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, middle + QPoint(0, dy));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, middle + by);
 }
 
 TEST_F(WindowHabitsTest, GeometryAndSplitters_AreRememberedForTheNextWindow) {
@@ -372,7 +372,7 @@ TEST_F(WindowHabitsTest, GeometryAndSplitters_AreRememberedForTheNextWindow) {
     QCoreApplication::processEvents();
     QSplitter *split = content.convertSplit();
     const int total = split->sizes().value(0) + split->sizes().value(1);
-    dragHandle(split, 1, -60);
+    dragHandle(split, 1, QPoint(0, -60));
     const int dragged = split->sizes().value(0);
     ASSERT_LT(dragged, total / 2 - 30) << "the drag moved the handle";
     const double share = double(dragged) / total;
@@ -381,14 +381,21 @@ TEST_F(WindowHabitsTest, GeometryAndSplitters_AreRememberedForTheNextWindow) {
     QCoreApplication::processEvents();
     QSplitter *mapping = content.mappingSplit();
     ASSERT_EQ(mapping->count(), 3);
-    dragHandle(mapping, 1, -80);
+    dragHandle(mapping, 1, QPoint(0, -80));
     const QList<int> mappingSizes = mapping->sizes();
     ASSERT_TRUE(content.requestTab(ContentView::DetailTab::convert));
+    auto *sidebarSplit = qobject_cast<QSplitter *>(content.openButton()->parentWidget()->parentWidget());
+    ASSERT_NE(nullptr, sidebarSplit);
+    dragHandle(sidebarSplit, 1, QPoint(70, 0));
+    const int sidebarWidth = sidebarSplit->sizes().value(0);
+    ASSERT_GT(sidebarWidth, 260);
     first.close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     MainWindow &second = makeWindow();
     EXPECT_EQ(second.size(), QSize(1000, 640));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(second.content().openButton()->parentWidget()->width(), sidebarWidth);
     second.content().openFile(work.path() / "many.csv");
     QCoreApplication::processEvents();
     QSplitter *again = second.content().convertSplit();
