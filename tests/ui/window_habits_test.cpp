@@ -324,6 +324,15 @@ TEST_F(WindowHabitsTest, Grid_TakesTheHeightItsRowsNeedUpToHalfTheSplit) {
     QCoreApplication::processEvents();
     EXPECT_EQ(split->sizes().value(0), int(taller * defaultGridShare));
 
+    // A long file keeps half through a resize, not the half of the height before it.
+    window.resize(window.width(), window.height() + 100);
+    QCoreApplication::processEvents();
+    const int tallest = split->sizes().value(0) + split->sizes().value(1);
+    ASSERT_GT(tallest, taller);
+    EXPECT_NEAR(split->sizes().value(0), tallest * defaultGridShare, 1.0);
+    window.resize(window.width(), window.height() - 100);
+    QCoreApplication::processEvents();
+
     // Back from the Mapping tab, the rule holds again.
     ASSERT_TRUE(content.requestTab(ContentView::DetailTab::mapping));
     ASSERT_TRUE(content.requestTab(ContentView::DetailTab::convert));

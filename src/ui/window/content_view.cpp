@@ -20,6 +20,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QResizeEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -406,17 +407,19 @@ void ContentView::orderTabStops() {
     }
 }
 
-void ContentView::fitGrid() {
+void ContentView::fitGrid(std::optional<int> splitHeight) {
     if (selectedTab_ != DetailTab::convert || bridge_->isBusy() || convertSplit_->count() != 2) return;
     const QList<int> sizes = convertSplit_->sizes();
-    const int total = sizes.value(0) + sizes.value(1);
+    const int total = splitHeight ? *splitHeight - convertSplit_->handleWidth() : sizes.value(0) + sizes.value(1);
     if (total <= 0) return;
     const int grid = gridPaneHeight(grid_->rowsHeight(), total, gridShare_);
     if (grid != sizes.value(0)) convertSplit_->setSizes({grid, total - grid});
 }
 
 bool ContentView::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == convertSplit_ && event->type() == QEvent::Resize) fitGrid();
+    // Before the splitter's own handling, which hands the change in height to the preview.
+    if (watched == convertSplit_ && event->type() == QEvent::Resize)
+        fitGrid(static_cast<QResizeEvent *>(event)->size().height());
     return QWidget::eventFilter(watched, event);
 }
 

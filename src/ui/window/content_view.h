@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -90,8 +91,9 @@ private:
     QWidget *makeSourceBar(QWidget *parent);
     QWidget *makeFileView();
     void orderTabStops();
-    // The Convert tab's grid as high as its rows need, up to its share of the split.
-    void fitGrid();
+    // The Convert tab's grid as high as its rows need, up to its share of the split (of this
+    // height when given, during a resize).
+    void fitGrid(std::optional<int> splitHeight = std::nullopt);
     void flowChanged(const flow::FieldSet &fields);
     void suspend(bool suspended);
     void showDetail();
