@@ -83,6 +83,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/colvaro" --version | grep -qx 'Co
   fail "colvaro --version"
 "$prefix/bin/colvaro-cli" --version | grep -qx 'colvaro-cli [0-9.]*' || fail "colvaro-cli --version"
 export XDG_DATA_HOME="$work/data"
+export XDG_CONFIG_HOME="$work/config" # the window settings (recent files, geometry)
 "$prefix/bin/colvaro-cli" grid "$fixture" | grep -q '"sheets"' || fail "colvaro-cli grid"
 
 # The completion completes subcommands and options from the installed program.

@@ -11,11 +11,22 @@
 #include "ui/convert/export_confirmation_view.h"
 #include "ui/bridge/flow_bridge.h"
 #include "ui/window/main_window.h"
+#include "ui/window/recent_files_menu.h"
+#include "ui/window/file_drop.h"
+#include "ui/support/qt_dialogs.h"
+#include "ui/support/recent_files.h"
+#include "ui/convert/mapped_preview_view.h"
 #include "ui/mapping/formats_group.h"
 #include "ui/rules/rename_rules_sheet.h"
 #include "app/updater.h"
 
 #include <QApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
+#include <QSettings>
+#include <QTableView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -128,6 +139,47 @@ void qfxFilePictures(ui::MainWindow &window, const mapping::MappingProfile &prof
         if (auto *field = sheet->findChild<QLineEdit *>(QStringLiteral("closingBalanceField")))
             field->setText(QString::fromUtf8(balance));
     save(grab(*sheet), confirmName);
+}
+
+// The window with File > Open Recent open over it, as a user sees it.
+QImage withRecentMenu(ui::MainWindow &window) {
+    auto *menu = window.menuBar()->findChild<ui::RecentFilesMenu *>(QStringLiteral("openRecentMenu"));
+    QMenu *file = window.menuBar()->actions().value(0) ? window.menuBar()->actions().value(0)->menu() : nullptr;
+    if (menu == nullptr || file == nullptr) return grab(window);
+    file->popup(window.mapToGlobal(window.menuBar()->actionGeometry(window.menuBar()->actions().value(0)).bottomLeft()));
+    settle();
+    menu->popup(file->mapToGlobal(file->actionGeometry(menu->menuAction()).topRight()));
+    settle();
+    QImage picture = grab(window);
+    QPainter painter(&picture);
+    painter.drawImage(window.mapFromGlobal(file->pos()), file->grab().toImage());
+    painter.drawImage(window.mapFromGlobal(menu->pos()), menu->grab().toImage());
+    painter.end();
+    menu->hide();
+    file->hide();
+    return picture;
+}
+
+// What a window says to a picture dropped on it.
+QImage refusedDrop(ui::MainWindow &window, const fs::path &picture) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(picture.string()))});
+    const auto verdict = ui::judgeDrop(&data);
+    const auto *refused = std::get_if<ui::RefusedDrop>(&verdict);
+    if (refused == nullptr) return {};
+    auto box = ui::makeProblemMessage(&window, refused->text, refused->detail);
+    box->show();
+    QImage shot = grab(*box);
+    box->hide();
+    return shot;
+}
+
+// Three kinds of entry for Open Recent: files there and one gone.
+void seedRecentFiles(const fs::path &root, const fs::path &file, const fs::path &clean) {
+    ui::clearRecentFiles();
+    ui::rememberRecentFile(root / "statement-march.csv");
+    ui::rememberRecentFile(clean);
+    ui::rememberRecentFile(file);
 }
 
 struct Shell {
@@ -246,6 +298,10 @@ int main(int argc, char **argv) {
         return 2;
     }
     output = argv[1];
+    // What the windows remember goes to the run's own folder, not the user's.
+    std::random_device seed;
+    const fs::path settings = fs::temp_directory_path() / ("colvaro-shot-settings-" + std::to_string(seed()));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(settings.string()));
     const fs::path fixtures = argv[2];
     fs::create_directories(output);
     std::random_device random;
@@ -275,7 +331,12 @@ int main(int argc, char **argv) {
         window.content().openFile(root / "statement-missing.xlsx");
         save(grab(window), "error.png");
         window.content().openFile(file);
+        // One row excluded, so that both states of the Exclude box show.
+        window.content().bridge().setRowExcluded(0, true);
         save(grab(window), "file-open.png");
+        seedRecentFiles(root, file, clean);
+        save(withRecentMenu(window), "open-recent.png");
+        save(refusedDrop(window, root / "IMG_2041.png"), "drop-refused.png");
 
         // The confirmation for each verdict, from the clean file.
         window.content().openFile(clean);
@@ -390,18 +451,27 @@ int main(int argc, char **argv) {
         dark.setColor(QPalette::PlaceholderText, QColor(150, 150, 155));
         dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
         dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
+        dark.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 120, 120));
+        // Disabled menu entries are etched in the light colour: none on a dark window.
+        dark.setColor(QPalette::Disabled, QPalette::Light, QColor(45, 45, 48));
         QApplication::setPalette(dark);
         Shell shell(support);
         ui::MainWindow &window = shell.window();
         window.content().openFile(file);
+        window.content().bridge().setRowExcluded(0, true);
         save(grab(window), "file-open-dark.png");
         qfxFilePictures(window, refused, cyrillic, nullptr, "confirm-file-notes-dark.png");
         qfxFilePictures(window, latin, cyrillic, "mapping-qfx-file-dark.png", "confirm-closing-balance-dark.png",
                         "248310.55");
+        save(withRecentMenu(window), "open-recent-dark.png");
+        save(refusedDrop(window, root / "IMG_2041.png"), "drop-refused-dark.png");
+        window.content().openFile(root / "statement-missing.xlsx");
+        save(grab(window), "error-dark.png");
         window.close();
         bankHabitsPictures(habits, root, fixtures, "-dark");
     }
     std::error_code ignored;
     fs::remove_all(root, ignored);
+    fs::remove_all(settings, ignored);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QFutureWatcher>
 #include <QLocale>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -198,16 +199,26 @@ bool FlowBridge::waitFor(const QString &what, Cancel cancel, const QFuture<void>
         progress.setAutoReset(false);
         if (cancel == Cancel::offered) {
             progress.setCancelButtonText(tr("Cancel"));
-            connect(&progress, &QProgressDialog::canceled, &loop, [&] {
+            const auto cancelWork = [&] {
                 cancelled = true;
                 loop.quit();
-            });
+            };
+            connect(&progress, &QProgressDialog::canceled, &loop, cancelWork);
+            // Escape rejects the dialog, which only hides it: that is a cancel too.
+            connect(&progress, &QDialog::rejected, &loop, cancelWork);
         } else {
             progress.setCancelButton(nullptr);
         }
         const DisabledWhileWaiting hold(window_, &progress);
         progress.show();
+        // Reachable from the keyboard: the dialog takes the focus, Cancel first, and Escape
+        // cancels as it does in any dialog.
+        progress.raise();
+        progress.activateWindow();
+        if (auto *button = progress.findChild<QPushButton *>(); button != nullptr && button->isVisible())
+            button->setFocus(Qt::ActiveWindowFocusReason);
         loop.exec();
+        if (window_ != nullptr && progress.isActiveWindow()) window_->window()->activateWindow();
     }
     waiting_ = nullptr;
     return !cancelled && !givenUp_ && work.isFinished();

@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <array>
+
 class QLabel;
 class QTableView;
 
@@ -38,11 +40,13 @@ protected:
 
 private:
     void applyRowHeight();
+    void fitColumns();
 
     MappedPreviewModel *model_;
     QLabel *summary_;
     QLabel *hintLabel_;
     QTableView *table_;
+    std::array<int, 6> minimumWidths_{}; // per column of the model
 };
 
 } // namespace tv::ui

@@ -23,6 +23,14 @@ using Status = mapping::RowDiagnostics::RowStatus;
 // Day numbers count from 1970-01-01, which is Julian day 2440588.
 QDate dateOf(mapping::Day day) { return QDate::fromJulianDay(2440588 + qint64(day.time_since_epoch().count())); }
 
+// The user's short date; without a locale of the user's (C, the default when none is set) the
+// short form would give a two-digit year beside the grid's four-digit ones, so it is month/day/year
+// written out.
+QString previewDateText(const QDate &date, const QLocale &locale) {
+    if (locale.language() == QLocale::C) return date.toString(QStringLiteral("M/d/yyyy"));
+    return locale.toString(date, QLocale::ShortFormat);
+}
+
 QString amountText(const base::Decimal &amount) {
     char buffer[48];
     if (const std::size_t length = amount.tryWritePlain(buffer, sizeof buffer); length > 0)
@@ -106,7 +114,7 @@ QVariant MappedPreviewModel::data(const QModelIndex &index, int role) const {
         switch (column) {
         case dateColumn:
             if (transaction == nullptr) return tr("Row %1").arg(flow::previewRowNumber(*row));
-            return QLocale().toString(dateOf(transaction->date), QLocale::ShortFormat);
+            return previewDateText(dateOf(transaction->date), QLocale());
         case payeeColumn:
             if (transaction != nullptr) return toQString(transaction->payee);
             if (const auto *error = row->error()) return toQString(error->message);

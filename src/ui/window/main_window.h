@@ -35,8 +35,12 @@ signals:
     void openSupportPageRequested();
     void aboutRequested();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void buildMenus();
+    void restoreLayout();
 
     ContentView *content_;
     bool closingWithoutAsking_ = false;
