@@ -1,5 +1,6 @@
 #include "ui/bridge/flow_bridge.h"
 
+#include "ui/bridge/profile_undo.h"
 #include "ui/support/dialogs.h"
 
 #include <QApplication>
@@ -131,6 +132,11 @@ FlowBridge::FlowBridge(const std::filesystem::path &supportFolder, Dialogs &dial
         std::lock_guard lock(pendingLock_);
         pending_ |= fields;
     });
+    undo_ = new ProfileUndo(
+        *flow_, [this](std::optional<mapping::MappingProfile> profile, bool replayed) { applyProfile(std::move(profile), replayed); },
+        this);
+    // First of the listeners: the stack is set before any screen reads it.
+    connect(this, &FlowBridge::changed, undo_, &ProfileUndo::flowChanged);
     watchProfileFile();
 }
 
@@ -360,8 +366,25 @@ bool FlowBridge::selectProfile(std::optional<base::Uuid> id) {
 }
 
 void FlowBridge::setSelectedProfile(std::optional<mapping::MappingProfile> profile) {
+    if (busy_) return;
+    undo_->record(std::move(profile));
+}
+
+void FlowBridge::applyProfile(std::optional<mapping::MappingProfile> profile, bool replayed) {
+    const auto &before = flow_->selectedProfile();
+    const bool rulesChanged = replayed && profile && before && before->id == profile->id &&
+                              before->renameRules != profile->renameRules;
     run(tr("Mapping the rows\u2026"), largeData() && profile != flow_->selectedProfile(),
         Cancel::notOffered, [&] { flow_->setSelectedProfile(std::move(profile)); });
+    if (rulesChanged && flow_->selectedProfile()) saveRenameRules(flow_->selectedProfile()->renameRules);
+}
+
+void FlowBridge::undoProfileEdit() {
+    if (!busy_) undo_->undo();
+}
+
+void FlowBridge::redoProfileEdit() {
+    if (!busy_) undo_->redo();
 }
 
 void FlowBridge::discardProfileChanges() {

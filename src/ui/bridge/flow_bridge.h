@@ -30,6 +30,7 @@ class QWidget;
 namespace tv::ui {
 
 class Dialogs;
+class ProfileUndo;
 
 class FlowBridge : public QObject {
     Q_OBJECT
@@ -49,7 +50,12 @@ public:
     void setHeaderRowIndex(std::size_t index);
     void selectSheet(std::size_t index);
     bool selectProfile(std::optional<base::Uuid> id);
+    // Every edit of the working copy comes here, and is kept as a step of the window's undo stack.
     void setSelectedProfile(std::optional<mapping::MappingProfile> profile);
+    ProfileUndo &profileUndo() const { return *undo_; }
+    // Edit > Undo and Redo of the working copy; nothing while busy.
+    void undoProfileEdit();
+    void redoProfileEdit();
     void discardProfileChanges();
     void saveProfile(const mapping::MappingProfile &profile);
     void saveRenameRules(const std::vector<mapping::RenameRule> &rules);
@@ -101,10 +107,14 @@ private:
     void deliver();
     void tellFailure(const std::exception_ptr &failure, const QString &title);
     void watchProfileFile();
+    // An undo step put in place: the working copy, and the rename rules of a saved profile stored
+    // at once, as their edits are.
+    void applyProfile(std::optional<mapping::MappingProfile> profile, bool replayed);
     void followProfileFile();
 
     std::unique_ptr<Questions> questions_;
     std::unique_ptr<flow::ConversionFlowViewModel> flow_;
+    ProfileUndo *undo_ = nullptr;
     Dialogs &dialogs_;
     flow::DesktopServices *desktop_;
     QPointer<QWidget> window_;

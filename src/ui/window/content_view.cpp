@@ -19,7 +19,9 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -327,6 +329,27 @@ bool ContentView::requestTab(DetailTab tab) {
     selectedTab_ = tab;
     showTab();
     return true;
+}
+
+void ContentView::endTyping() {
+    // A field being typed in hands its text over when it loses focus.
+    if (auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget()); field != nullptr && isAncestorOf(field)) {
+        field->clearFocus();
+        field->setFocus();
+    }
+    if (mappingView_ != nullptr) mappingView_->flushPendingEdits();
+}
+
+void ContentView::undoProfileEdit() {
+    if (bridge_->isBusy()) return;
+    endTyping();
+    bridge_->undoProfileEdit();
+}
+
+void ContentView::redoProfileEdit() {
+    if (bridge_->isBusy()) return;
+    endTyping();
+    bridge_->redoProfileEdit();
 }
 
 void ContentView::openClicked() {

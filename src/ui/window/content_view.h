@@ -49,6 +49,9 @@ public:
     void openFile(const std::filesystem::path &file); // without a question or the open dialog
     void exportClicked();
     bool requestTab(DetailTab tab);
+    // Edit > Undo and Redo: text still being typed becomes a step first.
+    void undoProfileEdit();
+    void redoProfileEdit();
 
     // Parts for tests and screenshots.
     QPushButton *openButton() const { return openButton_; }
@@ -85,6 +88,7 @@ private:
     void showTab();
     void showSourceMenu(const QPoint &at);
     void tellStoreProblem();
+    void endTyping();
 
     Dialogs &dialogs_;
     std::unique_ptr<FlowBridge> bridge_;

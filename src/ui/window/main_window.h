@@ -37,6 +37,7 @@ signals:
 
 private:
     void buildMenus();
+    void buildEditMenu();
 
     ContentView *content_;
     bool closingWithoutAsking_ = false;
