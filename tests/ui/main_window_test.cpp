@@ -15,6 +15,7 @@
 #include "ui/window/main_window.h"
 #include "ui/models/mapped_preview_model.h"
 #include "ui/convert/mapped_preview_view.h"
+#include "ui/convert/preview_hints.h"
 #include "ui/mapping/mapping_profile_picker.h"
 #include "ui/convert/raw_grid_view.h"
 #include "app/updater.h"
@@ -596,10 +597,10 @@ TEST_F(MainWindowTest, PatternThatRunsAway_IsNamedUnderTheSummary) {
     ContentView &content = makeWindow().content();
     ASSERT_TRUE(content.bridge().selectProfile(profile.id));
     content.openFile(work.path() / "clean.csv");
-    EXPECT_TRUE(content.previewView()->hintLabel()->isHidden());
+    EXPECT_TRUE(content.previewView()->hintsView()->isHidden());
     content.openFile(work.path() / "trap.csv");
-    EXPECT_FALSE(content.previewView()->hintLabel()->isHidden());
-    EXPECT_EQ(content.previewView()->hintLabel()->text().toStdString(),
+    EXPECT_FALSE(content.previewView()->hintsView()->isHidden());
+    EXPECT_EQ(content.previewView()->hintsView()->texts().join('\n').toStdString(),
               "The pattern \u201C(a+)+$\u201D took too long on 1 cell, which was left as it was.");
     EXPECT_EQ(previewText(content, 0, 2), "SHOP ");
     EXPECT_EQ(previewText(content, 1, 2), QString::fromStdString(std::string(40, 'a') + "!"));

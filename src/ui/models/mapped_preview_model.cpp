@@ -1,5 +1,7 @@
 #include "ui/models/mapped_preview_model.h"
 
+#include "ui/support/core_texts.h"
+
 #include "flow/preview_summary.h"
 #include "ui/look/app_colours.h"
 #include "ui/support/qt_text.h"
@@ -93,7 +95,7 @@ QVariant MappedPreviewModel::data(const QModelIndex &index, int role) const {
         case memoColumn: return transaction != nullptr ? toQString(transaction->memo) : QString();
         case amountColumn: return transaction != nullptr ? amountText(transaction->amount) : QString();
         case statusColumn:
-            if (const Status *status = flow_.rowStatuses().find(row->id)) return QString::fromStdString(status->text());
+            if (const Status *status = flow_.rowStatuses().find(row->id)) return rowStatusText(*status);
             return QString();
         default: return {};
         }
