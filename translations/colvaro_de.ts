@@ -115,6 +115,38 @@
         <source>currency signs</source>
         <translation>Währungszeichen</translation>
     </message>
+    <message>
+        <source>Negative in parentheses: (12.50)</source>
+        <translation>Negativ in Klammern: (12.50)</translation>
+    </message>
+    <message>
+        <source>Trailing minus: 12.50-</source>
+        <translation>Nachgestelltes Minus: 12.50-</translation>
+    </message>
+    <message>
+        <source>CR / DR marks: 12.50 DR</source>
+        <translation>CR/DR-Kennzeichen: 12.50 DR</translation>
+    </message>
+    <message>
+        <source>Currency signs: $12.50, 12,50 €</source>
+        <translation>Währungszeichen: $12.50, 12,50 €</translation>
+    </message>
+    <message>
+        <source>Flip the sign of every amount</source>
+        <translation>Vorzeichen jedes Betrags umkehren</translation>
+    </message>
+    <message>
+        <source>Debit words</source>
+        <translation>Soll-Wörter</translation>
+    </message>
+    <message>
+        <source>Credit words</source>
+        <translation>Haben-Wörter</translation>
+    </message>
+    <message>
+        <source>Decimal mark</source>
+        <translation>Dezimalzeichen</translation>
+    </message>
 </context>
 <context>
     <name>colvaro</name>

@@ -115,6 +115,38 @@
         <source>currency signs</source>
         <translation>symboles monétaires</translation>
     </message>
+    <message>
+        <source>Negative in parentheses: (12.50)</source>
+        <translation>Négatif entre parenthèses : (12.50)</translation>
+    </message>
+    <message>
+        <source>Trailing minus: 12.50-</source>
+        <translation>Signe moins final : 12.50-</translation>
+    </message>
+    <message>
+        <source>CR / DR marks: 12.50 DR</source>
+        <translation>Marques CR / DR : 12.50 DR</translation>
+    </message>
+    <message>
+        <source>Currency signs: $12.50, 12,50 €</source>
+        <translation>Symboles monétaires : $12.50, 12,50 €</translation>
+    </message>
+    <message>
+        <source>Flip the sign of every amount</source>
+        <translation>Inverser le signe de chaque montant</translation>
+    </message>
+    <message>
+        <source>Debit words</source>
+        <translation>Mots de débit</translation>
+    </message>
+    <message>
+        <source>Credit words</source>
+        <translation>Mots de crédit</translation>
+    </message>
+    <message>
+        <source>Decimal mark</source>
+        <translation>Séparateur décimal</translation>
+    </message>
 </context>
 <context>
     <name>colvaro</name>

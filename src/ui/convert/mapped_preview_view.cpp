@@ -149,10 +149,15 @@ MappedPreviewView::MappedPreviewView(const flow::ConversionFlowViewModel &flow, 
                                            columnWidths[Column::payeeColumn].minimum));
     for (int column = 0; column < MappedPreviewModel::columnTotal; ++column) {
         switch (column) {
-        case Column::excludeColumn:
+        case Column::excludeColumn: {
             header->setSectionResizeMode(column, QHeaderView::Fixed);
-            header->resizeSection(column, columnWidths[std::size_t(column)].ideal);
+            // Wide enough for its heading in every language ("Ausschließen").
+            const QString title = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            header->resizeSection(column, std::max(columnWidths[std::size_t(column)].ideal,
+                                                   header->fontMetrics().horizontalAdvance(title) + 4 * margin));
             break;
+        }
         case Column::payeeColumn:
         case Column::memoColumn: header->setSectionResizeMode(column, QHeaderView::Stretch); break;
         default:

@@ -123,7 +123,7 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
             return bridge_.selectProfile(id);
         },
         profileRow);
-    picker_->setMaximumWidth(kSettingWidth);
+    picker_->setMaximumWidth(std::max(kSettingWidth, picker_->maximumWidth())); // its label may need more
     deleteButton_ = new QPushButton(tr("Delete Profile\u2026"), profileRow);
     deleteButton_->setObjectName(QStringLiteral("deleteProfileButton"));
     setTextColour(deleteButton_, appRed(palette()));

@@ -81,4 +81,16 @@ QStringList amountFormatChangeNames(const mapping::AmountFormat &from, const map
     return changes;
 }
 
+QString amountOptionLabel(std::string_view key, std::string_view english) {
+    if (key == "negativeParentheses") return QCoreApplication::translate("CoreTexts", "Negative in parentheses: (12.50)");
+    if (key == "negativeTrailingMinus") return QCoreApplication::translate("CoreTexts", "Trailing minus: 12.50-");
+    if (key == "debitCreditMarks") return QCoreApplication::translate("CoreTexts", "CR / DR marks: 12.50 DR");
+    if (key == "currencySigns") return QCoreApplication::translate("CoreTexts", "Currency signs: $12.50, 12,50 \u20AC");
+    if (key == "flipSign") return QCoreApplication::translate("CoreTexts", "Flip the sign of every amount");
+    if (key == "debitWords") return QCoreApplication::translate("CoreTexts", "Debit words");
+    if (key == "creditWords") return QCoreApplication::translate("CoreTexts", "Credit words");
+    if (key == "decimalMark") return QCoreApplication::translate("CoreTexts", "Decimal mark");
+    return QString::fromUtf8(english.data(), qsizetype(english.size()));
+}
+
 } // namespace tv::ui

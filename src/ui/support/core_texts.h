@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string_view>
+
 namespace tv::ui {
 
 // "Date (DTPOSTED)", "Ignore", … as the field pickers list them.
@@ -21,5 +23,9 @@ QString previewSummaryText(const mapping::RowDiagnostics::Summary &summary);
 // What a suggested amount format changes against the profile's ("decimal comma", "currency
 // signs", …), in the options' order.
 QStringList amountFormatChangeNames(const mapping::AmountFormat &from, const mapping::AmountFormat &to);
+
+// The window's label of an amount option, by its key ("negativeParentheses", "debitWords",
+// "decimalMark"); `english` (the option table's) for a key this does not know yet.
+QString amountOptionLabel(std::string_view key, std::string_view english);
 
 } // namespace tv::ui
