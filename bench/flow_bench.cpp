@@ -128,6 +128,23 @@ void BM_ExclusionBalanceCheck(benchmark::State &state) {
 }
 BENCHMARK(BM_ExclusionBalanceCheck)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
+// What the window's summary asks after every exclusion switch: the preview's hints, among them the
+// search of every exported payee and memo for characters the file's text cannot hold.
+void BM_ExclusionHints(benchmark::State &state) {
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    auto flow = workspace().makeFlow();
+    flow->openFile(workspace().file(rows));
+    bool excluded = false;
+    for (auto _ : state) {
+        excluded = !excluded;
+        flow->setRowExcluded(rows / 2, excluded);
+        const auto hints = flow->hints();
+        benchmark::DoNotOptimize(hints.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rows));
+}
+BENCHMARK(BM_ExclusionHints)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
 // ---- the steps of openFile, each alone
 
 void BM_StageImport(benchmark::State &state) {

@@ -95,6 +95,43 @@ void BM_MakeDocument(benchmark::State &state) {
 }
 BENCHMARK(BM_MakeDocument)->Args({1, 1'000'000})->Args({2, 1'000'000})->Args({1, 100'000})->Args({2, 100'000})->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A hundred thousand transactions under a target's rules (cuts, no empty elements, each text
+// copied), and in Latin letters with Cyrillic payees (each one spelled by ICU's transliterators);
+// the argument is the number of threads.
+const std::vector<Transaction> &cyrillicHundredThousand() {
+    static const std::vector<Transaction> transactions = [] {
+        static const char *const merchants[] = {"\u041F\u044F\u0442\u0451\u0440\u043E\u0447\u043A\u0430",
+                                                "\u041C\u0430\u0433\u043D\u0438\u0442", "\u0410\u0417\u0421 \u041B\u0443\u043A\u043E\u0439\u043B"};
+        std::vector<Transaction> out = makeTransactions(100'000);
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            out[i].payee = std::string("\u041F\u043E\u043A\u0443\u043F\u043A\u0430 ") + merchants[i % 3] + " " + std::to_string(i % 977);
+            out[i].originalPayee = out[i].payee;
+        }
+        return out;
+    }();
+    return transactions;
+}
+
+void BM_MakeDocumentForQuicken(benchmark::State &state) {
+    for (auto _ : state) {
+        const std::string doc = tv::qfx::QFXWriter::makeDocument(
+            settings(), hundredThousand(), kNow, threadsOf(state), std::nullopt,
+            {tv::mapping::QFXText::windows1252, tv::mapping::QFXTarget::quicken});
+        benchmark::DoNotOptimize(doc.data());
+    }
+}
+BENCHMARK(BM_MakeDocumentForQuicken)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MakeDocumentInLatinLetters(benchmark::State &state) {
+    for (auto _ : state) {
+        const std::string doc = tv::qfx::QFXWriter::makeDocument(
+            settings(), cyrillicHundredThousand(), kNow, threadsOf(state), std::nullopt,
+            {tv::mapping::QFXText::latin, tv::mapping::QFXTarget::generic});
+        benchmark::DoNotOptimize(doc.data());
+    }
+}
+BENCHMARK(BM_MakeDocumentInLatinLetters)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // What the export does short of the disk: the document in 1 MiB pieces, each encoded to
 // Windows-1252 as it comes; the whole text is never held.
 void BM_StreamEncodedDocument(benchmark::State &state) {

@@ -48,6 +48,10 @@
         <translation>Nicht exportiert – Fehler</translation>
     </message>
     <message>
+        <source>Left out by rule “%1”</source>
+        <translation>Durch Regel „%1“ ausgelassen</translation>
+    </message>
+    <message>
         <source>Included – duplicate of row %1</source>
         <translation>Enthalten – Duplikat von Zeile %1</translation>
     </message>
@@ -74,6 +78,10 @@
     <message>
         <source>%1 excluded by you</source>
         <translation>%1 von Ihnen ausgeschlossen</translation>
+    </message>
+    <message>
+        <source>%1 left out by rules</source>
+        <translation>%1 durch Regeln ausgelassen</translation>
     </message>
     <message>
         <source>%1 with errors (not exported)</source>
@@ -529,8 +537,24 @@
         <translation>Die Wörter der Soll/Haben-Spalte, durch Kommas getrennt</translation>
     </message>
     <message>
+        <source>Some card exports mark only credits and leave the indicator of a charge empty</source>
+        <translation>Manche Kartenexporte kennzeichnen nur Gutschriften und lassen das Kennzeichen einer Belastung leer</translation>
+    </message>
+    <message>
         <source>Use Suggested Format</source>
         <translation>Vorgeschlagenes Format verwenden</translation>
+    </message>
+    <message>
+        <source>Error row</source>
+        <translation>Fehlerzeile</translation>
+    </message>
+    <message>
+        <source>Money out (debit)</source>
+        <translation>Ausgang (Soll)</translation>
+    </message>
+    <message>
+        <source>Money in (credit)</source>
+        <translation>Eingang (Haben)</translation>
     </message>
     <message>
         <source>Dates</source>
@@ -583,6 +607,14 @@
     <message>
         <source>The language of month names besides English (an ICU locale such as de or nl_NL)</source>
         <translation>Die Sprache der Monatsnamen neben Englisch (ein ICU-Gebietsschema wie de oder nl_NL)</translation>
+    </message>
+    <message>
+        <source>Read dates day first</source>
+        <translation>Tag zuerst lesen</translation>
+    </message>
+    <message>
+        <source>Every date of this file can be read either way; they were read month first</source>
+        <translation>Jedes Datum dieser Datei lässt sich auf beide Arten lesen; sie wurden Monat zuerst gelesen</translation>
     </message>
     <message>
         <source>Text encoding</source>
@@ -653,6 +685,10 @@
     <message>
         <source>Row %1</source>
         <translation>Zeile %1</translation>
+    </message>
+    <message>
+        <source>Left out by rule “%1”</source>
+        <translation>Durch Regel „%1“ ausgelassen</translation>
     </message>
     <message>
         <source>Exclude</source>
@@ -871,6 +907,10 @@
         <source>Header row</source>
         <translation>Kopfzeile</translation>
     </message>
+    <message>
+        <source>This row is hidden in the workbook</source>
+        <translation>Diese Zeile ist in der Arbeitsmappe ausgeblendet</translation>
+    </message>
 </context>
 <context>
     <name>tv::ui::RawGridView</name>
@@ -934,6 +974,10 @@
         <translation>Betrag zwischen</translation>
     </message>
     <message>
+        <source>is empty</source>
+        <translation>ist leer</translation>
+    </message>
+    <message>
         <source>%1 (column %2, missing)</source>
         <translation>%1 (Spalte %2, fehlt)</translation>
     </message>
@@ -969,6 +1013,22 @@
         <translation>Bedingung hinzufügen</translation>
     </message>
     <message>
+        <source>Matching rows</source>
+        <translation>Passende Zeilen</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Umbenennen</translation>
+    </message>
+    <message>
+        <source>Leave out of the export</source>
+        <translation>Vom Export auslassen</translation>
+    </message>
+    <message>
+        <source>Balance lines, totals, pending rows: shown in the preview, never exported</source>
+        <translation>Saldozeilen, Summen, vorgemerkte Buchungen: in der Vorschau gezeigt, nie exportiert</translation>
+    </message>
+    <message>
         <source>Set</source>
         <translation>Setzen</translation>
     </message>
@@ -994,6 +1054,10 @@
     <message>
         <source>Column %1</source>
         <translation>Spalte %1</translation>
+    </message>
+    <message>
+        <source>Left out of the export</source>
+        <translation>Vom Export ausgelassen</translation>
     </message>
     <message>
         <source>(unchanged)</source>

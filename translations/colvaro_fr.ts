@@ -48,6 +48,10 @@
         <translation>Non exportée – erreur</translation>
     </message>
     <message>
+        <source>Left out by rule “%1”</source>
+        <translation>Écartée par la règle « %1 »</translation>
+    </message>
+    <message>
         <source>Included – duplicate of row %1</source>
         <translation>Incluse – doublon de la ligne %1</translation>
     </message>
@@ -74,6 +78,10 @@
     <message>
         <source>%1 excluded by you</source>
         <translation>%1 exclues par vous</translation>
+    </message>
+    <message>
+        <source>%1 left out by rules</source>
+        <translation>%1 écartées par des règles</translation>
     </message>
     <message>
         <source>%1 with errors (not exported)</source>
@@ -529,8 +537,24 @@
         <translation>Les mots de la colonne débit/crédit, séparés par des virgules</translation>
     </message>
     <message>
+        <source>Some card exports mark only credits and leave the indicator of a charge empty</source>
+        <translation>Certains exports de carte ne marquent que les crédits et laissent vide l’indicateur d’un débit</translation>
+    </message>
+    <message>
         <source>Use Suggested Format</source>
         <translation>Utiliser le format suggéré</translation>
+    </message>
+    <message>
+        <source>Error row</source>
+        <translation>Ligne en erreur</translation>
+    </message>
+    <message>
+        <source>Money out (debit)</source>
+        <translation>Sortie (débit)</translation>
+    </message>
+    <message>
+        <source>Money in (credit)</source>
+        <translation>Entrée (crédit)</translation>
     </message>
     <message>
         <source>Dates</source>
@@ -583,6 +607,14 @@
     <message>
         <source>The language of month names besides English (an ICU locale such as de or nl_NL)</source>
         <translation>La langue des noms de mois en plus de l’anglais (une locale ICU comme de ou nl_NL)</translation>
+    </message>
+    <message>
+        <source>Read dates day first</source>
+        <translation>Lire le jour en premier</translation>
+    </message>
+    <message>
+        <source>Every date of this file can be read either way; they were read month first</source>
+        <translation>Chaque date de ce fichier peut se lire dans les deux sens ; elles ont été lues mois d’abord</translation>
     </message>
     <message>
         <source>Text encoding</source>
@@ -653,6 +685,10 @@
     <message>
         <source>Row %1</source>
         <translation>Ligne %1</translation>
+    </message>
+    <message>
+        <source>Left out by rule “%1”</source>
+        <translation>Écartée par la règle « %1 »</translation>
     </message>
     <message>
         <source>Exclude</source>
@@ -871,6 +907,10 @@
         <source>Header row</source>
         <translation>Ligne d’en-tête</translation>
     </message>
+    <message>
+        <source>This row is hidden in the workbook</source>
+        <translation>Cette ligne est masquée dans le classeur</translation>
+    </message>
 </context>
 <context>
     <name>tv::ui::RawGridView</name>
@@ -934,6 +974,10 @@
         <translation>montant entre</translation>
     </message>
     <message>
+        <source>is empty</source>
+        <translation>est vide</translation>
+    </message>
+    <message>
         <source>%1 (column %2, missing)</source>
         <translation>%1 (colonne %2, absente)</translation>
     </message>
@@ -969,6 +1013,22 @@
         <translation>Ajouter une condition</translation>
     </message>
     <message>
+        <source>Matching rows</source>
+        <translation>Lignes correspondantes</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Renommer</translation>
+    </message>
+    <message>
+        <source>Leave out of the export</source>
+        <translation>Écarter de l’export</translation>
+    </message>
+    <message>
+        <source>Balance lines, totals, pending rows: shown in the preview, never exported</source>
+        <translation>Lignes de solde, totaux, opérations en attente : affichés dans l’aperçu, jamais exportés</translation>
+    </message>
+    <message>
         <source>Set</source>
         <translation>Définir</translation>
     </message>
@@ -994,6 +1054,10 @@
     <message>
         <source>Column %1</source>
         <translation>Colonne %1</translation>
+    </message>
+    <message>
+        <source>Left out of the export</source>
+        <translation>Écartée de l’export</translation>
     </message>
     <message>
         <source>(unchanged)</source>

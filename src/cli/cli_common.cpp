@@ -6,6 +6,7 @@
 #include "cli/profile_checks.h"
 #include "cli/profile_settings.h"
 #include "flow/preview_summary.h"
+#include "flow/proposal_session.h"
 #include "mapping/account_field_checks.h"
 #include "mapping/profile_json.h"
 #include "mapping/work_limits.h"
@@ -129,9 +130,22 @@ void OpenOptions::addTo(CLI::App &command) {
     command.add_option("--encoding", encoding,
                        "Read the CSV file's text in this encoding (an ICU name: windows-1250, KOI8-R, "
                        "Shift_JIS…; the profile's encoding)");
+    command.add_option("--qfx-text", qfxText,
+                       "Write the QFX file's text as windows1252 (refused when a character does not fit), "
+                       "utf8 or latin (what Windows-1252 cannot hold spelled in Latin letters; the "
+                       "profile's qfxText)")
+        ->check(CLI::IsMember({"windows1252", "utf8", "latin"}));
     command.add_flag("--no-header", noHeader,
                      "The file has no header row: every row is a transaction, the columns are named "
                      "\"Column 1\", \"Column 2\", … (the profile's noHeaderRow)");
+    auto *guessFlag = command.add_flag(
+        "--guess", guess,
+        "No profile: propose the whole mapping from the file itself (header row, columns, amount and date "
+        "formats, sign, currency, encoding) and use it without saving anything. --header-row, --no-header, "
+        "--encoding and --sheet given beside it win over the proposal. Unsure choices are hints "
+        "(docs/first-open.md)");
+    guessFlag->excludes(name);
+    guessFlag->excludes(fromFile);
     command.add_option("--sheet", sheet,
                        "The workbook sheet to use: its name or its number from 1 (default: the sheet the "
                        "profile names, else the first)");
@@ -200,7 +214,36 @@ std::string verdictText(const flow::ExportCheck &check) {
     return flow::ExportConfirmation::verdictLine(check).text;
 }
 
+namespace {
+
+// The window's advice at the end of a text, in the command line's words.
+std::string withAdvice(const std::string &text, std::string_view window, std::string_view terminal) {
+    if (!text.ends_with(window)) return text;
+    return text.substr(0, text.size() - window.size()) + std::string(terminal);
+}
+
+constexpr std::string_view kTextFormAdvice =
+    "Write the file's text as UTF-8 or in Latin letters (--qfx-text utf8|latin, or colvaro-cli profiles set NAME "
+    "qfx-text=utf8).";
+
+} // namespace
+
+std::string fileNoteText(const qfx::FileNote &note) {
+    if (note.code == "textNotInEncoding") return withAdvice(note.text, flow::kTextFormAdvice, kTextFormAdvice);
+    if (note.code == "noClosingBalance")
+        return withAdvice(note.text, flow::kClosingBalanceAdvice,
+                          "Give the statement's closing balance with --closing-balance AMOUNT to have it written.");
+    if (note.code == "institutionMissing")
+        return withAdvice(note.text, qfx::kInstitutionAdvice,
+                          "Set them with colvaro-cli profiles set NAME fi-org=… fi-id=… intu-bid=… (the bank's values).");
+    if (note.code == "textMisread")
+        return withAdvice(note.text, qfx::kTextMisreadAdvice,
+                          "Write the text as Windows-1252 or in Latin letters (--qfx-text windows1252|latin).");
+    return note.text;
+}
+
 std::string hintText(const flow::ConversionFlowViewModel::Hint &hint) {
+    if (hint.code == "textNotInEncoding") return withAdvice(hint.message, flow::kTextFormHintAdvice, kTextFormAdvice);
     if (hint.code == "datesDisagree" && hint.dayFirstRow && hint.row)
         return flow::datesDisagreeFacts(*hint.dayFirstRow, *hint.row) +
                " Set the profile's date format if that is wrong (colvaro-cli profiles set NAME date-order=dayFirst).";
@@ -224,7 +267,8 @@ std::optional<std::set<std::size_t>> parseRowList(std::string_view list) {
     return rows;
 }
 
-void openWithOptions(FlowSession &session, const OpenOptions &options, SheetAfterMapping after) {
+std::optional<mapping::Proposal> openWithOptions(FlowSession &session, const OpenOptions &options,
+                                                 SheetAfterMapping after) {
     auto &flow = *session.flow;
     std::optional<std::set<std::size_t>> excluded;
     if (!options.excludeList.empty()) {
@@ -235,11 +279,14 @@ void openWithOptions(FlowSession &session, const OpenOptions &options, SheetAfte
     }
 
     // The chosen profile is picked before opening, so its header-row choice applies, and picked
-    // again if the open switched to a profile whose identifiers the file holds (the notice
-    // stays, as in the window).
+    // again if the open switched to a profile whose identifiers the file holds (the export
+    // check's verdict then names that profile; the notice of the switch is not shown).
     std::optional<mapping::MappingProfile> explicitProfile;
     if (!options.profileFile.empty()) {
         explicitProfile = readProfileFile(options.profileFile);
+    } else if (options.guess) {
+        explicitProfile = mapping::MappingProfile::blank();
+        explicitProfile->name = "Proposed mapping";
     } else if (!options.profileName.empty()) {
         requireReadableProfiles(session);
         const auto *saved = findProfileByName(flow.profiles(), options.profileName);
@@ -252,8 +299,13 @@ void openWithOptions(FlowSession &session, const OpenOptions &options, SheetAfte
             throw CommandError{exitUsage, "--encoding: choose a profile with --profile or --profile-file"};
         explicitProfile->encoding = options.encoding;
     }
+    if (!options.qfxText.empty()) {
+        if (!explicitProfile)
+            throw CommandError{exitUsage, "--qfx-text: choose a profile with --profile or --profile-file"};
+        explicitProfile->qfxText = mapping::qfxTextFromCode(options.qfxText).value_or(mapping::QFXText::windows1252);
+    }
     const auto choose = [&] {
-        if (!options.profileFile.empty() || !options.encoding.empty())
+        if (!options.profileFile.empty() || !options.encoding.empty() || !options.qfxText.empty() || options.guess)
             flow.setSelectedProfile(explicitProfile);
         else
             (void)flow.selectProfile(explicitProfile->id);
@@ -263,9 +315,19 @@ void openWithOptions(FlowSession &session, const OpenOptions &options, SheetAfte
     flow.openFile(options.file);
     if (flow.errorMessage()) throw CommandError{exitFileError, namingFile(*flow.errorMessage(), options.file)};
 
-    if (explicitProfile && !(flow.selectedProfile() && flow.selectedProfile()->id == explicitProfile->id))
+    if (explicitProfile && !(flow.selectedProfile() && flow.selectedProfile()->id == explicitProfile->id)) {
         choose();
+        session.profileSwitchTakenBack = true;
+    }
     if (!options.sheet.empty()) flow.selectSheet(sheetChosen(flow, options.sheet));
+    std::optional<mapping::Proposal> proposal;
+    if (options.guess) {
+        flow::GivenChoices given;
+        if (options.noHeader) given.headerRow = std::optional<std::size_t>{};
+        else if (options.headerRow) given.headerRow = options.headerRow;
+        given.encoding = !options.encoding.empty();
+        proposal = flow::adoptProposal(flow, *flow.selectedProfile(), given);
+    }
     if (options.noHeader) {
         if (!flow.selectedProfile())
             throw CommandError{exitUsage, "--no-header: choose a profile with --profile or --profile-file"};
@@ -298,7 +360,15 @@ void openWithOptions(FlowSession &session, const OpenOptions &options, SheetAfte
                 throw CommandError{exitUsage, "--exclude: the preview has no row " + std::to_string(number)};
         }
         flow.setExcludedRowIDs(std::move(ids));
+    } else if (proposal && !proposal->summaryRows.empty()) {
+        // The totals and closing lines after the transactions are left out, as proposed.
+        const std::set<std::size_t> summary(proposal->summaryRows.begin(), proposal->summaryRows.end());
+        flow::ConversionFlowViewModel::ExcludedIDs ids;
+        for (const auto &row : flow.mappedRows())
+            if (summary.count(row.sourceRowIndex) != 0) ids.insert(row.id);
+        flow.setExcludedRowIDs(std::move(ids));
     }
+    return proposal;
 }
 
 // ---- output

@@ -6,6 +6,7 @@
 #include "flow/conversion_flow.h"
 #include "flow/services.h"
 #include "mapping/mapping_profile.h"
+#include "mapping/proposal.h"
 
 #include <CLI/CLI.hpp>
 
@@ -64,6 +65,9 @@ struct FlowSession {
     XdgDesktop desktop;
     std::optional<std::filesystem::path> supportFolder;
     std::unique_ptr<flow::ConversionFlowViewModel> flow;
+    // The open switched to another profile whose identifiers the file holds, and the profile the
+    // command named was chosen again: the flow's notice speaks of a switch that did not hold.
+    bool profileSwitchTakenBack = false;
 };
 
 // Throws CommandError (exit 1) naming the profile file when the saved profiles cannot be read:
@@ -86,6 +90,8 @@ struct OpenOptions {
     std::string sheet; // a workbook sheet's name or its number from 1
     bool noHeader = false;
     std::string encoding; // the profile's text encoding for this run
+    std::string qfxText;  // the profile's QFX text form for this run
+    bool guess = false;   // the mapping proposed from the file itself, unsaved
 
     void addTo(CLI::App &command);
 };
@@ -98,9 +104,10 @@ std::size_t sheetChosen(const flow::ConversionFlowViewModel &flow, const std::st
 // help for the order); the rows are mapped once, after the profile and header row are settled.
 // A conversion that only writes the file gives the sheet up as it is mapped: the peak memory then
 // holds the sheet or the mapped rows, not both. Throws CommandError.
+// With --guess, the proposal the working profile was made from.
 enum class SheetAfterMapping { keep, giveUp };
-void openWithOptions(FlowSession &session, const OpenOptions &options,
-                     SheetAfterMapping after = SheetAfterMapping::keep);
+std::optional<mapping::Proposal> openWithOptions(FlowSession &session, const OpenOptions &options,
+                                                 SheetAfterMapping after = SheetAfterMapping::keep);
 
 // The saved profile with that name: an exact match first, otherwise the first whose name is equal
 // ignoring case. Null when none.
@@ -125,6 +132,8 @@ std::string forTerminal(std::string_view message);
 // window points to its Mapping tab, the `profiles set` that does the same.
 std::string verdictText(const flow::ExportCheck &check);
 std::string hintText(const flow::ConversionFlowViewModel::Hint &hint);
+// A line of the export check about the file (ExportCheck::fileNotes) as the command line says it.
+std::string fileNoteText(const qfx::FileNote &note);
 
 // "3,7-9" -> {3, 7, 8, 9}. Nothing on malformed text (including 0 and reversed ranges).
 std::optional<std::set<std::size_t>> parseRowList(std::string_view list);

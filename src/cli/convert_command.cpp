@@ -2,6 +2,7 @@
 // the confirmation sheet shows it; --yes stands for its acknowledgement checkbox.
 #include "cli/convert_command.h"
 
+#include "cli/proposal_output.h"
 #include "flow/export_check.h"
 #include "flow/preview_summary.h"
 #include "mapping/account_field_checks.h"
@@ -11,8 +12,11 @@
 #include <malloc.h>
 #endif
 
+#include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <variant>
 
 namespace tv::cli {
@@ -24,6 +28,8 @@ struct ConvertOptions {
     std::string output;
     bool yes = false;
     bool openAfterwards = false;
+    std::string closingBalance;
+    std::string closingDate;
 };
 
 // The `profiles set` key of an account field.
@@ -34,6 +40,31 @@ std::string settingKey(mapping::AccountField field) {
     case mapping::AccountField::currency: return "account-currency";
     }
     return "account-id";
+}
+
+// --closing-balance AMOUNT [--closing-date YYYY-MM-DD]; nothing without them.
+std::optional<flow::StatedBalance> statedBalance(const ConvertOptions &options) {
+    if (options.closingBalance.empty()) {
+        if (!options.closingDate.empty())
+            throw CommandError{exitUsage, "--closing-date: give the balance with --closing-balance AMOUNT"};
+        return std::nullopt;
+    }
+    const auto amount = base::Decimal::parse(options.closingBalance);
+    if (!amount)
+        throw CommandError{exitUsage, "--closing-balance: \"" + options.closingBalance +
+                                          "\" is not an amount (a number with \".\" as the decimal point: -1234.56)"};
+    flow::StatedBalance stated{*amount, std::nullopt};
+    if (!options.closingDate.empty()) {
+        unsigned year = 0, month = 0, day = 0;
+        char rest = 0;
+        const bool read = std::sscanf(options.closingDate.c_str(), "%4u-%2u-%2u%c", &year, &month, &day, &rest) == 3;
+        const std::chrono::year_month_day date{std::chrono::year(static_cast<int>(year)), std::chrono::month(month),
+                                               std::chrono::day(day)};
+        if (!read || !date.ok())
+            throw CommandError{exitUsage, "--closing-date: \"" + options.closingDate + "\" is not a date (YYYY-MM-DD)"};
+        stated.asOf = mapping::Day(std::chrono::sys_days(date));
+    }
+    return stated;
 }
 
 // Error rows still included are what keeps the Export button disabled: name them.
@@ -72,7 +103,16 @@ std::string refusalWithoutExport(const flow::ConversionFlowViewModel &flow) {
 int convert(const ConvertOptions &options) {
     FlowSession &session = processSession();
     auto &flow = *session.flow;
-    openWithOptions(session, options.open, SheetAfterMapping::giveUp);
+    const std::optional<flow::StatedBalance> stated = statedBalance(options);
+    const auto proposal = openWithOptions(session, options.open, SheetAfterMapping::giveUp);
+    flow.setStatedClosingBalance(stated);
+    // A guess the file cannot settle is never exported without a person's word.
+    if (proposal && !proposal->unsure().empty() && !options.yes)
+        throw CommandError{exitRefused, "Export refused: the proposed mapping is unsure of:\n" + unsureLines(*proposal) +
+                                            "\nCheck it with colvaro-cli preview FILE --guess; give the choice as an option "
+                                            "(--header-row, --no-header, --encoding), or make a profile with colvaro-cli "
+                                            "profiles new NAME --from FILE --guess and the settings that differ; or run "
+                                            "again with --yes to export as proposed."};
 #if defined(__GLIBC__)
     // What the mapping threads freed (their matchers' memos, the parts' buffers) stays with the
     // allocator's per-thread arenas unless handed back: 10 to 15 MB more beside the export.
@@ -96,6 +136,10 @@ int convert(const ConvertOptions &options) {
     if (const auto balance = flow::ExportConfirmation::balanceLine(check)) std::cout << balance->text << '\n';
     std::cout << forTerminal(verdictText(check)) << '\n';
     std::cout.flush();
+    // A file that cannot be written as it is ends here, naming the source row and column.
+    for (const auto &note : check.fileNotes)
+        if (note.severity == qfx::FileNote::Severity::refusal)
+            throw CommandError{exitRefused, "Cannot export: " + fileNoteText(note)};
 
     if (!flow::ExportConfirmation::isConfirmEnabled(check, options.yes)) {
         const std::string profile = "\u201C" + shown(check.profileName) + "\u201D";
@@ -108,14 +152,16 @@ int convert(const ConvertOptions &options) {
 
     session.questions.destination = flow::ExportDestination{options.output, options.openAfterwards};
     switch (flow.exportConfirmed()) {
-    case flow::ConversionFlowViewModel::ExportOutcome::exported:
+    case flow::ExportOutcome::exported:
         std::cout << "Exported " << check.transactionCount
                   << (check.transactionCount == 1 ? " transaction to " : " transactions to ") << shown(options.output)
                   << '\n';
+        // What the file says or its reader will misread, on stderr once the file is there.
+        for (const auto &note : check.fileNotes) std::cerr << "Warning: " << fileNoteText(note) << '\n';
         return exitSuccess;
-    case flow::ConversionFlowViewModel::ExportOutcome::failed:
+    case flow::ExportOutcome::failed:
         throw CommandError{exitFileError, namingFile(flow.errorMessage().value_or("Could not export file: "), options.output)};
-    case flow::ConversionFlowViewModel::ExportOutcome::cancelled:
+    case flow::ExportOutcome::cancelled:
         break;
     }
     throw CommandError{exitFileError, "Could not export file: no destination"};
@@ -130,16 +176,33 @@ void addConvertCommand(CLI::App &app, Runner &run) {
         "Opens the file as `preview` does, shows the export check (profile, account, dates, "
         "transactions, net total; with a balance column the closing balance and how many rows do "
         "not add up to their balance; and whether the file's account identifiers confirm the "
-        "profile), then writes the QFX file (Windows-1252, replaced atomically).\n"
+        "profile), then writes the QFX file (replaced atomically) in the profile's text form "
+        "(qfxText: windows1252, utf8 or latin; --qfx-text for this run) for its target program "
+        "(qfxTarget). What the file will say or its reader would refuse or misread is told on "
+        "stderr: characters the text form cannot hold (refused for windows1252, naming the row and "
+        "column), the target's cuts and missing sign-on details, and a balance of 0.00 when no "
+        "closing balance is known (--closing-balance).\n"
         "Refused with exit code 3 while rows with errors are not excluded (they are named), when "
-        "nothing is left to export, and when the account is not confirmed unless --yes is given.");
+        "nothing is left to export, when a payee or memo holds a character the file's text form "
+        "windows1252 cannot hold, and when the account is not confirmed unless --yes is given.\n"
+        "With --guess the mapping proposed from the file is used (nothing is saved; the rows after the "
+        "transactions that are none are left out); when the proposal is unsure of a choice the export is "
+        "refused with exit code 3, naming the choice, unless --yes is given.");
     options->open.addTo(*command);
     command->add_option("-o,--output", options->output, "The QFX file to write")->required();
     command->add_flag("-y,--yes", options->yes,
                       "Export although the file's identifiers do not confirm the profile "
-                      "(the window's acknowledgement checkbox)");
+                      "(the window's acknowledgement checkbox), or, with --guess, although the proposal is unsure "
+                      "of a choice");
     command->add_flag("--open", options->openAfterwards,
                       "Open the written file in the application registered for it");
+    command->add_option("--closing-balance", options->closingBalance,
+                        "The statement's closing balance (-1234.56), written as the file's balance (LEDGERBAL) "
+                        "in place of 0.00 or the balance column's")
+        ->option_text("AMOUNT");
+    command->add_option("--closing-date", options->closingDate,
+                        "The day the closing balance is of (YYYY-MM-DD); default: the latest transaction's")
+        ->option_text("DATE");
     command->callback([&run, options] { run = [options] { return convert(*options); }; });
 }
 

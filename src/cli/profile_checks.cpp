@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "cli/cli_common.h"
 #include "mapping/amount_reader.h"
+#include "mapping/date_pattern.h"
 #include "mapping/profile_json.h"
 #include "mapping/work_limits.h"
 
@@ -28,13 +29,20 @@ const json &specimen() {
         profile.fieldTemplates[mapping::QFXField::payee] = "{a}";
         mapping::RenameRule rule;
         rule.conditions.emplace_back();
+        rule.skip = true;
         profile.renameRules.push_back(rule);
         profile.identifiers.push_back("1234");
         profile.amountFormat.flipSign = true;
+        profile.amountFormat.emptyIndicator = mapping::EmptyIndicator::debit;
         profile.dateFormat.order = mapping::DateOrder::dayFirst;
         profile.sheetName = "x";
         profile.noHeaderRow = true;
         profile.encoding = "x";
+        profile.qfxText = mapping::QFXText::utf8;
+        profile.qfxTarget = mapping::QFXTarget::quicken;
+        profile.accountSettings.fiOrg = "x";
+        profile.accountSettings.fiId = "x";
+        profile.accountSettings.intuBid = "x";
         return mapping::encodeProfile(profile);
     }();
     return stored;
@@ -113,7 +121,8 @@ std::vector<std::string> valueWarnings(const mapping::MappingProfile &profile) {
     std::vector<std::string> out;
     const auto &account = profile.accountSettings;
     if (blank(profile.name)) out.push_back("the profile's name is empty");
-    if (blank(account.bankID))
+    // A card statement writes no BANKID.
+    if (blank(account.bankID) && account.accountType != mapping::AccountType::creditCard)
         out.push_back("the bank id is empty: the QFX file's BANKID will be empty (set it with bank-id=…)");
     if (blank(account.accountID))
         out.push_back("the account id is empty: the QFX file's ACCTID will be empty (set it with account-id=…)");
@@ -124,6 +133,8 @@ std::vector<std::string> valueWarnings(const mapping::MappingProfile &profile) {
                             : std::string("a conversion is refused until it is one (such as USD, EUR or GBP)")) +
                       " (set it with account-currency=…)");
     }
+    if (auto problem = mapping::datePatternProblem(profile.dateFormat.pattern))
+        out.push_back(*problem + " Its dates are error rows (set it with date-pattern=…)");
     return out;
 }
 

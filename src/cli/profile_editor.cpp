@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "mapping/profile_json.h"
 #include "mapping/work_limits.h"
+#include "store/app_state_store.h"
 #include "store/profile_store.h"
 #include "store/support_folder.h"
 
@@ -18,6 +19,7 @@ ProfileEditor::ProfileEditor() {
     if (!folder)
         throw CommandError{exitFileError, "Could not save profiles: no home folder to keep them in (set HOME or XDG_DATA_HOME)."};
     const store::ProfileStore store(*folder);
+    folder_ = *folder;
     file_ = store.fileURL();
     store::LockWait wait;
     wait.onLongWait = [&folder] {
@@ -64,13 +66,21 @@ void ProfileEditor::throwIfNotSaved() {
     }
 }
 
-void ProfileEditor::save(const mapping::MappingProfile &profile) {
+void ProfileEditor::save(const mapping::MappingProfile &profile, std::optional<std::size_t> headerRow) {
     // Whatever made it (options, a rule or clean-up added, an imported file), a profile past the
     // limits is never saved: every row of every file would be an error.
     if (const auto problem = mapping::profileOverLimits(profile)) throw CommandError{exitUsage, "Not saved: " + *problem};
     (void)flow_->storeProfile(profile);
-    lock_.reset();
     throwIfNotSaved();
+    if (headerRow) {
+        const auto remembered = store::AppStateStore(folder_).change([&](store::AppState &state) {
+            state.headerRowOverrides[profile.id.toString()] = static_cast<int>(*headerRow);
+        });
+        if (!remembered)
+            throw CommandError{exitFileError, "The profile was saved, but its header row could not be remembered: " +
+                                                  remembered.error()};
+    }
+    lock_.reset();
 }
 
 void ProfileEditor::remove(const mapping::MappingProfile &profile) {

@@ -32,8 +32,9 @@ public:
     // Throws (usage) when a profile with another id has this name, ignoring letter case.
     void checkNameFree(const mapping::MappingProfile &profile) const;
     // Adds the profile, or replaces the one with its id, and lets the lock go. Throws (exit 1)
-    // naming the file.
-    void save(const mapping::MappingProfile &profile);
+    // naming the file. A header row given (--header-row with --from) is remembered for the
+    // profile as the window remembers a marked one, so later runs with the profile use it.
+    void save(const mapping::MappingProfile &profile, std::optional<std::size_t> headerRow = std::nullopt);
     // Deletes it and forgets what was remembered for it, and lets the lock go. Throws (exit 1)
     // naming the file.
     void remove(const mapping::MappingProfile &profile);
@@ -45,6 +46,7 @@ private:
 
     base::SystemClock clock_;
     TerminalQuestions questions_;
+    std::filesystem::path folder_;
     std::filesystem::path file_;
     std::optional<store::DataFolderLock> lock_;
     std::unique_ptr<flow::ConversionFlowViewModel> flow_;

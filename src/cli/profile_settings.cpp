@@ -7,6 +7,7 @@
 #include "import/sheet_grid.h"
 #include "mapping/account_field_checks.h"
 #include "mapping/amount_options.h"
+#include "mapping/date_pattern.h"
 #include "mapping/field_template.h"
 #include "mapping/profile_json.h"
 
@@ -205,6 +206,13 @@ std::vector<Setting> makeSettings() {
     currency.valueName = "CODE";
     all.push_back(std::move(currency));
 
+    all.push_back(text("fi-org", "The bank's institution name in the sign-on (FI ORG); empty: no FI block unless fi-id is set",
+                       [](MappingProfile &p, const std::string &v, const std::string &) { p.accountSettings.fiOrg = trimmed(v); }));
+    all.push_back(text("fi-id", "The bank's institution id in the sign-on (FI FID)",
+                       [](MappingProfile &p, const std::string &v, const std::string &) { p.accountSettings.fiId = trimmed(v); }));
+    all.push_back(text("intu-bid", "Quicken's bank id (INTU.BID) in place of 3000; empty: 3000",
+                       [](MappingProfile &p, const std::string &v, const std::string &) { p.accountSettings.intuBid = trimmed(v); }));
+
     Setting identifier = named("identifier", "TEXT",
                                "An account identifier: a text (a card or account number) whose presence in a file "
                                "shows that it belongs to this profile; repeat for several, empty for none");
@@ -227,6 +235,14 @@ std::vector<Setting> makeSettings() {
     all.push_back(std::move(mark));
     for (const auto &option : mapping::amountFlagOptions) all.push_back(flag(option));
     for (const auto &option : mapping::amountWordsOptions) all.push_back(words(option));
+    Setting empty = text(std::string(mapping::emptyIndicatorOption.commandKey),
+                         std::string(mapping::emptyIndicatorOption.commandHelp),
+                         [](MappingProfile &p, const std::string &v, const std::string &shown) {
+                             p.amountFormat.emptyIndicator =
+                                 codeOf(mapping::allEmptyIndicators, trimmed(v), shown, "what an empty indicator means");
+                         });
+    empty.valueName = "MEANING";
+    all.push_back(std::move(empty));
 
     Setting order = text("date-order", "The order of numeric dates: " + mapping::codeList(mapping::allDateOrders) +
                                            " or auto (decided for the whole column)",
@@ -237,7 +253,10 @@ std::vector<Setting> makeSettings() {
     order.valueName = "ORDER";
     all.push_back(std::move(order));
     Setting pattern = text("date-pattern", "An ICU date pattern that alone reads the dates (dd.MM.yyyy, d MMM yyyy); empty for none",
-                           [](MappingProfile &p, const std::string &v, const std::string &) { p.dateFormat.pattern = v; });
+                           [](MappingProfile &p, const std::string &v, const std::string &shown) {
+                               if (auto problem = mapping::datePatternProblem(v)) throw usage(shown, *problem);
+                               p.dateFormat.pattern = v;
+                           });
     pattern.valueName = "PATTERN";
     all.push_back(std::move(pattern));
     Setting locale = text("date-locale", "The language of month names besides English (an ICU locale: de, nl_NL)",
@@ -270,6 +289,20 @@ std::vector<Setting> makeSettings() {
                             });
     encoding.valueName = "NAME";
     all.push_back(std::move(encoding));
+    Setting qfxText = text("qfx-text", "The QFX file's text: windows1252 (refused when a character does not fit), utf8, "
+                                       "or latin (what Windows-1252 cannot hold spelled in Latin letters)",
+                           [](MappingProfile &p, const std::string &v, const std::string &shown) {
+                               p.qfxText = codeOf(mapping::allQFXTexts, trimmed(v), shown, "a QFX text form");
+                           });
+    qfxText.valueName = "FORM";
+    all.push_back(std::move(qfxText));
+    Setting qfxTarget = text("qfx-target", "The program the QFX file is for: generic, quicken, money or libofx "
+                                           "(GnuCash, KMyMoney, HomeBank), each with its limits and checks",
+                             [](MappingProfile &p, const std::string &v, const std::string &shown) {
+                                 p.qfxTarget = codeOf(mapping::allQFXTargets, trimmed(v), shown, "a QFX target");
+                             });
+    qfxTarget.valueName = "PROGRAM";
+    all.push_back(std::move(qfxTarget));
     return all;
 }
 
@@ -299,6 +332,9 @@ std::string amountFormatChanges(const mapping::AmountFormat &from, const mapping
                std::string(to.decimalMark ? mapping::decimalMarkText(*to.decimalMark) : "auto");
     for (const auto *option : changes.flags)
         out += " " + std::string(option->commandKey) + "=" + (to.*option->member ? "true" : "false");
+    if (changes.emptyIndicator)
+        out += " " + std::string(mapping::emptyIndicatorOption.commandKey) + "=" +
+               std::string(mapping::toCode(to.emptyIndicator));
     for (const auto *option : changes.words) {
         std::string list;
         for (const auto &word : to.*option->member) list += (list.empty() ? "" : ",") + word;

@@ -79,6 +79,9 @@ RenameCondition parseCondition(const std::string &text, const HeaderCells &heade
                 throw CommandError{exitUsage, shown + ": amountBetween takes two amounts (Amount amountBetween -50 -10)"};
             condition.value = low;
             condition.upperValue = high;
+        } else if (*op == RenameOperator::isEmpty) {
+            if (!value.empty())
+                throw CommandError{exitUsage, shown + ": isEmpty takes no value (Amount isEmpty)"};
         } else {
             condition.value = value;
         }
@@ -125,7 +128,9 @@ void checkRule(const RenameRule &rule, const HeaderCells &header, const mapping:
 std::string describeCondition(const RenameCondition &condition) {
     std::string column = condition.headerName.empty() ? "column " + std::to_string(condition.columnIndex + 1)
                                                       : condition.headerName;
-    std::string text = column + " " + std::string(mapping::toCode(condition.op)) + " \"" + condition.value + "\"";
+    std::string text = column + " " + std::string(mapping::toCode(condition.op));
+    if (condition.op == RenameOperator::isEmpty) return text;
+    text += " \"" + condition.value + "\"";
     if (condition.op == RenameOperator::amountBetween) text += " and \"" + condition.upperValue + "\"";
     return text;
 }
@@ -133,6 +138,7 @@ std::string describeCondition(const RenameCondition &condition) {
 std::string describeRule(const RenameRule &rule) {
     std::string text;
     for (const auto &condition : rule.conditions) text += (text.empty() ? "if " : " and ") + describeCondition(condition);
+    if (rule.skip) return text + "; leaves the rows out of the export";
     if (!rule.payeeTemplate.empty()) text += "; payee \"" + rule.payeeTemplate + "\"";
     if (!rule.memoTemplate.empty()) text += "; memo \"" + rule.memoTemplate + "\"";
     if (rule.payeeTemplate.empty() && rule.memoTemplate.empty()) text += "; keeps payee and memo (later rules are not tried)";
@@ -156,6 +162,7 @@ struct RuleAddOptions {
     std::string memo;
     std::string name;
     std::optional<std::size_t> position;
+    bool skip = false;
     FromFile from;
 };
 
@@ -169,6 +176,9 @@ int addRule(const RuleAddOptions &options) {
     for (const auto &text : options.conditions) rule.conditions.push_back(parseCondition(text, header));
     rule.payeeTemplate = options.payee;
     rule.memoTemplate = options.memo;
+    rule.skip = options.skip;
+    if (rule.skip && (!rule.payeeTemplate.empty() || !rule.memoTemplate.empty()))
+        throw CommandError{exitUsage, "--skip: a rule that leaves rows out renames nothing (drop --set-payee and --set-memo)"};
     checkRule(rule, header, profile.amountFormat);
     std::size_t at = profile.renameRules.size();
     if (options.position) {
@@ -270,13 +280,17 @@ void addRuleCommands(CLI::App *profiles, Runner &run) {
     add->add_option("--if", addOptions->conditions,
                     "A condition: COLUMN OPERATOR VALUE, the column by header (with --from) or number from 1, "
                     "OPERATOR one of " + mapping::codeList(mapping::allRenameOperators) +
-                        ": 'Description contains AMZN', 'Amount amountBetween -50 -10'. Repeat: all must match")
+                        ": 'Description contains AMZN', 'Amount amountBetween -50 -10', 'Amount isEmpty'. Repeat: all "
+                        "must match")
         ->required()
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     add->add_option("--set-payee", addOptions->payee, "The new payee: a template such as 'Amazon' or 'Card {Reference}'");
     add->add_option("--set-memo", addOptions->memo, "The new memo, likewise");
     add->add_option("--rule-name", addOptions->name, "A name for the rule");
+    add->add_flag("--skip", addOptions->skip,
+                  "Leave the rows the rule matches out of the export instead of renaming them (balance lines, "
+                  "totals, pending rows); they show as left out by the rule and never hold the export back");
     add->add_option("--position", addOptions->position, "Its place in the list, from 1 (default: last)");
     addOptions->from.addTo(*add);
     add->footer("Text operators compare without regard to letter case; regex is an ICU regular expression "

@@ -214,6 +214,11 @@ std::vector<SummaryRow> summaryRows(const ExportCheck &check) {
     return rows;
 }
 
+bool hasRefusal(const ExportCheck &check) {
+    return std::any_of(check.fileNotes.begin(), check.fileNotes.end(),
+                       [](const qfx::FileNote &note) { return note.severity == qfx::FileNote::Severity::refusal; });
+}
+
 std::string rowsNotAddingUpText(std::size_t rows) {
     if (rows == 1) return "1 row does not add up to its balance";
     return std::to_string(rows) + " rows do not add up to their balance";

@@ -10,6 +10,7 @@
 #include "mapping/balance_check.h"
 #include "mapping/mapping_profile.h"
 #include "mapping/transaction.h"
+#include "qfx/qfx_target.h"
 #include "store/profile_matcher.h"
 #include "store/verdict.h"
 
@@ -40,6 +41,11 @@ struct ExportCheck {
         friend bool operator==(const Balance &, const Balance &) = default;
     };
     std::optional<Balance> balance;
+
+    // What the file will say or a reader will refuse or misread (characters the text form cannot
+    // hold, the target's limits, a ledger balance of 0.00), in the order to show them. A refusal
+    // means the file cannot be written as it is.
+    std::vector<qfx::FileNote> fileNotes;
 
     // `profile` may be null (no chosen profile: default account settings). `sheetRows` are all
     // rows of the selected sheet (empty when none is). `locale` is the user's ICU or BCP 47 locale
@@ -132,6 +138,9 @@ std::string rowsNotAddingUpText(std::size_t rows);
 // that do not add up (which does not hold the export back), or a check mark when every compared
 // row adds up; nothing when no row could be compared (or no balance column is mapped).
 std::optional<VerdictLine> balanceLine(const ExportCheck &check);
+
+// Whether a file note says the file cannot be written as it is.
+bool hasRefusal(const ExportCheck &check);
 
 // The checkbox the user must tick before exporting; nothing for a confirmed verdict.
 std::optional<std::string> acknowledgementLabel(const ExportCheck &check);

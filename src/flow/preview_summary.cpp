@@ -8,6 +8,7 @@ std::string previewSummaryLine(const mapping::RowDiagnostics::Summary &summary) 
     std::string line = std::to_string(summary.total) + " rows";
     line += separator + std::to_string(summary.included) + " will be exported";
     if (summary.excluded > 0) line += separator + std::to_string(summary.excluded) + " excluded by you";
+    if (summary.leftOut > 0) line += separator + std::to_string(summary.leftOut) + " left out by rules";
     if (summary.errors > 0) line += separator + std::to_string(summary.errors) + " with errors (not exported)";
     if (summary.duplicates > 0) {
         line += separator + std::to_string(summary.duplicates) + " duplicate";

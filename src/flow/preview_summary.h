@@ -13,8 +13,9 @@
 
 namespace tv::flow {
 
-// "120 rows · 116 will be exported · 2 excluded by you · 1 with errors (not exported) ·
-// 3 duplicates of an earlier row". The first two parts always; the others only when non-zero.
+// "120 rows · 116 will be exported · 2 excluded by you · 4 left out by rules · 1 with errors (not
+// exported) · 3 duplicates of an earlier row". The first two parts always; the others only when
+// non-zero.
 std::string previewSummaryLine(const mapping::RowDiagnostics::Summary &summary);
 
 // Orange when there is something to look at (errors or duplicates); the secondary text colour

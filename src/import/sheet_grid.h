@@ -161,6 +161,9 @@ struct ReadingNotes {
     // "UTF-16LE" or "UTF-16BE": the text had no byte-order mark and was read so because every
     // other byte is zero (see unmarkedUtf16).
     std::string unmarkedUtf16;
+    // The rows (from 0, ascending) that the workbook hides: pending rows a bank hides look like
+    // any other row in the grid.
+    std::vector<std::size_t> hiddenRows;
 };
 
 class SheetGrid {

@@ -71,6 +71,11 @@ public:
         return row > emittedRows_ ? row - 1 - emittedRows_ : 0;
     }
 
+    // A row the workbook hides (hidden="1"): noted by its number, for the reading notes.
+    void noteHidden(std::uint64_t rowNumber) {
+        if (hiddenRows_.empty() || hiddenRows_.back() != rowNumber - 1) hiddenRows_.push_back(rowNumber - 1);
+    }
+
     // `cells` ordered by column, one per column.
     void place(std::uint64_t rowNumber, std::string_view text, std::span<const RowCell> cells) {
         const std::uint64_t width = cells.empty() ? 0 : cells.back().column;
@@ -97,7 +102,10 @@ public:
 
     SheetGrid finish(std::string sheetName) && {
         SheetGrid grid = std::move(builder_).finish(std::move(sheetName));
-        if (spilled_.empty()) return grid;
+        if (spilled_.empty()) {
+            grid.readingNotes().hiddenRows = std::move(hiddenRows_);
+            return grid;
+        }
         // Rows that came out of order: lay the streamed grid and the late rows over each other.
         const std::size_t height = std::max<std::size_t>(grid.rowCount(), spilled_.rbegin()->first);
         SheetGridBuilder merged;
@@ -117,7 +125,11 @@ public:
             }
             merged.endRow();
         }
-        return std::move(merged).finish(grid.sheetName());
+        SheetGrid out = std::move(merged).finish(grid.sheetName());
+        std::sort(hiddenRows_.begin(), hiddenRows_.end());
+        hiddenRows_.erase(std::unique(hiddenRows_.begin(), hiddenRows_.end()), hiddenRows_.end());
+        out.readingNotes().hiddenRows = std::move(hiddenRows_);
+        return out;
     }
 
 private:
@@ -127,6 +139,7 @@ private:
     };
     SheetGridBuilder builder_;
     std::map<std::uint32_t, LateRow> spilled_;
+    std::vector<std::size_t> hiddenRows_;
     std::uint64_t emittedRows_ = 0;
     DateSystem dateSystem_;
 };
@@ -159,6 +172,7 @@ struct SegmentRows {
     struct Row {
         std::uint64_t number; // 0 and `follows`: the previous row's number + 1
         bool follows;
+        bool hidden;
         std::uint64_t textEnd;  // in text
         std::size_t cellsEnd;   // in cells
     };
@@ -315,6 +329,8 @@ private:
         rowSorted_ = true;
         lastColumn_ = 0;
         rowFollows_ = false;
+        const char *hidden = plainAttribute(atts, "hidden");
+        rowHidden_ = hidden != nullptr && (std::string_view(hidden) == "1" || std::string_view(hidden) == "true");
         const char *r = plainAttribute(atts, "r");
         if (r == nullptr) {
             // Some writers leave the number out: the row follows the previous one. A segment
@@ -397,7 +413,7 @@ private:
         if (rowNumber_ == 0 && !rowFollows_) {
             // Row 0 does not exist; its cells go nowhere, but a row after it without a number is row 1.
             if (assembler_ == nullptr)
-                rows_.rows.push_back({0, false, rows_.text.size(), rows_.cells.size()});
+                rows_.rows.push_back({0, false, false, rows_.text.size(), rows_.cells.size()});
             return;
         }
         if (!rowSorted_) sortRow();
@@ -407,9 +423,10 @@ private:
             if (!budget_.take(rowText_.size() + width * kBytesPerCell + kBytesPerRow)) return fail(tooLarge());
             rows_.text.append(rowText_);
             rows_.cells.insert(rows_.cells.end(), rowCells_.begin(), rowCells_.end());
-            rows_.rows.push_back({rowNumber_, rowFollows_, rows_.text.size(), rows_.cells.size()});
+            rows_.rows.push_back({rowNumber_, rowFollows_, rowHidden_, rows_.text.size(), rows_.cells.size()});
             return;
         }
+        if (rowHidden_) assembler_->noteHidden(rowNumber_);
         const std::uint64_t gapRows = assembler_->gapRowsBefore(rowNumber_);
         if (!budget_.take(rowText_.size() + width * kBytesPerCell + (gapRows + 1) * kBytesPerRow))
             return fail(tooLarge());
@@ -452,6 +469,7 @@ private:
     bool hasInline_ = false;
     bool rowSorted_ = true;
     bool rowFollows_ = false;
+    bool rowHidden_ = false;
     bool dateSerial_ = false;
 
     std::string rootName_;
@@ -511,6 +529,7 @@ public:
             if (number > kMaxRows) return false;
             previousRow_ = number;
             if (number != 0) {
+                if (row.hidden) assembler_.noteHidden(number);
                 if (!draw.take(assembler_.gapRowsBefore(number) * kBytesPerRow)) return false;
                 assembler_.place(number, text.substr(textBegin, row.textEnd - textBegin),
                                  cells.subspan(cellsBegin, row.cellsEnd - cellsBegin));

@@ -13,6 +13,10 @@ namespace tv::mapping {
 
 enum class DecimalMark { point, comma };
 
+// What an empty cell of the debit/credit indicator column means: an error row (as always), or a
+// debit or a credit (a card export whose indicator says "CR" for credits and nothing for charges).
+enum class EmptyIndicator { error, debit, credit };
+
 struct AmountFormat {
     // Unset: the reading of profiles without amount options. Set, the other of "." and "," and
     // the spaces (plain, no-break, narrow no-break) and the apostrophe separate digit groups.
@@ -25,6 +29,7 @@ struct AmountFormat {
     // The words of a debit/credit indicator column, compared without regard to letter case.
     std::vector<std::string> debitWords{"D", "Debit", "DR"};
     std::vector<std::string> creditWords{"C", "Credit", "CR"};
+    EmptyIndicator emptyIndicator = EmptyIndicator::error;
 
     // No option differs from the default: such a profile's JSON has no "amountFormat".
     bool isDefault() const { return *this == AmountFormat{}; }

@@ -10,6 +10,21 @@ std::optional<DecimalMark> decimalMarkOf(std::string_view text) {
     return std::nullopt;
 }
 
+std::string_view toCode(EmptyIndicator meaning) {
+    switch (meaning) {
+    case EmptyIndicator::error: return "error";
+    case EmptyIndicator::debit: return "debit";
+    case EmptyIndicator::credit: return "credit";
+    }
+    return "error";
+}
+
+std::optional<EmptyIndicator> emptyIndicatorFromCode(std::string_view code) {
+    for (const EmptyIndicator meaning : allEmptyIndicators)
+        if (toCode(meaning) == code) return meaning;
+    return std::nullopt;
+}
+
 AmountFormatChanges changesBetween(const AmountFormat &from, const AmountFormat &to) {
     AmountFormatChanges changes;
     changes.decimalMark = from.decimalMark != to.decimalMark;
@@ -17,6 +32,7 @@ AmountFormatChanges changesBetween(const AmountFormat &from, const AmountFormat 
         if (from.*option.member != to.*option.member) changes.flags.push_back(&option);
     for (const auto &option : amountWordsOptions)
         if (from.*option.member != to.*option.member) changes.words.push_back(&option);
+    changes.emptyIndicator = from.emptyIndicator != to.emptyIndicator;
     return changes;
 }
 

@@ -68,6 +68,22 @@ inline constexpr DecimalMarkOption decimalMarkOption{
     "decimalMark", "decimal-mark",
     "The decimal mark of the amounts: \".\", \",\" or auto (commas only between thousands)", "Decimal mark"};
 
+// What an empty indicator cell means: "error", "debit" or "credit" in the JSON and on the command
+// line.
+struct EmptyIndicatorOption {
+    std::string_view jsonKey;
+    std::string_view commandKey;
+    std::string_view commandHelp;
+    std::string_view label; // the window's picker
+};
+inline constexpr EmptyIndicatorOption emptyIndicatorOption{
+    "emptyIndicator", "empty-indicator",
+    "What an empty cell of the debit/credit indicator column means: debit, credit or error (an error row)",
+    "When the indicator is empty"};
+inline constexpr std::array allEmptyIndicators{EmptyIndicator::error, EmptyIndicator::debit, EmptyIndicator::credit};
+std::string_view toCode(EmptyIndicator meaning);
+std::optional<EmptyIndicator> emptyIndicatorFromCode(std::string_view code);
+
 // "." or ",", as the JSON and the command line write a mark.
 std::string_view decimalMarkText(DecimalMark mark);
 // The mark of "." or ","; nothing for any other text.
@@ -78,7 +94,8 @@ struct AmountFormatChanges {
     bool decimalMark = false;
     std::vector<const AmountFlagOption *> flags;
     std::vector<const AmountWordsOption *> words;
-    bool empty() const { return !decimalMark && flags.empty() && words.empty(); }
+    bool emptyIndicator = false;
+    bool empty() const { return !decimalMark && flags.empty() && words.empty() && !emptyIndicator; }
 };
 AmountFormatChanges changesBetween(const AmountFormat &from, const AmountFormat &to);
 

@@ -2,6 +2,9 @@
 
 #include "base/text.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -52,8 +55,34 @@ int markAt(std::string_view s, std::size_t i) {
     return 0;
 }
 
-// The length of a currency sign at i: a symbol, "US$" and the like, or an ISO code (three
-// capitals not followed by a letter); 0 when there is none.
+// A sign written in letters of another script than Latin, with or without dots: "د.ا." (the
+// Jordanian dinar), "руб.", "грн", "zł", "Kč": one to four letters, at least one of them not
+// ASCII (so that a word such as "Euro" is not taken for a sign), dots after letters, nothing
+// else; 0 when there is none.
+std::size_t letterSignAt(std::string_view s, std::size_t i) {
+    constexpr int kMostLetters = 4;
+    int letters = 0;
+    bool other = false;
+    std::size_t j = i;
+    while (j < s.size()) {
+        if (s[j] == '.' && letters > 0) {
+            ++j;
+            continue;
+        }
+        std::int32_t next = std::int32_t(j);
+        UChar32 c;
+        U8_NEXT(s.data(), next, std::int32_t(s.size()), c);
+        if (c < 0 || !u_isalpha(c)) break;
+        if (++letters > kMostLetters) return 0;
+        other = other || c >= 0x80;
+        j = std::size_t(next);
+    }
+    if (!other || (i > 0 && isAsciiLetter(s[i - 1]))) return 0;
+    return j - i;
+}
+
+// The length of a currency sign at i: a symbol, "US$" and the like, an ISO code (three capitals
+// not followed by a letter), or a sign in letters of another script; 0 when there is none.
 std::size_t currencyAt(std::string_view s, std::size_t i) {
     static constexpr std::array<std::string_view, 12> symbols{"$", "\u20AC", "\u00A3", "\u00A5", "\u20B9", "\u20BD",
                                                               "\u20B4", "\u20BA", "\u20A9", "\u20AA", "\u20AB", "\u00A2"};
@@ -64,7 +93,7 @@ std::size_t currencyAt(std::string_view s, std::size_t i) {
     if ((capitals == 1 || capitals == 2) && at(s, i + capitals, "$")) return capitals + 1;
     if (capitals == 3 && !(i + 3 < s.size() && isAsciiLetter(s[i + 3])) && !(i > 0 && isAsciiLetter(s[i - 1])))
         return 3;
-    return 0;
+    return letterSignAt(s, i);
 }
 
 // The length of a separator of digit groups at i that the format allows; 0 when there is none.
@@ -75,6 +104,21 @@ std::size_t groupSeparatorAt(std::string_view s, std::size_t i, const AmountForm
     if (s[i] == other || s[i] == '\'' || s[i] == ' ') return 1;
     if (at(s, i, kNoBreakSpace)) return kNoBreakSpace.size();
     if (at(s, i, kNarrowNoBreakSpace)) return kNarrowNoBreakSpace.size();
+    return 0;
+}
+
+// Indian grouping, read only with the decimal point set: from a comma at i, groups of two digits
+// and a last group of three ("1,00,000.00", "12,34,567"). Where the groups end; 0 when they are
+// not of that form.
+std::size_t indianGroupsEnd(std::string_view s, std::size_t i) {
+    while (i < s.size() && s[i] == ',') {
+        std::size_t end = i + 1;
+        while (end < s.size() && isDigit(s[end])) ++end;
+        const std::size_t run = end - (i + 1);
+        if (run == 3) return end < s.size() && s[end] == ',' ? 0 : end;
+        if (run != 2) return 0;
+        i = end;
+    }
     return 0;
 }
 
@@ -119,13 +163,41 @@ std::optional<base::Decimal> decimalOf(std::string_view number, bool exponent) {
     return amount;
 }
 
+// Right-to-left and left-to-right marks (U+200E, U+200F, U+061C) that a right-to-left text puts
+// around a number or a sign: no part of the amount.
+bool holdsDirectionalMark(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0xD8 &&
+            (at(s, i, "\xE2\x80\x8E") || at(s, i, "\xE2\x80\x8F") || at(s, i, "\xD8\x9C")))
+            return true;
+    return false;
+}
+
+std::string withoutDirectionalMarks(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        if (at(s, i, "\xE2\x80\x8E") || at(s, i, "\xE2\x80\x8F")) {
+            i += 3;
+        } else if (at(s, i, "\xD8\x9C")) {
+            i += 2;
+        } else {
+            out += s[i++];
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 namespace {
 
 // readAmount, telling in *rest whether anything it ignored follows the number.
 std::optional<base::Decimal> readAmountTelling(std::string_view text, const AmountFormat &format, bool *rest) {
-    const std::string_view s = base::trim(text);
+    if (holdsDirectionalMark(text)) return readAmountTelling(withoutDirectionalMarks(text), format, rest);
+    std::string_view s = base::trim(text);
+    // A spreadsheet keeps a number typed as text behind an apostrophe ("'579,68 USD").
+    if (!s.empty() && s.front() == '\'') s = base::trim(s.substr(1));
     const bool legacy = !format.decimalMark;
     // Any reading option lets spaces stand between the signs and the number, and takes U+2212
     // for a minus; the default reads exactly what it always read.
@@ -163,9 +235,12 @@ std::optional<base::Decimal> readAmountTelling(std::string_view text, const Amou
     // The number: digits in groups, the decimal mark and digits, an exponent.
     std::string plain; // the number's plain text: "1234.5", "1e3"
     while (i < s.size() && isDigit(s[i])) plain += s[i++];
+    // No digit before the decimal mark: "-,01", ",50", ".50".
+    const bool markFirst = plain.empty() && i + 1 < s.size() && s[i] == mark && isDigit(s[i + 1]);
+    if (markFirst) plain = "0";
     if (plain.empty()) return std::nullopt;
     std::string_view separator; // the group separator in use
-    while (const std::size_t n = groupSeparatorAt(s, i, format)) {
+    while (const std::size_t n = markFirst ? 0 : groupSeparatorAt(s, i, format)) {
         const std::string_view here = s.substr(i, n);
         std::size_t end = i + n;
         while (end < s.size() && isDigit(s[end])) ++end;
@@ -175,6 +250,16 @@ std::optional<base::Decimal> readAmountTelling(std::string_view text, const Amou
             plain.append(s.substr(i + n, 3));
             i = end;
             continue;
+        }
+        if (run == 2 && separator.empty() && here == "," && format.decimalMark == DecimalMark::point &&
+            plain.size() <= 2) {
+            if (const std::size_t after = indianGroupsEnd(s, i)) {
+                for (std::size_t k = i; k < after; ++k)
+                    if (s[k] != ',') plain += s[k];
+                separator = here;
+                i = after;
+                continue;
+            }
         }
         if (run == 0 && spaceAt(s, i) != 0) break; // "12 USD": the number ends at the space
         return std::nullopt;                          // "1,5", "1,2345", "1 23", "1,234'567"

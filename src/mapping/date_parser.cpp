@@ -1,5 +1,6 @@
 #include "mapping/date_parser.h"
 
+#include "mapping/date_pattern.h"
 #include "mapping/icu_memory.h"
 
 #include <unicode/gregocal.h>
@@ -125,21 +126,36 @@ std::optional<Day> IcuDateParser::parse(std::string_view text) const {
 
 // The profile's ICU pattern, in English and in the profile's locale, read strictly as the
 // reference patterns are.
+//
+// A pattern without a year is read with a leap year appended (so that 29 February reads), and the
+// date then goes in the latest year that does not put it after today.
 struct DateParser::Pattern {
     std::vector<std::unique_ptr<icu::SimpleDateFormat>> formats;
     std::unique_ptr<icu::Calendar> scratch;
+    bool yearless = false;
+    Day today;
 
-    Pattern(const std::string &pattern, const std::string &locale, int currentYear) {
+    static constexpr std::string_view leapYearSuffix = " 2000";
+
+    Pattern(const std::string &pattern, const std::string &locale, int currentYear, Day today)
+        : yearless(!datePatternFields(pattern).year), today(today) {
         const double centuryStart = centuryStartMs(currentYear);
+        const std::string read = yearless ? pattern + " yyyy" : pattern;
         std::vector<icu::Locale> locales{icu::Locale("en_US_POSIX")};
         if (!locale.empty()) locales.emplace_back(locale.c_str());
         for (const icu::Locale &where : locales)
-            if (auto format = strictFormat(pattern, where, centuryStart)) formats.push_back(std::move(format));
+            if (auto format = strictFormat(read, where, centuryStart)) formats.push_back(std::move(format));
         if (!formats.empty()) scratch.reset(madeOrThrow(formats.front()->getCalendar()->clone()));
     }
 
     std::optional<Day> parse(std::string_view text) const {
         if (text.empty() || !scratch) return std::nullopt;
+        std::string withYear;
+        if (yearless) {
+            withYear.reserve(text.size() + leapYearSuffix.size());
+            withYear.append(text).append(leapYearSuffix);
+            text = withYear;
+        }
         const icu::UnicodeString u =
             icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
         for (const auto &format : formats) {
@@ -153,16 +169,19 @@ struct DateParser::Pattern {
             const int month = scratch->get(UCAL_MONTH, status) + 1;
             const int day = scratch->get(UCAL_DATE, status);
             if (U_FAILURE(status) || era != icu::GregorianCalendar::AD) continue;
+            if (yearless) return civilDay(yearNotAfter(unsigned(month), unsigned(day), today), unsigned(month), unsigned(day));
             return civilDay(year, unsigned(month), unsigned(day));
         }
         return std::nullopt;
     }
 };
 
-DateParser::DateParser(int currentYear, const DateFormat &format, bool ambiguousDayFirst)
+DateParser::DateParser(int currentYear, const DateFormat &format, bool ambiguousDayFirst, std::optional<Day> today)
     : centuryStart_(centuryStartFor(currentYear)), format_(format), ambiguousDayFirst_(ambiguousDayFirst),
       icu_(currentYear) {
-    if (!format_.pattern.empty()) pattern_ = std::make_unique<Pattern>(format_.pattern, format_.locale, currentYear);
+    if (!format_.pattern.empty())
+        pattern_ = std::make_unique<Pattern>(format_.pattern, format_.locale, currentYear,
+                                             today.value_or(civilDay(currentYear, 12, 31)));
 }
 
 DateParser::DateParser(DateParser &&) noexcept = default;
@@ -324,9 +343,9 @@ std::size_t timeStart(std::string_view text) {
     return std::string_view::npos;
 }
 
-} // namespace
-
-OrderEvidence orderEvidence(std::string_view text) {
+// The first two numbers of a numeric date with one or two digits each before a year of two or
+// four ("25/03/2021", "05.03.21 10:00"); nothing for any other text.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> leadingNumbers(std::string_view text) {
     std::size_t i = 0;
     std::array<std::string_view, 3> fields;
     char separator = 0;
@@ -334,21 +353,36 @@ OrderEvidence orderEvidence(std::string_view text) {
         const std::size_t start = i;
         while (i < text.size() && isDigit(text[i])) ++i;
         fields[k] = text.substr(start, i - start);
-        if (fields[k].empty()) return OrderEvidence::none;
+        if (fields[k].empty()) return std::nullopt;
         if (k < 2) {
-            if (i == text.size() || (text[i] != '/' && text[i] != '.' && text[i] != '-')) return OrderEvidence::none;
-            if (separator != 0 && text[i] != separator) return OrderEvidence::none;
+            if (i == text.size() || (text[i] != '/' && text[i] != '.' && text[i] != '-')) return std::nullopt;
+            if (separator != 0 && text[i] != separator) return std::nullopt;
             separator = text[i++];
         }
     }
     // Anything after the year (a time of day) does not change the order.
-    if (i < text.size() && text[i] != ' ' && text[i] != 'T') return OrderEvidence::none;
+    if (i < text.size() && text[i] != ' ' && text[i] != 'T') return std::nullopt;
     if (fields[0].size() > 2 || fields[1].size() > 2 || (fields[2].size() != 2 && fields[2].size() != 4))
-        return OrderEvidence::none;
-    const std::uint64_t a = numberOf(fields[0]), b = numberOf(fields[1]);
+        return std::nullopt;
+    return std::pair{numberOf(fields[0]), numberOf(fields[1])};
+}
+
+} // namespace
+
+OrderEvidence orderEvidence(std::string_view text) {
+    const auto numbers = leadingNumbers(text);
+    if (!numbers) return OrderEvidence::none;
+    const auto [a, b] = *numbers;
     if (a > 12 && a <= 31 && b >= 1 && b <= 12) return OrderEvidence::dayFirstOnly;
     if (b > 12 && b <= 31 && a >= 1 && a <= 12) return OrderEvidence::monthFirstOnly;
     return OrderEvidence::none;
+}
+
+bool readsBothWays(std::string_view text) {
+    const auto numbers = leadingNumbers(text);
+    if (!numbers) return false;
+    const auto [a, b] = *numbers;
+    return a != b && a >= 1 && a <= 12 && b >= 1 && b <= 12;
 }
 
 std::optional<Day> DateParser::parse(std::string_view text) const {

@@ -56,13 +56,19 @@ private:
 // (or neither) exist. What decides a date column's order.
 enum class OrderEvidence { none, dayFirstOnly, monthFirstOnly };
 OrderEvidence orderEvidence(std::string_view text);
+// Whether such a date reads as two different days day first and month first ("05/03/2021", not
+// "05/05/2021" or "25/03/2021").
+bool readsBothWays(std::string_view text);
 
 // Fast path for ASCII digit-and-separator texts, ICU for the rest. Build once per mapping run.
 class DateParser {
 public:
     // `ambiguousDayFirst`: automatic reading of a column whose dates can only be day first where
     // they are not ambiguous; its ambiguous dates ("05/03/2021") are then read day first too.
-    explicit DateParser(int currentYear, const DateFormat &format = {}, bool ambiguousDayFirst = false);
+    // `today` places the dates of a pattern without a year (see date_pattern.h); without it, the
+    // last day of `currentYear`.
+    explicit DateParser(int currentYear, const DateFormat &format = {}, bool ambiguousDayFirst = false,
+                        std::optional<Day> today = std::nullopt);
     DateParser(DateParser &&) noexcept;
     DateParser &operator=(DateParser &&) noexcept;
     ~DateParser();

@@ -29,7 +29,9 @@ template <class Rows> DateColumnEvidence dateColumnEvidence(const Rows &rows, co
         switch (orderEvidence(*cell)) {
         case OrderEvidence::dayFirstOnly: if (!evidence.dayFirstOnly) evidence.dayFirstOnly = i; break;
         case OrderEvidence::monthFirstOnly: if (!evidence.monthFirstOnly) evidence.monthFirstOnly = i; break;
-        case OrderEvidence::none: break;
+        case OrderEvidence::none:
+            if (!evidence.bothWays && readsBothWays(*cell)) evidence.bothWays = i;
+            break;
         }
     }
     return evidence;

@@ -68,6 +68,7 @@ std::string_view toCode(RenameOperator op) {
     case RenameOperator::regex: return "regex";
     case RenameOperator::amountEquals: return "amountEquals";
     case RenameOperator::amountBetween: return "amountBetween";
+    case RenameOperator::isEmpty: return "isEmpty";
     }
     return "contains";
 }
@@ -75,6 +76,29 @@ std::string_view toCode(RenameOperator op) {
 std::optional<RenameOperator> renameOperatorFromCode(std::string_view code) {
     return fromCode(allRenameOperators, code);
 }
+
+std::string_view toCode(QFXText text) {
+    switch (text) {
+    case QFXText::windows1252: return "windows1252";
+    case QFXText::utf8: return "utf8";
+    case QFXText::latin: return "latin";
+    }
+    return "windows1252";
+}
+
+std::optional<QFXText> qfxTextFromCode(std::string_view code) { return fromCode(allQFXTexts, code); }
+
+std::string_view toCode(QFXTarget target) {
+    switch (target) {
+    case QFXTarget::generic: return "generic";
+    case QFXTarget::quicken: return "quicken";
+    case QFXTarget::money: return "money";
+    case QFXTarget::libofx: return "libofx";
+    }
+    return "generic";
+}
+
+std::optional<QFXTarget> qfxTargetFromCode(std::string_view code) { return fromCode(allQFXTargets, code); }
 
 MappingProfile MappingProfile::blank() {
     MappingProfile p;

@@ -42,15 +42,32 @@ std::string_view toCode(QFXField field); // "date", "amount", …
 std::optional<QFXField> qfxFieldFromCode(std::string_view code);
 std::string_view label(QFXField field); // "Date (DTPOSTED)", …
 
-enum class RenameOperator { contains, startsWith, equals, regex, amountEquals, amountBetween };
+// isEmpty: the cell is blank or the row has no such column (its value is not used).
+enum class RenameOperator { contains, startsWith, equals, regex, amountEquals, amountBetween, isEmpty };
 inline constexpr std::array allRenameOperators{
-    RenameOperator::contains, RenameOperator::startsWith,   RenameOperator::equals,
-    RenameOperator::regex,    RenameOperator::amountEquals, RenameOperator::amountBetween};
+    RenameOperator::contains, RenameOperator::startsWith,   RenameOperator::equals,       RenameOperator::regex,
+    RenameOperator::amountEquals, RenameOperator::amountBetween, RenameOperator::isEmpty};
 std::string_view toCode(RenameOperator op); // the case's own name
 std::optional<RenameOperator> renameOperatorFromCode(std::string_view code);
 inline bool isAmountOperator(RenameOperator op) {
     return op == RenameOperator::amountEquals || op == RenameOperator::amountBetween;
 }
+
+// How the QFX file holds its text. windows1252: code page 1252, a character it has no byte for
+// stops the export; utf8: UTF-8 bytes, said so in the header; latin: code page 1252, with what it
+// cannot hold spelled in Latin letters (see qfx/qfx_text.h).
+enum class QFXText { windows1252, utf8, latin };
+inline constexpr std::array allQFXTexts{QFXText::windows1252, QFXText::utf8, QFXText::latin};
+std::string_view toCode(QFXText text); // "windows1252", "utf8", "latin"
+std::optional<QFXText> qfxTextFromCode(std::string_view code);
+
+// The program the file is written for, each with its own rules about lengths, empty elements and
+// the sign-on block (see qfx/qfx_target.h); generic writes the file as it always was.
+enum class QFXTarget { generic, quicken, money, libofx };
+inline constexpr std::array allQFXTargets{QFXTarget::generic, QFXTarget::quicken, QFXTarget::money,
+                                          QFXTarget::libofx};
+std::string_view toCode(QFXTarget target); // "generic", "quicken", "money", "libofx"
+std::optional<QFXTarget> qfxTargetFromCode(std::string_view code);
 
 // The codes of every case, comma-separated ("CHECKING, SAVINGS, …"): what a message about an
 // unknown code lists as allowed.
@@ -69,6 +86,11 @@ struct AccountSettings {
     std::string accountID;
     AccountType accountType = AccountType::checking;
     std::string currency = "USD";
+    // The institution in the sign-on (<FI><ORG>…<FID>…</FI>), written when either is set; and the
+    // Intuit bank id (INTU.BID) in place of the usual 3000 when set.
+    std::string fiOrg = {};
+    std::string fiId = {};
+    std::string intuBid = {};
     friend bool operator==(const AccountSettings &, const AccountSettings &) = default;
 };
 
@@ -97,6 +119,9 @@ struct RenameRule {
     std::vector<RenameCondition> conditions;
     std::string payeeTemplate;
     std::string memoTemplate;
+    // Instead of renaming, the rows the rule matches are left out of the export (balance lines,
+    // totals, pending rows); its templates are then not used.
+    bool skip = false;
     friend bool operator==(const RenameRule &, const RenameRule &) = default;
 };
 
@@ -121,6 +146,9 @@ struct MappingProfile {
     // The text encoding of the CSV files (an ICU name: "windows-1250", "KOI8-R"…); empty: found
     // from the bytes (UTF-8 or UTF-16 with a byte-order mark, else Windows-1252).
     std::string encoding;
+    // The QFX file's text form and the program it is written for.
+    QFXText qfxText = QFXText::windows1252;
+    QFXTarget qfxTarget = QFXTarget::generic;
 
     // A fresh random id, everything else empty or default.
     static MappingProfile blank();

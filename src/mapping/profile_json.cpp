@@ -74,11 +74,13 @@ json encodeCondition(const RenameCondition &condition) {
 json encodeRenameRule(const RenameRule &rule) {
     json conditions = json::array();
     for (const auto &condition : rule.conditions) conditions.push_back(encodeCondition(condition));
-    return json{{"id", rule.id.toString()},
-                {"name", rule.name},
-                {"conditions", std::move(conditions)},
-                {"payeeTemplate", rule.payeeTemplate},
-                {"memoTemplate", rule.memoTemplate}};
+    json out{{"id", rule.id.toString()},
+             {"name", rule.name},
+             {"conditions", std::move(conditions)},
+             {"payeeTemplate", rule.payeeTemplate},
+             {"memoTemplate", rule.memoTemplate}};
+    if (rule.skip) out["skip"] = true; // written only when set: other rules keep their JSON
+    return out;
 }
 
 // An object keyed by column index. Two names for the same index ("7" and "07") would leave the
@@ -216,6 +218,10 @@ Decoded<RenameRule> decodeRenameRule(const json &object) {
     auto memo = requiredString(object, "memoTemplate");
     if (!memo) return tv::unexpected(memo.error());
     rule.memoTemplate = std::move(*memo);
+    if (const json *skip = optionalMember(object, "skip")) {
+        if (!skip->is_boolean()) return fail("\"skip\" is not true or false");
+        rule.skip = skip->get<bool>();
+    }
     return rule;
 }
 
@@ -269,10 +275,15 @@ std::optional<int> intFromJson(const json &value) {
 }
 
 json encodeAccountSettings(const AccountSettings &settings) {
-    return json{{"bankID", settings.bankID},
-                {"accountID", settings.accountID},
-                {"accountType", toCode(settings.accountType)},
-                {"currency", settings.currency}};
+    json encoded{{"bankID", settings.bankID},
+                 {"accountID", settings.accountID},
+                 {"accountType", toCode(settings.accountType)},
+                 {"currency", settings.currency}};
+    // Only when set: settings without them are written as they always were.
+    if (!settings.fiOrg.empty()) encoded["fiOrg"] = settings.fiOrg;
+    if (!settings.fiId.empty()) encoded["fiId"] = settings.fiId;
+    if (!settings.intuBid.empty()) encoded["intuBid"] = settings.intuBid;
+    return encoded;
 }
 
 Result<AccountSettings, ProfileDecodeError> decodeAccountSettings(const json &object) {
@@ -292,6 +303,13 @@ Result<AccountSettings, ProfileDecodeError> decodeAccountSettings(const json &ob
     auto currency = requiredString(object, "currency");
     if (!currency) return tv::unexpected(currency.error());
     settings.currency = std::move(*currency);
+    for (const auto &[key, member] : {std::pair{"fiOrg", &AccountSettings::fiOrg}, std::pair{"fiId", &AccountSettings::fiId},
+                                      std::pair{"intuBid", &AccountSettings::intuBid}}) {
+        const json *value = optionalMember(object, key);
+        if (value == nullptr) continue;
+        if (!value->is_string()) return fail(std::string("\"") + key + "\" is not a string");
+        settings.*member = value->get_ref<const std::string &>();
+    }
     return settings;
 }
 
@@ -303,6 +321,9 @@ json encodeAmountFormat(const AmountFormat &format) {
         format.decimalMark ? json(std::string(decimalMarkText(*format.decimalMark))) : json(nullptr);
     for (const auto &option : amountFlagOptions) encoded[std::string(option.jsonKey)] = format.*option.member;
     for (const auto &option : amountWordsOptions) encoded[std::string(option.jsonKey)] = format.*option.member;
+    // Written only when set, so that the formats of profiles made before it keep their JSON.
+    if (format.emptyIndicator != EmptyIndicator::error)
+        encoded[std::string(emptyIndicatorOption.jsonKey)] = std::string(toCode(format.emptyIndicator));
     return encoded;
 }
 
@@ -335,6 +356,15 @@ Decoded<AmountFormat> decodeAmountFormat(const json &object) {
             }
             format.*option.member = std::move(words);
         }
+    }
+    const std::string emptyKey(emptyIndicatorOption.jsonKey);
+    if (const json *value = optionalMember(object, emptyKey.c_str())) {
+        if (!value->is_string()) return fail("\"" + emptyKey + "\" is not a string");
+        const auto meaning = emptyIndicatorFromCode(value->get_ref<const std::string &>());
+        if (!meaning)
+            return fail("\"" + value->get_ref<const std::string &>() + "\" is not what an empty indicator means (" +
+                        codeList(allEmptyIndicators) + ")");
+        format.emptyIndicator = *meaning;
     }
     return format;
 }
@@ -403,6 +433,8 @@ json encodeProfile(const MappingProfile &profile) {
     if (!profile.sheetName.empty()) encoded["sheetName"] = profile.sheetName;
     if (profile.noHeaderRow) encoded["noHeaderRow"] = true;
     if (!profile.encoding.empty()) encoded["encoding"] = profile.encoding;
+    if (profile.qfxText != QFXText::windows1252) encoded["qfxText"] = toCode(profile.qfxText);
+    if (profile.qfxTarget != QFXTarget::generic) encoded["qfxTarget"] = toCode(profile.qfxTarget);
     return encoded;
 }
 
@@ -475,6 +507,17 @@ Result<MappingProfile, ProfileDecodeError> decodeProfile(const json &object) {
     if (const json *none = optionalMember(object, "noHeaderRow")) {
         if (!none->is_boolean()) return fail("\"noHeaderRow\" is not true or false");
         profile.noHeaderRow = none->get<bool>();
+    }
+    if (const json *text = optionalMember(object, "qfxText")) {
+        const auto code = text->is_string() ? qfxTextFromCode(text->get_ref<const std::string &>()) : std::nullopt;
+        if (!code) return fail("\"qfxText\" is not one of " + codeList(allQFXTexts));
+        profile.qfxText = *code;
+    }
+    if (const json *target = optionalMember(object, "qfxTarget")) {
+        const auto code =
+            target->is_string() ? qfxTargetFromCode(target->get_ref<const std::string &>()) : std::nullopt;
+        if (!code) return fail("\"qfxTarget\" is not one of " + codeList(allQFXTargets));
+        profile.qfxTarget = *code;
     }
     return profile;
 }

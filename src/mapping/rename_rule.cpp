@@ -141,6 +141,8 @@ struct PreparedCondition {
             high = std::max(*value, *upper);
             break;
         }
+        case RenameOperator::isEmpty:
+            break;
         case RenameOperator::regex:
             if (base::isBlank(condition.value)) {
                 never = true;
@@ -161,11 +163,16 @@ struct PreparedCondition {
     }
 
     bool test(RowView row, CellFacts::Table &facts) {
+        if (op == RenameOperator::isEmpty)
+            return column >= 0 && (static_cast<std::size_t>(column) >= row.size() ||
+                                   base::isBlank(row[static_cast<std::size_t>(column)]));
         if (never || column < 0 || static_cast<std::size_t>(column) >= row.size()) return false;
         CellFacts &fact = facts.of(static_cast<std::size_t>(column), row);
         const std::string_view cell = fact.cell;
         if (cell.empty()) return false;
         switch (op) {
+        case RenameOperator::isEmpty:
+            return false;
         case RenameOperator::amountEquals:
         case RenameOperator::amountBetween: {
             const auto &amount = fact.amountIn(*format);
@@ -196,6 +203,7 @@ struct PreparedCondition {
 
 struct PreparedRule {
     Uuid id;
+    bool skip = false;
     std::vector<PreparedCondition> conditions;
     // A rule without conditions, or with a template that does not compile, never matches.
     bool usable = true;
@@ -256,9 +264,12 @@ PreparedRenameRules::PreparedRenameRules(const std::vector<RenameRule> &rules, R
     for (const RenameRule &rule : rules) {
         PreparedRule prepared;
         prepared.id = rule.id;
+        prepared.skip = rule.skip;
+        // A rule that skips renames nothing: its templates, whatever they say, play no part.
         prepared.usable = !rule.conditions.empty() &&
-                          prepareTemplate(rule.payeeTemplate, QFXField::payee, headerRow, limits, prepared.payee) &&
-                          prepareTemplate(rule.memoTemplate, QFXField::memo, headerRow, limits, prepared.memo);
+                          (rule.skip ||
+                           (prepareTemplate(rule.payeeTemplate, QFXField::payee, headerRow, limits, prepared.payee) &&
+                            prepareTemplate(rule.memoTemplate, QFXField::memo, headerRow, limits, prepared.memo)));
         if (prepared.usable) {
             prepared.conditions.reserve(rule.conditions.size());
             for (const RenameCondition &condition : rule.conditions)
@@ -285,7 +296,7 @@ std::optional<RenameResult> PreparedRenameRules::firstMatch(RowView row) {
         const bool all = std::all_of(rule.conditions.begin(), rule.conditions.end(),
                                      [&](PreparedCondition &c) { return c.test(row, d.facts); });
         if (!all) continue;
-        RenameResult result{rule.id, std::nullopt, std::nullopt};
+        RenameResult result{rule.id, std::nullopt, std::nullopt, rule.skip};
         if (rule.payee) result.payee = rule.payee->render(row, d.payeeTransforms, d.budget);
         if (rule.memo) result.memo = rule.memo->render(row, d.memoTransforms, d.budget);
         return result;
@@ -316,7 +327,9 @@ std::vector<std::string> conditionIssues(const RenameRule &rule, RowView headerR
                 issues.push_back(prefix + ": column " + columnNumber + " is '" + std::string(here) +
                                  "' here, not '" + std::string(saved) + "'.");
         }
-        if (isAmountOperator(condition.op)) {
+        if (condition.op == RenameOperator::isEmpty) {
+            // No value to check.
+        } else if (isAmountOperator(condition.op)) {
             if (!readTypedAmount(condition.value, format))
                 issues.push_back(prefix + ": amount is missing or not a number.");
             if (condition.op == RenameOperator::amountBetween && !readTypedAmount(condition.upperValue, format))
@@ -333,6 +346,7 @@ std::vector<std::string> conditionIssues(const RenameRule &rule, RowView headerR
 
 std::vector<std::string> templateIssues(const RenameRule &rule, RowView headerRow) {
     std::vector<std::string> issues;
+    if (rule.skip) return issues;
     const std::pair<const std::string *, QFXField> templates[] = {
         {&rule.payeeTemplate, QFXField::payee}, {&rule.memoTemplate, QFXField::memo}};
     for (const auto &[text, field] : templates) {

@@ -1,4 +1,5 @@
-// Rename rules: the first rule whose conditions all match a row rewrites its payee and/or memo.
+// Rename rules: the first rule whose conditions all match a row rewrites its payee and/or memo, or,
+// for a rule that skips, leaves the row out of the export.
 // Conditions test the cells as they are in the file (trimmed only), never the transformed values.
 #pragma once
 
@@ -27,6 +28,7 @@ struct RenameResult {
     Uuid ruleID;
     std::optional<std::string> payee; // absent when the rule's payee template is blank
     std::optional<std::string> memo;  // absent when the rule's memo template is blank
+    bool skip = false;                // a rule that leaves the row out (no payee, no memo)
     friend bool operator==(const RenameResult &, const RenameResult &) = default;
 };
 

@@ -134,6 +134,8 @@ RowDiagnostics::Statuses RowDiagnostics::statuses(std::span<const MappedRow> map
         RowStatus status;
         if (const RowError *error = row.error()) {
             status.disposition = RowStatus::Error{error->message};
+        } else if (const LeftOutByRule *leftOut = row.leftOut()) {
+            status.disposition = RowStatus::LeftOutByRule{leftOut->ruleName};
         } else {
             status.duplicateOfRow = keys.resolve(hash, at, *row.transaction());
             if (!excludedRowIDs.empty() && excludedRowIDs.contains(row.id))
@@ -153,6 +155,7 @@ RowDiagnostics::Summary RowDiagnostics::summary(const Statuses &statuses) {
         switch (status.disposition.index()) {
         case 0: ++s.errors; break;
         case 1: ++s.included; break;
+        case 3: ++s.leftOut; break;
         default: ++s.excluded; break;
         }
         if (status.duplicateOfRow) ++s.duplicates;
@@ -170,6 +173,7 @@ std::string RowDiagnostics::RowStatus::text() const {
     const std::string n = duplicateOfRow ? std::to_string(*duplicateOfRow) : std::string();
     switch (disposition.index()) {
     case 0: return "Not exported " + std::string(enDash) + " error";
+    case 3: return "Left out by rule \u201C" + std::get<LeftOutByRule>(disposition).ruleName + "\u201D";
     case 1:
         return duplicateOfRow ? "Included " + std::string(enDash) + " duplicate of row " + n
                               : "Included";

@@ -29,14 +29,18 @@ struct RowDiagnostics {
         struct ExcludedByUser {
             friend bool operator==(const ExcludedByUser &, const ExcludedByUser &) = default;
         };
-        using Disposition = std::variant<Error, Included, ExcludedByUser>;
+        struct LeftOutByRule {
+            std::string ruleName;
+            friend bool operator==(const LeftOutByRule &, const LeftOutByRule &) = default;
+        };
+        using Disposition = std::variant<Error, Included, ExcludedByUser, LeftOutByRule>;
 
         Disposition disposition;
         // 1-based row number (sourceRowIndex + 1) of the first row with the same duplicate key.
         std::optional<std::size_t> duplicateOfRow;
 
         // "Included", "Included – duplicate of row 3", "Excluded by you",
-        // "Excluded by you (duplicate of row 3)", "Not exported – error".
+        // "Excluded by you (duplicate of row 3)", "Not exported – error", "Left out by rule “Saldo”".
         std::string text() const;
 
         friend bool operator==(const RowStatus &, const RowStatus &) = default;
@@ -48,6 +52,7 @@ struct RowDiagnostics {
         std::size_t excluded = 0;
         std::size_t errors = 0;
         std::size_t duplicates = 0; // overlaps included and excluded, never errors
+        std::size_t leftOut = 0;    // left out by rules: neither exported nor errors
         friend bool operator==(const Summary &, const Summary &) = default;
     };
 
@@ -94,8 +99,9 @@ struct RowDiagnostics {
     // identical texts (case and spaces count) after rename rules.
     static std::string duplicateKey(const Transaction &transaction);
 
-    // One pass in row order with a hash map of keys. Error rows neither register nor find a key
-    // and stay errors even when excluded; an excluded row still registers its key.
+    // One pass in row order with a hash map of keys. Error rows and rows left out by a rule neither
+    // register nor find a key and keep their status even when excluded; an excluded row still
+    // registers its key.
     static Statuses statuses(std::span<const MappedRow> mappedRows, const ExcludedIDs &excludedRowIDs);
 
     static Summary summary(std::span<const MappedRow> mappedRows, const ExcludedIDs &excludedRowIDs);

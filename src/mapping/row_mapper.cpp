@@ -16,8 +16,10 @@
 namespace tv::mapping {
 
 MappingContext MappingContext::at(std::chrono::system_clock::time_point now) {
-    const std::chrono::year_month_day ymd{std::chrono::floor<std::chrono::days>(now)};
-    return MappingContext{int(ymd.year())};
+    const Day today = std::chrono::time_point_cast<Day::duration>(std::chrono::floor<std::chrono::days>(now));
+    MappingContext context{int(std::chrono::year_month_day{today}.year())};
+    context.today = today;
+    return context;
 }
 
 MappingContext MappingContext::current() { return from(base::SystemClock()); }
@@ -98,6 +100,9 @@ struct RowMapper::Impl {
     WorkLimits limits;
     std::optional<std::string> overLimits; // the profile's own message, for every row
     std::string payeeTooLong, memoTooLong;
+    // Rules that leave rows out are asked before anything is read, so that a row a rule leaves
+    // out (a balance line, a row without an amount) never becomes an error row.
+    std::vector<std::pair<Uuid, std::string>> skipRuleNames;
     std::string scratch;
     // The rows' texts, side by side instead of one heap block each.
     base::SharedText::Arena texts;
@@ -162,7 +167,7 @@ struct RowMapper::Impl {
     Impl(RowView headerRow, const MappingProfile &profile, std::string_view currency,
          const MappingContext &context)
         : columns(columnList(profile)), balance(profile), accountCurrency(currency),
-          dates(context.currentYear, profile.dateFormat, context.ambiguousDatesDayFirst),
+          dates(context.currentYear, profile.dateFormat, context.ambiguousDatesDayFirst, context.today),
           limits(context.limits), overLimits(profileOverLimits(profile, context.limits)) {
         payeeTooLong = fieldTooLongMessage(QFXField::payee, limits);
         memoTooLong = fieldTooLongMessage(QFXField::memo, limits);
@@ -201,6 +206,9 @@ struct RowMapper::Impl {
         memoTransforms = transformsFor(QFXField::memo);
         // A profile past its limits prepares no rules: its rows are all errors.
         hasRenameRules = !profile.renameRules.empty() && !overLimits;
+        if (hasRenameRules)
+            for (const RenameRule &rule : profile.renameRules)
+                if (rule.skip) skipRuleNames.emplace_back(rule.id, rule.name);
         if (hasRenameRules)
             renameRules = PreparedRenameRules(profile.renameRules, headerRow, profile.columnTransforms,
                                               profile.amountFormat, limits);
@@ -261,11 +269,15 @@ struct RowMapper::Impl {
             if (!amount) return unreadable(*text);
             if (!indicatorColumns.empty()) {
                 const auto word = firstCell(indicatorColumns, row);
-                if (!word) {
+                std::optional<bool> debit;
+                if (word) {
+                    debit = isDebitIndicator(*word, amountFormat);
+                } else if (amountFormat.emptyIndicator != EmptyIndicator::error) {
+                    debit = amountFormat.emptyIndicator == EmptyIndicator::debit;
+                } else {
                     problem = "Missing debit/credit indicator";
                     return std::nullopt;
                 }
-                const auto debit = isDebitIndicator(*word, amountFormat);
                 if (!debit) {
                     problem = "Unknown debit/credit indicator '" + std::string(*word) + "'";
                     return std::nullopt;
@@ -305,6 +317,16 @@ struct RowMapper::Impl {
     void mapInto(RowView row, MappedRow::Outcome &outcome) {
         auto fail = [&](std::string message) { outcome = RowError{std::move(message)}; };
         if (overLimits) return fail(*overLimits);
+        std::optional<RenameResult> renamed;
+        const bool askedRules = !skipRuleNames.empty();
+        if (askedRules) {
+            renamed = renameRules.firstMatch(row);
+            if (renamed && renamed->skip) {
+                for (const auto &[id, name] : skipRuleNames)
+                    if (id == renamed->ruleID) outcome = LeftOutByRule{id, name};
+                return;
+            }
+        }
         const auto dateCell = dateCellOf(dateColumns, row);
         if (!dateCell) return fail("Missing or unmapped date");
         const auto date = parseDate(*dateCell);
@@ -343,8 +365,7 @@ struct RowMapper::Impl {
             return fail(*message);
         }
 
-        std::optional<RenameResult> renamed;
-        if (hasRenameRules) renamed = renameRules.firstMatch(row);
+        if (hasRenameRules && !askedRules) renamed = renameRules.firstMatch(row);
         // The rules stop rendering past the limit too; what they gave is held to it.
         if (renamed && renamed->payee && longerThan(*renamed->payee, limits.fieldCharacters))
             return fail(payeeTooLong + " after rename rules");

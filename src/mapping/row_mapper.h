@@ -35,9 +35,11 @@ namespace tv::mapping {
 using import::RowView;
 
 // What a mapping run needs besides its data: the current year places years written with two
-// digits in the 100 years starting 80 years before it.
+// digits in the 100 years starting 80 years before it; today places dates written without a year.
 struct MappingContext {
     int currentYear = 2000;
+    // Today's date, for a date pattern without a year; without it, the last day of currentYear.
+    std::optional<Day> today = std::nullopt;
     // Threads for mapRows on large inputs. Rows map independently, so the output is the same for
     // any count; 1 keeps all work on the calling thread.
     unsigned threads = 1;
@@ -88,6 +90,8 @@ std::optional<base::Decimal> readAmount(std::string_view text);
 struct DateColumnEvidence {
     std::optional<std::size_t> dayFirstOnly;
     std::optional<std::size_t> monthFirstOnly;
+    // The first row whose date reads as two different days (see readsBothWays).
+    std::optional<std::size_t> bothWays;
     friend bool operator==(const DateColumnEvidence &, const DateColumnEvidence &) = default;
 };
 

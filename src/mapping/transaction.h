@@ -38,8 +38,15 @@ struct RowError {
     friend bool operator==(const RowError &, const RowError &) = default;
 };
 
+// A row a rule leaves out of the export ("skip" rules): shown, counted apart, never exported.
+struct LeftOutByRule {
+    base::Uuid ruleID;
+    std::string ruleName;
+    friend bool operator==(const LeftOutByRule &, const LeftOutByRule &) = default;
+};
+
 struct MappedRow {
-    using Outcome = std::variant<Transaction, RowError>;
+    using Outcome = std::variant<Transaction, RowError, LeftOutByRule>;
 
     base::Uuid id;              // fresh on every mapping run
     std::size_t sourceRowIndex; // index within the data rows given to the mapper
@@ -47,6 +54,7 @@ struct MappedRow {
 
     const Transaction *transaction() const { return std::get_if<Transaction>(&outcome); }
     const RowError *error() const { return std::get_if<RowError>(&outcome); }
+    const LeftOutByRule *leftOut() const { return std::get_if<LeftOutByRule>(&outcome); }
     friend bool operator==(const MappedRow &, const MappedRow &) = default;
 };
 // A million rows are mapped and kept at once: a row is ten words (id, index, date and amount,
@@ -57,7 +65,7 @@ static_assert(sizeof(void *) != 8 || sizeof(MappedRow) == 80);
 // list: without a copy, or a pointer per row, of a million transactions.
 class RowTransactions {
 public:
-    // Nothing when a row holds an error.
+    // Nothing when a row holds an error or is left out by a rule.
     static std::optional<RowTransactions> of(std::span<const MappedRow> rows) {
         for (const auto &row : rows)
             if (row.transaction() == nullptr) return std::nullopt;

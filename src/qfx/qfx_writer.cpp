@@ -1,10 +1,13 @@
 #include "qfx/qfx_writer.h"
 
+#include "base/control_characters.h"
 #include "qfx/batch_fitids.h"
 #include "qfx/batch_runner.h"
 #include "qfx/document_output.h"
 #include "qfx/document_text.h"
 #include "qfx/fitid.h"
+#include "qfx/qfx_target.h"
+#include "qfx/qfx_text.h"
 #include "qfx/statement_plan.h"
 
 #include <algorithm>
@@ -42,14 +45,30 @@ std::string_view typeText(std::string_view plainAmount) {
 
 // Room for a transaction's lines: the fixed text, a date-time, an amount a few bytes longer than
 // its plain text, and escapes of up to five bytes per byte.
-std::size_t roomForLines(const Transaction &transaction, std::string_view plainAmount) {
-    return kTransactionBytes + sizeof(DateTimeBuffer) + plainAmount.size() + 8 +
-           5 * (transaction.payee.size() + transaction.memo.size());
+std::size_t roomForLines(std::size_t textBytes, std::string_view plainAmount) {
+    return kTransactionBytes + sizeof(DateTimeBuffer) + plainAmount.size() + 8 + 5 * textBytes;
+}
+
+// The NAME and MEMO a transaction's lines hold: its own texts, or what the file's rules make of
+// them (kept in `written`); nothing for a line left out.
+struct LineTexts {
+    std::optional<std::string_view> name;
+    std::optional<std::string_view> memo;
+    std::size_t bytes() const { return name.value_or("").size() + memo.value_or("").size(); }
+};
+
+LineTexts lineTexts(const Transaction &transaction, const DocumentRules &rules, WrittenTexts &written) {
+    if (rules.keepsTexts()) return {std::string_view(transaction.payee), std::string_view(transaction.memo)};
+    written = writtenTexts(transaction.payee, transaction.memo, rules);
+    LineTexts texts;
+    if (written.name) texts.name = *written.name;
+    if (written.memo) texts.memo = *written.memo;
+    return texts;
 }
 
 // The lines of one batch of transactions, FITIDs hashed on the way.
 template <class List>
-void writeBatch(const List &transactions, const StatementPlan &plan, std::size_t batch,
+void writeBatch(const List &transactions, const StatementPlan &plan, const DocumentRules &rules, std::size_t batch,
                 BatchText &text, BatchWorker &worker) {
     const std::size_t first = plan.batchStarts[batch];
     const std::size_t last = plan.batchStarts[batch + 1];
@@ -64,6 +83,7 @@ void writeBatch(const List &transactions, const StatementPlan &plan, std::size_t
     std::optional<mapping::Day> shownDay;
     std::string_view day;
     BatchFitids fitids(plan, batch, worker);
+    WrittenTexts written;
     for (std::size_t i = first; i < last; ++i) {
         const Transaction &transaction = transactions[plan.at(i)];
         const std::string_view amount = plainAmountText(transaction.amount, amountBuffer, longAmount);
@@ -73,14 +93,15 @@ void writeBatch(const List &transactions, const StatementPlan &plan, std::size_t
         }
         const Fitid fitid = fitids.next(i, day, transaction, amount);
 
-        LineWriter lines(text.reserve(roomForLines(transaction, amount)));
+        const LineTexts texts = lineTexts(transaction, rules, written);
+        LineWriter lines(text.reserve(roomForLines(texts.bytes(), amount)));
         lines.line("<STMTTRN>");
         lines.line("<TRNTYPE>", typeText(amount));
         lines.line("<DTPOSTED>", day, "000000"); // a posting day is midnight of that day
         lines.amountLine("<TRNAMT>", amount);
         lines.line("<FITID>", std::string_view(fitid.data(), fitid.size()));
-        lines.escapedLine("<NAME>", transaction.payee);
-        lines.escapedLine("<MEMO>", transaction.memo);
+        if (texts.name) lines.escapedLine("<NAME>", *texts.name);
+        if (texts.memo) lines.escapedLine("<MEMO>", *texts.memo);
         lines.line("</STMTTRN>");
         text.commit(lines.end());
     }
@@ -88,9 +109,10 @@ void writeBatch(const List &transactions, const StatementPlan &plan, std::size_t
 
 // Every transaction's lines in the plan's order, its batches written on `threads` threads.
 template <class List, class Output>
-void writeTransactions(const List &transactions, const StatementPlan &plan, unsigned threads, Output &out) {
+void writeTransactions(const List &transactions, const StatementPlan &plan, const DocumentRules &rules,
+                       unsigned threads, Output &out) {
     BatchRunner runner(plan.batchCount(), threads, [&](std::size_t batch, BatchText &text, BatchWorker &worker) {
-        writeBatch(transactions, plan, batch, text, worker);
+        writeBatch(transactions, plan, rules, batch, text, worker);
     });
     for (std::size_t batch = 0; batch < plan.batchCount() && !out.stopped(); ++batch) out.append(runner.take(batch));
 }
@@ -105,10 +127,29 @@ std::size_t estimateSize(const AccountSettings &settings, const List &transactio
     return estimate;
 }
 
+// A sign-on text as the file can hold it: one line (a space for each run of control characters),
+// escaped.
+std::string sonText(std::string_view text) { return QFXWriter::escape(base::spaceForControlCharacters(text)); }
+
+// The institution (<FI>), when the settings name it: the organisation as a text the file can hold.
+template <class Line>
+void writeInstitution(const AccountSettings &settings, const DocumentRules &rules, const Line &line) {
+    if (settings.fiOrg.empty() && settings.fiId.empty()) return;
+    line("<FI>");
+    if (!settings.fiOrg.empty()) {
+        const std::string org =
+            rules.text == mapping::QFXText::latin ? spellInLatin(settings.fiOrg).text : settings.fiOrg;
+        line("<ORG>", sonText(org));
+    }
+    if (!settings.fiId.empty()) line("<FID>", sonText(settings.fiId));
+    line("</FI>");
+}
+
 template <class List, class Output>
 void writeDocument(const AccountSettings &settings, const List &transactions,
                    std::chrono::system_clock::time_point now, unsigned threads,
-                   const QFXWriter::Balance &balance, BatchLimits limits, Output &out) {
+                   const QFXWriter::Balance &balance, BatchLimits limits, const DocumentRules &rules,
+                   Output &out) {
     const std::size_t count = transactions.size();
     const StatementPlan plan = planStatement(transactions, limits);
 
@@ -132,8 +173,8 @@ void writeDocument(const AccountSettings &settings, const List &transactions,
     line("DATA:OFXSGML");
     line("VERSION:102");
     line("SECURITY:NONE");
-    line("ENCODING:USASCII");
-    line("CHARSET:1252");
+    line(encodingHeaderLine(rules.text));
+    line(charsetHeaderLine(rules.text));
     line("COMPRESSION:NONE");
     line("OLDFILEUID:NONE");
     line("NEWFILEUID:NONE");
@@ -148,7 +189,8 @@ void writeDocument(const AccountSettings &settings, const List &transactions,
     line("</STATUS>");
     line("<DTSERVER>", server);
     line("<LANGUAGE>ENG");
-    line("<INTU.BID>3000");
+    writeInstitution(settings, rules, line);
+    line("<INTU.BID>", settings.intuBid.empty() ? std::string("3000") : sonText(settings.intuBid));
     line("</SONRS>");
     line("</SIGNONMSGSRSV1>");
     // A card statement differs only here and in the closing tags: its own message set, and an
@@ -183,7 +225,7 @@ void writeDocument(const AccountSettings &settings, const List &transactions,
     line("<BANKTRANLIST>");
     line("<DTSTART>", start);
     line("<DTEND>", end);
-    writeTransactions(transactions, plan, threads, out);
+    writeTransactions(transactions, plan, rules, threads, out);
     line("</BANKTRANLIST>");
     line("<LEDGERBAL>");
     if (balance) {
@@ -255,26 +297,27 @@ std::string QFXWriter::makeDocument(const AccountSettings &settings,
 std::string QFXWriter::makeDocument(const AccountSettings &settings,
                                     std::span<const Transaction> transactions,
                                     std::chrono::system_clock::time_point now, unsigned threads,
-                                    const Balance &balance) {
+                                    const Balance &balance, const DocumentRules &rules) {
     StringOutput out(estimateSize(settings, transactions));
-    writeDocument(settings, transactions, now, threadsFor(transactions.size(), threads), balance, {}, out);
+    writeDocument(settings, transactions, now, threadsFor(transactions.size(), threads), balance, {}, rules, out);
     return out.take();
 }
 
 std::string detail::makeDocument(const AccountSettings &settings, std::span<const Transaction> transactions,
                                  std::chrono::system_clock::time_point now, unsigned threads, BatchLimits limits) {
     StringOutput out(estimateSize(settings, transactions));
-    writeDocument(settings, transactions, now, threads, std::nullopt, limits, out);
+    writeDocument(settings, transactions, now, threads, std::nullopt, limits, DocumentRules{}, out);
     return out.take();
 }
 
 std::string QFXWriter::makeDocumentByReference(const AccountSettings &settings,
                                                std::span<const Transaction *const> transactions,
                                                std::chrono::system_clock::time_point now,
-                                               unsigned threads, const Balance &balance) {
+                                               unsigned threads, const Balance &balance,
+                                               const DocumentRules &rules) {
     const ReferencedTransactions list{transactions};
     StringOutput out(estimateSize(settings, list));
-    writeDocument(settings, list, now, threadsFor(list.size(), threads), balance, {}, out);
+    writeDocument(settings, list, now, threadsFor(list.size(), threads), balance, {}, rules, out);
     return out.take();
 }
 
@@ -285,7 +328,7 @@ bool QFXWriter::streamDocumentByReference(const AccountSettings &settings,
                                           const Balance &balance) {
     PieceOutput out(sink, options.pieceBytes);
     writeDocument(settings, ReferencedTransactions{transactions}, now,
-                  threadsFor(transactions.size(), options.threads), balance, {}, out);
+                  threadsFor(transactions.size(), options.threads), balance, {}, options.rules, out);
     return out.finish();
 }
 
@@ -295,7 +338,7 @@ bool QFXWriter::streamDocumentByReference(const AccountSettings &settings, mappi
                                           const Balance &balance) {
     PieceOutput out(sink, options.pieceBytes);
     writeDocument(settings, transactions, now, threadsFor(transactions.size(), options.threads), balance, {},
-                  out);
+                  options.rules, out);
     return out.finish();
 }
 

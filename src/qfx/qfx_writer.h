@@ -5,6 +5,10 @@
 // it performs no I/O and cannot fail. Converting the text to the stored code page is a separate
 // step (windows1252.h), the only one that can fail.
 //
+// The text form and the target (DocumentRules: qfx_text.h, qfx_target.h) decide the header's
+// ENCODING and CHARSET, the institution block, and what each transaction's NAME and MEMO hold;
+// the defaults write the file as it was always written.
+//
 // The ledger balance is the closing balance when one is known (a balance column), as of its day;
 // otherwise 0.00 as of the statement's end.
 //
@@ -24,6 +28,7 @@
 #include "mapping/balance_check.h"
 #include "mapping/mapping_profile.h"
 #include "mapping/transaction.h"
+#include "qfx/qfx_target.h"
 
 #include <chrono>
 #include <cstddef>
@@ -46,6 +51,8 @@ struct StreamOptions {
     // Threads that key, hash and write the transactions' lines (with one, the calling thread does
     // it all); the document is the same for any count.
     unsigned threads = 1;
+    // The file's text form and target (the defaults: the file as it was always written).
+    DocumentRules rules = {};
 };
 
 class QFXWriter {
@@ -62,12 +69,13 @@ public:
     static std::string makeDocument(const mapping::AccountSettings &settings,
                                     std::span<const mapping::Transaction> transactions,
                                     std::chrono::system_clock::time_point now, unsigned threads = 1,
-                                    const Balance &balance = std::nullopt);
+                                    const Balance &balance = std::nullopt, const DocumentRules &rules = {});
     // The same document from transactions held elsewhere, without copying them.
     static std::string makeDocumentByReference(const mapping::AccountSettings &settings,
                                                std::span<const mapping::Transaction *const> transactions,
                                                std::chrono::system_clock::time_point now,
-                                               unsigned threads = 1, const Balance &balance = std::nullopt);
+                                               unsigned threads = 1, const Balance &balance = std::nullopt,
+                                               const DocumentRules &rules = {});
     // The same document again, handed to the sink in pieces as it is written. False when the sink
     // stopped it (the rest of the document is then never produced).
     static bool streamDocumentByReference(const mapping::AccountSettings &settings,

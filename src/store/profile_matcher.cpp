@@ -112,6 +112,16 @@ bool foldedMatchAt(const std::u32string &hay, const std::vector<char> &starts, s
     return std::equal(needle.begin(), needle.end(), hay.begin() + std::ptrdiff_t(s));
 }
 
+// Whether the match of `length` units at `s` starts or ends a run of digits that goes on beyond
+// it: such a match is part of a longer number, not the identifier. Any decimal digit counts, as
+// ICU's \d would.
+bool insideDigitRun(const std::u32string &hay, std::size_t s, std::size_t length) {
+    const auto digit = [](char32_t u) { return u_isdigit(UChar32(u)) != 0; };
+    if (digit(hay[s]) && s > 0 && digit(hay[s - 1])) return true;
+    const std::size_t after = s + length;
+    return digit(hay[after - 1]) && after < hay.size() && digit(hay[after]);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Searching many identifiers at once
 
@@ -162,8 +172,8 @@ public:
         const std::size_t before = pendingCount_;
         const auto *p = reinterpret_cast<const unsigned char *>(cell.data());
         if (allAscii(p, cell.size())) {
-            const std::size_t end = cell.size();
-            scanAscii(p, cell.size(), [end](std::size_t) { return end; });
+            const CellSpan whole{0, cell.size()};
+            scanAscii(p, cell.size(), [whole](std::size_t) { return whole; });
         } else {
             scanFolded(cell);
         }
@@ -181,7 +191,8 @@ public:
             std::size_t cell = 0;
             scanAscii(base, length, [&](std::size_t i) {
                 while (cell + 1 < row.size() && endOf(row, cell, base) <= i) ++cell;
-                return endOf(row, cell, base);
+                const std::size_t end = endOf(row, cell, base);
+                return CellSpan{end - row[cell].size(), end};
             });
         } else {
             for (std::size_t c = 0; c < row.size() && pendingCount_ > 0; ++c) scan(row[c]);
@@ -215,25 +226,38 @@ private:
         return needle;
     }
 
-    // `cellEndAt(i)` gives the end of the cell holding position i; a match must end by then.
-    template <class CellEndAt> void scanAscii(const unsigned char *p, std::size_t n, CellEndAt &&cellEndAt) {
+    // Where the cell holding a position starts and ends; a match lies within one cell.
+    struct CellSpan {
+        std::size_t start, end;
+    };
+
+    // `cellAt(i)` gives the cell holding position i.
+    template <class CellAt> void scanAscii(const unsigned char *p, std::size_t n, CellAt &&cellAt) {
         for (std::size_t i = 0; i + 1 < n; ++i) {
             const unsigned pair = unsigned(p[i]) | unsigned(p[i + 1]) << 8;
             if (!pairHit_[pair]) continue;
-            tryAt(p, i, cellEndAt(i));
+            tryAt(p, i, cellAt(i));
             if (pendingCount_ == 0) return;
         }
         // The last byte can only start a one-character needle.
-        if (n > 0 && singleFirst_[p[n - 1]]) tryAt(p, n - 1, cellEndAt(n - 1));
+        if (n > 0 && singleFirst_[p[n - 1]]) tryAt(p, n - 1, cellAt(n - 1));
     }
 
-    void tryAt(const unsigned char *p, std::size_t i, std::size_t limit) {
+    static bool asciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+    void tryAt(const unsigned char *p, std::size_t i, CellSpan cell) {
         for (std::size_t idx : byFirst_[keys_.key[p[i]]]) {
             const std::string &key = needles_[idx].asciiKey;
-            if (!pending_[idx] || i + key.size() > limit) continue;
+            if (!pending_[idx] || i + key.size() > cell.end) continue;
             std::size_t j = 1;
             while (j < key.size() && keys_.key[p[i + j]] == (unsigned char)key[j]) ++j;
-            if (j == key.size()) markFound(idx);
+            if (j != key.size()) continue;
+            // "1234" is not found inside "51234.00" or "0012345": a run of digits matches only a
+            // whole run of digits.
+            if (asciiDigit(p[i]) && i > cell.start && asciiDigit(p[i - 1])) continue;
+            const std::size_t after = i + key.size();
+            if (asciiDigit(p[after - 1]) && after < cell.end && asciiDigit(p[after])) continue;
+            markFound(idx);
         }
         if (dispatchDirty_) rebuildDispatch();
     }
@@ -283,7 +307,8 @@ private:
             const char32_t c = folded_[s];
             for (std::size_t idx : c < 0x80 ? foldedByFirst_[c] : foldedOtherFirst_)
                 if (pending_[idx] && needles_[idx].folded[0] == c &&
-                    foldedMatchAt(folded_, starts_, s, needles_[idx].folded))
+                    foldedMatchAt(folded_, starts_, s, needles_[idx].folded) &&
+                    !insideDigitRun(folded_, s, needles_[idx].folded.size()))
                     markFound(idx);
             if (dispatchDirty_) {
                 rebuildDispatch();

@@ -223,6 +223,39 @@ TEST_F(ExportTest, CancelledSavePanel_WritesNothing) {
     EXPECT_TRUE(heard.empty());
 }
 
+// The window hands the write to its own runner (another thread, with Cancel): a write cancelled
+// there leaves the destination as it was and asks nothing more; a runner's failure is told as any
+// failed write; a finished write is opened when asked.
+TEST_F(ExportTest, ARunnerCarriesTheWriteOut_CancelledFailedOrDone) {
+    auto &f = makeFlowWith(checking);
+    f.openFile(fixture("statement.xlsx"));
+    const fs::path out = work.path() / "statement.qfx";
+    writeFile(out, "the previous export");
+
+    EXPECT_CALL(questions, chooseExportDestination("statement.qfx")).WillRepeatedly(Return(destination(out, true)));
+    heard.clear();
+    const auto cancelled = f.exportConfirmed([&](const ExportWrite &write) -> std::optional<Result<void, std::string>> {
+        EXPECT_FALSE(write([] { return true; })) << "a cancel asked for stops the write";
+        return std::nullopt;
+    });
+    EXPECT_EQ(cancelled, ExportOutcome::cancelled);
+    EXPECT_EQ(readFile(out), "the previous export");
+    EXPECT_TRUE(heard.empty());
+    EXPECT_FALSE(f.errorMessage());
+
+    const auto failed = f.exportConfirmed(
+        [](const ExportWrite &) -> std::optional<Result<void, std::string>> { return unexpected(std::string("no memory")); });
+    EXPECT_EQ(failed, ExportOutcome::failed);
+    EXPECT_EQ(f.errorMessage(), "Could not export file: no memory");
+
+    EXPECT_CALL(desktop, openInRegisteredApplication(out)).WillOnce(Return(true));
+    const auto done = f.exportConfirmed([](const ExportWrite &write) -> std::optional<Result<void, std::string>> {
+        return write([] { return false; });
+    });
+    EXPECT_EQ(done, ExportOutcome::exported);
+    EXPECT_NE(readFile(out).find("<OFX>"), std::string::npos);
+}
+
 TEST_F(ExportTest, AnEmojiFailsTheExportAndLeavesTheOldFile) {
     auto &f = makeFlowWith(checking);
     f.openFile(fixture("emoji.csv"));

@@ -411,8 +411,7 @@ TEST_F(FlowTest, Exclusions_IncludingAgainRecordsAnEmptyList) {
 TEST_F(FlowTest, Exclusions_WithNoFileOpenedRecordNothing) {
     auto &f = makeFlowWith(checking);
     const store::AppState before = appStateOnDisk();
-    f.setExcludedRowIDs({base::Uuid::random()});
-    f.rememberExclusions();
+    f.setExcludedRowIDs({base::Uuid::random()}); // recorded at once, as every write of the set is
     EXPECT_EQ(f.appState(), before);
     EXPECT_EQ(appStateOnDisk(), before);
 }
@@ -599,6 +598,8 @@ TEST_F(FlowTest, EncodingEdited_ReadsTheOpenFileAgain) {
     const auto withEncoding = [&](const std::string &name) {
         MappingProfile edited = *f.selectedProfile();
         edited.encoding = name;
+        // Written as UTF-8: the Polish letters read rightly need no hint of their own.
+        edited.qfxText = mapping::QFXText::utf8;
         f.setSelectedProfile(edited);
     };
     withEncoding("windows-1250");

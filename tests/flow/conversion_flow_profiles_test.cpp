@@ -1,6 +1,9 @@
 // Choosing, saving, updating and deleting profiles, and what may be exported.
 #include "flow_test_support.h"
 
+#include "flow/profile_session.h"
+#include "store/settings_store.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -162,10 +165,14 @@ TEST_F(FlowTest, SaveRenameRules_StoresTheRulesInTheSavedCopyOnly) {
     rule.conditions.push_back({base::Uuid::random(), 1, "Description", mapping::RenameOperator::contains, "COFFEE", "COFFEE"});
     rule.payeeTemplate = "Coffee";
 
-    auto &f = makeFlowWith(checking);
+    // The profile session on its own, as the flow makes it on the support folder.
+    saveProfiles({checking, savings});
+    ProfileSession f(store::ProfileStore(support.path()), store::SettingsStore(support.path()), true);
+    ASSERT_TRUE(f.setSelectedProfile(checking));
     const MappingProfile edited = renamed(checking, "edited");
     f.setSelectedProfile(edited);
-    f.saveRenameRules({rule});
+    FieldSet changed;
+    f.storeRenameRules({rule}, changed);
     EXPECT_EQ(f.selectedProfile(), edited) << "the working copy is not changed";
     EXPECT_EQ(f.profiles()[0].renameRules, std::vector<mapping::RenameRule>{rule});
     EXPECT_EQ(f.profiles()[0].name, "Checking") << "only the rules are stored";
@@ -174,9 +181,43 @@ TEST_F(FlowTest, SaveRenameRules_StoresTheRulesInTheSavedCopyOnly) {
     // A never-saved profile: nothing is stored.
     const std::string before = readFile(store::ProfileStore(support.path()).fileURL());
     f.setSelectedProfile(profileNamed("Fresh", ""));
-    f.saveRenameRules({});
+    f.storeRenameRules({}, changed);
     EXPECT_EQ(readFile(store::ProfileStore(support.path()).fileURL()), before);
     EXPECT_EQ(f.profiles()[0].renameRules.size(), 1u);
+}
+
+// The rules sheet's edit: the working copy takes the rules at once (remapped); a saved profile's
+// rules reach the disk too, a never-saved profile's and a new one's do not.
+TEST_F(FlowTest, EditRenameRules_StoredAtOnceOnlyForASavedProfile) {
+    mapping::RenameRule rule;
+    rule.id = base::Uuid::random();
+    rule.name = "Coffee";
+    rule.conditions.push_back({base::Uuid::random(), 1, "Description", mapping::RenameOperator::contains, "COFFEE", "COFFEE"});
+    rule.payeeTemplate = "Coffee";
+    const std::vector<mapping::RenameRule> rules{rule};
+
+    auto &f = makeFlowWith(checking);
+    f.openFile(fixture("checking.csv"));
+    EXPECT_TRUE(f.editRenameRules(rules));
+    ASSERT_TRUE(f.selectedProfile());
+    EXPECT_EQ(f.selectedProfile()->renameRules, rules);
+    EXPECT_EQ(rowAt(0).transaction()->payee, "Coffee") << "remapped with the rule";
+    EXPECT_EQ(profilesOnDisk()[0].renameRules, rules);
+    EXPECT_FALSE(f.hasUnsavedProfileChanges());
+    EXPECT_FALSE(f.editRenameRules(rules)) << "the same rules again change nothing";
+
+    const std::string before = readFile(store::ProfileStore(support.path()).fileURL());
+    f.setSelectedProfile(profileNamed("Fresh", ""));
+    EXPECT_TRUE(f.editRenameRules(rules));
+    EXPECT_EQ(f.selectedProfile()->name, "Fresh");
+    EXPECT_TRUE(f.hasUnsavedProfileChanges());
+    EXPECT_EQ(readFile(store::ProfileStore(support.path()).fileURL()), before);
+
+    f.setSelectedProfile(std::nullopt);
+    EXPECT_TRUE(f.editRenameRules(rules));
+    ASSERT_TRUE(f.selectedProfile()) << "the first edit with no profile starts an unsaved one";
+    EXPECT_EQ(f.selectedProfile()->renameRules, rules);
+    EXPECT_EQ(readFile(store::ProfileStore(support.path()).fileURL()), before);
 }
 
 // ---- deleting
@@ -279,6 +320,7 @@ TEST_F(FlowTest, MakeExportCheck_SummarisesTheIncludedTransactions) {
     flow::ExportCheck expected = flow::ExportCheck::make(f.exportableTransactions(), &checking,
                                                        f.currentGrid()->allRows(), f.profiles(), "en_US");
     expected.id = check.id; // fresh per check
+    expected.fileNotes = {flow::noClosingBalanceNote()}; // no balance column, none given
     EXPECT_EQ(check, expected);
 }
 

@@ -129,7 +129,10 @@ TEST_F(FlowTest, SavesOfTwoWindows_EachKeepsWhatTheOtherSaved) {
 
     // A deletion in one window is not undone by a later save in the other.
     second->deleteProfile(checking);
-    first->saveRenameRules({});
+    mapping::RenameRule rule;
+    rule.id = base::Uuid::random();
+    rule.name = "Any";
+    first->editRenameRules({rule}); // a rule edit of its saved profile is stored at once
     EXPECT_EQ(profilesOnDisk().size(), 2u);
 }
 

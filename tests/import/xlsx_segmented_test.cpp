@@ -209,6 +209,25 @@ TEST(XLSXSegmentedTest, OutOfOrderDuplicateAndUnnumberedRows_AreFixedUpAcrossSeg
         sst));
 }
 
+// Pending rows a bank hides: the grid keeps them, and the reading notes name them (from 0),
+// read in order or in segments, with and without row numbers.
+TEST(XLSXSegmentedTest, HiddenRows_AreNotedWhicheverWayTheSheetIsRead) {
+    std::string rows = "<row r=\"1\"><c><v>head</v></c></row>";
+    rows += "<row r=\"2\" hidden=\"1\"><c><v>pending</v></c></row>";
+    rows += "<row hidden=\"true\"><c><v>pending too</v></c></row>";
+    rows += "<row r=\"5\"><c><v>shown</v></c></row>";
+    rows += "<row r=\"7\" hidden=\"0\"><c><v>shown too</v></c></row>";
+    rows += "<row r=\"9\" hidden=\"1\"/>";
+    const fs::path file = writeWorkbook("hidden.xlsx", worksheet(rows));
+    const std::vector<std::size_t> expected{1, 2, 8};
+    for (const XLSXImportThreads &threads : {XLSXImportThreads{}, segments(2, 7, 24), segments(3, 40, 200)}) {
+        const auto grids = XLSXImporter::importGrids(file, {}, threads);
+        ASSERT_TRUE(grids.has_value());
+        EXPECT_EQ(grids->front().readingNotes().hiddenRows, expected);
+        EXPECT_EQ(grids->front().row(1)[0], "pending");
+    }
+}
+
 TEST(XLSXSegmentedTest, SharedStringTablesInSegments_GiveTheSameEntries) {
     std::string cells;
     for (int i = 0; i < 12; ++i)

@@ -2,6 +2,7 @@
 // indicator column; or separate debit and credit columns; then the profile's sign flip. Rename
 // rules' amount conditions read their cells with the same format.
 #include "mapping/rename_rule.h"
+#include "mapping/amount_options.h"
 #include "mapping/map_rows.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,32 @@ TEST(AmountColumns, IndicatorColumnSignsTheAmount) {
     p.amountFormat.creditWords = {"Bij"};
     EXPECT_EQ(mapOne(p, header, {"01/05/2024", "Shop", "3,00", "af"}), "-3");
     EXPECT_EQ(mapOne(p, header, {"01/05/2024", "Shop", "3,00", "D"}), "Unknown debit/credit indicator 'D'");
+}
+
+// A card export's BillingAmountSign: "CR" for a credit, nothing for a charge.
+TEST(AmountColumns, EmptyIndicatorMeansWhatTheProfileSays) {
+    const RowBuffer header{"Date", "Payee", "Amount", "BillingAmountSign"};
+    MappingProfile p;
+    p.columnMappings = {{0, QFXField::date}, {1, QFXField::payee}, {2, QFXField::amount}, {3, QFXField::debitCreditIndicator}};
+    struct Case {
+        EmptyIndicator meaning;
+        const char *kind;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {EmptyIndicator::error, "", "Missing debit/credit indicator"},
+        {EmptyIndicator::debit, "", "-25"},
+        {EmptyIndicator::debit, "  ", "-25"},
+        {EmptyIndicator::debit, "CR", "25"},
+        {EmptyIndicator::credit, "", "25"},
+        {EmptyIndicator::credit, "D", "-25"},
+        {EmptyIndicator::debit, "X", "Unknown debit/credit indicator 'X'"}, // a word that is none
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(toCode(c.meaning)) + " '" + c.kind + "'");
+        p.amountFormat.emptyIndicator = c.meaning;
+        EXPECT_EQ(mapOne(p, header, {"01/05/2024", "Shop", "25.00", c.kind}), c.expected);
+    }
 }
 
 TEST(AmountColumns, FlipSignTurnsEveryAmount) {

@@ -31,8 +31,16 @@ std::size_t spaceAtStart(std::string_view rest) {
 
 // An amount under the default format: an optional sign, digits with commas between thousands, a
 // point and digits, an exponent; then anything but what would change the number's meaning.
+// One apostrophe in front (a spreadsheet's text cell) is no part of it, and a number may start
+// with its point (".50" is 0.50). Right-to-left and left-to-right marks are no part of it either.
 std::optional<base::Decimal> referenceAmount(std::string_view text) {
-    const std::string s(base::trim(text));
+    std::string s(text);
+    for (const std::string mark : {"\xE2\x80\x8E", "\xE2\x80\x8F", "\xD8\x9C"})
+        for (std::size_t at; (at = s.find(mark)) != std::string::npos;) s.erase(at, mark.size());
+    s = std::string(base::trim(s));
+    if (!s.empty() && s.front() == '\'') s = std::string(base::trim(s.substr(1)));
+    const std::size_t sign = !s.empty() && (s[0] == '-' || s[0] == '+') ? 1 : 0;
+    if (s.size() > sign + 1 && s[sign] == '.' && isDigit(s[sign + 1])) s.insert(sign, "0");
     static const std::regex number(R"(^([+-]?)([0-9]+(?:,[0-9]{3})*)(\.[0-9]+)?([eE][+-]?[0-9]+)?)");
     std::smatch m;
     if (!std::regex_search(s, m, number)) return std::nullopt;
@@ -69,7 +77,8 @@ TEST(AmountGrammar, RandomTexts_DefaultFormatAgreesWithPlainGrammar) {
     // Pieces that make numbers, near misses and the marks around them.
     const std::vector<std::string> pieces{"0", "1", "2", "5", "9", "12", "345", "999", "000", ",", ".", "-", "+",
                                           "e", "E", "'", "CR", "dr", "D", "x", "USD", "$", kMinusSign,
-                                          " ", "\t", "\xC2\xA0", "\xE2\x80\xAF", "1234567890123456789", "e99"};
+                                          " ", "\t", "\xC2\xA0", "\xE2\x80\xAF", "1234567890123456789", "e99",
+                                          "\xE2\x80\x8F"};
     std::mt19937 random(4242);
     const AmountFormat defaults;
     std::size_t read = 0;

@@ -126,6 +126,42 @@ TEST(ReadAmount, TextsUnderEachFormat) {
         {"(1 234,50 \u20AC)", &allComma, "-1234.5"},
         {"USD12", &cur, "12"},
         {"Euro 12", &cur, nullptr}, // not a sign the option knows
+        // No digit before the mark.
+        {"-,01", &kComma, "-0.01"},
+        {",50", &kComma, "0.5"},
+        {".50", &kPoint, "0.5"},
+        {".50", &kDefault, "0.5"},
+        {"-.5", &kDefault, "-0.5"},
+        {"(,50)", &negComma, "-0.5"},
+        {".50", &kComma, nullptr},  // the point groups thousands there
+        {",50", &kDefault, nullptr},
+        {".", &kDefault, nullptr},
+        // A spreadsheet's text cell keeps one apostrophe in front.
+        {"'579,68 USD", &kComma, "579.68"},
+        {"'12.50", &kDefault, "12.5"},
+        {"' 12.50", &kDefault, "12.5"},
+        {"''12.50", &kDefault, nullptr},
+        // Indian grouping with the decimal point set: groups of two, a last group of three.
+        {"1,00,000.00", &kPoint, "100000"},
+        {"12,34,567.5", &kPoint, "1234567.5"},
+        {"1,00,00,000", &kPoint, "10000000"},
+        {"1,00,000.00", &kDefault, nullptr}, // not without the mark set
+        {"1,00,000.00", &kComma, nullptr},
+        {"1,00.00", &kPoint, nullptr},       // no last group of three: 100.00 or a typo?
+        {"123,45,678", &kPoint, nullptr},
+        {"1,00,000,000", &kPoint, nullptr},
+        {"1,23,4567", &kPoint, nullptr},
+        // Signs in letters of another script, and the marks a right-to-left text puts around them.
+        {"د.ا.‏4.750", &cur, "4.75"},        // د.ا.‏4.750, as a Jordanian account writes it
+        {"‏-د.ا.‏4.750", &cur, "-4.75"},
+        {"4.750 د.ا.", &cur, "4.75"},
+        {"JOD 4.750", &cur, "4.75"},
+        {"руб. 1 234,50", &curComma, "1234.5"}, // руб.
+        {"грн 12,50", &curComma, "12.5"},         // грн
+        {"zł 12,50", &curComma, "12.5"},                    // zł
+        {"‎12.50‎", &kDefault, "12.5"},
+        {"د.ا.‏4.750", &kPoint, nullptr}, // a sign only with the currency option
+        {"продажа 12.50", &cur, nullptr}, // a word of five letters is no sign
         // Bounds: tiny and huge values, the 100-digit limit under every format.
         {"0,000000000000000000000001", &kComma, "0.000000000000000000000001"},
         {"-0,00", &kComma, "0"},

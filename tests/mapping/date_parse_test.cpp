@@ -1,4 +1,5 @@
 #include "mapping/date_parser.h"
+#include "mapping/date_pattern.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,56 @@ TEST(DateParser, ProfileFormats_OrderOrPattern) {
         SCOPED_TRACE(std::string(c.text) + " / " + c.format.pattern);
         EXPECT_EQ(DateParser(kCurrentYear, c.format).parse(c.text), c.expected);
     }
+}
+
+// "September 15" with the pattern "MMMM d": once read in 1970 without a word. Now the latest year
+// that does not put the date after today, which moves across New Year.
+TEST(DateParser, PatternWithoutYear_LatestYearNotAfterToday) {
+    struct Case {
+        const char *pattern;
+        const char *text;
+        Day today;
+        std::optional<Day> expected;
+    };
+    const Case cases[] = {
+        {"MMMM d", "September 15", *ymd(2026, 10, 1), ymd(2026, 9, 15)},
+        {"MMMM d", "October 1", *ymd(2026, 10, 1), ymd(2026, 10, 1)},   // today itself
+        {"MMMM d", "October 2", *ymd(2026, 10, 1), ymd(2025, 10, 2)},   // tomorrow: last year
+        {"MMM d", "Dec 30", *ymd(2027, 1, 4), ymd(2026, 12, 30)},       // across New Year
+        {"MMM d", "Jan 3", *ymd(2027, 1, 4), ymd(2027, 1, 3)},
+        {"dd.MM.", "29.02.", *ymd(2027, 1, 4), ymd(2024, 2, 29)},       // back to a leap year
+        {"dd.MM.", "29.02.", *ymd(2028, 3, 1), ymd(2028, 2, 29)},
+        {"dd.MM.", "30.02.", *ymd(2027, 1, 4), std::nullopt},
+        {"MMMM d", "Septembre 15", *ymd(2026, 10, 1), std::nullopt},
+        {"MMMM d", "September 15 09:30", *ymd(2026, 10, 1), ymd(2026, 9, 15)}, // time dropped
+        {"MM/dd 'yy'", "09/15 yy", *ymd(2026, 10, 1), ymd(2026, 9, 15)},       // quoted letters
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.pattern);
+        DateFormat format;
+        format.pattern = c.pattern;
+        EXPECT_EQ(DateParser(kCurrentYear, format, false, c.today).parse(c.text), c.expected);
+    }
+}
+
+TEST(DatePattern, FieldsAndPatternsThatNameNoDay) {
+    struct Case {
+        const char *pattern;
+        bool year, day;
+    };
+    const Case cases[] = {
+        {"dd.MM.yyyy", true, true}, {"MMMM d", false, true},   {"d MMM yy", true, true},
+        {"MMMM yyyy", true, false}, {"HH:mm", false, false},   {"yyyy-DDD", true, true},
+        {"'day' d 'of' MMMM", false, true}, {"'d M y'", false, false}, {"d. LLLL", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const auto fields = datePatternFields(c.pattern);
+        EXPECT_EQ(fields.year, c.year);
+        EXPECT_EQ(fields.day, c.day);
+        EXPECT_EQ(datePatternProblem(c.pattern).has_value(), !c.day);
+    }
+    EXPECT_FALSE(datePatternProblem(""));
 }
 
 TEST(DateParser, ColumnOrder_EvidenceAndAmbiguousDatesReadDayFirst) {

@@ -205,6 +205,19 @@ TEST(RowDiagnostics, ErrorRows_NeverKeyedAndStayErrorsWhenExcluded) {
     EXPECT_EQ(RowDiagnostics::summary(rows, excluded), (RowDiagnostics::Summary{4, 2, 0, 2, 1}));
 }
 
+TEST(RowDiagnostics, RowsLeftOutByRules_CountApartNeverKeyed) {
+    const std::vector<MappedRow> rows{{Uuid::random(), 0, LeftOutByRule{Uuid::random(), "Balance lines"}},
+                                      row(1, tx("5")), row(2, tx("5"))};
+    const RowDiagnostics::ExcludedIDs excluded{rows[0].id};
+    const auto statuses = RowDiagnostics::statuses(rows, excluded);
+    EXPECT_EQ(statusOf(statuses, rows[0].id), (Status{Status::LeftOutByRule{"Balance lines"}, std::nullopt}));
+    EXPECT_EQ(statusOf(statuses, rows[0].id).text(), "Left out by rule \u201CBalance lines\u201D");
+    EXPECT_EQ(statusOf(statuses, rows[2].id), (Status{Status::Included{}, 2}));
+    RowDiagnostics::Summary expected{3, 2, 0, 0, 1};
+    expected.leftOut = 1;
+    EXPECT_EQ(RowDiagnostics::summary(rows, excluded), expected);
+}
+
 TEST(RowDiagnostics, StatusesMap_FindsEveryIdAndComparesAsSet) {
     RowDiagnostics::Statuses a, b;
     std::vector<Uuid> ids;

@@ -148,7 +148,7 @@ TEST(RowMapper, ReadAmount_Table) {
         {"+0.75", "0.75"},       {"12.", "12"},
         {"1e3", "1000"},         {"1E-2", "0.01"},     {"1e", "1"},
         {"2e+", "2"},            {"-0", "0"},
-        {"(12.50)", nullptr},    {"$12.50", nullptr},  {".5", nullptr},
+        {"(12.50)", nullptr},    {"$12.50", nullptr},  {".5", "0.5"}, // no digit before the point
         {"", nullptr},           {"-", nullptr},       {"CR 12", nullptr},
         // Read without a word before, these would now be wrong numbers (see amount_reader.h).
         {"12.50 CR", nullptr},   {"1.234,56", nullptr}, {" , 5 ", nullptr}, {"12.50-", nullptr},
@@ -467,6 +467,43 @@ TEST(RowMapper, RenameRules_RewriteAfterOriginalsAreKept) {
     // block per text.
     EXPECT_TRUE(a.payee.sharesWith(a.originalPayee));
     EXPECT_TRUE(b.memo.sharesWith(b.originalMemo));
+}
+
+// Balance lines and rows without an amount are left out by rules that skip: before anything is
+// read, so they never become error rows; the first matching rule still decides.
+TEST(RowMapper, SkipRules_LeaveRowsOutBeforeTheyAreRead) {
+    MappingProfile p = basicProfile();
+    RenameRule saldo;
+    saldo.id = base::Uuid::random();
+    saldo.name = "Balance lines";
+    saldo.skip = true;
+    saldo.conditions = {{base::Uuid::random(), 2, "Description", RenameOperator::startsWith, "saldo", ""}};
+    RenameRule noAmount = saldo;
+    noAmount.id = base::Uuid::random();
+    noAmount.name = "No amount";
+    noAmount.conditions = {{base::Uuid::random(), 1, "Amount", RenameOperator::isEmpty, "", ""}};
+    RenameRule coffee;
+    coffee.id = base::Uuid::random();
+    coffee.conditions = {{base::Uuid::random(), 2, "Description", RenameOperator::contains, "coffee", ""}};
+    coffee.payeeTemplate = "Coffee";
+    p.renameRules = {coffee, saldo, noAmount};
+
+    const auto rows = map({RowBuffer{"Saldo contabile 31/12/2017", "26.851,95", "Saldo contabile", "", ""},
+                           RowBuffer{"1/5/2024", "", "Pending", "", ""},
+                           RowBuffer{"1/5/2024", "-3.50", "BLUE COFFEE", "", ""},
+                           RowBuffer{"1/5/2024", "", "Saldo coffee", "", ""},
+                           RowBuffer{"1/6/2024", "-9.00", "Books", "", ""}},
+                          p);
+    ASSERT_EQ(rows.size(), 5u);
+    ASSERT_NE(rows[0].leftOut(), nullptr);
+    EXPECT_EQ(rows[0].leftOut()->ruleName, "Balance lines");
+    EXPECT_EQ(rows[0].leftOut()->ruleID, saldo.id);
+    ASSERT_NE(rows[1].leftOut(), nullptr);
+    EXPECT_EQ(rows[1].leftOut()->ruleName, "No amount");
+    EXPECT_EQ(rows[2].transaction()->payee, "Coffee");
+    // The renaming rule comes first and matches: the row is read, and has no amount.
+    EXPECT_EQ(errorOf(rows[3].outcome), "Missing or unmapped amount");
+    EXPECT_EQ(rows[4].transaction()->payee, "Books");
 }
 
 // A rule's texts are remembered per rule: a constant one is stored once and shared by the rows it

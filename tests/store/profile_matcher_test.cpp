@@ -68,6 +68,43 @@ TEST(ProfileMatcherContains, FoldsLetterCaseOnly) {
     }
 }
 
+// An identifier's digits never match inside a longer number: "1234" is not the account of a file
+// with an amount "51234.00" or a reference "0012345". Masks and words around it still match.
+TEST(ProfileMatcherContains, DigitsMatchOnlyAWholeRunOfDigits) {
+    struct Case {
+        const char *cell;
+        const char *identifier;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"51234.00", "1234", false},
+        {"0012345", "1234", false},
+        {"12345", "1234", false},
+        {"1234.56", "1234", true},   // the run of digits ends at the point
+        {"…1234", "1234", true},
+        {"XXXX1234", "1234", true},
+        {"xxxx1234", "XXXX1234", true},
+        {"Card ending 1234", "1234", true},
+        {"****1234 VISA", "1234", true},
+        {"IBAN DE89 3704 0044 0532 0130 00", "0532 0130", true},
+        {"IBAN DE89370400440532013000", "0532013000", false},
+        {"DE89370400440532013000", "DE89370400440532013000", true},
+        {"DE89370400440532013000", "DE8937", false},   // the identifier ends inside the number
+        {"ACCT-1234X", "ACCT-1234", true},             // a letter after the digits ends the run
+        {"١٢٣٤1234", "1234", false},                   // any decimal digit counts (cell not ASCII)
+        {"é 51234", "1234", false},
+        {"é 1234", "1234", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.cell) + " / " + c.identifier);
+        EXPECT_EQ(ProfileMatcher::contains(c.cell, c.identifier, en), c.expected);
+        const auto p = profile("A", 1, {c.identifier});
+        const Rows rows = {{"x", c.cell, "y"}};
+        EXPECT_EQ(ProfileMatcher::matchedIdentifiers(p, import::SheetGrid("s", rows), en).size(),
+                  c.expected ? 1u : 0u);
+    }
+}
+
 TEST(ProfileMatcherMatchedIdentifiers, StoredOrderAndFormEachOnce) {
     const auto p = profile("A", 1, {"9999", "", "ACME", "1234", "acme", "1234", "5555"});
     const Rows rows = {{"Date", "Payee"}, {}, {"01/02/2024", "acme bank 1234"}, {"x", "ACME"}};
@@ -94,7 +131,7 @@ TEST(ProfileMatcherMatchedIdentifiers, GridMatchesStayInsideOneCell) {
         {"across two cells", {{"12", "34"}}, {"1234"}, {}},
         {"across an empty cell", {{"ab", "", "c"}}, {"abc"}, {}},
         {"across rows", {{"ab"}, {"c"}}, {"abc"}, {}},
-        {"at the end of a cell", {{"x12", "34y"}}, {"12", "34", "2", "y"}, {"12", "34", "2", "y"}},
+        {"at the end of a cell", {{"x12", "34y", "-2"}}, {"12", "34", "2", "y"}, {"12", "34", "2", "y"}},
         {"one character at a row's last byte", {{"a", "b"}, {"c"}}, {"C", "b"}, {"C", "b"}},
         {"non-ASCII row", {{"Café", "12"}, {"34"}}, {"CAFÉ", "1234", "12"}, {"CAFÉ", "12"}},
     };

@@ -16,6 +16,7 @@
 #include "ui/window/main_window.h"
 
 #include <QAction>
+#include <QLocale>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -43,11 +44,13 @@ struct Case {
     const char *hint;     // how the hint's text starts
     const char *button;
     std::function<bool(const MappingProfile &)> fixed;
+    const char *locale = nullptr; // the user's, when it matters
 };
 
 class PreviewHintsTest : public ::testing::TestWithParam<Case> {
 protected:
     void TearDown() override {
+        QLocale::setDefault(QLocale::c());
         for (MainWindow *w : shell->windows()) {
             w->content().bridge().discardProfileChanges();
             w->close();
@@ -72,6 +75,7 @@ TEST_P(PreviewHintsTest, FixButton_ChangesTheWorkingProfileAsAnUnsavedEdit) {
         file = work.path() / "file.csv";
         flow::test::writeFile(file, c.file);
     }
+    if (c.locale != nullptr) QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
     shell = std::make_unique<app::AppShell>(support.path(), std::make_unique<ScriptedDialogs>(),
                                             std::make_unique<NoUpdates>());
     MainWindow *window = shell->newWindow();
@@ -119,6 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
              "Some dates can only be day first (row 2) and some only month first (row 3)",
              "Read dates day first",
              [](const MappingProfile &p) { return p.dateFormat.order == mapping::DateOrder::dayFirst; }},
+        Case{"datesAmbiguous", "Date,Description,Amount\n05/03/2021,A,-1.00\n04/02/2021,B,-2.00\n01/12/2021,C,-3.00\n",
+             nullptr, "Every date can be read day first or month first (row 1 is the first)", "Read dates day first",
+             [](const MappingProfile &p) { return p.dateFormat.order == mapping::DateOrder::dayFirst; }, "fr_FR"},
         Case{"encoding", "", "import/polish_windows1250.csv",
              "The file was read as Windows-1252, but its text looks like windows-1250.", "Read as windows-1250",
              [](const MappingProfile &p) { return p.encoding == "windows-1250"; }}),

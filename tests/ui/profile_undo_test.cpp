@@ -237,9 +237,8 @@ TEST_F(ProfileUndoTest, UndoneRenameRules_OfASavedProfile_AreStoredAgain) {
     rule.name = "Coffee";
     rule.payeeTemplate = "Coffee";
     withRule.renameRules = {rule};
-    // As the rules sheet does: the working copy, then the saved copy's rules.
-    content().bridge().setSelectedProfile(withRule);
-    content().bridge().saveRenameRules(withRule.renameRules);
+    // As the rules sheet does: the working copy takes them, the saved copy too.
+    ASSERT_TRUE(content().bridge().editRenameRules(withRule.renameRules));
     ASSERT_FALSE(unsaved());
     EXPECT_EQ("Undo Rename Rules", undoAction()->text().toStdString());
 

@@ -122,6 +122,42 @@ TEST_F(RawGridTest, CheckingFile_ShowsEveryCellAsReadWithTheDetectedHeaderRowMar
     EXPECT_FALSE(model.index(2, 1).data(Qt::BackgroundRole).isValid());
 }
 
+// Pending rows a bank hides in its workbook are shown dimmed, with a word why; the others as ever.
+TEST_F(RawGridTest, RowsHiddenInTheWorkbook_AreDimmedAndSaySo) {
+    auto &f = makeFlowWith(checking);
+    f.openFile(std::filesystem::path(COLVARO_FIXTURES) / "xlsx" / "hidden_rows.xlsx");
+    RawGridView view(f);
+    ModelChecker checker(view.model());
+    const RawGridModel &model = *view.model();
+    ASSERT_EQ(model.rowCount(), 5);
+    const QColor dimmed = QGuiApplication::palette().color(QPalette::PlaceholderText);
+    for (int row = 0; row < 5; ++row) {
+        SCOPED_TRACE(row);
+        const bool hidden = row == 2 || row == 4;
+        const QModelIndex cell = model.index(row, 2);
+        EXPECT_EQ(model.data(cell, Qt::ForegroundRole), hidden ? QVariant(dimmed) : QVariant());
+        EXPECT_EQ(model.data(cell, Qt::ToolTipRole).toString(),
+                  hidden ? QStringLiteral("This row is hidden in the workbook") : QString());
+    }
+
+    // And drawn so: the grid's delegate painted every cell in the text colour, hidden or not.
+    showAndWait(view);
+    const QImage picture = view.table()->viewport()->grab().toImage();
+    const auto darkest = [&](int row) {
+        const QRect cell = view.table()->visualRect(model.index(row, 2));
+        int lightness = 255;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                lightness = std::min(lightness, picture.pixelColor(x, y).lightness());
+        return lightness;
+    };
+    for (const int hidden : {2, 4}) {
+        SCOPED_TRACE(hidden);
+        EXPECT_GT(darkest(hidden), darkest(1) + 40) << "the text is dimmed";
+        EXPECT_GT(darkest(hidden), darkest(3) + 40);
+    }
+}
+
 TEST_F(RawGridTest, RaggedRows_KeepTheirOwnCellsAndKeyboardStopsAtARowsEnd) {
     auto &f = makeFlowWith(checking);
     f.openFile(uiFixture("ragged.csv"));

@@ -117,14 +117,15 @@ private:
 
 FlowBridge::FlowBridge(const std::filesystem::path &supportFolder, Dialogs &dialogs, flow::DesktopServices *desktop,
                        QWidget *window, QObject *parent)
-    : QObject(parent), questions_(std::make_unique<Questions>(dialogs, *this)), dialogs_(dialogs), desktop_(desktop),
+    : QObject(parent), questions_(std::make_unique<Questions>(dialogs, *this)), dialogs_(dialogs),
       window_(window),
       profileFile_(supportFolder / "mapping_profiles.json") {
     qRegisterMetaType<flow::FieldSet>();
     flow::FlowServices services;
     services.questions = questions_.get();
     services.desktop = desktop;
-    services.locale = QLocale::system().name().toStdString();
+    // The locale the window writes its dates in: the system's unless the application set another.
+    services.locale = QLocale().name().toStdString();
     // The work on large files runs off the GUI thread, so it may use every core.
     services.mappingThreads = workerThreads();
     flow_ = std::make_unique<flow::ConversionFlowViewModel>(supportFolder, services);
@@ -133,8 +134,7 @@ FlowBridge::FlowBridge(const std::filesystem::path &supportFolder, Dialogs &dial
         pending_ |= fields;
     });
     undo_ = new ProfileUndo(
-        *flow_, [this](std::optional<mapping::MappingProfile> profile, bool replayed) { applyProfile(std::move(profile), replayed); },
-        this);
+        *flow_, [this](std::optional<mapping::MappingProfile> profile) { replayProfile(std::move(profile)); }, this);
     // First of the listeners: the stack is set before any screen reads it.
     connect(this, &FlowBridge::changed, undo_, &ProfileUndo::flowChanged);
     watchProfileFile();
@@ -367,16 +367,25 @@ bool FlowBridge::selectProfile(std::optional<base::Uuid> id) {
 
 void FlowBridge::setSelectedProfile(std::optional<mapping::MappingProfile> profile) {
     if (busy_) return;
-    undo_->record(std::move(profile));
+    undo_->record([&] { applySelectedProfile(std::move(profile)); });
 }
 
-void FlowBridge::applyProfile(std::optional<mapping::MappingProfile> profile, bool replayed) {
-    const auto &before = flow_->selectedProfile();
-    const bool rulesChanged = replayed && profile && before && before->id == profile->id &&
-                              before->renameRules != profile->renameRules;
+void FlowBridge::applySelectedProfile(std::optional<mapping::MappingProfile> profile) {
     run(tr("Mapping the rows\u2026"), largeData() && profile != flow_->selectedProfile(),
         Cancel::notOffered, [&] { flow_->setSelectedProfile(std::move(profile)); });
-    if (rulesChanged && flow_->selectedProfile()) saveRenameRules(flow_->selectedProfile()->renameRules);
+}
+
+void FlowBridge::replayProfile(std::optional<mapping::MappingProfile> profile) {
+    const auto &before = flow_->selectedProfile();
+    if (profile && before && before->id == profile->id && before->renameRules != profile->renameRules) {
+        mapping::MappingProfile rulesOnly = *before;
+        rulesOnly.renameRules = profile->renameRules;
+        if (rulesOnly == *profile) {
+            (void)applyRenameRules(profile->renameRules);
+            return;
+        }
+    }
+    applySelectedProfile(std::move(profile));
 }
 
 void FlowBridge::undoProfileEdit() {
@@ -397,9 +406,20 @@ void FlowBridge::saveProfile(const mapping::MappingProfile &profile) {
         Cancel::notOffered, [&] { flow_->saveProfile(profile); });
 }
 
-void FlowBridge::saveRenameRules(const std::vector<mapping::RenameRule> &rules) {
-    flow_->saveRenameRules(rules);
-    deliver();
+bool FlowBridge::editRenameRules(const std::vector<mapping::RenameRule> &rules) {
+    if (busy_) return false;
+    bool edited = false;
+    undo_->record([&] { edited = applyRenameRules(rules); });
+    return edited;
+}
+
+bool FlowBridge::applyRenameRules(const std::vector<mapping::RenameRule> &rules) {
+    const auto &selected = flow_->selectedProfile();
+    const bool remaps = (selected ? selected->renameRules : std::vector<mapping::RenameRule>{}) != rules;
+    bool edited = false;
+    run(QStringLiteral("Mapping the rows\u2026"), largeData() && remaps, Cancel::notOffered,
+        [&] { edited = flow_->editRenameRules(rules); });
+    return edited;
 }
 
 void FlowBridge::deleteProfile(const mapping::MappingProfile &profile) {
@@ -423,28 +443,22 @@ void FlowBridge::refuseExport(const std::string &reason) {
     deliver();
 }
 
-flow::ConversionFlowViewModel::ExportOutcome FlowBridge::exportConfirmed() {
-    using Outcome = flow::ConversionFlowViewModel::ExportOutcome;
-    const auto destination = dialogs_.chooseExportDestination(window_, flow_->defaultExportFileName());
-    if (!destination) return Outcome::cancelled;
-    Result<void, std::string> written;
+flow::ExportOutcome FlowBridge::exportConfirmed() {
     const bool large = flow_->mappedRows().size() > backgroundRowThreshold;
-    const bool finished = run(tr("Exporting\u2026"), large, Cancel::offered, [&] {
-        try {
-            written = flow_->exportQFX(destination->path, [this] { return cancelled_.load(std::memory_order_relaxed); });
-        } catch (...) {
-            // The writer's own threads hand theirs back; told as any failed write.
-            written = tl::unexpected(failureText(std::current_exception()).toStdString());
-        }
+    const auto outcome = flow_->exportConfirmed([&](const flow::ExportWrite &write) {
+        Result<void, std::string> written;
+        const bool finished = run(tr("Exporting\u2026"), large, Cancel::offered, [&] {
+            try {
+                written = write([this] { return cancelled_.load(std::memory_order_relaxed); });
+            } catch (...) {
+                // The writer's own threads hand theirs back; told as any failed write.
+                written = tl::unexpected(failureText(std::current_exception()).toStdString());
+            }
+        });
+        return finished ? std::optional(std::move(written)) : std::nullopt;
     });
-    if (!finished) return Outcome::cancelled; // the write stopped; the destination is as it was
-    if (!written) {
-        flow_->reportExportFailure(written.error());
-        deliver();
-        return Outcome::failed;
-    }
-    if (destination->openImmediately && desktop_ != nullptr) (void)desktop_->openInRegisteredApplication(destination->path);
-    return Outcome::exported;
+    deliver();
+    return outcome;
 }
 
 } // namespace tv::ui

@@ -58,7 +58,8 @@ public:
     void redoProfileEdit();
     void discardProfileChanges();
     void saveProfile(const mapping::MappingProfile &profile);
-    void saveRenameRules(const std::vector<mapping::RenameRule> &rules);
+    // The rename rules sheet's edit (see ConversionFlowViewModel::editRenameRules).
+    bool editRenameRules(const std::vector<mapping::RenameRule> &rules);
     void deleteProfile(const mapping::MappingProfile &profile);
     void setRowExcluded(std::size_t row, bool excluded);
     void clearStoreProblem();
@@ -68,7 +69,7 @@ public:
     void refuseExport(const std::string &reason);
     // After the confirmation: the save dialog, the write (cancellable), the message on failure,
     // opening the file when asked.
-    flow::ConversionFlowViewModel::ExportOutcome exportConfirmed();
+    flow::ExportOutcome exportConfirmed();
 
     // Below this many data rows everything runs on the GUI thread: handing the work to another
     // thread and waiting for it would cost more than the work.
@@ -107,16 +108,17 @@ private:
     void deliver();
     void tellFailure(const std::exception_ptr &failure, const QString &title);
     void watchProfileFile();
-    // An undo step put in place: the working copy, and the rename rules of a saved profile stored
-    // at once, as their edits are.
-    void applyProfile(std::optional<mapping::MappingProfile> profile, bool replayed);
+    void applySelectedProfile(std::optional<mapping::MappingProfile> profile);
+    bool applyRenameRules(const std::vector<mapping::RenameRule> &rules);
+    // An undo step put in place: the working copy, or, for a step that changed only the rename
+    // rules, the rules as the sheet's edit puts them (stored at once for a saved profile).
+    void replayProfile(std::optional<mapping::MappingProfile> profile);
     void followProfileFile();
 
     std::unique_ptr<Questions> questions_;
     std::unique_ptr<flow::ConversionFlowViewModel> flow_;
     ProfileUndo *undo_ = nullptr;
     Dialogs &dialogs_;
-    flow::DesktopServices *desktop_;
     QPointer<QWidget> window_;
     QFileSystemWatcher *watcher_ = nullptr;
     std::filesystem::path profileFile_;

@@ -132,11 +132,11 @@ public:
         return true;
     }
 
-    void undo() override { owner_.applyStep(before_, true); }
+    void undo() override { owner_.applyStep(before_); }
     void redo() override {
         // The edit was already applied when it was recorded.
         if (std::exchange(recorded_, false)) return;
-        owner_.applyStep(after_, true);
+        owner_.applyStep(after_);
     }
 
 private:
@@ -157,25 +157,28 @@ ProfileUndo::ProfileUndo(const flow::ConversionFlowViewModel &flow, Apply apply,
 
 ProfileUndo::~ProfileUndo() = default;
 
-void ProfileUndo::applyStep(const Profile &profile, bool replayed) {
-    applying_ = true;
-    apply_(profile, replayed);
-    applying_ = false;
+void ProfileUndo::noteShownProfile() {
     const auto &selected = flow_.selectedProfile();
     shownProfile_ = selected ? std::optional<base::Uuid>(selected->id) : std::nullopt;
 }
 
-void ProfileUndo::record(Profile after) {
+void ProfileUndo::applyStep(const Profile &profile) {
+    applying_ = true;
+    apply_(profile);
+    applying_ = false;
+    noteShownProfile();
+}
+
+void ProfileUndo::record(const std::function<void()> &edit) {
     if (applying_) return;
     Profile before = flow_.selectedProfile();
-    if (before == after) return;
-    applyStep(after, false);
-    // An edit the flow did not take (a failure it told) is no step.
-    if (flow_.selectedProfile() != after) {
-        followClean();
-        return;
-    }
-    stack_->push(new Step(*this, std::move(before), std::move(after), now()));
+    applying_ = true;
+    edit();
+    applying_ = false;
+    noteShownProfile();
+    // What the flow took, not what was asked: a refused or failed edit is no step.
+    Profile after = flow_.selectedProfile();
+    if (before != after) stack_->push(new Step(*this, std::move(before), std::move(after), now()));
     followClean();
 }
 

@@ -34,9 +34,8 @@ class ProfileUndo : public QObject {
 
 public:
     using Profile = std::optional<mapping::MappingProfile>;
-    // Puts a profile in place as the working copy (without recording it). `replayed`: by an undo or
-    // a redo, not by the edit itself.
-    using Apply = std::function<void(Profile profile, bool replayed)>;
+    // Puts a step's profile in place as the working copy, for an undo or a redo.
+    using Apply = std::function<void(Profile profile)>;
     using Clock = std::chrono::steady_clock;
 
     // Steps further apart than this do not merge, even when they change the same text.
@@ -47,8 +46,9 @@ public:
 
     QUndoStack &stack() const { return *stack_; }
 
-    // An edit of the working copy: applied now and kept as one step (or merged into the last).
-    void record(Profile after);
+    // An edit of the working copy, run now: what it changed is kept as one step (or merged into
+    // the last). An edit that changed nothing leaves no step.
+    void record(const std::function<void()> &edit);
     void undo();
     void redo();
     // After every change of the flow: another profile or another file empties the stack, and the
@@ -64,7 +64,8 @@ public:
 private:
     class Step;
     void followClean();
-    void applyStep(const Profile &profile, bool replayed);
+    void applyStep(const Profile &profile);
+    void noteShownProfile();
 
     const flow::ConversionFlowViewModel &flow_;
     Apply apply_;

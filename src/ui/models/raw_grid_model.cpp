@@ -81,6 +81,15 @@ QIcon RawGridModel::markerIcon(bool header) const {
     return cached.icon;
 }
 
+namespace {
+
+bool hiddenInWorkbook(const import::SheetGrid &grid, std::size_t row) {
+    const auto &hidden = grid.readingNotes().hiddenRows;
+    return !hidden.empty() && std::binary_search(hidden.begin(), hidden.end(), row);
+}
+
+} // namespace
+
 QVariant RawGridModel::data(const QModelIndex &index, int role) const {
     const auto *g = grid();
     if (!index.isValid() || index.model() != this || g == nullptr) return {};
@@ -114,6 +123,13 @@ QVariant RawGridModel::data(const QModelIndex &index, int role) const {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole: return cellText(cells[cell]);
     case Qt::TextAlignmentRole: return int(Qt::AlignLeading | Qt::AlignVCenter);
+    // Rows the workbook hides (pending rows, say) are shown dimmed, with a word why.
+    case Qt::ForegroundRole:
+        if (hiddenInWorkbook(*g, row)) return QGuiApplication::palette().color(QPalette::PlaceholderText);
+        return {};
+    case Qt::ToolTipRole:
+        if (hiddenInWorkbook(*g, row)) return tr("This row is hidden in the workbook");
+        return {};
     default: return {};
     }
 }

@@ -76,6 +76,7 @@ QString RenameConditionRow::operatorText(RenameOperator op) {
     case RenameOperator::regex: return tr("matches regex");
     case RenameOperator::amountEquals: return tr("amount equals");
     case RenameOperator::amountBetween: return tr("amount between");
+    case RenameOperator::isEmpty: return tr("is empty");
     }
     return {};
 }
@@ -151,6 +152,7 @@ void RenameConditionRow::layOutValueFields(RenameOperator op) {
         value_->setMaximumWidth(QWIDGETSIZE_MAX);
     }
     value_->setAccessibleName(value_->placeholderText());
+    value_->setVisible(op != RenameOperator::isEmpty); // nothing to compare with
     and_->setVisible(range);
     upper_->setVisible(range);
     // A single value field takes the row's spare width; the two bounds keep their fixed widths

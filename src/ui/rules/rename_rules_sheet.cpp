@@ -197,6 +197,8 @@ QWidget *RenameRulesSheet::makeEditor() {
     connect(editor_, &RenameRuleEditor::conditionOperatorChosen, this, [this](const base::Uuid &id, RenameOperator op) {
         editCondition(id, [&](RenameCondition &c) { c.op = op; });
     });
+    connect(editor_, &RenameRuleEditor::skipChosen, this,
+            [this](bool skip) { editSelectedRule([skip](RenameRule &rule) { rule.skip = skip; }); });
     connect(editor_, &RenameRuleEditor::conditionRemoveClicked, this, [this](const base::Uuid &id) {
         editSelectedRule([&](RenameRule &r) {
             if (r.conditions.size() < 2) return;
@@ -262,7 +264,7 @@ QStringList RenameRulesSheet::issuesOf(const RenameRule &rule, import::RowView h
     QStringList issues;
     for (const std::string &message : mapping::conditionIssues(rule, headerRow, format)) issues << toQString(message);
     for (const std::string &message : mapping::templateIssues(rule, headerRow)) issues << toQString(message);
-    if (base::isBlank(rule.payeeTemplate) && base::isBlank(rule.memoTemplate))
+    if (!rule.skip && base::isBlank(rule.payeeTemplate) && base::isBlank(rule.memoTemplate))
         issues << tr("This rule sets neither Payee nor Memo, so it changes nothing but still stops later rules from "
                      "running.");
     return issues;
@@ -288,21 +290,7 @@ void RenameRulesSheet::writeRules(std::vector<RenameRule> rules) {
     typingPause_.stop();
     editor_->clearTyping();
 
-    const flow::ConversionFlowViewModel &flow = bridge_.flow();
-    const auto &selected = flow.selectedProfile();
-    if ((selected ? selected->renameRules : std::vector<RenameRule>{}) == rules) {
-        refresh();
-        return;
-    }
-    // The first edit with no profile in use starts an unsaved one, as every other edit does.
-    mapping::MappingProfile profile = selected ? *selected : mapping::MappingProfile::blank();
-    profile.renameRules = rules;
-    const bool saved = std::any_of(flow.profiles().begin(), flow.profiles().end(),
-                                   [&](const mapping::MappingProfile &p) { return p.id == profile.id; });
-    bridge_.setSelectedProfile(std::move(profile));
-    // Rules of a saved profile are kept at once: they are the kind of edit made while looking at
-    // one file and expected to hold for the next, without a separate save of the profile.
-    if (saved) bridge_.saveRenameRules(rules);
+    if (!bridge_.editRenameRules(rules)) refresh();
 }
 
 void RenameRulesSheet::applyTypedTexts() {

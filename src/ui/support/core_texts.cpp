@@ -36,6 +36,9 @@ QString rowStatusText(const mapping::RowDiagnostics::RowStatus &status) {
     const auto &duplicate = status.duplicateOfRow;
     if (std::holds_alternative<Status::Error>(status.disposition))
         return QCoreApplication::translate("CoreTexts", "Not exported \u2013 error");
+    if (const auto *leftOut = std::get_if<Status::LeftOutByRule>(&status.disposition))
+        return QCoreApplication::translate("CoreTexts", "Left out by rule \u201C%1\u201D")
+            .arg(QString::fromStdString(leftOut->ruleName));
     if (std::holds_alternative<Status::Included>(status.disposition))
         return duplicate ? QCoreApplication::translate("CoreTexts", "Included \u2013 duplicate of row %1").arg(number(*duplicate))
                          : QCoreApplication::translate("CoreTexts", "Included");
@@ -49,6 +52,8 @@ QString previewSummaryText(const mapping::RowDiagnostics::Summary &summary) {
     parts << QCoreApplication::translate("CoreTexts", "%1 will be exported").arg(number(summary.included));
     if (summary.excluded > 0)
         parts << QCoreApplication::translate("CoreTexts", "%1 excluded by you").arg(number(summary.excluded));
+    if (summary.leftOut > 0)
+        parts << QCoreApplication::translate("CoreTexts", "%1 left out by rules").arg(number(summary.leftOut));
     if (summary.errors > 0)
         parts << QCoreApplication::translate("CoreTexts", "%1 with errors (not exported)").arg(number(summary.errors));
     if (summary.duplicates > 0)
