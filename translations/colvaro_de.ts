@@ -768,6 +768,14 @@
         <translation>Tag zuerst lesen</translation>
     </message>
     <message>
+        <source> and </source>
+        <translation> und </translation>
+    </message>
+    <message>
+        <source> and %1 more</source>
+        <translation> und %1 weitere</translation>
+    </message>
+    <message>
         <source>Some dates can only be day first (row %1) and some only month first (row %2); dates that could be either are read month first. Set the date format on the Mapping tab&apos;s profile if that is wrong.</source>
         <translation>Manche Daten können nur Tag zuerst sein (Zeile %1), manche nur Monat zuerst (Zeile %2); Daten, die beides sein können, werden Monat zuerst gelesen. Stellen Sie das Datumsformat im Profil auf dem Reiter Zuordnung ein, falls das falsch ist.</translation>
     </message>
@@ -802,6 +810,14 @@
     <message>
         <source>The file has no byte-order mark, but every other byte is zero: it was read as %1.</source>
         <translation>Die Datei hat keine Byte-Order-Mark, aber jedes zweite Byte ist null: Sie wurde als %1 gelesen.</translation>
+    </message>
+    <message>
+        <source>The workbook hides row %1, which is mapped like the others. If it is not a transaction (a pending row, perhaps), exclude it or leave it out with a rule.</source>
+        <translation>Die Arbeitsmappe blendet Zeile %1 aus, die wie die anderen zugeordnet wird. Ist sie keine Buchung (vielleicht eine vorgemerkte), schließen Sie sie aus oder lassen Sie sie mit einer Regel weg.</translation>
+    </message>
+    <message>
+        <source>The workbook hides rows %1, which are mapped like the others. If they are not transactions (pending rows, perhaps), exclude them or leave them out with a rule.</source>
+        <translation>Die Arbeitsmappe blendet die Zeilen %1 aus, die wie die anderen zugeordnet werden. Sind sie keine Buchungen (vielleicht vorgemerkte), schließen Sie sie aus oder lassen Sie sie mit einer Regel weg.</translation>
     </message>
     <message>
         <source>A quote opened in row %1 is never closed, so the rest of the file was read into that row.</source>

@@ -768,6 +768,14 @@
         <translation>Lire le jour en premier</translation>
     </message>
     <message>
+        <source> and </source>
+        <translation> et </translation>
+    </message>
+    <message>
+        <source> and %1 more</source>
+        <translation> et %1 autres</translation>
+    </message>
+    <message>
         <source>Some dates can only be day first (row %1) and some only month first (row %2); dates that could be either are read month first. Set the date format on the Mapping tab&apos;s profile if that is wrong.</source>
         <translation>Certaines dates ne peuvent être que jour d’abord (ligne %1) et d’autres que mois d’abord (ligne %2) ; les dates ambiguës sont lues mois d’abord. Réglez le format de date du profil dans l’onglet Correspondance si c’est faux.</translation>
     </message>
@@ -802,6 +810,14 @@
     <message>
         <source>The file has no byte-order mark, but every other byte is zero: it was read as %1.</source>
         <translation>Le fichier n’a pas d’indicateur d’ordre des octets, mais un octet sur deux est nul : il a été lu en %1.</translation>
+    </message>
+    <message>
+        <source>The workbook hides row %1, which is mapped like the others. If it is not a transaction (a pending row, perhaps), exclude it or leave it out with a rule.</source>
+        <translation>Le classeur masque la ligne %1, mise en correspondance comme les autres. Si ce n’est pas une opération (une opération en attente, peut-être), excluez-la ou écartez-la avec une règle.</translation>
+    </message>
+    <message>
+        <source>The workbook hides rows %1, which are mapped like the others. If they are not transactions (pending rows, perhaps), exclude them or leave them out with a rule.</source>
+        <translation>Le classeur masque les lignes %1, mises en correspondance comme les autres. Si ce ne sont pas des opérations (des opérations en attente, peut-être), excluez-les ou écartez-les avec une règle.</translation>
     </message>
     <message>
         <source>A quote opened in row %1 is never closed, so the rest of the file was read into that row.</source>

@@ -133,3 +133,51 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 } // namespace tv::ui::testing
+
+namespace tv::ui::testing {
+namespace {
+
+// In English the window's hints, made from the codes, say what the flow says, word for word.
+TEST(PreviewHintTexts, InEnglish_AreTheFlowsOwnWords) {
+    flow::test::TempFolder support;
+    flow::test::TempFolder work;
+    MappingProfile profile = MappingProfile::blank();
+    profile.name = "Account";
+    profile.columnMappings = {{0, QFXField::date}, {1, QFXField::payee}, {2, QFXField::amount}};
+    profile.fieldTemplates[QFXField::payee] = "{Description}";
+    profile.columnTransforms[QFXField::payee][1] = {mapping::ColumnTransformRule{"(a+)+$", ""}};
+    ASSERT_TRUE(store::ProfileStore(support.path()).save({profile}).has_value());
+    struct File {
+        const char *name;
+        std::string text; // empty: the fixture named
+    };
+    const File files[] = {
+        {"dates.csv", "Date,Description,Amount\n05/03/2021,A,-1.00\n25/03/2021,B,-2.00\n03/26/2021,C,-3.00\n"},
+        {"quote.csv", "Bank export\nDate,Description,Amount\n01/05/2024,A,-1.00\n01/06/2024,\"B,-2.00\n01/07/2024,C,-3.00\n"},
+        {"trap.csv", "Date,Description,Amount\n01/05/2024,SHOP aa,-4.50\n01/06/2024," + std::string(40, 'a') + "!,-1.00\n"},
+        {"import/polish_windows1250.csv", ""},
+        {"xlsx/hidden_rows.xlsx", ""},
+    };
+    app::AppShell shell(support.path(), std::make_unique<ScriptedDialogs>(), std::make_unique<NoUpdates>());
+    MainWindow *window = shell.newWindow();
+    window->show();
+    ContentView &content = window->content();
+    ASSERT_TRUE(content.bridge().selectProfile(profile.id));
+    for (const File &file : files) {
+        SCOPED_TRACE(file.name);
+        fs::path path = fs::path(COLVARO_FIXTURES) / file.name;
+        if (!file.text.empty()) {
+            path = work.path() / file.name;
+            flow::test::writeFile(path, file.text);
+        }
+        content.openFile(path);
+        QStringList flowTexts;
+        for (const auto &hint : content.flow().hints()) flowTexts << QString::fromStdString(hint.message);
+        ASSERT_FALSE(flowTexts.isEmpty());
+        EXPECT_EQ(flowTexts.join('\n').toStdString(), content.previewView()->hintsView()->texts().join('\n').toStdString());
+    }
+    window->close();
+}
+
+} // namespace
+} // namespace tv::ui::testing

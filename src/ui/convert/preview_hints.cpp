@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tv::ui {
 
 namespace {
@@ -64,6 +66,22 @@ void offerDayFirst(const flow::ConversionFlowViewModel &flow, PreviewHint &hint)
         p.dateFormat = {};
         p.dateFormat.order = mapping::DateOrder::dayFirst;
     };
+}
+
+// The hidden data rows as the preview numbers them: the first few, then how many more.
+std::pair<QString, std::size_t> hiddenRowList(const flow::ConversionFlowViewModel &flow, const import::SheetGrid &grid) {
+    constexpr std::size_t kNamed = 5;
+    const std::size_t firstDataRow = flow.hasHeaderRow() ? flow.headerRowIndex() + 1 : 0;
+    const auto &hidden = grid.readingNotes().hiddenRows;
+    const auto first = std::lower_bound(hidden.begin(), hidden.end(), firstDataRow);
+    const auto count = static_cast<std::size_t>(hidden.end() - first);
+    QString list;
+    for (std::size_t i = 0; i < std::min(count, kNamed); ++i) {
+        if (i > 0) list += i + 1 == count ? PreviewHintsView::tr(" and ") : QStringLiteral(", ");
+        list += number(first[std::ptrdiff_t(i)] - firstDataRow + 1);
+    }
+    if (count > kNamed) list += PreviewHintsView::tr(" and %1 more").arg(number(count - kNamed));
+    return {list, count};
 }
 
 } // namespace
@@ -123,6 +141,16 @@ std::vector<PreviewHint> previewHints(const flow::ConversionFlowViewModel &flow)
         } else if (hint.code == "unmarkedUtf16" && grid != nullptr && !grid->readingNotes().unmarkedUtf16.empty()) {
             shown.text = PreviewHintsView::tr("The file has no byte-order mark, but every other byte is zero: it was read as %1.")
                              .arg(toQString(grid->readingNotes().unmarkedUtf16));
+        } else if (hint.code == "hiddenRows" && grid != nullptr) {
+            if (const auto [rows, count] = hiddenRowList(flow, *grid); count > 0)
+                shown.text = (count == 1
+                                  ? PreviewHintsView::tr("The workbook hides row %1, which is mapped like the others. If it "
+                                                         "is not a transaction (a pending row, perhaps), exclude it or "
+                                                         "leave it out with a rule.")
+                                  : PreviewHintsView::tr("The workbook hides rows %1, which are mapped like the others. If "
+                                                         "they are not transactions (pending rows, perhaps), exclude "
+                                                         "them or leave them out with a rule."))
+                                 .arg(rows);
         } else if (hint.code == "unclosedQuote") {
             shown.text = hint.row ? PreviewHintsView::tr("A quote opened in row %1 is never closed, so the rest of the file was read "
                                        "into that row.")
