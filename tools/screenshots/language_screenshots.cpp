@@ -7,6 +7,7 @@
 #include "mapping/mapping_profile.h"
 #include "store/profile_store.h"
 #include "ui/bridge/flow_bridge.h"
+#include "ui/convert/preview_hints.h"
 #include "ui/support/dialogs.h"
 #include "ui/support/translation.h"
 #include "ui/window/content_view.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLocale>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -101,6 +103,11 @@ int main(int argc, char **argv) {
         save(*window, output / ("window-" + language + "-empty.png"));
         content.openFile(file);
         save(*window, output / ("window-" + language + "-convert.png"));
+        // The hint's fix taken: the amounts read, and the edit waits to be saved.
+        if (auto *hints = window->findChild<ui::PreviewHintsView *>(); hints != nullptr && !hints->fixButtons().isEmpty()) {
+            qobject_cast<QPushButton *>(hints->fixButtons().front())->click();
+            save(*window, output / ("window-" + language + "-fixed.png"));
+        }
         content.requestTab(ui::ContentView::DetailTab::mapping);
         save(*window, output / ("window-" + language + "-mapping.png"));
         if (auto *pane = window->findChild<QScrollArea *>(QStringLiteral("mappingPane"))) {
