@@ -150,6 +150,8 @@ private:
 
 ProfileUndo::ProfileUndo(const flow::ConversionFlowViewModel &flow, Apply apply, QObject *parent)
     : QObject(parent), flow_(flow), apply_(std::move(apply)), stack_(new QUndoStack(this)) {
+    // Each step holds the profile twice; a profile at its limits (thousands of rules) is megabytes.
+    stack_->setUndoLimit(stepLimit);
     const auto &selected = flow_.selectedProfile();
     shownProfile_ = selected ? std::optional<base::Uuid>(selected->id) : std::nullopt;
     followClean();

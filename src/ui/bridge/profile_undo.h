@@ -40,6 +40,8 @@ public:
 
     // Steps further apart than this do not merge, even when they change the same text.
     static constexpr std::chrono::milliseconds mergeWindow{2500};
+    // The oldest steps go beyond this many.
+    static constexpr int stepLimit = 200;
 
     ProfileUndo(const flow::ConversionFlowViewModel &flow, Apply apply, QObject *parent = nullptr);
     ~ProfileUndo() override;
