@@ -15,6 +15,7 @@
 #include "ui/window/main_window.h"
 #include "ui/models/mapped_preview_model.h"
 #include "ui/convert/mapped_preview_view.h"
+#include "ui/convert/preview_hints.h"
 #include "ui/mapping/mapping_profile_picker.h"
 #include "ui/mapping/qfx_output_box.h"
 #include "ui/convert/raw_grid_view.h"
@@ -491,10 +492,13 @@ TEST_F(MainWindowTest, Export_CyrillicStatementIsWrittenInUTF8OnceChosen) {
     ContentView &content = makeWindow().content();
     ASSERT_TRUE(content.bridge().selectProfile(content.flow().profiles().front().id));
     content.openFile(work.path() / "cyrillic.csv");
-    QLabel *hint = content.previewView()->hintLabel();
-    EXPECT_FALSE(hint->isHidden());
-    EXPECT_NE(hint->text().indexOf("cannot be written in Windows-1252"), -1) << hint->text().toStdString();
-    EXPECT_TRUE(hint->text().startsWith("Row 1 holds")) << hint->text().toStdString();
+    const auto *hints = content.previewView()->hintsView();
+    EXPECT_FALSE(hints->isHidden());
+    QString hint;
+    for (const QString &line : hints->texts())
+        if (line.contains("cannot be written in Windows-1252")) hint = line;
+    EXPECT_NE(hint.indexOf("cannot be written in Windows-1252"), -1) << hints->texts().join('\n').toStdString();
+    EXPECT_TRUE(hint.startsWith("Row 1 holds")) << hint.toStdString();
 
     bool refused = false;
     content.runSheet = [&](QWidget &sheet) {
@@ -512,7 +516,8 @@ TEST_F(MainWindowTest, Export_CyrillicStatementIsWrittenInUTF8OnceChosen) {
     ASSERT_TRUE(content.requestTab(ContentView::DetailTab::mapping));
     ColumnMappingView &pane = *content.mappingView();
     choose(pane.qfxOutputBox()->textPicker(), "UTF-8");
-    EXPECT_TRUE(hint->isHidden()) << hint->text().toStdString();
+    EXPECT_FALSE(hints->texts().join('\n').contains("cannot be written in Windows-1252"))
+        << hints->texts().join('\n').toStdString();
     click(pane.saveButton());
     ASSERT_TRUE(content.requestTab(ContentView::DetailTab::convert));
 
@@ -694,10 +699,10 @@ TEST_F(MainWindowTest, PatternThatRunsAway_IsNamedUnderTheSummary) {
     ContentView &content = makeWindow().content();
     ASSERT_TRUE(content.bridge().selectProfile(profile.id));
     content.openFile(work.path() / "clean.csv");
-    EXPECT_TRUE(content.previewView()->hintLabel()->isHidden());
+    EXPECT_TRUE(content.previewView()->hintsView()->isHidden());
     content.openFile(work.path() / "trap.csv");
-    EXPECT_FALSE(content.previewView()->hintLabel()->isHidden());
-    EXPECT_EQ(content.previewView()->hintLabel()->text().toStdString(),
+    EXPECT_FALSE(content.previewView()->hintsView()->isHidden());
+    EXPECT_EQ(content.previewView()->hintsView()->texts().join('\n').toStdString(),
               "The pattern \u201C(a+)+$\u201D took too long on 1 cell, which was left as it was.");
     EXPECT_EQ(previewText(content, 0, 2), "SHOP ");
     EXPECT_EQ(previewText(content, 1, 2), QString::fromStdString(std::string(40, 'a') + "!"));

@@ -1,5 +1,6 @@
 #include "ui/bridge/flow_bridge.h"
 
+#include "ui/bridge/profile_undo.h"
 #include "ui/support/dialogs.h"
 
 #include <QApplication>
@@ -133,6 +134,10 @@ FlowBridge::FlowBridge(const std::filesystem::path &supportFolder, Dialogs &dial
         std::lock_guard lock(pendingLock_);
         pending_ |= fields;
     });
+    undo_ = new ProfileUndo(
+        *flow_, [this](std::optional<mapping::MappingProfile> profile) { replayProfile(std::move(profile)); }, this);
+    // First of the listeners: the stack is set before any screen reads it.
+    connect(this, &FlowBridge::changed, undo_, &ProfileUndo::flowChanged);
     watchProfileFile();
 }
 
@@ -372,8 +377,34 @@ bool FlowBridge::selectProfile(std::optional<base::Uuid> id) {
 }
 
 void FlowBridge::setSelectedProfile(std::optional<mapping::MappingProfile> profile) {
+    if (busy_) return;
+    undo_->record([&] { applySelectedProfile(std::move(profile)); });
+}
+
+void FlowBridge::applySelectedProfile(std::optional<mapping::MappingProfile> profile) {
     run(tr("Mapping the rows\u2026"), largeData() && profile != flow_->selectedProfile(),
         Cancel::notOffered, [&] { flow_->setSelectedProfile(std::move(profile)); });
+}
+
+void FlowBridge::replayProfile(std::optional<mapping::MappingProfile> profile) {
+    const auto &before = flow_->selectedProfile();
+    if (profile && before && before->id == profile->id && before->renameRules != profile->renameRules) {
+        mapping::MappingProfile rulesOnly = *before;
+        rulesOnly.renameRules = profile->renameRules;
+        if (rulesOnly == *profile) {
+            (void)applyRenameRules(profile->renameRules);
+            return;
+        }
+    }
+    applySelectedProfile(std::move(profile));
+}
+
+void FlowBridge::undoProfileEdit() {
+    if (!busy_) undo_->undo();
+}
+
+void FlowBridge::redoProfileEdit() {
+    if (!busy_) undo_->redo();
 }
 
 void FlowBridge::discardProfileChanges() {
@@ -387,6 +418,13 @@ void FlowBridge::saveProfile(const mapping::MappingProfile &profile) {
 }
 
 bool FlowBridge::editRenameRules(const std::vector<mapping::RenameRule> &rules) {
+    if (busy_) return false;
+    bool edited = false;
+    undo_->record([&] { edited = applyRenameRules(rules); });
+    return edited;
+}
+
+bool FlowBridge::applyRenameRules(const std::vector<mapping::RenameRule> &rules) {
     const auto &selected = flow_->selectedProfile();
     const bool remaps = (selected ? selected->renameRules : std::vector<mapping::RenameRule>{}) != rules;
     bool edited = false;

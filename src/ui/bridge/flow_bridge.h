@@ -31,6 +31,7 @@ class QWidget;
 namespace tv::ui {
 
 class Dialogs;
+class ProfileUndo;
 
 class FlowBridge : public QObject {
     Q_OBJECT
@@ -50,7 +51,12 @@ public:
     void setHeaderRowIndex(std::size_t index);
     void selectSheet(std::size_t index);
     bool selectProfile(std::optional<base::Uuid> id);
+    // Every edit of the working copy comes here, and is kept as a step of the window's undo stack.
     void setSelectedProfile(std::optional<mapping::MappingProfile> profile);
+    ProfileUndo &profileUndo() const { return *undo_; }
+    // Edit > Undo and Redo of the working copy; nothing while busy.
+    void undoProfileEdit();
+    void redoProfileEdit();
     void discardProfileChanges();
     void saveProfile(const mapping::MappingProfile &profile);
     // The rename rules sheet's edit (see ConversionFlowViewModel::editRenameRules).
@@ -109,10 +115,16 @@ private:
     void deliver();
     void tellFailure(const std::exception_ptr &failure, const QString &title);
     void watchProfileFile();
+    void applySelectedProfile(std::optional<mapping::MappingProfile> profile);
+    bool applyRenameRules(const std::vector<mapping::RenameRule> &rules);
+    // An undo step put in place: the working copy, or, for a step that changed only the rename
+    // rules, the rules as the sheet's edit puts them (stored at once for a saved profile).
+    void replayProfile(std::optional<mapping::MappingProfile> profile);
     void followProfileFile();
 
     std::unique_ptr<Questions> questions_;
     std::unique_ptr<flow::ConversionFlowViewModel> flow_;
+    ProfileUndo *undo_ = nullptr;
     Dialogs &dialogs_;
     QPointer<QWidget> window_;
     QFileSystemWatcher *watcher_ = nullptr;

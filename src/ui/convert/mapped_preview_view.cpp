@@ -2,8 +2,10 @@
 
 #include "flow/preview_summary.h"
 #include "ui/convert/exclude_switch_delegate.h"
+#include "ui/convert/preview_hints.h"
 #include "ui/look/app_colours.h"
 #include "ui/models/mapped_preview_model.h"
+#include "ui/support/core_texts.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -35,25 +37,20 @@ constexpr int rowPadding = 6;
 
 MappedPreviewView::MappedPreviewView(const flow::ConversionFlowViewModel &flow, QWidget *parent)
     : QWidget(parent), model_(new MappedPreviewModel(flow, this)), summary_(new QLabel(this)),
-      hintLabel_(new QLabel(this)), table_(new QTableView(this)) {
+      hints_(new PreviewHintsView(this)), table_(new QTableView(this)) {
     setAccessibleName(tr("Mapped preview"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(summary_, 0, Qt::AlignLeading);
-    layout->addWidget(hintLabel_, 0, Qt::AlignLeading);
     layout->addWidget(table_, 1);
+    layout->addWidget(hints_);
 
     summary_->setObjectName(QStringLiteral("previewSummary"));
     summary_->setFont(calloutFont(font()));
     summary_->setTextFormat(Qt::PlainText);
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    hintLabel_->setObjectName(QStringLiteral("previewHints"));
-    hintLabel_->setFont(captionFont(font()));
-    hintLabel_->setTextFormat(Qt::PlainText);
-    hintLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    hintLabel_->hide();
 
     table_->setModel(model_);
     table_->setItemDelegate(new ExcludeSwitchDelegate(MappedPreviewModel::excludeColumn, table_));
@@ -129,14 +126,9 @@ void MappedPreviewView::applyRowHeight() {
 void MappedPreviewView::refreshSummary() {
     if (model_->isSuspended()) return;
     const auto &counts = model_->flow().rowSummary();
-    summary_->setText(QString::fromStdString(flow::previewSummaryLine(counts)));
+    summary_->setText(previewSummaryText(counts));
     setTextColour(summary_, flow::previewSummaryNeedsAttention(counts) ? appOrange(palette()) : secondaryText(palette()));
-
-    QStringList hints;
-    for (const auto &hint : model_->flow().hints()) hints << QString::fromStdString(hint.message);
-    hintLabel_->setText(hints.join(QLatin1Char('\n')));
-    hintLabel_->setVisible(!hints.isEmpty());
-    setTextColour(hintLabel_, appOrange(this->palette()));
+    hints_->show(model_->flow());
 }
 
 void MappedPreviewView::changeEvent(QEvent *event) {
@@ -147,7 +139,6 @@ void MappedPreviewView::changeEvent(QEvent *event) {
         break;
     case QEvent::FontChange:
         summary_->setFont(calloutFont(font()));
-        hintLabel_->setFont(captionFont(font()));
         table_->horizontalHeader()->setFont(calloutFont(font()));
         applyRowHeight();
         fitColumns();

@@ -8,6 +8,7 @@
 #include "ui/bridge/flow_bridge.h"
 #include "ui/mapping/mapping_profile_picker.h"
 #include "ui/mapping/qfx_output_box.h"
+#include "ui/support/core_texts.h"
 #include "ui/support/qt_text.h"
 #include "ui/support/wheel_guard.h"
 
@@ -123,7 +124,7 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
             return bridge_.selectProfile(id);
         },
         profileRow);
-    picker_->setMaximumWidth(kSettingWidth);
+    picker_->setMaximumWidth(std::max(kSettingWidth, picker_->maximumWidth())); // its label may need more
     deleteButton_ = new QPushButton(tr("Delete Profile\u2026"), profileRow);
     deleteButton_->setObjectName(QStringLiteral("deleteProfileButton"));
     setTextColour(deleteButton_, appRed(palette()));
@@ -141,7 +142,7 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     unmappedRow_ = new QWidget(this);
     auto *unmappedLayout = row(unmappedRow_);
     const auto unmappedButton = [&](QFXField field) {
-        auto *button = new QPushButton(tr("%1 Advanced\u2026").arg(toQString(mapping::label(field))), unmappedRow_);
+        auto *button = new QPushButton(tr("%1 Advanced\u2026").arg(fieldLabel(field)), unmappedRow_);
         connect(button, &QPushButton::clicked, this, [this, field, button] { openEditor(field, button); });
         unmappedLayout->addWidget(button);
         return button;
@@ -351,7 +352,7 @@ void ColumnMappingView::rebuildColumnRows(const std::vector<std::string> &header
         r.picker->setFixedWidth(kFieldPickerWidth);
         WheelGuard::guard(r.picker);
         r.picker->setAccessibleName(title);
-        for (const QFXField field : mapping::allQFXFields) r.picker->addItem(toQString(mapping::label(field)));
+        for (const QFXField field : mapping::allQFXFields) r.picker->addItem(fieldLabel(field));
         connect(r.picker, qOverload<int>(&QComboBox::activated), this, [this, index](int chosen) {
             if (chosen < 0 || static_cast<std::size_t>(chosen) >= mapping::allQFXFields.size()) return;
             const QFXField field = mapping::allQFXFields[static_cast<std::size_t>(chosen)];
@@ -420,7 +421,7 @@ void ColumnMappingView::refreshAdvancedButtons() {
         r.advanced->setVisible(offers.has_value());
         if (offers) {
             r.advanced->setText(hasTemplate(*offers) ? tr("Advanced") + QStringLiteral(" \u25CF") : tr("Advanced"));
-            r.advanced->setAccessibleName(tr("%1 Advanced").arg(toQString(mapping::label(*offers))));
+            r.advanced->setAccessibleName(tr("%1 Advanced").arg(fieldLabel(*offers)));
         }
     }
     unmappedPayee_->setVisible(!payeeMapped);

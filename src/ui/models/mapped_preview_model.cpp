@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "flow/preview_summary.h"
 #include "ui/look/app_colours.h"
+#include "ui/support/core_texts.h"
 #include "ui/support/qt_text.h"
 
 #include <QDate>
@@ -123,7 +124,7 @@ QVariant MappedPreviewModel::data(const QModelIndex &index, int role) const {
         case amountColumn: return transaction != nullptr ? amountText(transaction->amount) : QString();
         case statusColumn:
             if (const auto *leftOut = row->leftOut()) return tr("Left out by rule \u201C%1\u201D").arg(toQString(leftOut->ruleName));
-            if (const Status *status = flow_.rowStatuses().find(row->id)) return QString::fromStdString(status->text());
+            if (const Status *status = flow_.rowStatuses().find(row->id)) return rowStatusText(*status);
             return QString();
         default: return {};
         }

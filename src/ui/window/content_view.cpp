@@ -12,6 +12,7 @@
 #include "ui/bridge/flow_bridge.h"
 #include "ui/models/mapped_preview_model.h"
 #include "ui/convert/mapped_preview_view.h"
+#include "ui/convert/preview_hints.h"
 #include "ui/mapping/mapping_profile_picker.h"
 #include "ui/models/raw_grid_model.h"
 #include "ui/convert/raw_grid_view.h"
@@ -24,7 +25,9 @@
 #include <QResizeEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -254,6 +257,14 @@ QWidget *ContentView::makeFileView() {
 
     grid_ = new RawGridView(flow(), fileView_);
     preview_ = new MappedPreviewView(flow(), fileView_);
+    // A hint's fix is an edit of the working copy like any on the Mapping tab (rule 1).
+    preview_->hintsView()->applyFix = [this](const std::function<void(mapping::MappingProfile &)> &fix) {
+        if (bridge_->isBusy()) return;
+        const auto &selected = flow().selectedProfile();
+        mapping::MappingProfile profile = selected ? *selected : mapping::MappingProfile::blank();
+        fix(profile);
+        bridge_->setSelectedProfile(std::move(profile));
+    };
     grid_->setMinimumHeight(120);
     preview_->setMinimumHeight(120);
 
@@ -453,6 +464,27 @@ bool ContentView::requestTab(DetailTab tab) {
     selectedTab_ = tab;
     showTab();
     return true;
+}
+
+void ContentView::endTyping() {
+    // A field being typed in hands its text over when it loses focus.
+    if (auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget()); field != nullptr && isAncestorOf(field)) {
+        field->clearFocus();
+        field->setFocus();
+    }
+    if (mappingView_ != nullptr) mappingView_->flushPendingEdits();
+}
+
+void ContentView::undoProfileEdit() {
+    if (bridge_->isBusy()) return;
+    endTyping();
+    bridge_->undoProfileEdit();
+}
+
+void ContentView::redoProfileEdit() {
+    if (bridge_->isBusy()) return;
+    endTyping();
+    bridge_->redoProfileEdit();
 }
 
 void ContentView::openClicked() {

@@ -54,6 +54,9 @@ public:
     void openRequested(const std::filesystem::path &file);
     void exportClicked();
     bool requestTab(DetailTab tab);
+    // Edit > Undo and Redo: text still being typed becomes a step first.
+    void undoProfileEdit();
+    void redoProfileEdit();
 
     // Parts for tests and screenshots.
     QPushButton *openButton() const { return openButton_; }
@@ -106,6 +109,7 @@ private:
     void showTab();
     void showSourceMenu(const QPoint &at);
     void tellStoreProblem();
+    void endTyping();
 
     Dialogs &dialogs_;
     std::unique_ptr<FlowBridge> bridge_;

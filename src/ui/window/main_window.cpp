@@ -1,6 +1,7 @@
 #include "ui/window/main_window.h"
 
 #include "ui/bridge/flow_bridge.h"
+#include "ui/bridge/profile_undo.h"
 #include "ui/support/app_commands.h"
 #include "ui/support/desktop.h"
 #include "ui/support/qt_dialogs.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QUndoStack>
 
 namespace tv::ui {
 
@@ -94,12 +96,37 @@ void MainWindow::buildMenus() {
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
 
+    buildEditMenu();
+
     AppCommands commands;
     commands.checkForUpdates = [this] { emit checkForUpdatesRequested(); };
     commands.showSupportFolder = [this] { emit showSupportFolderRequested(); };
     commands.openSupportPage = [this] { emit openSupportPageRequested(); };
     commands.about = [this] { emit aboutRequested(); };
     addApplicationCommands(menuBar(), commands);
+}
+
+void MainWindow::buildEditMenu() {
+    QMenu *edit = menuBar()->addMenu(tr("&Edit"));
+    QAction *undo = edit->addAction(tr("Undo"), content_, &ContentView::undoProfileEdit);
+    undo->setObjectName(QStringLiteral("undoAction"));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction *redo = edit->addAction(tr("Redo"), content_, &ContentView::redoProfileEdit);
+    redo->setObjectName(QStringLiteral("redoAction"));
+    QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)};
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Redo))
+        if (!redoKeys.contains(key)) redoKeys << key;
+    redo->setShortcuts(redoKeys);
+    const QUndoStack &stack = content_->bridge().profileUndo().stack();
+    const auto show = [undo, redo, &stack] {
+        undo->setEnabled(stack.canUndo());
+        undo->setText(stack.canUndo() ? tr("Undo %1").arg(stack.undoText()) : tr("Undo"));
+        redo->setEnabled(stack.canRedo());
+        redo->setText(stack.canRedo() ? tr("Redo %1").arg(stack.redoText()) : tr("Redo"));
+    };
+    connect(&stack, &QUndoStack::indexChanged, this, show);
+    connect(&stack, &QUndoStack::cleanChanged, this, show);
+    show();
 }
 
 } // namespace tv::ui

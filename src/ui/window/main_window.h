@@ -41,6 +41,7 @@ protected:
 private:
     void buildMenus();
     void restoreLayout();
+    void buildEditMenu();
 
     ContentView *content_;
     bool closingWithoutAsking_ = false;
