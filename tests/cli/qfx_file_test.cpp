@@ -17,7 +17,9 @@ protected:
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }
     Outcome convert(const std::vector<std::string> &more) {
-        std::vector<std::string> args{"convert", kScripts, "--profile", "Scripts", "--yes", "-o", out().string()};
+        // The same rows again each time: written again, not left out as exported before.
+        std::vector<std::string> args{"convert", kScripts, "--profile", "Scripts", "--yes", "--include-exported", "-o",
+                                      out().string()};
         args.insert(args.end(), more.begin(), more.end());
         return run(args);
     }

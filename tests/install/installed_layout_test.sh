@@ -94,7 +94,7 @@ completions=$(PATH="$prefix/bin:$PATH" bash -c '
               COMPREPLY=(); _colvaro_cli; echo "${COMPREPLY[*]}"; }
     offer colvaro-cli ""; offer colvaro-cli convert --pro; offer colvaro-cli profiles s' \
     _ "$share/bash-completion/completions/colvaro-cli")
-[ "$completions" = $'grid preview convert profiles\n--profile --profile-file\nshow set' ] ||
+[ "$completions" = $'grid preview convert profiles history\n--profile --profile-file\nshow set' ] ||
   fail "the completion offers: $completions"
 
 # Opened from the file manager: the desktop runs the entry's Exec with the file (gio launch expands
