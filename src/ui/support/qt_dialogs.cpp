@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
+#include <climits>
 #include <system_error>
 
 namespace tv::ui {
@@ -88,6 +90,31 @@ std::unique_ptr<QMessageBox> makeQuitDiscardQuestion(QWidget *parent, int window
                         QtDialogs::tr("%n windows have unsaved changes to their mapping profiles", nullptr,
                                       windowsWithUnsavedEdits),
                         discardInformation(), discardChanges());
+}
+
+std::unique_ptr<QMessageBox> makeExportAgainQuestion(QWidget *parent, std::size_t rows, const QString &lastExport) {
+    const int n = int(std::min<std::size_t>(rows, INT_MAX));
+    auto box = makeQuestion(
+        parent, QtDialogs::tr("Every row of this file was exported before, so there is nothing new to export"),
+        QtDialogs::tr("The %n row(s) were last exported on %1. Export them again only if the finance program "
+                      "lost them: they are written with the FITIDs they were first exported with, and a "
+                      "program that still has them will take them for duplicates. To export only some, go "
+                      "back and turn off Exclude for those rows.",
+                      nullptr, n)
+            .arg(lastExport),
+        QtDialogs::tr("Export Them Again"));
+    box->setIcon(QMessageBox::Information);
+    return box;
+}
+
+std::unique_ptr<QMessageBox> makeUpdateChangingFitidsQuestion(QWidget *parent, std::size_t rows) {
+    const int n = int(std::min<std::size_t>(rows, INT_MAX));
+    return makeQuestion(
+        parent, QtDialogs::tr("This change gives %n row(s) of this file that were exported before other FITIDs", nullptr, n),
+        QtDialogs::tr("Colvaro goes on leaving these rows out, or writing them with the FITIDs they were first "
+                      "exported with, as long as its export history remembers them. Once the history is "
+                      "forgotten, a finance program would take them for new transactions."),
+        QtDialogs::tr("Update Profile"));
 }
 
 std::unique_ptr<QMessageBox> makeProblemMessage(QWidget *parent, const QString &text, const QString &detail) {
@@ -187,6 +214,16 @@ std::optional<flow::ExportDestination> QtDialogs::chooseExportDestination(QWidge
     ExportDialog exportDialog = makeExportDialog(parent, suggestedName);
     if (!runModal(exportDialog.dialog)) return std::nullopt;
     return chosenExportDestination(exportDialog);
+}
+
+bool QtDialogs::askExportAgain(QWidget *parent, std::size_t rows, const QString &lastExport) {
+    auto box = makeExportAgainQuestion(parent, rows, lastExport);
+    return runModal(box) && goAheadChosen(*box);
+}
+
+bool QtDialogs::askUpdateChangingFitids(QWidget *parent, std::size_t rows) {
+    auto box = makeUpdateChangingFitidsQuestion(parent, rows);
+    return runModal(box) && goAheadChosen(*box);
 }
 
 void QtDialogs::showProblem(QWidget *parent, const QString &text, const QString &detail) {
