@@ -8,8 +8,6 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include <algorithm>
-#include <climits>
 #include <system_error>
 
 namespace tv::ui {
@@ -93,24 +91,28 @@ std::unique_ptr<QMessageBox> makeQuitDiscardQuestion(QWidget *parent, int window
 }
 
 std::unique_ptr<QMessageBox> makeExportAgainQuestion(QWidget *parent, std::size_t rows, const QString &lastExport) {
-    const int n = int(std::min<std::size_t>(rows, INT_MAX));
+    const QString count = QString::number(qulonglong(rows));
+    const QString when =
+        rows == 1 ? QtDialogs::tr("Its row was last exported on %1.").arg(lastExport)
+                  : QtDialogs::tr("Its %1 rows were last exported on %2.").arg(count, lastExport);
     auto box = makeQuestion(
         parent, QtDialogs::tr("Every row of this file was exported before, so there is nothing new to export"),
-        QtDialogs::tr("The %n row(s) were last exported on %1. Export them again only if the finance program "
-                      "lost them: they are written with the FITIDs they were first exported with, and a "
-                      "program that still has them will take them for duplicates. To export only some, go "
-                      "back and turn off Exclude for those rows.",
-                      nullptr, n)
-            .arg(lastExport),
+        when + QLatin1Char(' ') +
+            QtDialogs::tr("Export them again only if the finance program lost them: they are written with the "
+                          "FITIDs they were first exported with, and a program that still has them takes them "
+                          "for duplicates. To export only some, go back and turn off Exclude for those rows."),
         QtDialogs::tr("Export Them Again"));
     box->setIcon(QMessageBox::Information);
     return box;
 }
 
 std::unique_ptr<QMessageBox> makeUpdateChangingFitidsQuestion(QWidget *parent, std::size_t rows) {
-    const int n = int(std::min<std::size_t>(rows, INT_MAX));
+    const QString text =
+        rows == 1 ? QtDialogs::tr("This change gives 1 row of this file that was exported before another FITID")
+                  : QtDialogs::tr("This change gives %1 rows of this file that were exported before other FITIDs")
+                        .arg(QString::number(qulonglong(rows)));
     return makeQuestion(
-        parent, QtDialogs::tr("This change gives %n row(s) of this file that were exported before other FITIDs", nullptr, n),
+        parent, text,
         QtDialogs::tr("Colvaro goes on leaving these rows out, or writing them with the FITIDs they were first "
                       "exported with, as long as its export history remembers them. Once the history is "
                       "forgotten, a finance program would take them for new transactions."),
