@@ -192,6 +192,7 @@ void MappedPreviewView::refreshSummary() {
 
     QStringList hints;
     for (const auto &hint : model_->flow().hints()) hints << QString::fromStdString(hint.message);
+    if (moreHints) hints << moreHints();
     hintLabel_->setText(hints.join(QLatin1Char('\n')));
     hintLabel_->setVisible(!hints.isEmpty());
     setTextColour(hintLabel_, appOrange(this->palette()));

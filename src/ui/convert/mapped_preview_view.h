@@ -6,7 +6,10 @@
 
 #include "flow/conversion_flow.h"
 
+#include <QStringList>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QTableView;
@@ -32,6 +35,8 @@ public:
     // Reads the counts again: text and colour of the summary line, and the pattern hint. Nothing
     // while the model is suspended (the flow is being changed elsewhere).
     void refreshSummary();
+    // Lines shown after the flow's hints (the window's: a proposal's unsure choices).
+    std::function<QStringList()> moreHints;
 
 protected:
     void changeEvent(QEvent *event) override;

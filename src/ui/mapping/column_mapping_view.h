@@ -43,6 +43,7 @@ class FieldSet;
 namespace tv::ui {
 
 class FormatsGroup;
+class ProposalBar;
 
 class Dialogs;
 class FlowBridge;
@@ -102,6 +103,8 @@ public:
     QPushButton *saveButton() const { return saveButton_; }
     QLabel *nameClashLabel() const { return nameClash_; }
     FormatsGroup *formatsGroup() const { return formats_; }
+    // Shown while the working profile is a proposal: what its marks mean and "Undo Proposal".
+    ProposalBar *proposalBar() const { return proposalBar_; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -169,6 +172,7 @@ private:
 
     QLineEdit *profileName_ = nullptr;
     FormatsGroup *formats_ = nullptr;
+    ProposalBar *proposalBar_ = nullptr;
     QPushButton *saveButton_ = nullptr;
     QLabel *nameClash_ = nullptr;
     // The selected profile's id the typed name was last taken from.

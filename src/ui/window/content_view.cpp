@@ -12,6 +12,7 @@
 #include "ui/models/mapped_preview_model.h"
 #include "ui/convert/mapped_preview_view.h"
 #include "ui/mapping/mapping_profile_picker.h"
+#include "ui/mapping/proposal_marks.h"
 #include "ui/models/raw_grid_model.h"
 #include "ui/convert/raw_grid_view.h"
 #include "ui/support/unsaved_changes_guard.h"
@@ -66,7 +67,8 @@ ContentView::ContentView(const std::filesystem::path &supportFolder, Dialogs &di
         [this] {
             // Text typed in the mapping pane a moment ago counts as an edit too.
             if (mappingView_ != nullptr) mappingView_->flushPendingEdits();
-            return bridge_->flow().hasUnsavedProfileChanges();
+            // An untouched proposal holds nothing the user did: it is proposed again for the file.
+            return bridge_->flow().hasUnsavedProfileChanges() && !bridge_->proposalUntouched();
         },
         this);
 
@@ -102,6 +104,9 @@ ContentView::ContentView(const std::filesystem::path &supportFolder, Dialogs &di
             [this](std::size_t row) { bridge_->setHeaderRowIndex(row); });
     connect(preview_->model(), &MappedPreviewModel::exclusionToggled, this,
             [this](std::size_t row, bool excluded) { bridge_->setRowExcluded(row, excluded); });
+    // A proposal's unsure choices are named under the preview's summary while they stand.
+    preview_->moreHints = [this] { return unsureProposalHints(*bridge_); };
+    connect(bridge_.get(), &FlowBridge::proposalChanged, preview_, &MappedPreviewView::refreshSummary);
 
     showDetail();
     showSource();
@@ -323,7 +328,8 @@ bool ContentView::requestTab(DetailTab tab) {
         showTab(); // the switch shows Mapping again
         return false;
     }
-    bridge_->discardProfileChanges();
+    // An untouched proposal goes to the Convert tab with the file it was made for.
+    if (!bridge_->proposalUntouched()) bridge_->discardProfileChanges();
     selectedTab_ = tab;
     showTab();
     return true;
@@ -337,7 +343,11 @@ void ContentView::openClicked() {
     openFile(*file);
 }
 
-void ContentView::openFile(const std::filesystem::path &file) { bridge_->openFile(file); }
+void ContentView::openFile(const std::filesystem::path &file) {
+    bridge_->openFile(file);
+    // A file no saved profile was chosen for or found by starts with the mapping proposed from it.
+    bridge_->proposeForOpenFile();
+}
 
 void ContentView::exportClicked() {
     if (bridge_->isBusy() || !flow().canExport()) return;
