@@ -103,7 +103,8 @@ bool holdsChoice(const ConversionFlowViewModel &flow, const mapping::Proposal &p
     case mapping::ChoiceKind::indicatorWords: return a.debitWords == b.debitWords && a.creditWords == b.creditWords;
     case mapping::ChoiceKind::sign: return a.flipSign == b.flipSign;
     case mapping::ChoiceKind::currency:
-        return proposal.accountCurrency && p.accountSettings.currency == *proposal.accountCurrency;
+        // Nothing named: the choice is to keep the currency it names.
+        return p.accountSettings.currency == proposal.accountCurrency.value_or(choice.value);
     case mapping::ChoiceKind::encoding: return proposal.encoding && p.encoding == *proposal.encoding;
     case mapping::ChoiceKind::summaryRows: return true; // the rows left out are the preview's to show
     }

@@ -193,7 +193,9 @@ void ProposalBar::refresh() {
     QString text = tr("Proposed from this file: the marked choices are guesses; hover over one to see why. "
                       "Change any that are wrong, then save the mapping under a name.");
     if (unsure > 0)
-        text += QLatin1Char(' ') + tr("%n choice(s) marked in orange could not be settled from the file.", "", int(unsure));
+        text += QLatin1Char(' ') + (unsure == 1 ? tr("1 choice marked in orange could not be settled from the file.")
+                                                : tr("%1 choices marked in orange could not be settled from the file.")
+                                                      .arg(unsure));
     text_->setText(text);
     setTextColour(text_, unsure > 0 ? appOrange(palette()) : palette().color(QPalette::WindowText));
 }
