@@ -104,6 +104,7 @@ TEST_F(ProposalMarksTest, FirstOpenWithoutProfile_StartsNewMappingWithTheProposa
     EXPECT_EQ(c.convertPicker()->comboBox()->currentText(), QStringLiteral("New mapping"));
     EXPECT_EQ(c.flow().rowSummary().included, 3u);
     EXPECT_TRUE(c.exportButton()->isEnabled());
+    EXPECT_TRUE(c.proposalNoticeLabel()->isVisible());
 }
 
 TEST_F(ProposalMarksTest, ProposedFields_AreMarkedWithTheirReasonUntilChanged) {
@@ -196,6 +197,7 @@ TEST_F(ProposalMarksTest, UndoProposal_TakesTheWholeProposalBack) {
     EXPECT_FALSE(isMarkedProposed(view.fieldPicker(0)));
     EXPECT_EQ(view.fieldPicker(0)->currentText(), labelOf(QFXField::ignore));
     EXPECT_TRUE(window().flow().mappedRows().empty());
+    EXPECT_TRUE(window().proposalNoticeLabel()->isHidden());
 }
 
 TEST_F(ProposalMarksTest, SavedProfileChosen_IsNotOverridden) {

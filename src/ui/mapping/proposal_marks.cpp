@@ -37,8 +37,8 @@ constexpr std::size_t kListedColumns = 500;
 
 QString markStyle(const QWidget *field, const QColor &colour) {
     const QString c = colour.name();
-    if (qobject_cast<const QCheckBox *>(field) != nullptr)
-        return QStringLiteral("QCheckBox { border: 1px solid %1; border-radius: 3px; padding: 1px 3px; }").arg(c);
+    // A box stretches over the row: its text is coloured, a border would run across the pane.
+    if (qobject_cast<const QCheckBox *>(field) != nullptr) return QStringLiteral("QCheckBox { color: %1; }").arg(c);
     if (qobject_cast<const QComboBox *>(field) != nullptr)
         return QStringLiteral("QComboBox { border: 2px solid %1; border-radius: 3px; padding: 1px 4px; }").arg(c);
     return QStringLiteral("QLineEdit { border: 2px solid %1; border-radius: 3px; padding: 1px 2px; }").arg(c);

@@ -107,6 +107,8 @@ ContentView::ContentView(const std::filesystem::path &supportFolder, Dialogs &di
     // A proposal's unsure choices are named under the preview's summary while they stand.
     preview_->moreHints = [this] { return unsureProposalHints(*bridge_); };
     connect(bridge_.get(), &FlowBridge::proposalChanged, preview_, &MappedPreviewView::refreshSummary);
+    connect(bridge_.get(), &FlowBridge::proposalChanged, this,
+            [this] { proposalNotice_->setVisible(bridge_->proposalInUse().has_value()); });
 
     showDetail();
     showSource();
@@ -115,6 +117,7 @@ ContentView::ContentView(const std::filesystem::path &supportFolder, Dialogs &di
     setTextColour(errorLabel_, appRed(palette()));
     setTextColour(placeholder_, secondaryText(palette()));
     setTextColour(profileNotice_, appOrange(palette()));
+    setTextColour(proposalNotice_, secondaryText(palette()));
     if (flow().storeProblem()) QTimer::singleShot(0, this, &ContentView::tellStoreProblem);
 }
 
@@ -218,8 +221,12 @@ QWidget *ContentView::makeFileView() {
         selectedTab_ = DetailTab::mapping;
         showTab();
     });
+    proposalNotice_ = new QLabel(tr("Proposed from this file: look it over on the Mapping tab."), convertPage);
+    proposalNotice_->setObjectName(QStringLiteral("proposalNotice"));
+    proposalNotice_->hide();
     pickerRow->addWidget(picker_, 1);
     pickerRow->addWidget(editMapping_);
+    pickerRow->addWidget(proposalNotice_);
     pickerRow->addStretch(0);
     convertColumn->addLayout(pickerRow);
     convertSplit_ = new QSplitter(Qt::Vertical, convertPage);
