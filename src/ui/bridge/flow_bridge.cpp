@@ -199,23 +199,25 @@ bool FlowBridge::proposeForOpenFile() {
     mapping::MappingProfile base = inUse.before.value_or(mapping::MappingProfile::blank());
     inUse.profileID = base.id;
     proposal_.reset();
+    // Made part of the work, so that the notice of the change finds it in place and the screens
+    // refresh once (the hints of a million rows take a while).
     run(tr("Mapping the rows\u2026"), largeData(), Cancel::notOffered, [&] {
         inUse.proposal = flow::adoptProposal(*flow_, base);
-        if (inUse.proposal.summaryRows.empty()) return;
-        // Totals and closing lines after the transactions are left out of the export.
-        const std::set<std::size_t> summary(inUse.proposal.summaryRows.begin(), inUse.proposal.summaryRows.end());
-        flow::ConversionFlowViewModel::ExcludedIDs ids;
-        for (const auto &row : flow_->mappedRows())
-            if (summary.count(row.sourceRowIndex) != 0) ids.insert(row.id);
-        flow_->setExcludedRowIDs(std::move(ids));
+        if (!flow_->selectedProfile() || flow_->selectedProfile()->id != inUse.profileID) return;
+        if (!inUse.proposal.summaryRows.empty()) {
+            // Totals and closing lines after the transactions are left out of the export.
+            const std::set<std::size_t> summary(inUse.proposal.summaryRows.begin(), inUse.proposal.summaryRows.end());
+            flow::ConversionFlowViewModel::ExcludedIDs ids;
+            for (const auto &row : flow_->mappedRows())
+                if (summary.count(row.sourceRowIndex) != 0) ids.insert(row.id);
+            flow_->setExcludedRowIDs(std::move(ids));
+        }
+        inUse.settled.assign(inUse.proposal.choices.size(), false);
+        inUse.adopted = *flow_->selectedProfile();
+        inUse.adoptedHeaderRow = flow_->headerRowIndex();
+        proposal_ = std::move(inUse);
     });
-    if (!flow_->selectedProfile() || flow_->selectedProfile()->id != inUse.profileID) return false;
-    inUse.settled.assign(inUse.proposal.choices.size(), false);
-    inUse.adopted = *flow_->selectedProfile();
-    inUse.adoptedHeaderRow = flow_->headerRowIndex();
-    proposal_ = std::move(inUse);
-    emit proposalChanged();
-    return true;
+    return proposal_.has_value();
 }
 
 bool FlowBridge::proposalUntouched() const {

@@ -401,6 +401,7 @@ void ContentView::flowChanged(const flow::FieldSet &fields) {
         fields.has(FlowField::sheetGrids) || fields.has(FlowField::selectedSheetIndex))
         showSource();
     if (fields.has(FlowField::profiles) || fields.has(FlowField::selectedProfile)) showProfiles();
+    proposalNotice_->setVisible(bridge_->proposalInUse().has_value());
     if (fields.has(FlowField::storeProblem) && flow().storeProblem())
         QTimer::singleShot(0, this, &ContentView::tellStoreProblem);
 }
