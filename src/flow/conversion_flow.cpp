@@ -48,6 +48,8 @@ ConversionFlowViewModel::ConversionFlowViewModel(store::ProfileStore profileStor
         ownedClock_ = std::make_unique<base::SystemClock>();
         services_.clock = ownedClock_.get();
     }
+    review_.memory() = ExportMemory(services_.exportHistoryFile);
+    review_.memory().setLocale(services_.locale);
     appState_ = appStateStore_.load();
     if (appState_.lastProfileID) {
         if (const auto *saved = session_.savedProfile(*appState_.lastProfileID)) session_.setSelectedProfile(*saved);
@@ -62,7 +64,23 @@ ConversionFlowViewModel::ConversionFlowViewModel(const std::filesystem::path &su
                               store::SettingsStore(supportFolder), services) {}
 
 void ConversionFlowViewModel::notify(const FieldSet &changed) {
+    if (storeProblemToTell_) {
+        // The export history spoke up (set aside, unreadable) during the operation.
+        storeProblemToTell_ = false;
+        FieldSet withProblem = changed;
+        withProblem.add(FlowField::storeProblem);
+        if (observer_) observer_(withProblem);
+        return;
+    }
     if (observer_ && !changed.empty()) observer_(changed);
+}
+
+void ConversionFlowViewModel::recogniseExported() {
+    const MappingProfile *profile = session_.selectedProfile() ? &*session_.selectedProfile() : nullptr;
+    if (auto problem = review_.recogniseExported(profile, clock().now())) {
+        storeProblem_ = std::move(problem);
+        storeProblemToTell_ = true;
+    }
 }
 
 void ConversionFlowViewModel::changeAppState(const std::function<void(store::AppState &)> &change) {
@@ -86,7 +104,9 @@ std::optional<std::filesystem::path> ConversionFlowViewModel::lastOpenedFolderUR
 
 
 void ConversionFlowViewModel::clearStoreProblem() {
-    if (session_.clearStoreProblem()) notify(FieldSet{FlowField::storeProblem});
+    const bool history = storeProblem_.has_value();
+    storeProblem_.reset();
+    if (session_.clearStoreProblem() || history) notify(FieldSet{FlowField::storeProblem});
 }
 
 // ---- loading and mapping
@@ -225,6 +245,7 @@ bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::fu
                              session_.selectedProfile()->accountSettings.currency, context);
         if (context.stopped()) return false;
     }
+    const import::RowRange keyed = grid != nullptr && index < grid->rowCount() ? grid->rowsFrom(index + 1) : import::RowRange{};
     FieldSet changed{FlowField::headerRowIndex, FlowField::mappedRows};
     file_.setHeaderRowIndex(index);
     changeAppState([key = session_.selectedProfile()->id.toString(), index](store::AppState &state) {
@@ -232,6 +253,9 @@ bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::fu
     });
     changed.add(FlowField::appState);
     review_.replace(std::move(rows), std::move(giveUps), evidence);
+    review_.memory().startKeys(keyed.size());
+    review_.memory().keyRows(*session_.selectedProfile(), keyed, 0, keyed.size());
+    recogniseExported();
     recordExclusions(changed);
     notify(changed);
     return true;
@@ -264,6 +288,7 @@ void ConversionFlowViewModel::mapRows(const mapping::MappedPartDone &partDone) {
     auto context = mapping::MappingContext::from(clock());
     context.threads = std::max(1u, services_.mappingThreads);
     review_.map(headerRow(), dataRows(), *session_.selectedProfile(), context, partDone);
+    recogniseExported();
 }
 
 void ConversionFlowViewModel::mapPendingRows(bool giveUpGrid) {
@@ -472,6 +497,7 @@ ExportCheck ConversionFlowViewModel::makeExportCheck() const {
     }
     if (balances) check = std::move(check).withBalance(*balances, services_.locale);
     check.fileNotes = fileNotes(review_.mappedRows(), review_.excludedRowIDs(), profile, closingBalance().has_value());
+    check.exportedBeforeLeftOut = review_.exportedBeforeLeftOut();
     return check;
 }
 
@@ -497,8 +523,53 @@ Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesyst
     options.now = clock().now();
     options.threads = services_.mappingThreads;
     options.cancelled = cancelled;
-    if (const auto rows = review_.allRowsExportable()) return writeQFXFile(file, *rows, options);
-    return writeQFXFile(file, review_.exportableTransactionRefs(), options);
+    // With a history: the FITIDs worked out first (rows exported before keep their first ones),
+    // and the export recorded once the file is in place.
+    std::optional<ExportMemory::ExportPlan> plan;
+    if (review_.memory().active() && profile != nullptr) {
+        const auto &rows = review_.mappedRows();
+        std::vector<std::size_t> written;
+        written.reserve(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].transaction() != nullptr && !review_.rowLeftOut(i)) written.push_back(i);
+        plan = review_.memory().planExport(rows, std::move(written), std::max(1u, options.threads));
+        options.fitids = plan->fitids;
+    }
+    const auto rows = review_.allRowsExportable();
+    auto done = rows ? writeQFXFile(file, *rows, options) : writeQFXFile(file, review_.exportableTransactionRefs(), options);
+    if (!done || !plan) return done;
+    std::error_code ec;
+    std::filesystem::path target = std::filesystem::absolute(file, ec);
+    if (ec) target = file;
+    if (auto problem = review_.memory().record(*profile, review_.mappedRows(), *plan, target.lexically_normal(),
+                                               clock().now())) {
+        storeProblem_ = std::move(problem);
+        storeProblemToTell_ = true;
+    }
+    review_.exportRecorded();
+    return done;
+}
+
+// ---- export history
+
+std::size_t ConversionFlowViewModel::exportedRowsWithOtherFitids(const MappingProfile &edited,
+                                                                 const MappingProfile *before) const {
+    if (review_.memory().recognisedCount() == 0 || currentGrid() == nullptr || givenUp_) return 0;
+    auto context = mapping::MappingContext::from(clock());
+    context.threads = std::max(1u, services_.mappingThreads);
+    const auto mapWith = [&](const MappingProfile &profile) {
+        std::vector<mapping::MappedRow> rows;
+        mapping::mapRowsInto(rows, headerRow(), dataRows(), profile, profile.accountSettings.currency, context);
+        return rows;
+    };
+    const auto editedRows = mapWith(edited);
+    if (before == nullptr) return review_.memory().fitidsChangedBy(review_.mappedRows(), editedRows, context.threads);
+    return review_.memory().fitidsChangedBy(mapWith(*before), editedRows, context.threads);
+}
+
+void ConversionFlowViewModel::includeExportedAgain() {
+    review_.includeExportedAgain();
+    notify(FieldSet{FlowField::excludedRowIDs});
 }
 
 ConversionFlowViewModel::ExportOutcome ConversionFlowViewModel::exportConfirmed(const ExportRunner &runner) {

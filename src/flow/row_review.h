@@ -4,6 +4,7 @@
 // asking and kept until the rows or the exclusions change.
 #pragma once
 
+#include "flow/export_memory.h"
 #include "import/sheet_grid.h"
 #include "mapping/balance_check.h"
 #include "mapping/icu_regex.h"
@@ -54,6 +55,21 @@ public:
     // The source row indices of the excluded rows, in row order.
     std::vector<int> excludedSourceRows() const;
 
+    // ---- rows exported before (the export history's view of the rows, see export_memory.h)
+    ExportMemory &memory() { return memory_; }
+    const ExportMemory &memory() const { return memory_; }
+    // After a mapping: which rows the history knows. A problem to tell the user comes back.
+    std::optional<std::string> recogniseExported(const mapping::MappingProfile *profile,
+                                                 std::chrono::system_clock::time_point now);
+    // Excluded by the user, or exported before and not included again.
+    bool rowLeftOut(std::size_t row) const;
+    std::size_t exportedBeforeLeftOut() const { return memory_.leftOutCount(mappedRows_, excludedRowIDs_); }
+    // Every row left out, some because they were exported before.
+    bool everyRowExportedBefore() const;
+    void includeExportedAgain();
+    // After an export was recorded: what it wrote counts as exported before.
+    void exportRecorded() { statuses_.reset(); }
+
     const mapping::RowDiagnostics::Statuses &rowStatuses() const { return keptStatuses().statuses; }
     const mapping::RowDiagnostics::Summary &rowSummary() const { return keptStatuses().summary; }
 
@@ -84,7 +100,11 @@ private:
     const KeptStatuses &keptStatuses() const;
     const mapping::RowBalances &rowBalances(const mapping::MappingProfile *profile, import::RowRange dataRows) const;
 
+    // The user's exclusions and the rows exported before that are not included again.
+    const ExcludedIDs &leftOutIDs() const { return memory_.leftOut(mappedRows_, excludedRowIDs_); }
+
     std::vector<mapping::MappedRow> mappedRows_;
+    ExportMemory memory_;
     mapping::RegexGiveUps patternGiveUps_;
     mapping::DateColumnEvidence dateEvidence_;
     ExcludedIDs excludedRowIDs_;

@@ -11,6 +11,7 @@
 #include "store/profile_store.h"
 #include "ui/bridge/flow_bridge.h"
 #include "ui/convert/mapped_preview_view.h"
+#include "ui/convert/preview_hints.h"
 #include "ui/look/app_colours.h"
 #include "ui/mapping/column_mapping_view.h"
 #include "ui/mapping/formats_group.h"
@@ -170,20 +171,21 @@ TEST_F(ProposalMarksTest, UnsureChoices_AreOrangeAndNamedInTheHints) {
     EXPECT_TRUE(isMarkedProposed(view.fieldPicker(0)));
     EXPECT_TRUE(view.proposalBar()->textLabel()->text().contains(QStringLiteral("2 choices marked in orange")));
 
-    QLabel *hints = window().previewView()->hintLabel();
-    EXPECT_TRUE(hints->isVisible());
-    EXPECT_TRUE(hints->text().contains(QStringLiteral("Unsure date format: None of the 3 dates")));
-    EXPECT_TRUE(hints->text().contains(QStringLiteral("Unsure account currency: ")));
+    PreviewHintsView *hintsView = window().previewView()->hintsView();
+    const auto hintText = [hintsView] { return hintsView->texts().join(QLatin1Char('\n')); };
+    EXPECT_TRUE(hintsView->isVisible());
+    EXPECT_TRUE(hintText().contains(QStringLiteral("Unsure date format: None of the 3 dates")));
+    EXPECT_TRUE(hintText().contains(QStringLiteral("Unsure account currency: ")));
 
     // The user settles the dates (the same order, picked): that hint goes, the currency's stays.
     choose(dates, QStringLiteral("Day first: 25/03/2021"));
     EXPECT_FALSE(isMarkedProposed(dates));
-    EXPECT_FALSE(hints->text().contains(QStringLiteral("Unsure date format")));
-    EXPECT_TRUE(hints->text().contains(QStringLiteral("Unsure account currency: ")));
+    EXPECT_FALSE(hintText().contains(QStringLiteral("Unsure date format")));
+    EXPECT_TRUE(hintText().contains(QStringLiteral("Unsure account currency: ")));
     EXPECT_TRUE(view.proposalBar()->textLabel()->text().contains(QStringLiteral("1 choice marked in orange")));
     typeInto(view.currencyField(), QStringLiteral("EUR"));
     EXPECT_FALSE(isMarkedProposed(view.currencyField()));
-    EXPECT_FALSE(hints->text().contains(QStringLiteral("Unsure")));
+    EXPECT_FALSE(hintText().contains(QStringLiteral("Unsure")));
 }
 
 TEST_F(ProposalMarksTest, UndoProposal_TakesTheWholeProposalBack) {

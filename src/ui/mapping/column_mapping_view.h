@@ -1,6 +1,7 @@
 // The Mapping tab's editor of the working profile: which profile is in use, which column feeds
-// which field, the account settings written into the QFX header, the account identifiers looked
-// for in opened files, and the profile's name with its save button.
+// which field, the account settings written into the QFX header with the file's own settings (its
+// text, target program and institution), the account identifiers looked for in opened files, and
+// the profile's name with its save button.
 //
 // The pane keeps no profile of its own. Every edit takes the flow's working copy (a blank profile
 // with an empty name when none is selected), changes one thing and hands it back through the
@@ -44,6 +45,7 @@ namespace tv::ui {
 
 class FormatsGroup;
 class ProposalBar;
+class QFXOutputBox;
 
 class Dialogs;
 class FlowBridge;
@@ -105,6 +107,8 @@ public:
     FormatsGroup *formatsGroup() const { return formats_; }
     // Shown while the working profile is a proposal: what its marks mean and "Undo Proposal".
     ProposalBar *proposalBar() const { return proposalBar_; }
+    // The QFX file's text, target program and institution, under the account settings.
+    QFXOutputBox *qfxOutputBox() const { return qfxOutput_; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -168,6 +172,7 @@ private:
     TypingPause typingPause_{this, [this] { flushPendingEdits(); }};
     std::set<AccountText> pendingTexts_;
 
+    QFXOutputBox *qfxOutput_ = nullptr;
     AccountIdentifiersBox *identifiers_ = nullptr;
 
     QLineEdit *profileName_ = nullptr;
