@@ -303,7 +303,7 @@ QWidget *ContentView::makeFileView() {
     proposalNotice_->hide();
     pickerRow->addWidget(picker_, 1);
     pickerRow->addWidget(editMapping_);
-    pickerRow->addWidget(proposalNotice_);
+    pickerRow->addWidget(proposalNotice_, 1);
     pickerRow->addStretch(0);
     convertColumn->addLayout(pickerRow);
     convertSplit_ = new QSplitter(Qt::Vertical, convertPage);
