@@ -80,14 +80,16 @@ bool isMarkedProposed(const QWidget *field) { return field != nullptr && field->
 
 bool isMarkedUnsure(const QWidget *field) { return isMarkedProposed(field) && field->property(kUnsure).toBool(); }
 
-QStringList unsureProposalHints(const FlowBridge &bridge) {
-    QStringList lines;
+std::vector<PreviewHint> unsureProposalHints(const FlowBridge &bridge) {
+    std::vector<PreviewHint> lines;
     const auto &inUse = bridge.proposalInUse();
     if (!inUse) return lines;
     for (const std::size_t at : flow::standingChoices(*inUse)) {
         const auto &choice = inUse->proposal.choices[at];
         if (choice.confidence != Confidence::unsure) continue;
-        lines << ProposalBar::tr("Unsure %1: %2").arg(ProposalBar::choiceName(choice), toQString(choice.reason));
+        lines.push_back({"proposalUnsure",
+                         ProposalBar::tr("Unsure %1: %2").arg(ProposalBar::choiceName(choice), toQString(choice.reason)),
+                         {}, {}});
     }
     return lines;
 }

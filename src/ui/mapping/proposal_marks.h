@@ -6,6 +6,7 @@
 #pragma once
 
 #include "mapping/proposal.h"
+#include "ui/convert/preview_hints.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -24,8 +25,8 @@ void markProposed(QWidget *field, const mapping::ProposedChoice *choice);
 bool isMarkedProposed(const QWidget *field);
 bool isMarkedUnsure(const QWidget *field);
 
-// The unsure choices still standing, one line each, for the preview's hints.
-QStringList unsureProposalHints(const FlowBridge &bridge);
+// The unsure choices still standing, one hint each ("proposalUnsure"), for the preview.
+std::vector<PreviewHint> unsureProposalHints(const FlowBridge &bridge);
 
 class ProposalBar : public QWidget {
     Q_OBJECT

@@ -158,11 +158,7 @@ ContentView::ContentView(const std::filesystem::path &supportFolder, Dialogs &di
     connect(preview_->model(), &MappedPreviewModel::exclusionToggled, this,
             [this](std::size_t row, bool excluded) { bridge_->setRowExcluded(row, excluded); });
     // A proposal's unsure choices are named under the preview's summary while they stand.
-    preview_->hintsView()->moreHints = [this] {
-        std::vector<PreviewHint> hints;
-        for (const QString &text : unsureProposalHints(*bridge_)) hints.push_back({"proposalUnsure", text, {}, {}});
-        return hints;
-    };
+    preview_->hintsView()->moreHints = [this] { return unsureProposalHints(*bridge_); };
     connect(bridge_.get(), &FlowBridge::proposalChanged, preview_, &MappedPreviewView::refreshSummary);
     connect(bridge_.get(), &FlowBridge::proposalChanged, this,
             [this] { proposalNotice_->setVisible(bridge_->proposalInUse().has_value()); });
