@@ -6,6 +6,7 @@
 #include "flow/export_check.h"
 #include "flow/preview_summary.h"
 #include "mapping/account_field_checks.h"
+#include "mapping/amount_reader.h"
 #include "store/verdict.h"
 
 #if defined(__GLIBC__)
@@ -50,7 +51,9 @@ std::optional<flow::StatedBalance> statedBalance(const ConvertOptions &options) 
             throw CommandError{exitUsage, "--closing-date: give the balance with --closing-balance AMOUNT"};
         return std::nullopt;
     }
-    const auto amount = base::Decimal::parse(options.closingBalance);
+    // Read as the profile's amounts are read without options, so its plain text is held to their
+    // digit limit: "1e999999999" would otherwise be a billion digits on the screen and in the file.
+    const auto amount = mapping::readTypedAmount(options.closingBalance, mapping::AmountFormat{});
     if (!amount)
         throw CommandError{exitUsage, "--closing-balance: \"" + options.closingBalance +
                                           "\" is not an amount (a number with \".\" as the decimal point: -1234.56)"};

@@ -1,5 +1,6 @@
 #include "ui/convert/export_confirmation_view.h"
 
+#include "mapping/amount_reader.h"
 #include "ui/look/app_colours.h"
 #include "ui/look/icons.h"
 #include "ui/support/qt_text.h"
@@ -242,7 +243,8 @@ ExportConfirmationView::TypedBalance ExportConfirmationView::typedBalance() cons
     if (text.empty()) return {};
     // A plain amount only: an exponent ("1e9") is no way to write a balance.
     if (text.find_first_of("eE") != std::string::npos) return {false, std::nullopt};
-    return {false, base::Decimal::parse(text)};
+    // Read as amounts are read, so that its plain text is held to their digit limit.
+    return {false, mapping::readTypedAmount(text, mapping::AmountFormat{})};
 }
 
 std::optional<flow::StatedBalance> ExportConfirmationView::statedClosingBalance() const {
