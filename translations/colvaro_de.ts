@@ -155,6 +155,14 @@
         <source>Decimal mark</source>
         <translation>Dezimalzeichen</translation>
     </message>
+    <message>
+        <source>Exported on %1 (%2)</source>
+        <translation>Exportiert am %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 exported before</source>
+        <translation>%1 schon exportiert</translation>
+    </message>
 </context>
 <context>
     <name>colvaro</name>
@@ -392,6 +400,18 @@
         <source>Your changes are still in this window: save them again once the problem is fixed.</source>
         <translation>Ihre Änderungen sind noch in diesem Fenster: Speichern Sie sie erneut, sobald das Problem behoben ist.</translation>
     </message>
+    <message>
+        <source>Sheet:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Every row of this file was exported before</source>
+        <translation>Jede Zeile dieser Datei wurde schon exportiert</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>tv::ui::ExportConfirmationView</name>
@@ -410,6 +430,30 @@
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Closing balance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>e.g. 1036.47</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The balance the statement ends with, written as the file&apos;s balance (LEDGERBAL)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>on</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Closing balance date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“%1” is not an amount: write it with “.” as the decimal point, e.g. -1234.56.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -456,6 +500,25 @@
     </message>
 </context>
 <context>
+    <name>tv::ui::FileDropTarget</name>
+    <message>
+        <source>Drop one file at a time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A window converts one file. Use File ▸ New Window for another.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only .csv and .xlsx files can be opened</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“%1” is neither.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>tv::ui::FlowBridge</name>
     <message>
         <source>There is not enough memory for this file.</source>
@@ -488,6 +551,10 @@
     <message>
         <source>Exporting…</source>
         <translation>Wird exportiert…</translation>
+    </message>
+    <message>
+        <source>Comparing FITIDs…</source>
+        <translation>FITIDs werden verglichen…</translation>
     </message>
 </context>
 <context>
@@ -718,6 +785,14 @@
         <source>Status</source>
         <translation>Status</translation>
     </message>
+    <message>
+        <source>Exported before to %1. Turn off Exclude to export it again, with the FITID it was first exported with.</source>
+        <translation>Schon exportiert nach %1. Schalten Sie „Ausschließen“ aus, um sie erneut zu exportieren, mit der FITID ihres ersten Exports.</translation>
+    </message>
+    <message>
+        <source>Exported before to %1; exported again with the FITID it was first exported with.</source>
+        <translation>Schon exportiert nach %1; wird erneut exportiert, mit der FITID ihres ersten Exports.</translation>
+    </message>
 </context>
 <context>
     <name>tv::ui::MappedPreviewView</name>
@@ -728,6 +803,10 @@
     <message>
         <source>Mapped rows</source>
         <translation>Zugeordnete Zeilen</translation>
+    </message>
+    <message>
+        <source>Every row of this file was exported before: there is nothing new to export. Turn off Exclude for a row to export it again.</source>
+        <translation>Jede Zeile dieser Datei wurde schon exportiert: Es gibt nichts Neues zu exportieren. Schalten Sie „Ausschließen“ für eine Zeile aus, um sie erneut zu exportieren.</translation>
     </message>
 </context>
 <context>
@@ -868,6 +947,101 @@
     </message>
 </context>
 <context>
+    <name>tv::ui::QFXOutputBox</name>
+    <message>
+        <source>Windows-1252</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTF-8</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Latin letters (Windows-1252)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>English and Western European letters only: a row with other characters (Cyrillic, “ż”, an emoji) stops the export.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text in any language, as it is. For GnuCash, KMyMoney, HomeBank, Skrooge, ledger-autosync and other readers through libofx or ofxparse.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Windows-1252, with what it cannot hold spelled in Latin letters (“Пятёрочка” becomes “Pyatërochka”). For readers that take Windows-1252 only, such as Quicken and Microsoft Money.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Generic</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quicken</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Microsoft Money</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>GnuCash / KMyMoney / HomeBank (libofx)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file as it was always written: names and memos of any length.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Names over 32 characters are cut and the rest starts the memo; no empty elements. Quicken expects the institution and the Intuit bank ID below.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Names over 32 characters are cut and the rest starts the memo; no empty elements.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Names longer than the 97 bytes libofx keeps are cut where a character ends and the rest starts the memo; no empty elements.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QFX file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File&apos;s text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Target program</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Institution (FI ORG)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not written when empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Institution ID (FID)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Intuit bank ID (INTU.BID)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>3000 when empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The bank&apos;s own values, as Quicken lists them; ledger-autosync needs FI ORG and FID.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>tv::ui::QtDialogs</name>
     <message>
         <source>You have unsaved changes to the mapping profile</source>
@@ -916,6 +1090,42 @@
         <source>Open QFX file immediately</source>
         <translation>QFX-Datei sofort öffnen</translation>
     </message>
+    <message>
+        <source>Its row was last exported on %1.</source>
+        <translation>Ihre Zeile wurde zuletzt am %1 exportiert.</translation>
+    </message>
+    <message>
+        <source>Its %1 rows were last exported on %2.</source>
+        <translation>Ihre %1 Zeilen wurden zuletzt am %2 exportiert.</translation>
+    </message>
+    <message>
+        <source>Every row of this file was exported before, so there is nothing new to export</source>
+        <translation>Jede Zeile dieser Datei wurde schon exportiert, es gibt also nichts Neues zu exportieren</translation>
+    </message>
+    <message>
+        <source>Export them again only if the finance program lost them: they are written with the FITIDs they were first exported with, and a program that still has them takes them for duplicates. To export only some, go back and turn off Exclude for those rows.</source>
+        <translation>Exportieren Sie sie nur erneut, wenn das Finanzprogramm sie verloren hat: Sie werden mit den FITIDs ihres ersten Exports geschrieben, und ein Programm, das sie noch hat, hält sie für Duplikate. Um nur einige zu exportieren, gehen Sie zurück und schalten Sie für diese Zeilen „Ausschließen“ aus.</translation>
+    </message>
+    <message>
+        <source>Export Them Again</source>
+        <translation>Erneut exportieren</translation>
+    </message>
+    <message>
+        <source>This change gives 1 row of this file that was exported before another FITID</source>
+        <translation>Diese Änderung gibt 1 schon exportierten Zeile dieser Datei eine andere FITID</translation>
+    </message>
+    <message>
+        <source>This change gives %1 rows of this file that were exported before other FITIDs</source>
+        <translation>Diese Änderung gibt %1 schon exportierten Zeilen dieser Datei andere FITIDs</translation>
+    </message>
+    <message>
+        <source>Colvaro goes on leaving these rows out, or writing them with the FITIDs they were first exported with, as long as its export history remembers them. Once the history is forgotten, a finance program would take them for new transactions.</source>
+        <translation>Colvaro lässt diese Zeilen weiter aus oder schreibt sie mit den FITIDs ihres ersten Exports, solange sein Exportverlauf sie kennt. Ist der Verlauf vergessen, hielte ein Finanzprogramm sie für neue Buchungen.</translation>
+    </message>
+    <message>
+        <source>Update Profile</source>
+        <translation>Profil aktualisieren</translation>
+    </message>
 </context>
 <context>
     <name>tv::ui::RawGridModel</name>
@@ -941,6 +1151,21 @@
     <message>
         <source>The sheet as read. Click a row&apos;s marker to use that row as the header row.</source>
         <translation>Das Blatt wie gelesen. Klicken Sie auf die Markierung einer Zeile, um sie als Kopfzeile zu verwenden.</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::RecentFilesMenu</name>
+    <message>
+        <source>Open Recent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 — %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear Menu</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -155,6 +155,14 @@
         <source>Decimal mark</source>
         <translation>Séparateur décimal</translation>
     </message>
+    <message>
+        <source>Exported on %1 (%2)</source>
+        <translation>Exporté le %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 exported before</source>
+        <translation>%1 déjà exportées</translation>
+    </message>
 </context>
 <context>
     <name>colvaro</name>
@@ -392,6 +400,18 @@
         <source>Your changes are still in this window: save them again once the problem is fixed.</source>
         <translation>Vos modifications sont toujours dans cette fenêtre : enregistrez-les à nouveau une fois le problème résolu.</translation>
     </message>
+    <message>
+        <source>Sheet:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Every row of this file was exported before</source>
+        <translation>Chaque ligne de ce fichier a déjà été exportée</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>tv::ui::ExportConfirmationView</name>
@@ -410,6 +430,30 @@
     <message>
         <source>%1: %2</source>
         <translation>%1 : %2</translation>
+    </message>
+    <message>
+        <source>Closing balance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>e.g. 1036.47</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The balance the statement ends with, written as the file&apos;s balance (LEDGERBAL)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>on</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Closing balance date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“%1” is not an amount: write it with “.” as the decimal point, e.g. -1234.56.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -456,6 +500,25 @@
     </message>
 </context>
 <context>
+    <name>tv::ui::FileDropTarget</name>
+    <message>
+        <source>Drop one file at a time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A window converts one file. Use File ▸ New Window for another.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only .csv and .xlsx files can be opened</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“%1” is neither.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>tv::ui::FlowBridge</name>
     <message>
         <source>There is not enough memory for this file.</source>
@@ -488,6 +551,10 @@
     <message>
         <source>Exporting…</source>
         <translation>Exportation…</translation>
+    </message>
+    <message>
+        <source>Comparing FITIDs…</source>
+        <translation>Comparaison des FITID…</translation>
     </message>
 </context>
 <context>
@@ -718,6 +785,14 @@
         <source>Status</source>
         <translation>État</translation>
     </message>
+    <message>
+        <source>Exported before to %1. Turn off Exclude to export it again, with the FITID it was first exported with.</source>
+        <translation>Déjà exportée vers %1. Désactivez « Exclure » pour l’exporter de nouveau, avec le FITID de sa première exportation.</translation>
+    </message>
+    <message>
+        <source>Exported before to %1; exported again with the FITID it was first exported with.</source>
+        <translation>Déjà exportée vers %1 ; exportée de nouveau avec le FITID de sa première exportation.</translation>
+    </message>
 </context>
 <context>
     <name>tv::ui::MappedPreviewView</name>
@@ -728,6 +803,10 @@
     <message>
         <source>Mapped rows</source>
         <translation>Lignes mises en correspondance</translation>
+    </message>
+    <message>
+        <source>Every row of this file was exported before: there is nothing new to export. Turn off Exclude for a row to export it again.</source>
+        <translation>Chaque ligne de ce fichier a déjà été exportée : il n’y a rien de nouveau à exporter. Désactivez « Exclure » pour une ligne afin de l’exporter de nouveau.</translation>
     </message>
 </context>
 <context>
@@ -868,6 +947,101 @@
     </message>
 </context>
 <context>
+    <name>tv::ui::QFXOutputBox</name>
+    <message>
+        <source>Windows-1252</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTF-8</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Latin letters (Windows-1252)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>English and Western European letters only: a row with other characters (Cyrillic, “ż”, an emoji) stops the export.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text in any language, as it is. For GnuCash, KMyMoney, HomeBank, Skrooge, ledger-autosync and other readers through libofx or ofxparse.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Windows-1252, with what it cannot hold spelled in Latin letters (“Пятёрочка” becomes “Pyatërochka”). For readers that take Windows-1252 only, such as Quicken and Microsoft Money.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Generic</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quicken</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Microsoft Money</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>GnuCash / KMyMoney / HomeBank (libofx)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file as it was always written: names and memos of any length.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Names over 32 characters are cut and the rest starts the memo; no empty elements. Quicken expects the institution and the Intuit bank ID below.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Names over 32 characters are cut and the rest starts the memo; no empty elements.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Names longer than the 97 bytes libofx keeps are cut where a character ends and the rest starts the memo; no empty elements.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QFX file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File&apos;s text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Target program</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Institution (FI ORG)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not written when empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Institution ID (FID)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Intuit bank ID (INTU.BID)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>3000 when empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The bank&apos;s own values, as Quicken lists them; ledger-autosync needs FI ORG and FID.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>tv::ui::QtDialogs</name>
     <message>
         <source>You have unsaved changes to the mapping profile</source>
@@ -916,6 +1090,42 @@
         <source>Open QFX file immediately</source>
         <translation>Ouvrir le fichier QFX immédiatement</translation>
     </message>
+    <message>
+        <source>Its row was last exported on %1.</source>
+        <translation>Sa ligne a été exportée pour la dernière fois le %1.</translation>
+    </message>
+    <message>
+        <source>Its %1 rows were last exported on %2.</source>
+        <translation>Ses %1 lignes ont été exportées pour la dernière fois le %2.</translation>
+    </message>
+    <message>
+        <source>Every row of this file was exported before, so there is nothing new to export</source>
+        <translation>Chaque ligne de ce fichier a déjà été exportée : il n’y a donc rien de nouveau à exporter</translation>
+    </message>
+    <message>
+        <source>Export them again only if the finance program lost them: they are written with the FITIDs they were first exported with, and a program that still has them takes them for duplicates. To export only some, go back and turn off Exclude for those rows.</source>
+        <translation>Ne les exportez de nouveau que si le logiciel de finances les a perdues : elles sont écrites avec les FITID de leur première exportation, et un logiciel qui les a encore les prend pour des doublons. Pour n’en exporter que certaines, revenez en arrière et désactivez « Exclure » pour ces lignes.</translation>
+    </message>
+    <message>
+        <source>Export Them Again</source>
+        <translation>Les exporter de nouveau</translation>
+    </message>
+    <message>
+        <source>This change gives 1 row of this file that was exported before another FITID</source>
+        <translation>Cette modification donne un autre FITID à 1 ligne de ce fichier déjà exportée</translation>
+    </message>
+    <message>
+        <source>This change gives %1 rows of this file that were exported before other FITIDs</source>
+        <translation>Cette modification donne d’autres FITID à %1 lignes de ce fichier déjà exportées</translation>
+    </message>
+    <message>
+        <source>Colvaro goes on leaving these rows out, or writing them with the FITIDs they were first exported with, as long as its export history remembers them. Once the history is forgotten, a finance program would take them for new transactions.</source>
+        <translation>Colvaro continue de laisser ces lignes de côté, ou de les écrire avec les FITID de leur première exportation, tant que son historique des exportations s’en souvient. Une fois l’historique oublié, un logiciel de finances les prendrait pour de nouvelles opérations.</translation>
+    </message>
+    <message>
+        <source>Update Profile</source>
+        <translation>Mettre à jour le profil</translation>
+    </message>
 </context>
 <context>
     <name>tv::ui::RawGridModel</name>
@@ -941,6 +1151,21 @@
     <message>
         <source>The sheet as read. Click a row&apos;s marker to use that row as the header row.</source>
         <translation>La feuille telle que lue. Cliquez sur le repère d’une ligne pour en faire la ligne d’en-tête.</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::RecentFilesMenu</name>
+    <message>
+        <source>Open Recent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 — %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear Menu</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
