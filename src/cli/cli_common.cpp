@@ -96,7 +96,7 @@ FlowSession::FlowSession() : supportFolder(store::defaultSupportFolder()) {
     // terminal may use every core.
     services.mappingThreads = std::max(1u, std::thread::hardware_concurrency());
     // The options are applied before any row is looked at, so the file is mapped once.
-    services.deferMapping = true;
+    services.mappingScheduler = &conversion;
     // Without a home folder there is nothing saved to read: a folder that cannot exist gives no
     // profiles and the default state.
     flow = std::make_unique<flow::ConversionFlowViewModel>(
@@ -299,7 +299,7 @@ void openWithOptions(FlowSession &session, const OpenOptions &options, SheetAfte
     };
     if (explicitProfile) choose();
 
-    flow.openFile(options.file);
+    session.conversion.openFile(flow, options.file);
     if (flow.errorMessage()) throw CommandError{exitFileError, namingFile(*flow.errorMessage(), options.file)};
 
     if (explicitProfile && !(flow.selectedProfile() && flow.selectedProfile()->id == explicitProfile->id)) {
@@ -323,7 +323,7 @@ void openWithOptions(FlowSession &session, const OpenOptions &options, SheetAfte
                                               " rows, numbered from 0"};
         flow.setHeaderRowIndex(*options.headerRow);
     }
-    flow.mapPendingRows(after == SheetAfterMapping::giveUp);
+    session.conversion.mapDueRows(flow, after);
 
     if (excluded) {
         flow::ConversionFlowViewModel::ExcludedIDs ids;

@@ -3,8 +3,8 @@
 #include "base/text.h"
 #include "flow/header_detection.h"
 #include "flow/preview_summary.h"
+#include "flow/sheet_release.h"
 #include "mapping/map_rows.h"
-#include "qfx/qfx_text.h"
 #include "store/profile_matcher.h"
 
 #include <algorithm>
@@ -105,10 +105,6 @@ void ConversionFlowViewModel::openImported(const std::filesystem::path &requeste
     FieldSet changed{FlowField::sourceURL,  FlowField::appState,       FlowField::sheetGrids,
                      FlowField::selectedSheetIndex, FlowField::headerRowIndex, FlowField::mappedRows,
                      FlowField::excludedRowIDs, FlowField::errorMessage};
-    // A new file can be mapped again, whatever became of the last one's sheet.
-    givenUp_.reset();
-    mappingPending_ = false;
-    pendingRemembered_.reset();
     file_.setSource(file);
     changeAppState([&file](store::AppState &state) {
         state.lastOpenedFolderPath = file.parent_path().string();
@@ -138,10 +134,8 @@ void ConversionFlowViewModel::openImported(const std::filesystem::path &requeste
         std::unordered_set<int> remembered(appState_.lastExcludedRowIndices.begin(),
                                            appState_.lastExcludedRowIndices.end());
         recompute(changed);
-        if (mappingPending_) {
-            // Restored by the mapping when it comes, unless another remap comes first.
-            pendingRemembered_ = std::move(remembered);
-        } else {
+        // A front end that maps later restores them itself (see OneTimeConversion).
+        if (services_.mappingScheduler == nullptr) {
             review_.excludeSourceRows(remembered);
             recordExclusions(changed);
         }
@@ -207,7 +201,8 @@ void ConversionFlowViewModel::setHeaderRowIndex(std::size_t index) {
 }
 
 bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::function<bool()> &cancelled) {
-    if (index == file_.headerRowIndex() || services_.deferMapping || givenUp_ || !session_.selectedProfile() || !hasHeaderRow()) {
+    if (index == file_.headerRowIndex() || services_.mappingScheduler != nullptr || !session_.selectedProfile() ||
+        !hasHeaderRow()) {
         setHeaderRowIndex(index);
         return true;
     }
@@ -216,8 +211,7 @@ bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::fu
     mapping::RegexGiveUps giveUps;
     mapping::DateColumnEvidence evidence;
     if (grid != nullptr && index < grid->rowCount()) {
-        auto context = mapping::MappingContext::from(clock());
-        context.threads = std::max(1u, services_.mappingThreads);
+        auto context = mappingContext();
         context.cancelled = cancelled;
         context.giveUps = &giveUps;
         context.dateEvidence = &evidence;
@@ -244,73 +238,47 @@ void ConversionFlowViewModel::recomputeMappedRows() {
 }
 
 void ConversionFlowViewModel::recompute(FieldSet &changed) {
-    if (givenUp_)
-        throw std::logic_error("The sheet's memory was given up after its mapping: open the file again to remap.");
     changed.add(FlowField::mappedRows);
-    if (services_.deferMapping) {
+    if (services_.mappingScheduler != nullptr) {
+        services_.mappingScheduler->mappingDue();
         review_.clearRows();
-        mappingPending_ = true;
-        pendingRemembered_.reset();
     } else {
-        mapRows();
+        mapRowsNow();
     }
     // Row ids are new after every mapping: the exclusions cannot survive it.
     review_.clearExclusions();
     recordExclusions(changed);
 }
 
-void ConversionFlowViewModel::mapRows(const mapping::MappedPartDone &partDone) {
-    if (!session_.selectedProfile()) return review_.clearRows();
+mapping::MappingContext ConversionFlowViewModel::mappingContext() const {
     auto context = mapping::MappingContext::from(clock());
     context.threads = std::max(1u, services_.mappingThreads);
-    review_.map(headerRow(), dataRows(), *session_.selectedProfile(), context, partDone);
+    return context;
 }
 
-void ConversionFlowViewModel::mapPendingRows(bool giveUpGrid) {
-    if (!mappingPending_) return;
-    mappingPending_ = false;
-    FieldSet changed{FlowField::mappedRows};
+void ConversionFlowViewModel::mapRowsNow() {
+    if (!session_.selectedProfile()) return review_.clearRows();
+    review_.map(headerRow(), dataRows(), *session_.selectedProfile(), mappingContext());
+}
+
+void ConversionFlowViewModel::mapRows() {
+    mapRowsNow();
+    notify(FieldSet{FlowField::mappedRows});
+}
+
+std::optional<store::Verdict> ConversionFlowViewModel::mapRowsGivingUpSheet() {
     import::SheetGrid *const grid = file_.currentGridToGiveUp();
-    if (giveUpGrid && grid != nullptr && session_.selectedProfile()) {
-        // The identifiers are looked for while the sheet is whole.
-        GivenUpSheet sheet{store::ProfileMatcher::verdict(grid->allRows(), &*session_.selectedProfile(), session_.profiles(),
-                                                          services_.locale),
-                           session_.selectedProfile(), session_.profiles()};
-        // From here on the sheet is going: nothing may remap it, even if the mapping fails.
-        givenUp_ = std::move(sheet);
-        changed.add(FlowField::sheetGrids);
-        // Swapped out and destroyed, so that its buffers are freed (a string moved over keeps its
-        // own buffer).
-        const auto dropSheet = [grid] { (void)std::exchange(*grid, import::SheetGrid(grid->sheetName(), {})); };
-        grid->releaseSpareRoom();
-        const std::size_t firstDataRow = hasHeaderRow() ? file_.headerRowIndex() + 1 : 0;
-        // The balance cells are read as their rows are mapped, before the rows go.
-        const mapping::BalanceColumn balanceColumn(*session_.selectedProfile());
-        const import::RowRange rows = dataRows();
-        mapping::RowBalances balances(balanceColumn.isMapped() ? rows.size() : 0);
-        try {
-            mapRows([&, grid, firstDataRow](std::size_t first, std::size_t last) {
-                if (balanceColumn.isMapped()) mapping::readBalances(balanceColumn, rows, first, last, balances);
-                grid->releaseRows(firstDataRow + first, last - first);
-            });
-        } catch (...) {
-            // A sheet given up in part reads as blank rows there: neither it nor a part of its
-            // rows may stay.
-            dropSheet();
-            review_.clearRows();
-            throw;
-        }
-        review_.keepBalances(std::move(balances));
-        dropSheet();
-    } else {
+    if (grid == nullptr || !session_.selectedProfile()) {
         mapRows();
+        return std::nullopt;
     }
-    if (pendingRemembered_) {
-        review_.excludeSourceRows(*pendingRemembered_);
-        pendingRemembered_.reset();
-        recordExclusions(changed);
-    }
-    notify(changed);
+    const MappingProfile &profile = *session_.selectedProfile();
+    // The identifiers are looked for while the sheet is whole.
+    store::Verdict found = store::ProfileMatcher::verdict(grid->allRows(), &profile, session_.profiles(), services_.locale);
+    const std::size_t firstDataRow = hasHeaderRow() ? file_.headerRowIndex() + 1 : 0;
+    mapReleasingSheet(*grid, firstDataRow, headerRow(), dataRows(), profile, mappingContext(), review_);
+    notify(FieldSet{FlowField::mappedRows, FlowField::sheetGrids});
+    return found;
 }
 
 void ConversionFlowViewModel::setSelectedProfile(std::optional<MappingProfile> profile) {
@@ -444,63 +412,6 @@ void ConversionFlowViewModel::deleteProfile(const MappingProfile &profile) {
 
 // ---- export
 
-
-
-std::optional<mapping::BalanceCheck> ConversionFlowViewModel::balanceCheck() const {
-    return review_.balanceCheck(session_.selectedProfile() ? &*session_.selectedProfile() : nullptr, dataRows());
-}
-
-ExportCheck ConversionFlowViewModel::makeExportCheck() const {
-    const MappingProfile *profile = session_.selectedProfile() ? &*session_.selectedProfile() : nullptr;
-    const auto make = [&](const auto &transactions) {
-        if (!givenUp_)
-            return ExportCheck::makeByReference(transactions, profile, currentGridRows(), session_.profiles(),
-                                                     services_.locale);
-        // Nothing can remap a given-up sheet, but the profile list can still change.
-        if (givenUp_->profile != session_.selectedProfile() || givenUp_->profiles != session_.profiles())
-            throw std::logic_error("The sheet's identifiers were looked for with other profiles: open the file again.");
-        return ExportCheck::makeByReference(transactions, profile, givenUp_->verdict, services_.locale);
-    };
-    ExportCheck check = [&] {
-        if (const auto rows = review_.allRowsExportable()) return make(*rows);
-        return make(review_.exportableTransactionRefs());
-    }();
-    std::optional<mapping::BalanceCheck> balances = balanceCheck();
-    if (statedClosing_) {
-        if (!balances) balances = mapping::BalanceCheck{};
-        balances->closing = closingBalance();
-    }
-    if (balances) check = std::move(check).withBalance(*balances, services_.locale);
-    check.fileNotes = fileNotes(review_.mappedRows(), review_.excludedRowIDs(), profile, closingBalance().has_value());
-    return check;
-}
-
-std::optional<mapping::LedgerBalance> ConversionFlowViewModel::closingBalance() const {
-    if (statedClosing_) return ledgerBalanceOf(*statedClosing_, review_.mappedRows(), review_.excludedRowIDs());
-    if (const auto balances = balanceCheck()) return balances->closing;
-    return std::nullopt;
-}
-
-Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesystem::path &file,
-                                                             const std::function<bool()> &cancelled) {
-    const MappingProfile *profile = session_.selectedProfile() ? &*session_.selectedProfile() : nullptr;
-    QFXFileOptions options;
-    options.settings = profile ? profile->accountSettings : mapping::AccountSettings{};
-    // The closing balance, when the user or the balance column gives one.
-    options.closing = closingBalance();
-    options.rules = qfx::DocumentRules::of(profile);
-    // Named by its row and column before anything is written: the encoder could only name a line
-    // of a file the user never sees.
-    if (options.rules.text == mapping::QFXText::windows1252)
-        if (const auto found = findTextNotInEncoding(review_.mappedRows(), review_.excludedRowIDs(), profile))
-            return unexpected(firstCharacterNotInEncoding(*found) + ".");
-    options.now = clock().now();
-    options.threads = services_.mappingThreads;
-    options.cancelled = cancelled;
-    if (const auto rows = review_.allRowsExportable()) return writeQFXFile(file, *rows, options);
-    return writeQFXFile(file, review_.exportableTransactionRefs(), options);
-}
-
 ConversionFlowViewModel::ExportOutcome ConversionFlowViewModel::exportConfirmed(const ExportRunner &runner) {
     return runExportSequence({services_.questions, services_.desktop, defaultExportFileName(),
                               [this](const std::filesystem::path &file, const std::function<bool()> &cancelled) {
@@ -520,11 +431,10 @@ std::optional<mapping::AmountFormat> ConversionFlowViewModel::suggestedAmountFor
 }
 
 void ConversionFlowViewModel::selectSheet(std::size_t index) {
-    if (index >= file_.sheetGrids().size() || index == file_.selectedSheetIndex() || givenUp_) return;
+    if (index >= file_.sheetGrids().size() || index == file_.selectedSheetIndex()) return;
     FieldSet changed{FlowField::selectedSheetIndex, FlowField::headerRowIndex};
     file_.selectSheet(index);
     file_.setHeaderRowIndex(initialHeaderRow(file_.currentGridRows()));
-    pendingRemembered_.reset();
     recompute(changed);
     notify(changed);
 }

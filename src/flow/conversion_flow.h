@@ -21,6 +21,7 @@
 #include "flow/row_review.h"
 #include "flow/file_findings.h"
 #include "flow/services.h"
+#include "flow/statement_export.h"
 #include "import/sheet_grid.h"
 #include "mapping/balance_check.h"
 #include "mapping/icu_regex.h"
@@ -32,13 +33,13 @@
 #include "store/app_state_store.h"
 #include "store/profile_store.h"
 #include "store/settings_store.h"
+#include "store/verdict.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace tv::flow {
@@ -119,17 +120,16 @@ public:
     // and the exclusions as they were (and says nothing). False when cancelled.
     bool setHeaderRowIndex(std::size_t index, const std::function<bool()> &cancelled);
     void recomputeMappedRows();
+    // Maps the data rows now: for a front end with a MappingScheduler, when it is ready.
+    void mapRows();
     // The mapping pane's binding: replaces the working copy (remaps when the value changed).
     void setSelectedProfile(std::optional<mapping::MappingProfile> profile);
-    // With FlowServices::deferMapping: maps when a mapping is due, and restores the exclusions
-    // remembered for the file if the open's mapping is the one due (as an open does at once).
-    // With `giveUpGrid` the selected sheet's memory goes back to the system part by part as its
-    // rows are mapped (for a one-time conversion: the peak then holds the sheet or the rows, not
-    // both); the sheet is empty afterwards, the export check uses the identifiers found in it
-    // before, and any later remap (or a check after the profile list changed) is refused with
-    // std::logic_error until a file is opened.
-    void mapPendingRows(bool giveUpGrid = false);
-    bool isMappingPending() const { return mappingPending_; }
+    // The same for a one-time conversion, giving the selected sheet's memory back to the system
+    // part by part as its rows are mapped (mapReleasingSheet). The identifiers the export check
+    // looks for are found in the sheet first and come back: the sheet is empty afterwards, so
+    // nothing may remap it, and the check is made with them (makeExportCheck(verdict)).
+    // Nothing without a sheet and a profile (the rows are then mapped as mapRows does).
+    std::optional<store::Verdict> mapRowsGivingUpSheet();
 
     // Exclusions: written as a whole, then remembered for the file.
     void setExcludedRowIDs(ExcludedIDs ids);
@@ -155,7 +155,7 @@ public:
 
     // The balance column's findings over the rows that would be exported (closing balance, rows
     // that do not add up); nothing when the selected profile maps no balance column.
-    std::optional<mapping::BalanceCheck> balanceCheck() const;
+    std::optional<mapping::BalanceCheck> balanceCheck() const { return balanceCheckOf(statement()); }
     // The statement's closing balance as the user gives it (the confirmation sheet, --closing-balance):
     // written as the ledger balance in place of the balance column's, until set to nothing. Kept
     // across files and remaps.
@@ -163,12 +163,18 @@ public:
     const std::optional<StatedBalance> &statedClosingBalance() const { return statedClosing_; }
     // The ledger balance the export writes: the stated one, else the balance column's; nothing
     // writes 0.00.
-    std::optional<mapping::LedgerBalance> closingBalance() const;
+    std::optional<mapping::LedgerBalance> closingBalance() const { return closingBalanceOf(statement()); }
 
     // Export.
     std::vector<mapping::Transaction> exportableTransactions() const { return review_.exportableTransactions(); }
     bool canExport() const { return review_.canExport(); }
-    ExportCheck makeExportCheck() const;
+    ExportCheck makeExportCheck() const {
+        return flow::makeExportCheck(statement(), SheetIdentifiers{currentGridRows(), profiles()}, services_.locale);
+    }
+    // The same with the identifiers found before the sheet was given up (mapRowsGivingUpSheet).
+    ExportCheck makeExportCheck(const store::Verdict &found) const {
+        return flow::makeExportCheck(statement(), found, services_.locale);
+    }
     // When some mapped row's amount or balance could not be read: the amount format that reads
     // more of the cells of the profile's amount, debit, credit and balance columns than the
     // profile's own does.
@@ -183,7 +189,9 @@ public:
     // The selected profile's account (the defaults without one) and the exportable transactions,
     // written as writeQFXFile writes them (`cancelled` as QFXFileOptions says).
     [[nodiscard]] Result<void, std::string> exportQFX(const std::filesystem::path &file,
-                                                      const std::function<bool()> &cancelled = {});
+                                                      const std::function<bool()> &cancelled = {}) {
+        return writeStatement(statement(), file, clock().now(), services_.mappingThreads, cancelled);
+    }
 
     // The export sequence after the user confirmed the check (runExportSequence); the window's
     // runner writes on another thread.
@@ -195,6 +203,9 @@ public:
 private:
     void notify(const FieldSet &changed);
     const base::Clock &clock() const { return *services_.clock; }
+    ReviewedStatement statement() const {
+        return {review_, selectedProfile() ? &*selectedProfile() : nullptr, dataRows(), statedClosing_};
+    }
     // The one change to the remembered state in memory and, under the data folder's lock, on disk.
     void changeAppState(const std::function<void(store::AppState &)> &change);
     // Replaces the working copy, runs the after-change step and remaps when the value changed.
@@ -203,8 +214,8 @@ private:
     void dropUnreadableFile(const std::string &reason, FieldSet &changed);
     void readAgainInProfileEncoding(FieldSet &changed);
     void recompute(FieldSet &changed);
-    // Maps the data rows now; `partDone` as in mapping::mapRowsInto.
-    void mapRows(const mapping::MappedPartDone &partDone = {});
+    mapping::MappingContext mappingContext() const;
+    void mapRowsNow();
     void recordExclusions(FieldSet &changed);
     void selectProfileForFile(import::RowRange rows, FieldSet &changed);
     std::size_t initialHeaderRow(import::RowRange rows) const;
@@ -221,18 +232,6 @@ private:
     std::optional<std::string> errorMessage_;
     std::optional<std::string> profileNotice_;
     store::AppState appState_;
-
-    // Deferred mapping: whether one is due, and the remembered exclusions the open's own mapping
-    // restores.
-    bool mappingPending_ = false;
-    std::optional<std::unordered_set<int>> pendingRemembered_;
-    // After the selected sheet was given up: the verdict found in it, and what it was found for.
-    struct GivenUpSheet {
-        store::Verdict verdict;
-        std::optional<mapping::MappingProfile> profile;
-        std::vector<mapping::MappingProfile> profiles;
-    };
-    std::optional<GivenUpSheet> givenUp_;
     std::optional<StatedBalance> statedClosing_;
 };
 
