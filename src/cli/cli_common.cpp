@@ -6,6 +6,7 @@
 #include "cli/profile_checks.h"
 #include "cli/profile_settings.h"
 #include "flow/preview_summary.h"
+#include "flow/proposal_session.h"
 #include "mapping/account_field_checks.h"
 #include "mapping/profile_json.h"
 #include "mapping/work_limits.h"
@@ -137,6 +138,14 @@ void OpenOptions::addTo(CLI::App &command) {
     command.add_flag("--no-header", noHeader,
                      "The file has no header row: every row is a transaction, the columns are named "
                      "\"Column 1\", \"Column 2\", … (the profile's noHeaderRow)");
+    auto *guessFlag = command.add_flag(
+        "--guess", guess,
+        "No profile: propose the whole mapping from the file itself (header row, columns, amount and date "
+        "formats, sign, currency, encoding) and use it without saving anything. --header-row, --no-header, "
+        "--encoding and --sheet given beside it win over the proposal. Unsure choices are hints "
+        "(docs/first-open.md)");
+    guessFlag->excludes(name);
+    guessFlag->excludes(fromFile);
     command.add_option("--sheet", sheet,
                        "The workbook sheet to use: its name or its number from 1 (default: the sheet the "
                        "profile names, else the first)");
@@ -258,7 +267,8 @@ std::optional<std::set<std::size_t>> parseRowList(std::string_view list) {
     return rows;
 }
 
-void openWithOptions(FlowSession &session, const OpenOptions &options, SheetAfterMapping after) {
+std::optional<mapping::Proposal> openWithOptions(FlowSession &session, const OpenOptions &options,
+                                                 SheetAfterMapping after) {
     auto &flow = *session.flow;
     std::optional<std::set<std::size_t>> excluded;
     if (!options.excludeList.empty()) {
@@ -274,6 +284,9 @@ void openWithOptions(FlowSession &session, const OpenOptions &options, SheetAfte
     std::optional<mapping::MappingProfile> explicitProfile;
     if (!options.profileFile.empty()) {
         explicitProfile = readProfileFile(options.profileFile);
+    } else if (options.guess) {
+        explicitProfile = mapping::MappingProfile::blank();
+        explicitProfile->name = "Proposed mapping";
     } else if (!options.profileName.empty()) {
         requireReadableProfiles(session);
         const auto *saved = findProfileByName(flow.profiles(), options.profileName);
@@ -292,7 +305,7 @@ void openWithOptions(FlowSession &session, const OpenOptions &options, SheetAfte
         explicitProfile->qfxText = mapping::qfxTextFromCode(options.qfxText).value_or(mapping::QFXText::windows1252);
     }
     const auto choose = [&] {
-        if (!options.profileFile.empty() || !options.encoding.empty() || !options.qfxText.empty())
+        if (!options.profileFile.empty() || !options.encoding.empty() || !options.qfxText.empty() || options.guess)
             flow.setSelectedProfile(explicitProfile);
         else
             (void)flow.selectProfile(explicitProfile->id);
@@ -307,6 +320,14 @@ void openWithOptions(FlowSession &session, const OpenOptions &options, SheetAfte
         session.profileSwitchTakenBack = true;
     }
     if (!options.sheet.empty()) flow.selectSheet(sheetChosen(flow, options.sheet));
+    std::optional<mapping::Proposal> proposal;
+    if (options.guess) {
+        flow::GivenChoices given;
+        if (options.noHeader) given.headerRow = std::optional<std::size_t>{};
+        else if (options.headerRow) given.headerRow = options.headerRow;
+        given.encoding = !options.encoding.empty();
+        proposal = flow::adoptProposal(flow, *flow.selectedProfile(), given);
+    }
     if (options.noHeader) {
         if (!flow.selectedProfile())
             throw CommandError{exitUsage, "--no-header: choose a profile with --profile or --profile-file"};
@@ -339,7 +360,15 @@ void openWithOptions(FlowSession &session, const OpenOptions &options, SheetAfte
                 throw CommandError{exitUsage, "--exclude: the preview has no row " + std::to_string(number)};
         }
         flow.setExcludedRowIDs(std::move(ids));
+    } else if (proposal && !proposal->summaryRows.empty()) {
+        // The totals and closing lines after the transactions are left out, as proposed.
+        const std::set<std::size_t> summary(proposal->summaryRows.begin(), proposal->summaryRows.end());
+        flow::ConversionFlowViewModel::ExcludedIDs ids;
+        for (const auto &row : flow.mappedRows())
+            if (summary.count(row.sourceRowIndex) != 0) ids.insert(row.id);
+        flow.setExcludedRowIDs(std::move(ids));
     }
+    return proposal;
 }
 
 // ---- output

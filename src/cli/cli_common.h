@@ -7,6 +7,7 @@
 #include "flow/conversion_flow.h"
 #include "flow/services.h"
 #include "mapping/mapping_profile.h"
+#include "mapping/proposal.h"
 
 #include <CLI/CLI.hpp>
 
@@ -92,6 +93,7 @@ struct OpenOptions {
     bool noHeader = false;
     std::string encoding; // the profile's text encoding for this run
     std::string qfxText;  // the profile's QFX text form for this run
+    bool guess = false;   // the mapping proposed from the file itself, unsaved
 
     void addTo(CLI::App &command);
 };
@@ -104,8 +106,9 @@ std::size_t sheetChosen(const flow::ConversionFlowViewModel &flow, const std::st
 // help for the order); the rows are mapped once, after the profile and header row are settled.
 // A conversion that only writes the file gives the sheet up as it is mapped: the peak memory then
 // holds the sheet or the mapped rows, not both. Throws CommandError.
-void openWithOptions(FlowSession &session, const OpenOptions &options,
-                     SheetAfterMapping after = SheetAfterMapping::keep);
+// With --guess, the proposal the working profile was made from.
+std::optional<mapping::Proposal> openWithOptions(FlowSession &session, const OpenOptions &options,
+                                                 SheetAfterMapping after = SheetAfterMapping::keep);
 
 // The saved profile with that name: an exact match first, otherwise the first whose name is equal
 // ignoring case. Null when none.

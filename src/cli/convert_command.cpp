@@ -2,6 +2,7 @@
 // the confirmation sheet shows it; --yes stands for its acknowledgement checkbox.
 #include "cli/convert_command.h"
 
+#include "cli/proposal_output.h"
 #include "flow/export_check.h"
 #include "flow/preview_summary.h"
 #include "mapping/account_field_checks.h"
@@ -103,8 +104,15 @@ int convert(const ConvertOptions &options) {
     FlowSession &session = processSession();
     auto &flow = *session.flow;
     const std::optional<flow::StatedBalance> stated = statedBalance(options);
-    openWithOptions(session, options.open, SheetAfterMapping::giveUp);
+    const auto proposal = openWithOptions(session, options.open, SheetAfterMapping::giveUp);
     flow.setStatedClosingBalance(stated);
+    // A guess the file cannot settle is never exported without a person's word.
+    if (proposal && !proposal->unsure().empty() && !options.yes)
+        throw CommandError{exitRefused, "Export refused: the proposed mapping is unsure of:\n" + unsureLines(*proposal) +
+                                            "\nCheck it with colvaro-cli preview FILE --guess; give the choice as an option "
+                                            "(--header-row, --no-header, --encoding), or make a profile with colvaro-cli "
+                                            "profiles new NAME --from FILE --guess and the settings that differ; or run "
+                                            "again with --yes to export as proposed."};
 #if defined(__GLIBC__)
     // What the mapping threads freed (their matchers' memos, the parts' buffers) stays with the
     // allocator's per-thread arenas unless handed back: 10 to 15 MB more beside the export.
@@ -176,12 +184,16 @@ void addConvertCommand(CLI::App &app, Runner &run) {
         "closing balance is known (--closing-balance).\n"
         "Refused with exit code 3 while rows with errors are not excluded (they are named), when "
         "nothing is left to export, when a payee or memo holds a character the file's text form "
-        "windows1252 cannot hold, and when the account is not confirmed unless --yes is given.");
+        "windows1252 cannot hold, and when the account is not confirmed unless --yes is given.\n"
+        "With --guess the mapping proposed from the file is used (nothing is saved; the rows after the "
+        "transactions that are none are left out); when the proposal is unsure of a choice the export is "
+        "refused with exit code 3, naming the choice, unless --yes is given.");
     options->open.addTo(*command);
     command->add_option("-o,--output", options->output, "The QFX file to write")->required();
     command->add_flag("-y,--yes", options->yes,
                       "Export although the file's identifiers do not confirm the profile "
-                      "(the window's acknowledgement checkbox)");
+                      "(the window's acknowledgement checkbox), or, with --guess, although the proposal is unsure "
+                      "of a choice");
     command->add_flag("--open", options->openAfterwards,
                       "Open the written file in the application registered for it");
     command->add_option("--closing-balance", options->closingBalance,

@@ -60,8 +60,10 @@ int main(int argc, char **argv) {
                  "refused.",
                  "colvaro-cli"};
     app.set_version_flag("--version", "colvaro-cli " COLVARO_VERSION, "Print the version and exit");
-    app.footer("Start with: colvaro-cli profiles new NAME --from FILE --date COLUMN --amount COLUMN --payee COLUMN, "
-               "then colvaro-cli preview FILE --profile NAME and colvaro-cli convert FILE --profile NAME -o OUT.qfx.\n"
+    app.footer("Start with: colvaro-cli preview FILE --guess (the mapping proposed from the file itself, and how sure "
+               "each choice is; docs/first-open.md), then colvaro-cli profiles new NAME --from FILE --guess (or "
+               "--date COLUMN --amount COLUMN --payee COLUMN), colvaro-cli preview FILE --profile NAME and "
+               "colvaro-cli convert FILE --profile NAME -o OUT.qfx.\n"
                "Each command has its own --help. The profile settings: colvaro-cli profiles set --help; the "
                "stored form: docs/profile-format.md.");
     app.require_subcommand(1);

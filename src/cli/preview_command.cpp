@@ -2,6 +2,7 @@
 // notice, every mapped row with its status, the counts and the summary line.
 #include "cli/preview_command.h"
 
+#include "cli/proposal_output.h"
 #include "flow/preview_summary.h"
 #include "mapping/profile_json.h"
 
@@ -39,12 +40,13 @@ std::string noProfileNote(const flow::ConversionFlowViewModel &flow) {
             note += (i == 0 ? "\u201C" : ", \u201C") + flow.profiles()[i].name + "\u201D";
         note += ")";
     }
-    note += " or --profile-file FILE.json, or make one: colvaro-cli profiles new NAME --from FILE --date COLUMN "
-            "--amount COLUMN --payee COLUMN (see colvaro-cli profiles new --help).";
+    note += " or --profile-file FILE.json, let the file propose its mapping with --guess, or make one: colvaro-cli "
+            "profiles new NAME --from FILE --guess (or --date COLUMN --amount COLUMN --payee COLUMN; see colvaro-cli "
+            "profiles new --help).";
     return note;
 }
 
-void writePreview(const FlowSession &session, Output &out) {
+void writePreview(const FlowSession &session, const std::optional<mapping::Proposal> &proposal, Output &out) {
     const flow::ConversionFlowViewModel &flow = *session.flow;
     const auto *grid = flow.currentGrid();
     out.raw("{\"sheet\":");
@@ -67,6 +69,9 @@ void writePreview(const FlowSession &session, Output &out) {
         out.jsonString(*flow.profileNotice());
     else
         out.raw("null");
+    if (proposal)
+        out.raw(",\"proposal\":")
+            .raw(proposalJson(*proposal).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     out.raw(",\"rows\":[\n");
 
     const auto &statuses = flow.rowStatuses();
@@ -117,7 +122,16 @@ void writePreview(const FlowSession &session, Output &out) {
     if (summary.leftOut > 0) out.raw(",\"leftOut\":").number(summary.leftOut);
     out.raw("},\"summaryLine\":").jsonString(flow::previewSummaryLine(summary));
     // Only when there is something to point out: the hints under the window's summary.
-    if (const auto hints = flow.hints(); !hints.empty()) {
+    // A proposed choice the file cannot settle is a hint too.
+    auto hints = flow.hints();
+    if (proposal)
+        for (const auto *choice : proposal->unsure()) {
+            flow::ConversionFlowViewModel::Hint hint;
+            hint.code = "proposalUnsure";
+            hint.message = "Unsure " + choiceName(*choice) + ": " + choice->reason;
+            hints.push_back(std::move(hint));
+        }
+    if (!hints.empty()) {
         out.raw(",\"hints\":[");
         for (std::size_t i = 0; i < hints.size(); ++i) {
             out.raw(i == 0 ? "{\"code\":" : ",{\"code\":").jsonString(hints[i].code);
@@ -159,7 +173,11 @@ void addPreviewCommand(CLI::App &app, Runner &run) {
         "that do not add up to their balance (balanceDisagrees), rows holding characters "
         "Windows-1252 cannot hold while the profile's qfxText is windows1252 (the file cannot be "
         "written then) or latin (they will be spelled in Latin letters) (textNotInEncoding, with "
-        "the first such row). With a balance column, balance "
+        "the first such row), a proposed choice the file cannot settle "
+        "(proposalUnsure, with --guess). With --guess, proposal holds the proposed mapping: headerRowIndex, "
+        "columns (index: field), amountFormat, dateFormat, accountCurrency, encoding, summaryRows (rows left "
+        "out, numbered as the preview shows them) and choices ({kind, field?, column?, value, confidence: "
+        "sure|unsure, reason}). With a balance column, balance "
         "holds the closing balance (closing, asOf: the latest-dated exported row with a balance) "
         "and how many rows were compared with the balance before them and did not add up "
         "(rowsCompared, rowsNotAddingUp). When amounts could not be read, "
@@ -180,9 +198,9 @@ void addPreviewCommand(CLI::App &app, Runner &run) {
     command->callback([&run, options] {
         run = [options]() -> int {
             FlowSession &session = processSession();
-            openWithOptions(session, *options);
+            const auto proposal = openWithOptions(session, *options);
             Output out;
-            writePreview(session, out);
+            writePreview(session, proposal, out);
             out.finish();
             if (!session.flow->selectedProfile())
                 std::fprintf(stderr, "%s\n", forTerminal(noProfileNote(*session.flow)).c_str());

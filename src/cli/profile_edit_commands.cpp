@@ -5,6 +5,8 @@
 #include "cli/profile_checks.h"
 #include "cli/profile_editor.h"
 #include "cli/profile_settings.h"
+#include "cli/proposal_output.h"
+#include "flow/proposal_session.h"
 
 #include <iostream>
 #include <map>
@@ -28,6 +30,7 @@ std::string inQuotes(const std::string &name) { return "\u201C" + shown(name) + 
 struct NewOptions {
     std::string name;
     FromFile from;
+    bool guess = false;
     std::map<std::string, std::vector<std::string>> values;
     std::map<std::string, bool> flags;
 };
@@ -50,12 +53,27 @@ int newProfile(const NewOptions &options) {
             for (const auto &value : it->second) assignments.push_back({setting.key, value});
         }
     }
-    applyAll(profile, assignments, options.from, Spelling::option);
+    FromFile from = options.from;
+    std::optional<mapping::Proposal> proposal;
+    if (options.guess) {
+        // The proposal first; the settings given beside --guess then win over it.
+        if (from.file.empty()) throw CommandError{exitUsage, "--guess: give the file to propose from with --from FILE"};
+        (void)headerOf(profile, from);
+        flow::GivenChoices given;
+        if (from.headerRow) given.headerRow = from.headerRow;
+        proposal = flow::adoptProposal(*processSession().flow, profile, given);
+        profile = *processSession().flow->selectedProfile();
+        if (!from.headerRow && proposal->headerRowIndex) from.headerRow = proposal->headerRowIndex;
+    }
+    applyAll(profile, assignments, from, Spelling::option);
     printWarnings("profile " + inQuotes(profile.name), valueWarnings(profile));
-    editor.save(profile, options.from.headerRow);
+    editor.save(profile, from.headerRow);
     printStoredJson(profile);
     std::cerr << "Added profile " << inQuotes(profile.name) << " to " << shown(editor.file().string()) << '\n';
-    reportTrial(profile, options.from);
+    if (proposal)
+        for (const auto *choice : proposal->unsure())
+            std::cerr << forTerminal("Unsure " + choiceName(*choice) + ": " + choice->reason) << '\n';
+    reportTrial(profile, from);
     return exitSuccess;
 }
 
@@ -123,6 +141,10 @@ void addProfileEditCommands(CLI::App *profiles, Runner &run) {
                "named by the file's header cells, and how the file maps is told on stderr.");
     create->add_option("NAME", newOptions->name, "The new profile's name")->required();
     newOptions->from.addTo(*create);
+    create->add_flag("--guess", newOptions->guess,
+                     "Propose the whole mapping from the --from file (header row, columns, formats, sign, currency, "
+                     "encoding) and store it; the settings given beside it win over the proposal, and unsure "
+                     "choices are told on stderr");
     for (const auto &setting : profileSettings()) {
         if (!setting.onNew) continue;
         if (setting.flag) {

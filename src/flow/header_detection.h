@@ -1,7 +1,9 @@
-// Which row of a freshly opened file holds the column headers.
+// Which row of a freshly opened file holds the column headers. The detection itself lives with the
+// mapping (mapping/header_detection.h), where the proposal of a whole mapping uses it.
 #pragma once
 
 #include "import/sheet_grid.h"
+#include "mapping/header_detection.h"
 #include "mapping/mapping_profile.h"
 #include "store/app_state.h"
 
@@ -9,10 +11,7 @@
 
 namespace tv::flow {
 
-// Header-row detection: the first row, not the last, that keeps at least two non-blank cells of
-// which at least 60% are label-like (not a number once commas are removed, at most 40
-// characters, at least one letter); 0 when none qualifies.
-std::size_t detectHeaderRow(import::RowRange rows);
+using mapping::detectHeaderRow;
 
 // The header row a sheet opens with: the row remembered for the profile when the sheet has that
 // many rows, else the detected one.

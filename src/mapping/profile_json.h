@@ -28,6 +28,8 @@ nlohmann::json encodeProfile(const MappingProfile &profile);
 
 // The "amountFormat" member: every option written (decimalMark null when unset).
 nlohmann::json encodeAmountFormat(const AmountFormat &format);
+// The "dateFormat" member: order (null when unset), pattern and locale.
+nlohmann::json encodeDateFormat(const DateFormat &format);
 
 nlohmann::json encodeAccountSettings(const AccountSettings &settings);
 // All four members required; the account type code must match exactly.

@@ -602,3 +602,84 @@ TEST_F(CliTest, UsageErrorsExitTwoAndHelpExitsZero) {
 }
 
 } // namespace
+
+// --guess: the mapping proposed from the file itself, with its confidences in the preview; an
+// unsure proposal is refused by convert unless --yes; options given beside it win.
+TEST_F(CliTest, GuessProposesTheMappingAndRefusesWhatIsUnsure) {
+    writeFile(root / "first.csv", "Statement for account 12345\n"
+                                  "Posting Date,Description,Amount,Balance\n"
+                                  "03/25/2024,COFFEE SHOP,-4.50,995.50\n"
+                                  "03/26/2024,PAYROLL ACME,\"2,500.00\",\"3,495.50\"\n"
+                                  "03/27/2024,GROCERY STORE,-61.17,\"3,434.33\"\n"
+                                  "Closing balance,,,\"3,434.33\"\n");
+    Outcome r = run({"preview", (root / "first.csv").string(), "--guess"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    json preview = json::parse(r.out);
+    EXPECT_EQ(preview["headerRowIndex"], 1);
+    const json &proposal = preview["proposal"];
+    EXPECT_EQ(proposal["columns"], json({{"0", "date"}, {"1", "payee"}, {"2", "amount"}, {"3", "balance"}}));
+    EXPECT_EQ(proposal["unsure"], 0) << proposal.dump(1);
+    EXPECT_EQ(proposal["summaryRows"], json::array({4}));
+    EXPECT_EQ(preview["summary"]["included"], 3);
+    for (const auto &choice : proposal["choices"]) {
+        EXPECT_THAT(std::string(choice["confidence"]), ::testing::AnyOf("sure", "unsure"));
+        EXPECT_FALSE(std::string(choice["reason"]).empty());
+    }
+    EXPECT_FALSE(fs::exists(dataFolder / "mapping_profiles.json"));
+
+    // A sure proposal still leaves the account unconfirmed (it has no identifiers), as any profile would.
+    r = run({"convert", (root / "first.csv").string(), "--guess", "-o", (root / "first.qfx").string()});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_THAT(r.err, ::testing::Not(HasSubstr("proposed mapping is unsure")));
+    r = run({"convert", (root / "first.csv").string(), "--guess", "--yes", "-o", (root / "first.qfx").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_THAT(readFile(root / "first.qfx"), HasSubstr("<TRNAMT>2500"));
+
+    // Nothing tells whether 03/04 is March or April, nor whether positive amounts are charges.
+    writeFile(root / "unsure.csv", "Date,Merchant,Amount\n03/04/2024,Book shop,20.00\n05/06/2024,Cinema,12.50\n");
+    r = run({"preview", (root / "unsure.csv").string(), "--guess"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    preview = json::parse(r.out);
+    std::vector<std::string> codes;
+    for (const auto &hint : preview["hints"]) codes.push_back(hint["code"]);
+    EXPECT_THAT(codes, ::testing::Contains("proposalUnsure"));
+    r = run({"convert", (root / "unsure.csv").string(), "--guess", "-o", (root / "unsure.qfx").string()});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_THAT(r.err, HasSubstr("date format: None of the 2 dates"));
+    EXPECT_THAT(r.err, HasSubstr("sign of the amounts"));
+    EXPECT_FALSE(fs::exists(root / "unsure.qfx"));
+    r = run({"convert", (root / "unsure.csv").string(), "--guess", "--yes", "-o", (root / "unsure.qfx").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+
+    // A header row given beside --guess wins, and the columns are proposed for it.
+    r = run({"preview", (root / "first.csv").string(), "--guess", "--header-row", "0"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(json::parse(r.out)["headerRowIndex"], 0);
+
+    r = run({"preview", (root / "first.csv").string(), "--guess", "--profile", "Any"});
+    EXPECT_EQ(r.exitCode, 2);
+}
+
+TEST_F(CliTest, ProfilesNewGuessStoresTheProposalWithTheGivenSettings) {
+    writeFile(root / "giro.csv", "Kontoauszug\n"
+                                 "Buchungstag;Wertstellung;Empfänger;Verwendungszweck;Betrag;Währung\n"
+                                 "01.03.2024;02.03.2024;Stadtwerke;Abschlag;-1.234,56;EUR\n"
+                                 "05.03.2024;05.03.2024;Arbeitgeber GmbH;Gehalt;2.500,00;EUR\n");
+    Outcome r = run({"profiles", "new", "Giro", "--from", (root / "giro.csv").string(), "--guess", "--memo", "Empfänger"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = run({"profiles", "export", "Giro"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const json profile = json::parse(r.out);
+    EXPECT_EQ(profile["columnMappings"], json({{"0", "date"}, {"2", "memo"}, {"4", "amount"}, {"5", "currency"}}));
+    EXPECT_EQ(profile["amountFormat"]["decimalMark"], ",");
+    EXPECT_EQ(profile["accountSettings"]["currency"], "EUR");
+    // The proposed header row is remembered for the profile.
+    r = run({"preview", (root / "giro.csv").string(), "--profile", "Giro"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const json preview = json::parse(r.out);
+    EXPECT_EQ(preview["headerRowIndex"], 1);
+    EXPECT_EQ(preview["rows"][0]["amount"], "-1234.56");
+
+    r = run({"profiles", "new", "Other", "--guess"});
+    EXPECT_EQ(r.exitCode, 2);
+}

@@ -6,7 +6,9 @@
 
 #include "flow/flow_test_support.h"
 
+#include "mapping/date_pattern.h"
 #include "store/profile_store.h"
+#include "ui/look/app_colours.h"
 #include "ui/mapping/formats_group.h"
 #include "ui/mapping/column_mapping_view.h"
 #include "ui/bridge/flow_bridge.h"
@@ -18,6 +20,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -64,6 +67,18 @@ mapping::Day dayOf(int year, unsigned month, unsigned day) {
 QString cardButtonTitle(const QString &number) {
     return QStringLiteral("Add card number %1 found in this file").arg(number);
 }
+
+QStringList itemTexts(const QComboBox *picker) {
+    QStringList out;
+    for (int i = 0; i < picker->count(); ++i) out << picker->itemText(i);
+    return out;
+}
+
+// The window's locale for one test (the flow takes it when the bridge is made).
+struct LocaleForTest {
+    explicit LocaleForTest(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~LocaleForTest() { QLocale::setDefault(QLocale::system()); }
+};
 
 QStringList texts(const QList<QPushButton *> &buttons) {
     QStringList out;
@@ -692,6 +707,128 @@ TEST_F(ColumnMappingViewTest, FormatsGroup_PatternPickedStaysWithItsProfile) {
     EXPECT_FALSE(formats.datePatternField()->isVisible());
 }
 
+// A card export whose indicator says "CR" for credits and nothing for charges: the picker beside
+// the words says what an empty cell means, as an unsaved edit of the profile in use.
+TEST_F(ColumnMappingViewTest, FormatsGroup_EmptyIndicatorPickerChangesTheWorkingProfile) {
+    std::ofstream(work.path() / "statement.csv", std::ios::binary | std::ios::trunc)
+        << "Date,Description,Amount,Sign\n"
+           "01/05/2024,COFFEE SHOP,4.50,\n"
+           "01/06/2024,REFUND,10.00,CR\n";
+    MappingProfile card = profileNamed("Card");
+    card.columnMappings[3] = QFXField::debitCreditIndicator;
+    saveProfiles({card});
+    ColumnMappingView &pane = open();
+    selectProfile("Card");
+    QCoreApplication::processEvents();
+    FormatsGroup &formats = *pane.formatsGroup();
+    QComboBox *picker = formats.emptyIndicatorPicker();
+    ASSERT_TRUE(picker->isVisible());
+    EXPECT_EQ(itemTexts(picker), (QStringList{"Error row", "Money out (debit)", "Money in (credit)"}));
+    EXPECT_EQ("Error row", picker->currentText());
+    const auto *buddy = [&]() -> QLabel * {
+        for (QLabel *label : formats.indicatorWordsRow()->findChildren<QLabel *>())
+            if (label->buddy() == picker) return label;
+        return nullptr;
+    }();
+    ASSERT_NE(nullptr, buddy);
+    EXPECT_EQ("When the indicator is empty", buddy->text());
+    ASSERT_NE(nullptr, flow().mappedRows()[0].error());
+
+    choose(picker, "Money out (debit)");
+    EXPECT_EQ(working().amountFormat.emptyIndicator, mapping::EmptyIndicator::debit);
+    EXPECT_TRUE(flow().hasUnsavedProfileChanges());
+    EXPECT_EQ(stored("Card")->amountFormat.emptyIndicator, mapping::EmptyIndicator::error) << "nothing stored";
+    ASSERT_NE(nullptr, flow().mappedRows()[0].transaction());
+    EXPECT_EQ("-4.5", flow().mappedRows()[0].transaction()->amount.toPlainString());
+    EXPECT_EQ("10", flow().mappedRows()[1].transaction()->amount.toPlainString());
+
+    choose(picker, "Money in (credit)");
+    EXPECT_EQ(working().amountFormat.emptyIndicator, mapping::EmptyIndicator::credit);
+    EXPECT_EQ("4.5", flow().mappedRows()[0].transaction()->amount.toPlainString());
+    // Another profile shows its own meaning.
+    bridge->discardProfileChanges();
+    QCoreApplication::processEvents();
+    EXPECT_EQ("Error row", picker->currentText());
+}
+
+// A pattern that names no day would read every date as the first of its month: it is refused
+// where it is typed, in red under the field, and the profile keeps its pattern; the message goes
+// once the pattern is mended, which is then taken.
+TEST_F(ColumnMappingViewTest, FormatsGroup_DaylessPatternIsRefusedWhereItIsTyped) {
+    MappingProfile dotted = profileNamed("Dotted");
+    dotted.dateFormat.pattern = "dd.MM.yyyy";
+    saveProfiles({dotted});
+    ColumnMappingView &pane = open();
+    selectProfile("Dotted");
+    QCoreApplication::processEvents();
+    FormatsGroup &formats = *pane.formatsGroup();
+    QLabel *problem = formats.datePatternProblemLabel();
+    ASSERT_TRUE(formats.datePatternField()->isVisible());
+    EXPECT_FALSE(problem->isVisible());
+
+    for (const char *dayless : {"MMMM yyyy", "HH:mm"}) {
+        SCOPED_TRACE(dayless);
+        typeInto(formats.datePatternField(), dayless);
+        formats.dateLocaleField()->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(working().dateFormat.pattern, "dd.MM.yyyy");
+        EXPECT_FALSE(flow().hasUnsavedProfileChanges());
+        EXPECT_TRUE(problem->isVisible());
+        EXPECT_EQ(problem->text().toStdString(), mapping::datePatternProblem(dayless).value_or("(none)"));
+        EXPECT_EQ(problem->palette().color(QPalette::WindowText), appRed(problem->palette()));
+        EXPECT_EQ(formats.datePatternField()->text(), dayless) << "kept for the user to mend";
+    }
+
+    typeInto(formats.datePatternField(), "d MMMM yyyy");
+    EXPECT_FALSE(problem->isVisible()) << "mended while typing";
+    formats.dateLocaleField()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(working().dateFormat.pattern, "d MMMM yyyy");
+    EXPECT_FALSE(problem->isVisible());
+}
+
+// Dates that all read both ways were read month first, which a user writing day first would not
+// expect: while the preview says so, one click reads them day first (an unsaved edit).
+TEST_F(ColumnMappingViewTest, FormatsGroup_AmbiguousDatesOfferDayFirstWithOneClick) {
+    const LocaleForTest french(QLocale(QLocale::French, QLocale::France));
+    std::ofstream(work.path() / "statement.csv", std::ios::binary | std::ios::trunc)
+        << "Date,Description,Amount\n"
+           "02/05/2024,CAFE,-4.50\n"
+           "05/05/2024,BOULANGERIE,-3.10\n";
+    saveProfiles({profileNamed("Compte")});
+    ColumnMappingView &pane = open();
+    selectProfile("Compte");
+    QCoreApplication::processEvents();
+    FormatsGroup &formats = *pane.formatsGroup();
+    QPushButton *dayFirst = formats.dayFirstButton();
+    EXPECT_EQ("Read dates day first", dayFirst->text());
+    EXPECT_TRUE(dayFirst->isVisible());
+    ASSERT_NE(nullptr, flow().mappedRows()[0].transaction());
+    EXPECT_EQ(dayOf(2024, 2, 5), flow().mappedRows()[0].transaction()->date);
+
+    click(dayFirst);
+    EXPECT_EQ(working().dateFormat.order, mapping::DateOrder::dayFirst);
+    EXPECT_TRUE(flow().hasUnsavedProfileChanges());
+    EXPECT_EQ(dayOf(2024, 5, 2), flow().mappedRows()[0].transaction()->date);
+    EXPECT_EQ("Day first: 25/03/2021", formats.dateFormatPicker()->currentText());
+    EXPECT_FALSE(dayFirst->isVisible()) << "the order is set: nothing more to offer";
+
+    // Automatic again, the offer comes back, until another reading is being chosen; a file that
+    // decides the order has none.
+    choose(formats.dateFormatPicker(), "Automatic");
+    EXPECT_TRUE(dayFirst->isVisible());
+    choose(formats.dateFormatPicker(), "Pattern");
+    EXPECT_FALSE(dayFirst->isVisible());
+    choose(formats.dateFormatPicker(), "Automatic");
+    EXPECT_TRUE(dayFirst->isVisible());
+    std::ofstream(work.path() / "decided.csv", std::ios::binary) << "Date,Description,Amount\n"
+                                                                    "02/05/2024,CAFE,-4.50\n"
+                                                                    "25/05/2024,BOULANGERIE,-3.10\n";
+    bridge->openFile(work.path() / "decided.csv");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dayFirst->isVisible());
+}
+
 // A wheel turned over a column's picker while scrolling the pane changed the mapping (Posting
 // Date became Amount and every row an error). An unfocused picker now hands the wheel to the
 // pane, which scrolls; a picker the user has clicked still takes it.
@@ -720,6 +857,7 @@ TEST_F(ColumnMappingViewTest, WheelOverAnUnfocusedPicker_ScrollsThePaneAndLeaves
     };
 
     FormatsGroup &formats = *pane.formatsGroup();
+    choose(pane.fieldPicker(4), "Debit/credit indicator"); // shows the indicator's row
     const struct Case {
         const char *name;
         QComboBox *picker;
@@ -730,6 +868,7 @@ TEST_F(ColumnMappingViewTest, WheelOverAnUnfocusedPicker_ScrollsThePaneAndLeaves
         {"decimal mark", formats.decimalMarkPicker()},
         {"date format", formats.dateFormatPicker()},
         {"text encoding", formats.encodingPicker()},
+        {"empty indicator", formats.emptyIndicatorPicker()},
         {"mapping profile", pane.profilePicker()->comboBox()},
     };
     for (const Case &c : cases) {

@@ -274,6 +274,50 @@ TEST_F(MappedPreviewTest, SummaryLine_TextAndColourFollowTheCounts) {
     }
 }
 
+// Rows a rule leaves out: no transaction, so the Payee cell shows the file's cells for the user to
+// recognise the row by; date, payee and status dimmed, payee and status in italics (an included
+// row is dimmed too); the summary counts them apart in the secondary colour.
+TEST_F(MappedPreviewTest, RowsLeftOutByARule_ShowTheRuleAndTheFilesCellsDimmed) {
+    mapping::RenameRule balances;
+    balances.id = base::Uuid::random();
+    balances.name = "Balances";
+    balances.conditions = {{base::Uuid::random(), 1, "Description", mapping::RenameOperator::startsWith, "Saldo", ""}};
+    balances.skip = true;
+    checking.renameRules = {balances};
+    auto &f = makeFlowWith(checking);
+    flow::test::writeFile(work.path() / "balances.csv", "Date,Description,Amount\n"
+                                                        "01/05/2024,COFFEE SHOP,-4.50\n"
+                                                        "31.12.2023,Saldo iniziale,\"1.000,00\"\n"
+                                                        "01/31/2024,\"Saldo\nfinale\",995.50\n");
+    f.openFile(work.path() / "balances.csv");
+    MappedPreviewView view(f);
+    ModelChecker checker(view.model());
+    ASSERT_EQ(view.model()->rowCount(), 3);
+
+    EXPECT_EQ(text(view, 1, Model::dateColumn), "Row 2");
+    EXPECT_EQ(text(view, 1, Model::payeeColumn), QStringLiteral("31.12.2023 \u00B7 Saldo iniziale \u00B7 1.000,00"));
+    EXPECT_EQ(text(view, 2, Model::payeeColumn), QStringLiteral("01/31/2024 \u00B7 Saldo finale \u00B7 995.50"))
+        << "on one line";
+    EXPECT_EQ(text(view, 1, Model::memoColumn), "");
+    EXPECT_EQ(text(view, 1, Model::amountColumn), "");
+    EXPECT_EQ(text(view, 1, Model::statusColumn), QStringLiteral("Left out by rule \u201CBalances\u201D"));
+    EXPECT_EQ(text(view, 1, Model::statusColumn, Qt::AccessibleTextRole),
+              QStringLiteral("Left out by rule \u201CBalances\u201D"));
+    for (const int column : {int(Model::dateColumn), int(Model::payeeColumn), int(Model::statusColumn)}) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(foreground(view, 1, column), colourOf(Tone::secondary));
+    }
+    for (const int column : {int(Model::payeeColumn), int(Model::statusColumn)}) {
+        EXPECT_TRUE(view.model()->index(1, column).data(Qt::FontRole).value<QFont>().italic());
+        EXPECT_FALSE(view.model()->index(0, column).data(Qt::FontRole).isValid()) << "an included row";
+    }
+    EXPECT_EQ(text(view, 0, Model::statusColumn), "Included");
+
+    EXPECT_EQ(view.summaryLabel()->text(), QStringLiteral("3 rows \u00B7 1 will be exported \u00B7 2 left out by rules"));
+    EXPECT_EQ(summaryColour(view), colourOf(Tone::secondary));
+    EXPECT_TRUE(f.canExport());
+}
+
 TEST_F(MappedPreviewTest, TwoDuplicates_BothPointAtTheFirstRowInOrange) {
     auto &f = makeFlowWith(checking);
     f.openFile(uiFixture("duplicates.csv"));

@@ -139,6 +139,23 @@ TEST_F(RawGridTest, RowsHiddenInTheWorkbook_AreDimmedAndSaySo) {
         EXPECT_EQ(model.data(cell, Qt::ToolTipRole).toString(),
                   hidden ? QStringLiteral("This row is hidden in the workbook") : QString());
     }
+
+    // And drawn so: the grid's delegate painted every cell in the text colour, hidden or not.
+    showAndWait(view);
+    const QImage picture = view.table()->viewport()->grab().toImage();
+    const auto darkest = [&](int row) {
+        const QRect cell = view.table()->visualRect(model.index(row, 2));
+        int lightness = 255;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                lightness = std::min(lightness, picture.pixelColor(x, y).lightness());
+        return lightness;
+    };
+    for (const int hidden : {2, 4}) {
+        SCOPED_TRACE(hidden);
+        EXPECT_GT(darkest(hidden), darkest(1) + 40) << "the text is dimmed";
+        EXPECT_GT(darkest(hidden), darkest(3) + 40);
+    }
 }
 
 TEST_F(RawGridTest, RaggedRows_KeepTheirOwnCellsAndKeyboardStopsAtARowsEnd) {

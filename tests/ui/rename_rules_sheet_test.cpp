@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableView>
@@ -612,6 +613,58 @@ TEST_F(RenameRulesSheetTest, Preview_RuleSettingNothing_ShowsUnchangedInBothColu
     EXPECT_EQ(previewText(1, 2), "(unchanged)");
     EXPECT_EQ(previewText(1, 3), "(unchanged)");
     EXPECT_EQ(s.issueTexts(), QStringList{kNeither});
+}
+
+// "Leave out of the export" makes the rule skip: its templates are kept but greyed and unused,
+// the preview names the matching rows as left out, the neither-Payee-nor-Memo warning goes, and
+// the mapped rows are left out; "Rename" brings the templates back.
+TEST_F(RenameRulesSheetTest, LeaveOutChoice_SkipsTheMatchingRowsAndSetsTheTemplatesAside) {
+    openSaved({coffeeRule()});
+    RenameRulesSheet &s = showSheet();
+    QRadioButton *rename = s.editor()->renameChoice();
+    QRadioButton *leaveOut = s.editor()->leaveOutChoice();
+    EXPECT_EQ(rename->text(), "Rename");
+    EXPECT_EQ(leaveOut->text(), "Leave out of the export");
+    EXPECT_TRUE(rename->isChecked());
+    EXPECT_TRUE(s.payeeField()->isEnabled());
+    EXPECT_EQ(previewText(0, 2), "Coffee");
+
+    QTest::mouseClick(leaveOut, Qt::LeftButton);
+    ASSERT_EQ(rules().size(), 1u);
+    EXPECT_TRUE(rules()[0].skip);
+    EXPECT_TRUE(storedRules()[0].skip) << "a saved profile's rules are stored at once";
+    EXPECT_EQ(rules()[0].payeeTemplate, "Coffee") << "kept for a later Rename";
+    EXPECT_TRUE(leaveOut->isChecked());
+    EXPECT_FALSE(rename->isChecked());
+    EXPECT_FALSE(s.payeeField()->isEnabled());
+    EXPECT_FALSE(s.memoField()->isEnabled());
+
+    EXPECT_EQ(s.previewSummary()->text(), "Preview: 2 of 4 rows match this rule");
+    EXPECT_EQ(previewText(0, 0), QStringLiteral("\u2713"));
+    EXPECT_EQ(previewText(0, 2), "Left out of the export");
+    EXPECT_EQ(previewText(0, 3), "");
+    EXPECT_EQ(previewText(1, 2), "") << "a row the rule does not match";
+    EXPECT_TRUE(s.previewModel()->index(0, 2).data(Qt::FontRole).value<QFont>().italic());
+    EXPECT_FALSE(s.previewModel()->index(1, 2).data(Qt::FontRole).isValid());
+
+    // Without templates, the warning about a rule that changes nothing is not for a skip rule.
+    EXPECT_EQ(s.issueTexts(), QStringList{});
+    RenameRule bare = rules()[0];
+    bare.payeeTemplate.clear();
+    EXPECT_EQ(RenameRulesSheet::issuesOf(bare, bridge->flow().headerRow()), QStringList{});
+
+    const auto &rows = bridge->flow().mappedRows();
+    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_NE(nullptr, rows[0].leftOut());
+    EXPECT_EQ(rows[0].leftOut()->ruleName, "Coffee");
+    EXPECT_EQ(nullptr, rows[1].leftOut());
+
+    QTest::mouseClick(rename, Qt::LeftButton);
+    EXPECT_FALSE(rules()[0].skip);
+    EXPECT_TRUE(s.payeeField()->isEnabled());
+    EXPECT_EQ(previewText(0, 2), "Coffee");
+    ASSERT_NE(nullptr, bridge->flow().mappedRows()[0].transaction());
+    EXPECT_EQ(bridge->flow().mappedRows()[0].transaction()->payee.view(), "Coffee");
 }
 
 TEST_F(RenameRulesSheetTest, Typing_IsWrittenAfterAPauseOrWhenTheFieldIsLeft) {

@@ -11,11 +11,16 @@
 #include "ui/convert/export_confirmation_view.h"
 #include "ui/bridge/flow_bridge.h"
 #include "ui/window/main_window.h"
+#include "ui/mapping/formats_group.h"
+#include "ui/rules/rename_rules_sheet.h"
 #include "app/updater.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -87,6 +92,105 @@ struct Shell {
     }
     app::AppShell shell;
 };
+
+void writeText(const fs::path &path, const char *text) {
+    std::FILE *out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) return;
+    std::fputs(text, out);
+    std::fclose(out);
+}
+
+mapping::RenameRule rule(const std::string &name, int column, mapping::RenameOperator op, const std::string &value,
+                         bool skip, const std::string &payee = {}) {
+    mapping::RenameRule r;
+    r.id = base::Uuid::random();
+    r.name = name;
+    r.conditions = {{base::Uuid::random(), column, "", op, value, ""}};
+    r.payeeTemplate = payee;
+    r.skip = skip;
+    return r;
+}
+
+// Habits of bank files: balance lines and a pending row left out by rules (the sheet and the
+// preview), an indicator whose empty cell is a charge with dates that read both ways (the Formats
+// group), rows a workbook hides (the grid). `suffix` tells the light pictures from the dark ones.
+void bankHabitsPictures(const fs::path &support, const fs::path &root, const fs::path &fixtures,
+                        const std::string &suffix) {
+    const auto name = [&](const char *base) { return std::string(base) + suffix + ".png"; };
+    const fs::path balances = root / "balances.csv";
+    writeText(balances, "Date,Description,Amount\n"
+                        "12/31/2023,Saldo iniziale,\"2,410.35\"\n"
+                        "01/05/2024,COFFEE SHOP,-4.50\n"
+                        "01/06/2024,PAYROLL ACME,\"1,250.00\"\n"
+                        "01/07/2024,GROCER,-82.10\n"
+                        "01/08/2024,PENDING CARD PAYMENT,\n"
+                        "01/31/2024,Saldo finale,\"3,573.75\"\n");
+    auto account = profile("Conto corrente", {});
+    account.renameRules = {rule("Balances", 1, mapping::RenameOperator::startsWith, "Saldo", true),
+                           rule("Pending", 2, mapping::RenameOperator::isEmpty, "", true),
+                           rule("Coffee", 1, mapping::RenameOperator::contains, "COFFEE", false, "Coffee")};
+    account.renameRules[0].payeeTemplate = "{Description}"; // set aside, greyed
+    (void)store::ProfileStore(support).save({account});
+    {
+        Shell shell(support);
+        ui::MainWindow &window = shell.window();
+        window.content().openFile(balances);
+        (void)window.content().bridge().selectProfile(account.id);
+        save(grab(window), name("preview-left-out").c_str());
+        ui::RenameRulesSheet sheet(window.content().bridge(), &window);
+        sheet.resize(ui::RenameRulesSheet::kMinimumWidth, ui::RenameRulesSheet::kMinimumHeight);
+        sheet.show();
+        save(grab(sheet), name("rename-rules-leave-out").c_str());
+        sheet.close();
+        window.close();
+    }
+    {
+        // A card statement from a user who writes dates day first.
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        const fs::path card = root / "carte.csv";
+        writeText(card, "Date,Description,Amount,Sign\n"
+                        "02/05/2024,CAFE DE FLORE,4.50,\n"
+                        "03/05/2024,BOULANGERIE,3.10,\n"
+                        "05/05/2024,REMBOURSEMENT,10.00,CR\n");
+        auto visa = profile("Carte Visa", {});
+        visa.columnMappings[3] = mapping::QFXField::debitCreditIndicator;
+        visa.amountFormat.emptyIndicator = mapping::EmptyIndicator::debit;
+        (void)store::ProfileStore(support).save({visa});
+        Shell shell(support);
+        ui::MainWindow &window = shell.window();
+        window.content().openFile(card);
+        (void)window.content().bridge().selectProfile(visa.id);
+        (void)window.content().requestTab(ui::ContentView::DetailTab::mapping);
+        settle();
+        if (auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("mappingPane")))
+            if (auto *formats = window.findChild<QWidget *>(QStringLiteral("amountFormatGroup"))) {
+                scroll->verticalScrollBar()->setValue(formats->mapTo(scroll->widget(), QPoint(0, 0)).y() - 8);
+                save(grab(window), name("formats-day-first").c_str());
+                // A pattern that names no day, refused where it is typed.
+                auto *group = static_cast<ui::FormatsGroup *>(formats);
+                group->dateFormatPicker()->setCurrentIndex(group->dateFormatPicker()->count() - 1);
+                emit group->dateFormatPicker()->activated(group->dateFormatPicker()->count() - 1);
+                group->datePatternField()->setText(QStringLiteral("MMMM yyyy"));
+                group->datePatternField()->setModified(true);
+                emit group->datePatternField()->editingFinished();
+                save(grab(window), name("formats-pattern-refused").c_str());
+            }
+        window.close();
+        QLocale::setDefault(previous);
+    }
+    {
+        const auto card = profile("Card", {});
+        (void)store::ProfileStore(support).save({card});
+        Shell shell(support);
+        ui::MainWindow &window = shell.window();
+        window.content().openFile(fixtures / "xlsx" / "hidden_rows.xlsx");
+        (void)window.content().bridge().selectProfile(card.id);
+        save(grab(window), name("grid-hidden-rows").c_str());
+        window.close();
+    }
+    (void)store::ProfileStore(support).save({});
+}
 
 } // namespace
 
@@ -205,6 +309,9 @@ int main(int argc, char **argv) {
         first.close();
         second.close();
     }
+    const fs::path habits = root / "habits";
+    fs::create_directories(habits);
+    bankHabitsPictures(habits, root, fixtures, "");
     {
         // A dark palette: the red, orange and secondary texts must still read.
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -226,6 +333,7 @@ int main(int argc, char **argv) {
         window.content().openFile(file);
         save(grab(window), "file-open-dark.png");
         window.close();
+        bankHabitsPictures(habits, root, fixtures, "-dark");
     }
     std::error_code ignored;
     fs::remove_all(root, ignored);

@@ -123,7 +123,8 @@ FlowBridge::FlowBridge(const std::filesystem::path &supportFolder, Dialogs &dial
     flow::FlowServices services;
     services.questions = questions_.get();
     services.desktop = desktop;
-    services.locale = QLocale::system().name().toStdString();
+    // The locale the window writes its dates in: the system's unless the application set another.
+    services.locale = QLocale().name().toStdString();
     // The work on large files runs off the GUI thread, so it may use every core.
     services.mappingThreads = workerThreads();
     flow_ = std::make_unique<flow::ConversionFlowViewModel>(supportFolder, services);

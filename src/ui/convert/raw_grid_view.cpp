@@ -58,8 +58,12 @@ public:
             if (!text.isEmpty()) {
                 painter->save();
                 painter->setFont(index.data(Qt::FontRole).value<QFont>());
-                const auto group = (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-                painter->setPen(option.palette.color(group, QPalette::Text));
+                const bool enabled = (option.state & QStyle::State_Enabled) != 0;
+                // The model's colour (rows the workbook hides are dimmed), else the text colour.
+                const QVariant foreground = index.data(Qt::ForegroundRole);
+                painter->setPen(enabled && foreground.canConvert<QColor>()
+                                    ? foreground.value<QColor>()
+                                    : option.palette.color(enabled ? QPalette::Normal : QPalette::Disabled, QPalette::Text));
                 painter->drawText(inner, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, text);
                 painter->restore();
             }

@@ -1,5 +1,6 @@
 #include "ui/mapping/formats_group.h"
 
+#include "mapping/date_pattern.h"
 #include "ui/look/app_colours.h"
 #include "ui/bridge/flow_bridge.h"
 #include "ui/support/wheel_guard.h"
@@ -155,6 +156,23 @@ FormatsGroup::FormatsGroup(FlowBridge &bridge, Edit edit, QWidget *parent)
         });
         wordsFields_[at] = field;
     }
+    auto *emptyLabel = new QLabel(toQString(mapping::emptyIndicatorOption.label), wordsRow_);
+    emptyIndicator_ = new QComboBox(wordsRow_);
+    emptyIndicator_->setObjectName(QStringLiteral("emptyIndicatorPicker"));
+    WheelGuard::guard(emptyIndicator_);
+    emptyIndicator_->setAccessibleName(emptyLabel->text());
+    emptyLabel->setBuddy(emptyIndicator_);
+    for (const mapping::EmptyIndicator meaning : mapping::allEmptyIndicators)
+        emptyIndicator_->addItem(emptyIndicatorText(meaning));
+    emptyIndicator_->setToolTip(tr("Some card exports mark only credits and leave the indicator of a charge empty"));
+    connect(emptyIndicator_, qOverload<int>(&QComboBox::activated), this, [this](int item) {
+        if (item < 0 || item >= int(mapping::allEmptyIndicators.size())) return;
+        const mapping::EmptyIndicator meaning = mapping::allEmptyIndicators[std::size_t(item)];
+        change([meaning](AmountFormat &f) { f.emptyIndicator = meaning; });
+    });
+    words->addSpacing(kSpacing);
+    words->addWidget(emptyLabel);
+    words->addWidget(emptyIndicator_);
     words->addStretch(1);
     stack->addWidget(wordsRow_);
 
@@ -181,7 +199,18 @@ FormatsGroup::FormatsGroup(FlowBridge &bridge, Edit edit, QWidget *parent)
     int labelWidth = 0;
     for (const QLabel *label : rowLabels_) labelWidth = std::max(labelWidth, label->sizeHint().width());
     for (QLabel *label : rowLabels_) label->setMinimumWidth(labelWidth);
+    // The pattern's problem under the pattern field, which starts where the pickers do.
+    datePatternProblem_->setContentsMargins(labelWidth + kSpacing, 0, 0, 0);
     refresh();
+}
+
+QString FormatsGroup::emptyIndicatorText(mapping::EmptyIndicator meaning) {
+    switch (meaning) {
+    case mapping::EmptyIndicator::error: return tr("Error row");
+    case mapping::EmptyIndicator::debit: return tr("Money out (debit)");
+    case mapping::EmptyIndicator::credit: return tr("Money in (credit)");
+    }
+    return {};
 }
 
 QCheckBox *FormatsGroup::flagBox(bool AmountFormat::*member) const {
@@ -228,19 +257,49 @@ void FormatsGroup::addDateAndEncodingRows(QVBoxLayout *stack) {
     dateLocale_->setPlaceholderText(tr("Month names: de, nl\u2026"));
     dateLocale_->setToolTip(tr("The language of month names besides English (an ICU locale such as de or nl_NL)"));
     dateLocale_->setMaximumWidth(160);
+    // One click to the other order when every date read both ways and month first was taken.
+    dayFirst_ = new QPushButton(tr("Read dates day first"), dateRow);
+    dayFirst_->setObjectName(QStringLiteral("dayFirstButton"));
+    dayFirst_->setAccessibleName(dayFirst_->text());
+    dayFirst_->setToolTip(tr("Every date of this file can be read either way; they were read month first"));
+    dayFirst_->setVisible(false);
+    connect(dayFirst_, &QPushButton::clicked, this, [this] {
+        edit_([](mapping::MappingProfile &p) {
+            p.dateFormat = {};
+            p.dateFormat.order = mapping::DateOrder::dayFirst;
+        });
+    });
     dates->addWidget(dateFormat_);
+    dates->addWidget(dayFirst_);
     dates->addWidget(datePattern_);
     dates->addWidget(dateLocale_);
     dates->addStretch(1);
     stack->addWidget(dateRow);
+    datePatternProblem_ = new QLabel(this);
+    datePatternProblem_->setObjectName(QStringLiteral("datePatternProblem"));
+    datePatternProblem_->setWordWrap(true);
+    datePatternProblem_->setTextFormat(Qt::PlainText);
+    datePatternProblem_->setFont(captionFont(font()));
+    datePatternProblem_->setVisible(false);
+    stack->addWidget(datePatternProblem_);
     connect(dateFormat_, qOverload<int>(&QComboBox::activated), this, [this](int item) {
         patternChosen_.reset();
+        patternRefusedFor_.reset();
+        showDatePatternProblem({});
         if (item == kPatternItem) {
             const auto &selected = bridge_.flow().selectedProfile();
             patternChosen_ = selected ? selected->id : base::Uuid{};
             showDatePattern(true);
+            dayFirst_->setVisible(false); // another way of reading the dates is being chosen
             datePattern_->setFocus();
             return; // the pattern is taken once typed
+        }
+        // Back from "Pattern" to the format the profile has: nothing changes, but the row shows
+        // what it offers again.
+        const auto &selected = bridge_.flow().selectedProfile();
+        if (dateItem(selected ? selected->dateFormat : mapping::DateFormat{}) == item) {
+            refresh();
+            return;
         }
         edit_([item](mapping::MappingProfile &p) {
             p.dateFormat = {};
@@ -251,14 +310,13 @@ void FormatsGroup::addDateAndEncodingRows(QVBoxLayout *stack) {
         connect(field, &QLineEdit::editingFinished, this, [this, field] {
             if (!field->isModified()) return;
             field->setModified(false);
-            const std::string pattern = datePattern_->text().trimmed().toStdString();
-            const std::string locale = dateLocale_->text().trimmed().toStdString();
-            edit_([&](mapping::MappingProfile &p) {
-                p.dateFormat = {};
-                p.dateFormat.pattern = pattern;
-                if (!pattern.empty()) p.dateFormat.locale = locale;
-            });
+            takeDatePattern();
         });
+    // A refusal goes as soon as the pattern typed would be taken.
+    connect(datePattern_, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (datePatternProblem_->isVisible() && !mapping::datePatternProblem(text.trimmed().toStdString()))
+            showDatePatternProblem({});
+    });
 
     auto *encodingRow = new QWidget(this);
     auto *encoding = new QHBoxLayout(encodingRow);
@@ -287,6 +345,31 @@ void FormatsGroup::addDateAndEncodingRows(QVBoxLayout *stack) {
     };
     connect(encoding_, qOverload<int>(&QComboBox::activated), this, takeEncoding);
     connect(encoding_->lineEdit(), &QLineEdit::editingFinished, this, takeEncoding);
+}
+
+void FormatsGroup::takeDatePattern() {
+    const std::string pattern = datePattern_->text().trimmed().toStdString();
+    if (const auto problem = mapping::datePatternProblem(pattern)) {
+        // Refused where it is typed: the profile keeps the pattern it has.
+        const auto &selected = bridge_.flow().selectedProfile();
+        patternRefusedFor_ = selected ? selected->id : base::Uuid{};
+        showDatePatternProblem(toQString(*problem));
+        return;
+    }
+    patternRefusedFor_.reset();
+    showDatePatternProblem({});
+    const std::string locale = dateLocale_->text().trimmed().toStdString();
+    edit_([&](mapping::MappingProfile &p) {
+        p.dateFormat = {};
+        p.dateFormat.pattern = pattern;
+        if (!pattern.empty()) p.dateFormat.locale = locale;
+    });
+}
+
+void FormatsGroup::showDatePatternProblem(const QString &problem) {
+    datePatternProblem_->setText(problem);
+    setTextColour(datePatternProblem_, appRed(palette()));
+    datePatternProblem_->setVisible(!problem.isEmpty());
 }
 
 void FormatsGroup::showDatePattern(bool shown) {
@@ -320,7 +403,18 @@ void FormatsGroup::refresh() {
         dateFormat_->setCurrentIndex(patternChosen_ ? kPatternItem : dateItem(dateFormat));
     }
     showDatePattern(dateFormat_->currentIndex() == kPatternItem);
-    if (!datePattern_->hasFocus()) datePattern_->setText(QString::fromStdString(dateFormat.pattern));
+    // A refused pattern stays in its field while the same profile is shown with "Pattern".
+    if (patternRefusedFor_ && (patternRefusedFor_ != (selected ? selected->id : base::Uuid{}) ||
+                               dateFormat_->currentIndex() != kPatternItem)) {
+        patternRefusedFor_.reset();
+        showDatePatternProblem({});
+    }
+    if (!datePattern_->hasFocus() && !patternRefusedFor_)
+        datePattern_->setText(QString::fromStdString(dateFormat.pattern));
+    const auto hints = flow.hints();
+    dayFirst_->setVisible(dateFormat_->currentIndex() != kPatternItem &&
+                          std::any_of(hints.begin(), hints.end(),
+                                      [](const auto &hint) { return hint.code == "datesAmbiguous"; }));
     if (!dateLocale_->hasFocus()) dateLocale_->setText(QString::fromStdString(dateFormat.locale));
     if (!encoding_->lineEdit()->hasFocus()) {
         const QSignalBlocker blocker(encoding_);
@@ -335,6 +429,12 @@ void FormatsGroup::refresh() {
     wordsRow_->setVisible(indicator);
     for (std::size_t at = 0; at < mapping::amountWordsOptions.size(); ++at)
         if (!wordsFields_[at]->hasFocus()) wordsFields_[at]->setText(joined(format.*mapping::amountWordsOptions[at].member));
+    {
+        const QSignalBlocker blocker(emptyIndicator_);
+        const auto at = std::find(mapping::allEmptyIndicators.begin(), mapping::allEmptyIndicators.end(),
+                                  format.emptyIndicator);
+        emptyIndicator_->setCurrentIndex(int(at - mapping::allEmptyIndicators.begin()));
+    }
 
     suggested_ = flow.suggestedAmountFormat();
     const QStringList changes = suggested_ ? changesOf(format, *suggested_) : QStringList{};
@@ -342,6 +442,7 @@ void FormatsGroup::refresh() {
     suggestion_->setText(tr("Some amounts could not be read. Suggested for this file: %1.")
                              .arg(changes.join(QStringLiteral(", "))));
     setTextColour(suggestion_, appOrange(palette()));
+    setTextColour(datePatternProblem_, appRed(palette()));
 }
 
 } // namespace tv::ui

@@ -1,7 +1,7 @@
 // The Formats group of the column mapping pane: whether the profile's files have a header row,
 // how they write their dates (automatic, an order, or an ICU pattern with the locale of its month
 // names), the text encoding of CSV files, how they write their amounts (decimal mark, negative forms, currency signs, sign flip, the words
-// of a debit/credit column), and, when some amounts could not be read, the format that reads more
+// of a debit/credit column and what its empty cell means), and, when some amounts could not be read, the format that reads more
 // of them with a button that takes it. Every change goes through the pane's edit of the working
 // copy.
 #pragma once
@@ -58,12 +58,21 @@ public:
     QComboBox *dateFormatPicker() const { return dateFormat_; }
     QLineEdit *datePatternField() const { return datePattern_; }
     QLineEdit *dateLocaleField() const { return dateLocale_; }
+    // Under the date row, in red: why the pattern typed was refused (it names no day); the
+    // profile keeps its pattern meanwhile.
+    QLabel *datePatternProblemLabel() const { return datePatternProblem_; }
+    // Shown while the preview says that every date reads both ways and was read month first.
+    QPushButton *dayFirstButton() const { return dayFirst_; }
     // Editable: "Automatic", a listed encoding or any name typed.
     QComboBox *encodingPicker() const { return encoding_; }
     QWidget *indicatorWordsRow() const { return wordsRow_; }
     QLineEdit *wordsField(std::vector<std::string> mapping::AmountFormat::*member) const;
     QLineEdit *debitWordsField() const { return wordsField(&mapping::AmountFormat::debitWords); }
     QLineEdit *creditWordsField() const { return wordsField(&mapping::AmountFormat::creditWords); }
+    // Beside the words: an empty indicator cell is an error row, a debit or a credit (in the
+    // order of mapping::allEmptyIndicators).
+    QComboBox *emptyIndicatorPicker() const { return emptyIndicator_; }
+    static QString emptyIndicatorText(mapping::EmptyIndicator meaning);
     QLabel *suggestionLabel() const { return suggestion_; }
     QPushButton *useSuggestionButton() const { return useSuggestion_; }
 
@@ -71,6 +80,8 @@ private:
     void change(const std::function<void(mapping::AmountFormat &)> &apply);
     void addDateAndEncodingRows(QVBoxLayout *stack);
     void showDatePattern(bool shown);
+    void takeDatePattern();
+    void showDatePatternProblem(const QString &problem);
     QLabel *rowLabel(const QString &text, QWidget *row);
 
     FlowBridge &bridge_;
@@ -82,10 +93,15 @@ private:
     QLineEdit *datePattern_ = nullptr;
     QLineEdit *dateLocale_ = nullptr;
     std::optional<base::Uuid> patternChosen_; // "Pattern" picked for this profile, nothing typed yet
+    QLabel *datePatternProblem_ = nullptr;
+    // The profile whose field shows a refused pattern: the text stays for the user to mend.
+    std::optional<base::Uuid> patternRefusedFor_;
+    QPushButton *dayFirst_ = nullptr;
     QComboBox *encoding_ = nullptr;
     std::vector<QLabel *> rowLabels_;
     QWidget *wordsRow_ = nullptr;
     std::array<QLineEdit *, mapping::amountWordsOptions.size()> wordsFields_{}; // as the table orders them
+    QComboBox *emptyIndicator_ = nullptr;
     QWidget *suggestionRow_ = nullptr;
     QLabel *suggestion_ = nullptr;
     QPushButton *useSuggestion_ = nullptr;

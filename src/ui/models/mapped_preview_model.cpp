@@ -1,5 +1,6 @@
 #include "ui/models/mapped_preview_model.h"
 
+#include "base/text.h"
 #include "flow/preview_summary.h"
 #include "ui/look/app_colours.h"
 #include "ui/support/qt_text.h"
@@ -30,15 +31,29 @@ QString amountText(const base::Decimal &amount) {
 }
 
 // Error red; otherwise a duplicate orange; otherwise excluded in the primary and included in the
-// secondary colour.
+// secondary colour. Rows left out by a rule are dimmed as well, and set in italics (see
+// MappedPreviewModel::data) so that they are not read as included.
 QColor statusColour(const Status &status, const QPalette &palette) {
     if (std::holds_alternative<Status::Error>(status.disposition)) return appRed(palette);
+    if (std::holds_alternative<Status::LeftOutByRule>(status.disposition)) return secondaryText(palette);
     if (status.duplicateOfRow) return appOrange(palette);
     if (std::holds_alternative<Status::ExcludedByUser>(status.disposition)) return palette.color(QPalette::Text);
     return secondaryText(palette);
 }
 
 } // namespace
+
+QString MappedPreviewModel::sourceRowText(const mapping::MappedRow &row) const {
+    // What a user recognises the row by: its cells as the file has them, on one line.
+    const import::RowRange rows = flow_.dataRows();
+    if (row.sourceRowIndex >= rows.size()) return {};
+    QStringList cells;
+    for (const std::string_view cell : rows[row.sourceRowIndex]) {
+        const std::string_view text = base::trim(cell);
+        if (!text.empty()) cells << toQString(text).simplified();
+    }
+    return cells.join(QStringLiteral(" \u00B7 "));
+}
 
 MappedPreviewModel::MappedPreviewModel(const flow::ConversionFlowViewModel &flow, QObject *parent)
     : QAbstractTableModel(parent), flow_(flow) {
@@ -65,9 +80,12 @@ const mapping::MappedRow *MappedPreviewModel::rowAt(const QModelIndex &index) co
 QVariant MappedPreviewModel::foreground(const mapping::MappedRow &row, int column) const {
     const QPalette palette = QGuiApplication::palette();
     const bool error = row.error() != nullptr;
+    const bool leftOut = row.leftOut() != nullptr;
     switch (column) {
     case dateColumn:
-    case payeeColumn: return error ? QVariant(appRed(palette)) : QVariant();
+    case payeeColumn:
+        if (leftOut) return secondaryText(palette);
+        return error ? QVariant(appRed(palette)) : QVariant();
     case memoColumn: return secondaryText(palette);
     case statusColumn:
         if (const Status *status = flow_.rowStatuses().find(row.id)) return statusColour(*status, palette);
@@ -92,10 +110,11 @@ QVariant MappedPreviewModel::data(const QModelIndex &index, int role) const {
         case payeeColumn:
             if (transaction != nullptr) return toQString(transaction->payee);
             if (const auto *error = row->error()) return toQString(error->message);
-            return QString();
+            return sourceRowText(*row);
         case memoColumn: return transaction != nullptr ? toQString(transaction->memo) : QString();
         case amountColumn: return transaction != nullptr ? amountText(transaction->amount) : QString();
         case statusColumn:
+            if (const auto *leftOut = row->leftOut()) return tr("Left out by rule \u201C%1\u201D").arg(toQString(leftOut->ruleName));
             if (const Status *status = flow_.rowStatuses().find(row->id)) return QString::fromStdString(status->text());
             return QString();
         default: return {};
@@ -107,7 +126,15 @@ QVariant MappedPreviewModel::data(const QModelIndex &index, int role) const {
         if (column == excludeColumn) return tr("Exclude");
         return data(index, Qt::DisplayRole);
     case Qt::ForegroundRole: return foreground(*row, column);
-    case Qt::FontRole: return column == amountColumn ? QVariant(amountFont_) : QVariant();
+    case Qt::FontRole:
+        if (column == amountColumn) return amountFont_;
+        if (row->leftOut() != nullptr && (column == payeeColumn || column == statusColumn)) {
+            // Only the style is set: the view's own font gives the rest.
+            QFont italic;
+            italic.setItalic(true);
+            return italic;
+        }
+        return {};
     case Qt::TextAlignmentRole:
         if (column == amountColumn) return int(Qt::AlignTrailing | Qt::AlignVCenter);
         if (column == excludeColumn) return int(Qt::AlignCenter);

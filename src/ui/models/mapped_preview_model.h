@@ -48,6 +48,8 @@ signals:
 private:
     const mapping::MappedRow *rowAt(const QModelIndex &index) const;
     QVariant foreground(const mapping::MappedRow &row, int column) const;
+    // A row left out by a rule has no transaction: its Payee cell shows the cells of the file's row.
+    QString sourceRowText(const mapping::MappedRow &row) const;
 
     const flow::ConversionFlowViewModel &flow_;
     bool suspended_ = false;

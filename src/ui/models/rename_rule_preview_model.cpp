@@ -69,6 +69,7 @@ bool RenameRulePreviewModel::show(const RenameRule &rule, import::RowView header
         shown.matches = result.has_value();
         if (result) {
             ++matchCount_;
+            shown.leftOut = result->skip;
             shown.payee = std::move(result->payee);
             shown.memo = std::move(result->memo);
         }
@@ -110,6 +111,7 @@ QVariant RenameRulePreviewModel::data(const QModelIndex &index, int role) const 
         if (column == 0) return row.matches ? QStringLiteral("\u2713") : QStringLiteral("\u2717");
         if (column < payeeColumn) return oneLine(row.conditionCells[std::size_t(column - 1)]);
         if (!row.matches) return {};
+        if (row.leftOut) return column == payeeColumn ? tr("Left out of the export") : QString();
         const std::optional<std::string> &value = column == payeeColumn ? row.payee : row.memo;
         return value ? oneLine(*value) : tr("(unchanged)");
     };
@@ -122,7 +124,16 @@ QVariant RenameRulePreviewModel::data(const QModelIndex &index, int role) const 
         return text();
     case Qt::ForegroundRole:
         if (column == 0) return row.matches ? green_ : secondary_;
+        if (row.leftOut && column >= payeeColumn) return secondary_;
         return row.matches ? primary_ : secondary_;
+    case Qt::FontRole:
+        if (row.leftOut && column == payeeColumn) {
+            // Only the style is set: the view's own font gives the rest.
+            QFont italic;
+            italic.setItalic(true);
+            return italic;
+        }
+        return {};
     case Qt::TextAlignmentRole: return int(Qt::AlignLeading | Qt::AlignVCenter);
     default: return {};
     }

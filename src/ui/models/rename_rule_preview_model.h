@@ -17,7 +17,7 @@
 namespace tv::ui {
 
 // The preview rows of one rule: a mark, the cells of the rule's condition columns, and the payee
-// and memo the rule would set. Keeps, per non-blank data row, only what it shows: a million-row
+// and memo the rule would set (for a rule that leaves rows out, that they are left out). Keeps, per non-blank data row, only what it shows: a million-row
 // file would otherwise be copied whole on every edit.
 class RenameRulePreviewModel : public QAbstractTableModel {
     Q_OBJECT
@@ -26,6 +26,7 @@ public:
     struct Row {
         std::size_t id = 0; // index among the data rows
         bool matches = false;
+        bool leftOut = false; // matched by a rule that leaves the row out of the export
         std::vector<std::string> conditionCells; // one per condition column
         std::optional<std::string> payee;
         std::optional<std::string> memo;

@@ -4,11 +4,14 @@
 #include "ui/rules/rename_condition_row.h"
 #include "ui/rules/sheet_fields.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -64,6 +67,33 @@ RenameRuleEditor::RenameRuleEditor(QWidget *parent) : QScrollArea(parent) {
     connect(addCondition_, &QPushButton::clicked, this, &RenameRuleEditor::addConditionClicked);
     layout->addWidget(addCondition_, 0, Qt::AlignLeft);
 
+    // What the rule does with the rows it matches: the templates below only for renaming.
+    kindLabel_ = new QLabel(tr("Matching rows"), content);
+    kindLabel_->setFont(subheadlineFont(font()));
+    layout->addWidget(kindLabel_);
+    auto *kindRow = new QWidget(content);
+    auto *kinds = new QHBoxLayout(kindRow);
+    kinds->setContentsMargins(0, 0, 0, 0);
+    kinds->setSpacing(2 * kSetGridColumnSpacing);
+    rename_ = new QRadioButton(tr("Rename"), kindRow);
+    rename_->setObjectName(QStringLiteral("renameChoice"));
+    leaveOut_ = new QRadioButton(tr("Leave out of the export"), kindRow);
+    leaveOut_->setObjectName(QStringLiteral("leaveOutChoice"));
+    leaveOut_->setToolTip(tr("Balance lines, totals, pending rows: shown in the preview, never exported"));
+    auto *kindGroup = new QButtonGroup(kindRow);
+    kindGroup->addButton(rename_);
+    kindGroup->addButton(leaveOut_);
+    rename_->setChecked(true);
+    for (QRadioButton *choice : {rename_, leaveOut_}) {
+        choice->setAccessibleName(choice->text());
+        kinds->addWidget(choice);
+    }
+    kinds->addStretch(1);
+    // Clicked, not toggled: showing a rule sets the buttons too.
+    connect(rename_, &QRadioButton::clicked, this, [this] { emit skipChosen(false); });
+    connect(leaveOut_, &QRadioButton::clicked, this, [this] { emit skipChosen(true); });
+    layout->addWidget(kindRow);
+
     setLabel_ = new QLabel(tr("Set"), content);
     setLabel_->setFont(subheadlineFont(font()));
     layout->addWidget(setLabel_);
@@ -88,6 +118,7 @@ RenameRuleEditor::RenameRuleEditor(QWidget *parent) : QScrollArea(parent) {
     grid->addWidget(memo_, 1, 1);
     grid->setColumnStretch(1, 1);
     layout->addWidget(setBox);
+    setBox_ = setBox;
 
     hint_ = new QLabel(tr("Plain text, or use {Column name} to insert a column's value."), content);
     hint_->setFont(captionFont(font()));
@@ -132,6 +163,9 @@ void RenameRuleEditor::showRule(const RenameRule &rule, import::RowView headerRo
     showText(name_, rule.name);
     showText(payee_, rule.payeeTemplate);
     showText(memo_, rule.memoTemplate);
+    (rule.skip ? leaveOut_ : rename_)->setChecked(true);
+    // A rule that leaves rows out sets nothing: its templates stay as they were, unused.
+    for (QWidget *part : std::initializer_list<QWidget *>{setLabel_, setBox_, hint_}) part->setEnabled(!rule.skip);
 
     // Rows are kept by condition id, so a field being typed in keeps its place and focus when
     // another condition comes or goes.
@@ -176,7 +210,9 @@ void RenameRuleEditor::showRule(const RenameRule &rule, import::RowView headerRo
         }
     }
     setTabOrder(previous, addCondition_);
-    setTabOrder(addCondition_, payee_);
+    setTabOrder(addCondition_, rename_);
+    setTabOrder(rename_, leaveOut_);
+    setTabOrder(leaveOut_, payee_);
     setTabOrder(payee_, memo_);
 }
 

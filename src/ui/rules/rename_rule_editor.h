@@ -1,6 +1,7 @@
 // The editor of the rule selected in the rename rules sheet: its name, its conditions (a
-// RenameConditionRow each, with the button that adds one), the payee and memo templates it sets
-// and a hint on writing them. It scrolls below its minimum height and asks for the whole height of
+// RenameConditionRow each, with the button that adds one), what it does with the rows it matches
+// (renames them, or leaves them out of the export), the payee and memo templates it sets and a
+// hint on writing them. It scrolls below its minimum height and asks for the whole height of
 // its content, so that the sheet gives it what it needs before the preview takes the rest.
 //
 // It shows a rule and keeps what is being typed into it; every other change goes out as a signal,
@@ -19,6 +20,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QVBoxLayout;
 
 namespace tv::ui {
@@ -49,6 +51,9 @@ public:
     QLineEdit *nameField() const { return name_; }
     const std::vector<RenameConditionRow *> &conditionRows() const { return conditionRows_; }
     QPushButton *addConditionButton() const { return addCondition_; }
+    // "Rename" and "Leave out of the export": one of them is checked.
+    QRadioButton *renameChoice() const { return rename_; }
+    QRadioButton *leaveOutChoice() const { return leaveOut_; }
     QLineEdit *payeeField() const { return payee_; }
     QLineEdit *memoField() const { return memo_; }
 
@@ -62,6 +67,8 @@ signals:
     void conditionColumnChosen(const base::Uuid &conditionID, int index);
     void conditionOperatorChosen(const base::Uuid &conditionID, mapping::RenameOperator op);
     void conditionRemoveClicked(const base::Uuid &conditionID);
+    // The user chose to rename the matching rows (false) or to leave them out (true).
+    void skipChosen(bool skip);
 
 private:
     RenameConditionRow *makeConditionRow(const base::Uuid &conditionID);
@@ -72,7 +79,11 @@ private:
     QVBoxLayout *conditionLayout_ = nullptr;
     std::vector<RenameConditionRow *> conditionRows_;
     QPushButton *addCondition_ = nullptr;
+    QLabel *kindLabel_ = nullptr;
+    QRadioButton *rename_ = nullptr;
+    QRadioButton *leaveOut_ = nullptr;
     QLabel *setLabel_ = nullptr;
+    QWidget *setBox_ = nullptr;
     QLineEdit *payee_ = nullptr;
     QLineEdit *memo_ = nullptr;
     QLabel *hint_ = nullptr;

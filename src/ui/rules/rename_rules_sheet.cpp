@@ -197,6 +197,8 @@ QWidget *RenameRulesSheet::makeEditor() {
     connect(editor_, &RenameRuleEditor::conditionOperatorChosen, this, [this](const base::Uuid &id, RenameOperator op) {
         editCondition(id, [&](RenameCondition &c) { c.op = op; });
     });
+    connect(editor_, &RenameRuleEditor::skipChosen, this,
+            [this](bool skip) { editSelectedRule([skip](RenameRule &rule) { rule.skip = skip; }); });
     connect(editor_, &RenameRuleEditor::conditionRemoveClicked, this, [this](const base::Uuid &id) {
         editSelectedRule([&](RenameRule &r) {
             if (r.conditions.size() < 2) return;
@@ -262,7 +264,7 @@ QStringList RenameRulesSheet::issuesOf(const RenameRule &rule, import::RowView h
     QStringList issues;
     for (const std::string &message : mapping::conditionIssues(rule, headerRow, format)) issues << toQString(message);
     for (const std::string &message : mapping::templateIssues(rule, headerRow)) issues << toQString(message);
-    if (base::isBlank(rule.payeeTemplate) && base::isBlank(rule.memoTemplate))
+    if (!rule.skip && base::isBlank(rule.payeeTemplate) && base::isBlank(rule.memoTemplate))
         issues << tr("This rule sets neither Payee nor Memo, so it changes nothing but still stops later rules from "
                      "running.");
     return issues;

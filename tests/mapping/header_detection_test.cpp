@@ -1,11 +1,11 @@
-#include "flow/header_detection.h"
+#include "mapping/header_detection.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace tv::flow {
+namespace tv::mapping {
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -56,4 +56,4 @@ TEST(HeaderDetection, Table) {
 }
 
 } // namespace
-} // namespace tv::flow
+} // namespace tv::mapping
