@@ -42,16 +42,15 @@ ConversionFlowViewModel::ConversionFlowViewModel(store::ProfileStore profileStor
                                                  store::AppStateStore appStateStore,
                                                  const store::SettingsStore &settingsStore,
                                                  FlowServices services)
-    : appStateStore_(withLockWait(std::move(appStateStore), services)), services_(std::move(services)),
+    : remembered_(withLockWait(std::move(appStateStore), services), services.persistState),
+      services_(std::move(services)),
       session_(withLockWait(std::move(profileStore), services_), settingsStore, services_.persistState) {
     if (services_.clock == nullptr) {
         ownedClock_ = std::make_unique<base::SystemClock>();
         services_.clock = ownedClock_.get();
     }
-    appState_ = appStateStore_.load();
-    if (appState_.lastProfileID) {
-        if (const auto *saved = session_.savedProfile(*appState_.lastProfileID)) session_.setSelectedProfile(*saved);
-    }
+    if (const auto &last = remembered_.state().lastProfileID)
+        if (const auto *saved = session_.savedProfile(*last)) session_.setSelectedProfile(*saved);
     FieldSet ignored;
     afterSelectedProfileChange(ignored);
 }
@@ -65,25 +64,9 @@ void ConversionFlowViewModel::notify(const FieldSet &changed) {
     if (observer_ && !changed.empty()) observer_(changed);
 }
 
-void ConversionFlowViewModel::changeAppState(const std::function<void(store::AppState &)> &change) {
-    change(appState_);
-    // The same change onto the state as on disk: another window's remembered header rows and
-    // profile survive it. This window keeps its own state in memory.
-    if (services_.persistState) (void)appStateStore_.change(change);
-}
-
 void ConversionFlowViewModel::reloadProfiles() {
     if (session_.reload()) notify(FieldSet{FlowField::profiles});
 }
-
-// ---- derived values
-
-
-std::optional<std::filesystem::path> ConversionFlowViewModel::lastOpenedFolderURL() const {
-    if (!appState_.lastOpenedFolderPath) return std::nullopt;
-    return std::filesystem::path(*appState_.lastOpenedFolderPath);
-}
-
 
 void ConversionFlowViewModel::clearStoreProblem() {
     if (session_.clearStoreProblem()) notify(FieldSet{FlowField::storeProblem});
@@ -106,10 +89,7 @@ void ConversionFlowViewModel::openImported(const std::filesystem::path &requeste
                      FlowField::selectedSheetIndex, FlowField::headerRowIndex, FlowField::mappedRows,
                      FlowField::excludedRowIDs, FlowField::errorMessage};
     file_.setSource(file);
-    changeAppState([&file](store::AppState &state) {
-        state.lastOpenedFolderPath = file.parent_path().string();
-        state.lastOpenedFilePath = file.string();
-    });
+    remembered_.rememberOpened(file);
 
     if (auto taken = file_.take(std::move(grids), encoding); !taken) {
         dropUnreadableFile(taken.error(), changed);
@@ -130,13 +110,11 @@ void ConversionFlowViewModel::openImported(const std::filesystem::path &requeste
     file_.setHeaderRowIndex(initialHeaderRow(file_.currentGridRows()));
     errorMessage_.reset();
 
-    if (appState_.lastExcludedFilePath && *appState_.lastExcludedFilePath == file.string()) {
-        std::unordered_set<int> remembered(appState_.lastExcludedRowIndices.begin(),
-                                           appState_.lastExcludedRowIndices.end());
+    if (auto remembered = remembered_.exclusionsFor(file.string())) {
         recompute(changed);
         // A front end that maps later restores them itself (see OneTimeConversion).
         if (services_.mappingScheduler == nullptr) {
-            review_.excludeSourceRows(remembered);
+            review_.excludeSourceRows(*remembered);
             recordExclusions(changed);
         }
     } else {
@@ -182,7 +160,7 @@ void ConversionFlowViewModel::selectProfileForFile(import::RowRange rows, FieldS
 }
 
 std::size_t ConversionFlowViewModel::initialHeaderRow(import::RowRange rows) const {
-    return flow::initialHeaderRow(rows, appState_, session_.selectedProfile() ? &*session_.selectedProfile() : nullptr);
+    return flow::initialHeaderRow(rows, remembered_.state(), session_.selectedProfile() ? &*session_.selectedProfile() : nullptr);
 }
 
 void ConversionFlowViewModel::setHeaderRowIndex(std::size_t index) {
@@ -191,9 +169,7 @@ void ConversionFlowViewModel::setHeaderRowIndex(std::size_t index) {
     file_.setHeaderRowIndex(index);
     changed.add(FlowField::headerRowIndex);
     if (session_.selectedProfile()) {
-        changeAppState([key = session_.selectedProfile()->id.toString(), index](store::AppState &state) {
-            state.headerRowOverrides[key] = static_cast<int>(index);
-        });
+        remembered_.rememberHeaderRow(session_.selectedProfile()->id, index);
         changed.add(FlowField::appState);
     }
     if (valueChanged) recompute(changed);
@@ -207,25 +183,18 @@ bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::fu
         return true;
     }
     const auto *grid = currentGrid();
-    std::vector<mapping::MappedRow> rows;
-    mapping::RegexGiveUps giveUps;
-    mapping::DateColumnEvidence evidence;
-    if (grid != nullptr && index < grid->rowCount()) {
+    if (grid == nullptr || index >= grid->rowCount()) {
+        review_.replace({}, {}, {});
+    } else {
         auto context = mappingContext();
         context.cancelled = cancelled;
-        context.giveUps = &giveUps;
-        context.dateEvidence = &evidence;
-        mapping::mapRowsInto(rows, grid->row(index), grid->rowsFrom(index + 1), *session_.selectedProfile(),
-                             session_.selectedProfile()->accountSettings.currency, context);
-        if (context.stopped()) return false;
+        if (!review_.mapUnlessCancelled(grid->row(index), grid->rowsFrom(index + 1), *session_.selectedProfile(),
+                                        std::move(context)))
+            return false;
     }
-    FieldSet changed{FlowField::headerRowIndex, FlowField::mappedRows};
+    FieldSet changed{FlowField::headerRowIndex, FlowField::mappedRows, FlowField::appState};
     file_.setHeaderRowIndex(index);
-    changeAppState([key = session_.selectedProfile()->id.toString(), index](store::AppState &state) {
-        state.headerRowOverrides[key] = static_cast<int>(index);
-    });
-    changed.add(FlowField::appState);
-    review_.replace(std::move(rows), std::move(giveUps), evidence);
+    remembered_.rememberHeaderRow(session_.selectedProfile()->id, index);
     recordExclusions(changed);
     notify(changed);
     return true;
@@ -297,9 +266,7 @@ void ConversionFlowViewModel::changeSelectedProfile(std::optional<MappingProfile
 
 void ConversionFlowViewModel::afterSelectedProfileChange(FieldSet &changed) {
     if (!session_.selectedProfile() || session_.savedProfile(session_.selectedProfile()->id) == nullptr) return;
-    if (appState_.lastProfileID == session_.selectedProfile()->id) return;
-    changeAppState([id = session_.selectedProfile()->id](store::AppState &state) { state.lastProfileID = id; });
-    changed.add(FlowField::appState);
+    if (remembered_.rememberProfileUsed(session_.selectedProfile()->id)) changed.add(FlowField::appState);
 }
 
 // ---- exclusions
@@ -322,16 +289,8 @@ void ConversionFlowViewModel::setRowExcluded(std::size_t row, bool excluded) {
 void ConversionFlowViewModel::recordExclusions(FieldSet &changed) {
     changed.add(FlowField::excludedRowIDs);
     if (!file_.sourceURL()) return;
-    std::vector<int> indices = review_.excludedSourceRows();
-    std::string path = file_.sourceURL()->string();
-    // Every remap (each keystroke in the mapping pane) records "this file, no rows": skip the
-    // synced rewrite of a record that is already on disk.
-    if (appState_.lastExcludedFilePath == path && appState_.lastExcludedRowIndices == indices) return;
-    changeAppState([&path, &indices](store::AppState &state) {
-        state.lastExcludedFilePath = path;
-        state.lastExcludedRowIndices = indices;
-    });
-    changed.add(FlowField::appState);
+    if (remembered_.rememberExclusions(file_.sourceURL()->string(), review_.excludedSourceRows()))
+        changed.add(FlowField::appState);
 }
 
 // ---- profiles
@@ -402,10 +361,7 @@ void ConversionFlowViewModel::deleteProfile(const MappingProfile &profile) {
         return;
     }
     changed.add(FlowField::appState);
-    changeAppState([&id](store::AppState &state) {
-        state.headerRowOverrides.erase(id.toString());
-        if (state.lastProfileID == id) state.lastProfileID.reset();
-    });
+    remembered_.forgetProfile(id);
     if (session_.selectedProfile() && session_.selectedProfile()->id == id) changeSelectedProfile(std::nullopt, changed);
     notify(changed);
 }

@@ -18,6 +18,7 @@
 #include "flow/opened_file.h"
 #include "flow/profile_session.h"
 #include "flow/qfx_export.h"
+#include "flow/remembered_state.h"
 #include "flow/row_review.h"
 #include "flow/file_findings.h"
 #include "flow/services.h"
@@ -74,7 +75,7 @@ public:
     const std::optional<std::string> &errorMessage() const { return errorMessage_; }
     const std::optional<std::string> &profileNotice() const { return profileNotice_; }
     const std::optional<std::filesystem::path> &sourceURL() const { return file_.sourceURL(); }
-    const store::AppState &appState() const { return appState_; }
+    const store::AppState &appState() const { return remembered_.state(); }
 
     // Derived values.
     const import::SheetGrid *currentGrid() const { return file_.currentGrid(); }
@@ -84,7 +85,7 @@ public:
     import::RowRange dataRows() const { return file_.dataRows(hasHeaderRow()); }   // empty when none
     bool hasHeaderRow() const { return !(selectedProfile() && selectedProfile()->noHeaderRow); }
     import::RowRange currentGridRows() const { return file_.currentGridRows(); } // empty when none
-    std::optional<std::filesystem::path> lastOpenedFolderURL() const;
+    std::optional<std::filesystem::path> lastOpenedFolderURL() const { return remembered_.lastOpenedFolder(); }
     bool hasUnsavedProfileChanges() const { return session_.hasUnsavedChanges(); }
 
     // Statuses of the mapped rows under the current exclusions, and their counts.
@@ -206,8 +207,6 @@ private:
     ReviewedStatement statement() const {
         return {review_, selectedProfile() ? &*selectedProfile() : nullptr, dataRows(), statedClosing_};
     }
-    // The one change to the remembered state in memory and, under the data folder's lock, on disk.
-    void changeAppState(const std::function<void(store::AppState &)> &change);
     // Replaces the working copy, runs the after-change step and remaps when the value changed.
     void changeSelectedProfile(std::optional<mapping::MappingProfile> profile, FieldSet &changed);
     void afterSelectedProfileChange(FieldSet &changed);
@@ -222,7 +221,7 @@ private:
 
     std::unique_ptr<base::Clock> ownedClock_;
 
-    store::AppStateStore appStateStore_;
+    RememberedState remembered_;
     FlowServices services_;
     Observer observer_;
 
@@ -231,7 +230,6 @@ private:
     RowReview review_;
     std::optional<std::string> errorMessage_;
     std::optional<std::string> profileNotice_;
-    store::AppState appState_;
     std::optional<StatedBalance> statedClosing_;
 };
 

@@ -35,6 +35,19 @@ void RowReview::map(import::RowView headerRow, import::RowRange dataRows, const 
     }
 }
 
+bool RowReview::mapUnlessCancelled(import::RowView headerRow, import::RowRange dataRows, const MappingProfile &profile,
+                                   mapping::MappingContext context) {
+    std::vector<mapping::MappedRow> rows;
+    mapping::RegexGiveUps giveUps;
+    mapping::DateColumnEvidence evidence;
+    context.giveUps = &giveUps;
+    context.dateEvidence = &evidence;
+    mapping::mapRowsInto(rows, headerRow, dataRows, profile, profile.accountSettings.currency, context);
+    if (context.stopped()) return false;
+    replace(std::move(rows), std::move(giveUps), evidence);
+    return true;
+}
+
 void RowReview::replace(std::vector<mapping::MappedRow> rows, mapping::RegexGiveUps giveUps,
                         mapping::DateColumnEvidence evidence) {
     ++mappingCount_;

@@ -36,6 +36,10 @@ public:
     // caller's to clear (row ids are new).
     void map(import::RowView headerRow, import::RowRange dataRows, const mapping::MappingProfile &profile,
              mapping::MappingContext context, const mapping::MappedPartDone &partDone = {});
+    // The same into a list of their own, put in place (the exclusions going) only when the mapping
+    // ran to its end: false, and everything as it was, when the context's `cancelled` turned true.
+    bool mapUnlessCancelled(import::RowView headerRow, import::RowRange dataRows,
+                            const mapping::MappingProfile &profile, mapping::MappingContext context);
     // Rows mapped aside (a change that could still be cancelled) put in place; the exclusions go.
     void replace(std::vector<mapping::MappedRow> rows, mapping::RegexGiveUps giveUps,
                  mapping::DateColumnEvidence evidence);
