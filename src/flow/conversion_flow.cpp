@@ -1,42 +1,16 @@
 #include "flow/conversion_flow.h"
 
-#include "base/text.h"
+#include "flow/flow_stores.h"
 #include "flow/header_detection.h"
-#include "flow/preview_summary.h"
 #include "flow/sheet_release.h"
-#include "mapping/map_rows.h"
 #include "store/profile_matcher.h"
 
 #include <algorithm>
-#include <stdexcept>
-#include <type_traits>
-#include <unordered_set>
 #include <utility>
-#include <variant>
 
 namespace tv::flow {
 
 using mapping::MappingProfile;
-
-namespace {
-
-// The copy kept of an undecodable profile file is named after the flow's clock too.
-store::ProfileStore profileStoreOn(const std::filesystem::path &folder, const base::Clock *clock) {
-    if (clock == nullptr) return store::ProfileStore(folder);
-    return store::ProfileStore(folder, [clock] { return clock->now(); });
-}
-
-// Long waits for the data folder's lock are told through the services.
-template <class Store> Store withLockWait(Store store, const FlowServices &services) {
-    if (services.storeWaiting) {
-        store::LockWait wait;
-        wait.onLongWait = services.storeWaiting;
-        store.setLockWait(wait);
-    }
-    return store;
-}
-
-} // namespace
 
 ConversionFlowViewModel::ConversionFlowViewModel(store::ProfileStore profileStore,
                                                  store::AppStateStore appStateStore,

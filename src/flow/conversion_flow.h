@@ -1,13 +1,15 @@
 // The conversion behind one window: the operations the screens call, and the notices of what each
 // changed. It coordinates parts with one job each: the file in use (OpenedFile), the saved profiles
-// and the working copy (ProfileSession), the mapped rows and the user's exclusions (RowReview), the
-// preview's hints (collectHints) and the export (runExportSequence); it keeps the messages and the
-// remembered state. Plain C++: the window binds to it through the observer, which hears which
+// and the working copy (ProfileSession), the mapped rows and the user's exclusions (RowReview), what
+// the window remembers between runs (RememberedState), the preview's hints (collectHints), the
+// export's check and write (statement_export.h) and the export sequence (runExportSequence); it
+// keeps the messages. Plain C++: the window binds to it through the observer, which hears which
 // fields every operation changed.
 //
 // Remapping: every operation that changes the value of `headerRowIndex` or `selectedProfile`
 // remaps at once (this is the window's reaction folded into the flow, so every front end behaves
-// the same). An open maps once and then restores the exclusions remembered for the file; nothing
+// the same), unless a MappingScheduler takes the mapping on (the command line's one-time
+// conversion). An open maps once and then restores the exclusions remembered for the file; nothing
 // remaps after that, so the restored exclusions stay.
 #pragma once
 
