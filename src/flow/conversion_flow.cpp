@@ -343,7 +343,7 @@ void ConversionFlowViewModel::deleteProfile(const MappingProfile &profile) {
 // ---- export
 
 ConversionFlowViewModel::ExportOutcome ConversionFlowViewModel::exportConfirmed(const ExportRunner &runner) {
-    return runExportSequence({services_.questions, services_.desktop, defaultExportFileName(),
+    return runExportSequence({services_.questions, services_.desktop, flow::defaultExportFileName(file_.sourceURL()),
                               [this](const std::filesystem::path &file, const std::function<bool()> &cancelled) {
                                   return exportQFX(file, cancelled);
                               },

@@ -188,7 +188,6 @@ public:
     void selectSheet(std::size_t index);
     // The sheet of that name (exact, else ignoring letter case); nothing when there is none.
     std::optional<std::size_t> sheetNamed(std::string_view name) const { return file_.sheetNamed(name); }
-    std::string defaultExportFileName() const { return flow::defaultExportFileName(file_.sourceURL()); }
     // The selected profile's account (the defaults without one) and the exportable transactions,
     // written as writeQFXFile writes them (`cancelled` as QFXFileOptions says).
     [[nodiscard]] Result<void, std::string> exportQFX(const std::filesystem::path &file,

@@ -326,11 +326,11 @@ TEST_F(FlowTest, MakeExportCheck_SummarisesTheIncludedTransactions) {
 
 TEST_F(FlowTest, DefaultExportFileName_DropsTheLastExtension) {
     auto &f = makeFlowWith(checking);
-    EXPECT_EQ(f.defaultExportFileName(), "transactions.qfx");
+    EXPECT_EQ(flow::defaultExportFileName(f.sourceURL()), "transactions.qfx");
     for (const auto &[source, expected] : std::vector<std::pair<std::string, std::string>>{
              {"export.2024.csv", "export.2024.qfx"}, {"May 2024.xlsx", "May 2024.qfx"}, {"statement", "statement.qfx"}}) {
         f.openFile(work.path() / source); // a missing file still becomes the source
-        EXPECT_EQ(f.defaultExportFileName(), expected);
+        EXPECT_EQ(flow::defaultExportFileName(f.sourceURL()), expected);
     }
 }
 
