@@ -169,7 +169,6 @@ public:
     std::optional<mapping::LedgerBalance> closingBalance() const { return closingBalanceOf(statement()); }
 
     // Export.
-    std::vector<mapping::Transaction> exportableTransactions() const { return review_.exportableTransactions(); }
     bool canExport() const { return review_.canExport(); }
     ExportCheck makeExportCheck() const {
         return flow::makeExportCheck(statement(), SheetIdentifiers{currentGridRows(), profiles()}, services_.locale);

@@ -153,10 +153,15 @@ std::optional<mapping::RowTransactions> RowReview::allRowsExportable() const {
 }
 
 std::vector<mapping::Transaction> RowReview::exportableTransactions() const {
+    return flow::exportableTransactions(mappedRows_, excludedRowIDs_);
+}
+
+std::vector<mapping::Transaction> exportableTransactions(std::span<const mapping::MappedRow> rows,
+                                                         const RowReview::ExcludedIDs &excluded) {
     std::vector<mapping::Transaction> out;
-    out.reserve(mappedRows_.size());
-    for (const auto &row : mappedRows_) {
-        if (!excludedRowIDs_.empty() && excludedRowIDs_.count(row.id) != 0) continue;
+    out.reserve(rows.size());
+    for (const auto &row : rows) {
+        if (!excluded.empty() && excluded.count(row.id) != 0) continue;
         if (const auto *t = row.transaction()) out.push_back(*t);
     }
     return out;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_set>
+#include <span>
 #include <vector>
 
 namespace tv::flow {
@@ -113,5 +114,10 @@ private:
     };
     mutable std::optional<KeptBalances> balances_;
 };
+
+// The transactions of the rows outside the exclusions, in order (copies: for a check or a test, not
+// for a million rows).
+std::vector<mapping::Transaction> exportableTransactions(std::span<const mapping::MappedRow> rows,
+                                                         const RowReview::ExcludedIDs &excluded);
 
 } // namespace tv::flow
