@@ -12,6 +12,7 @@
 #include "app/app_shell.h"
 #include "ui/mapping/column_mapping_view.h"
 #include "ui/window/content_view.h"
+#include "ui/convert/export_confirmation_view.h"
 #include "ui/support/dialogs.h"
 #include "ui/mapping/field_template_editor_view.h"
 #include "ui/bridge/flow_bridge.h"
@@ -219,6 +220,11 @@ void measure(std::size_t rows, const fs::path &root, bool large) {
     if (large) {
         timed((label + "header row marked (remap)").c_str(), *window, [&] { bridge.setHeaderRowIndex(1); });
         timed((label + "header row marked back (remap)").c_str(), *window, [&] { bridge.setHeaderRowIndex(0); });
+        timed((label + "confirmation sheet (check, file notes)").c_str(), *window, [&] {
+            const auto sheet = content.makeConfirmationSheet();
+            sheet->show();
+            QCoreApplication::processEvents();
+        });
         timed((label + "export (confirmed, writing the file)").c_str(), *window, [&] { (void)bridge.exportConfirmed(); });
     } else {
         auto *model = content.previewView()->table()->model();

@@ -4,6 +4,7 @@
 #include "app/launch_argument.h"
 #include "store/support_folder.h"
 #include "ui/window/content_view.h"
+#include "ui/support/translation.h"
 #include "ui/window/main_window.h"
 
 #include <QApplication>
@@ -62,6 +63,8 @@ int main(int argc, char **argv) {
     QCommandLineParser parser;
     describeOptions(parser);
     parser.process(app);
+    // After the command line's answers, which stay English.
+    tv::ui::installTranslation(QLocale::system());
 
     std::filesystem::path support = tv::store::defaultSupportFolder().value_or(
         std::filesystem::path(QDir::homePath().toStdString()) / ".local" / "share" / "Tallyvane");

@@ -1,5 +1,7 @@
 #include "cli/cli_common.h"
 
+#include "store/export_history.h"
+
 #include "base/atomic_file.h"
 #include "base/control_characters.h"
 #include "base/text.h"
@@ -98,6 +100,8 @@ FlowSession::FlowSession() : supportFolder(store::defaultSupportFolder()) {
     services.mappingThreads = std::max(1u, std::thread::hardware_concurrency());
     // The options are applied before any row is looked at, so the file is mapped once.
     services.mappingScheduler = &conversion;
+    // Rows exported before are recognised (and a conversion recorded) as in the window.
+    if (supportFolder) services.exportHistoryFile = *supportFolder / store::ExportHistory::fileName;
     // Without a home folder there is nothing saved to read: a folder that cannot exist gives no
     // profiles and the default state.
     flow = std::make_unique<flow::ConversionFlowViewModel>(

@@ -6,6 +6,7 @@
 #include "flow/export_check.h"
 #include "flow/preview_summary.h"
 #include "mapping/account_field_checks.h"
+#include "mapping/amount_reader.h"
 #include "store/verdict.h"
 
 #if defined(__GLIBC__)
@@ -30,6 +31,7 @@ struct ConvertOptions {
     bool openAfterwards = false;
     std::string closingBalance;
     std::string closingDate;
+    bool includeExported = false;
 };
 
 // The `profiles set` key of an account field.
@@ -49,7 +51,9 @@ std::optional<flow::StatedBalance> statedBalance(const ConvertOptions &options) 
             throw CommandError{exitUsage, "--closing-date: give the balance with --closing-balance AMOUNT"};
         return std::nullopt;
     }
-    const auto amount = base::Decimal::parse(options.closingBalance);
+    // Read as the profile's amounts are read without options, so its plain text is held to their
+    // digit limit: "1e999999999" would otherwise be a billion digits on the screen and in the file.
+    const auto amount = mapping::readTypedAmount(options.closingBalance, mapping::AmountFormat{});
     if (!amount)
         throw CommandError{exitUsage, "--closing-balance: \"" + options.closingBalance +
                                           "\" is not an amount (a number with \".\" as the decimal point: -1234.56)"};
@@ -79,6 +83,9 @@ std::string refusalWithoutExport(const flow::ConversionFlowViewModel &flow) {
     std::vector<const mapping::MappedRow *> errors;
     for (const auto &row : flow.mappedRows())
         if (row.error() != nullptr && flow.excludedRowIDs().count(row.id) == 0) errors.push_back(&row);
+    if (flow.everyRowExportedBefore())
+        return "Nothing to export: every row of this file was exported before (colvaro-cli history list shows "
+               "when). --include-exported writes them again with the FITIDs they were first exported with.";
     if (errors.empty()) return "Nothing to export: every row is excluded.";
 
     std::string message = "Cannot export: " + std::to_string(errors.size()) +
@@ -121,6 +128,15 @@ int convert(const ConvertOptions &options) {
     // Cells a pattern gave up on are exported as they were: said, not hidden.
     for (const std::string &hint : flow::patternGiveUpLines(flow.patternGiveUps()))
         std::cerr << forTerminal(hint) << '\n';
+    // The export history set aside or unreadable: said, and the export goes on.
+    if (const auto &problem = flow.storeProblem()) std::cerr << forTerminal(*problem) << '\n';
+    if (options.includeExported) {
+        flow.includeExportedAgain();
+    } else if (const std::size_t before = flow.exportedBeforeLeftOut(); before > 0) {
+        std::cerr << before << (before == 1 ? " row was" : " rows were")
+                  << " exported before and " << (before == 1 ? "is" : "are")
+                  << " left out (--include-exported writes them too, with their first FITIDs).\n";
+    }
     if (!flow.canExport()) throw CommandError{exitRefused, refusalWithoutExport(flow)};
     // A stored profile may hold account fields from before they were checked.
     if (const auto *profile = flow.selectedProfile() ? &*flow.selectedProfile() : nullptr) {
@@ -151,7 +167,11 @@ int convert(const ConvertOptions &options) {
     }
 
     session.questions.destination = flow::ExportDestination{options.output, options.openAfterwards};
-    switch (flow.exportConfirmed()) {
+    const std::optional<std::string> toldBefore = flow.storeProblem();
+    const auto exported = flow.exportConfirmed();
+    if (const auto &problem = flow.storeProblem(); problem && problem != toldBefore)
+        std::cerr << forTerminal(*problem) << '\n';
+    switch (exported) {
     case flow::ExportOutcome::exported:
         std::cout << "Exported " << check.transactionCount
                   << (check.transactionCount == 1 ? " transaction to " : " transactions to ") << shown(options.output)
@@ -182,8 +202,10 @@ void addConvertCommand(CLI::App &app, Runner &run) {
         "stderr: characters the text form cannot hold (refused for windows1252, naming the row and "
         "column), the target's cuts and missing sign-on details, and a balance of 0.00 when no "
         "closing balance is known (--closing-balance).\n"
+        "Every export is recorded in the export history (export_history.sqlite beside the profiles); rows "
+        "exported before are left out (said on stderr) unless --include-exported is given.\n"
         "Refused with exit code 3 while rows with errors are not excluded (they are named), when "
-        "nothing is left to export, when a payee or memo holds a character the file's text form "
+        "nothing is left to export (every row excluded or exported before), when a payee or memo holds a character the file's text form "
         "windows1252 cannot hold, and when the account is not confirmed unless --yes is given.\n"
         "With --guess the mapping proposed from the file is used (nothing is saved; the rows after the "
         "transactions that are none are left out); when the proposal is unsure of a choice the export is "
@@ -194,6 +216,9 @@ void addConvertCommand(CLI::App &app, Runner &run) {
                       "Export although the file's identifiers do not confirm the profile "
                       "(the window's acknowledgement checkbox), or, with --guess, although the proposal is unsure "
                       "of a choice");
+    command->add_flag("--include-exported", options->includeExported,
+                      "Write rows exported before too, with the FITIDs they were first exported with "
+                      "(without it they are left out; see docs/export-history.md)");
     command->add_flag("--open", options->openAfterwards,
                       "Open the written file in the application registered for it");
     command->add_option("--closing-balance", options->closingBalance,

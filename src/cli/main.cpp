@@ -4,6 +4,7 @@
 #include "cli/cli_common.h"
 #include "cli/convert_command.h"
 #include "cli/grid_command.h"
+#include "cli/history_command.h"
 #include "cli/preview_command.h"
 #include "cli/profiles_command.h"
 
@@ -55,7 +56,8 @@ int main(int argc, char **argv) {
                  "Saved profiles and remembered state are read from the same folder as the window "
                  "($XDG_DATA_HOME/Tallyvane, or ~/.local/share/Tallyvane). Only the profiles commands "
                  "new, set, delete, rename, import, rule and cleanup write there, saving as the window "
-                 "does. SOURCE_DATE_EPOCH fixes the current time (DTSERVER, two-digit years).\n"
+                 "does; convert records each export in the export history there, and history forget removes "
+                 "entries. SOURCE_DATE_EPOCH fixes the current time (DTSERVER, two-digit years).\n"
                  "Exit codes: 0 success, 1 a file could not be read or written, 2 usage error, 3 export "
                  "refused.",
                  "colvaro-cli"};
@@ -72,6 +74,7 @@ int main(int argc, char **argv) {
     addPreviewCommand(app, run);
     addConvertCommand(app, run);
     addProfilesCommand(app, run);
+    addHistoryCommand(app, run);
 
     if (const std::string unknown = unknownCommand(app, argc, argv); !unknown.empty()) {
         std::cerr << forTerminal(unknown) << '\n';

@@ -28,6 +28,7 @@ const char *dispositionCode(const mapping::RowDiagnostics::RowStatus::Dispositio
     if (std::holds_alternative<Status::Included>(disposition)) return "included";
     if (std::holds_alternative<Status::ExcludedByUser>(disposition)) return "excludedByUser";
     if (std::holds_alternative<Status::LeftOutByRule>(disposition)) return "leftOutByRule";
+    if (std::holds_alternative<Status::ExportedBefore>(disposition)) return "exportedBefore";
     return "error";
 }
 
@@ -92,6 +93,12 @@ void writePreview(const FlowSession &session, const std::optional<mapping::Propo
             out.raw("\"").raw(dispositionCode(status->disposition)).raw("\"");
         else
             out.raw("null");
+        // When and where a row exported before went: the export's day (ISO) and the file written.
+        if (status != nullptr)
+            if (const auto *before = std::get_if<mapping::RowDiagnostics::RowStatus::ExportedBefore>(&status->disposition)) {
+                out.raw(",\"exportedOn\":\"").raw(isoDay(mapping::Day(before->exportedOn))).raw("\"");
+                out.raw(",\"exportedTo\":").jsonString(before->exportedTo);
+            }
         out.raw(",\"duplicateOfRow\":");
         if (status != nullptr && status->duplicateOfRow)
             out.number(*status->duplicateOfRow);
@@ -120,6 +127,7 @@ void writePreview(const FlowSession &session, const std::optional<mapping::Propo
     out.raw(",\"errors\":").number(summary.errors);
     out.raw(",\"duplicates\":").number(summary.duplicates);
     if (summary.leftOut > 0) out.raw(",\"leftOut\":").number(summary.leftOut);
+    if (summary.exportedBefore > 0) out.raw(",\"exportedBefore\":").number(summary.exportedBefore);
     out.raw("},\"summaryLine\":").jsonString(flow::previewSummaryLine(summary));
     // Only when there is something to point out: the hints under the window's summary.
     // A proposed choice the file cannot settle is a hint too.
@@ -199,6 +207,7 @@ void addPreviewCommand(CLI::App &app, Runner &run) {
         run = [options]() -> int {
             FlowSession &session = processSession();
             const auto proposal = openWithOptions(session, *options);
+            if (const auto &problem = session.flow->storeProblem()) std::cerr << forTerminal(*problem) << '\n';
             Output out;
             writePreview(session, proposal, out);
             out.finish();

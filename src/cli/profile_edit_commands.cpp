@@ -77,6 +77,22 @@ int newProfile(const NewOptions &options) {
     return exitSuccess;
 }
 
+// Rows of the --from file exported before that the edit would give other FITIDs: said before it is
+// stored (they keep their first FITIDs while the export history remembers them).
+void warnOfOtherFitids(const MappingProfile &saved, const MappingProfile &edited, const FromFile &from) {
+    if (from.file.empty()) return;
+    FlowSession &session = processSession();
+    auto &flow = *session.flow;
+    flow.setSelectedProfile(saved);
+    session.conversion.mapDueRows(flow);
+    const std::size_t rows = flow.exportedRowsWithOtherFitids(edited);
+    if (rows == 0) return;
+    std::cerr << rows << (rows == 1 ? " row of " : " rows of ") << shown(from.file)
+              << (rows == 1 ? " was" : " were") << " exported before and would get other FITIDs with this change; "
+              << "while the export history remembers " << (rows == 1 ? "it, it is" : "them, they are")
+              << " written with the FITIDs " << (rows == 1 ? "it was" : "they were") << " first exported with.\n";
+}
+
 struct SetOptions {
     std::string name;
     std::vector<std::string> assignments;
@@ -86,11 +102,13 @@ struct SetOptions {
 int setProfile(const SetOptions &options) {
     ProfileEditor editor;
     MappingProfile profile = editor.named(options.name);
+    const MappingProfile saved = profile;
     std::vector<Assignment> assignments;
     for (const auto &text : options.assignments) assignments.push_back(parseAssignment(text));
     applyAll(profile, assignments, options.from, Spelling::assignment);
     editor.checkNameFree(profile);
     printWarnings("profile " + inQuotes(profile.name), valueWarnings(profile));
+    warnOfOtherFitids(saved, profile, options.from);
     editor.save(profile, options.from.headerRow);
     printStoredJson(profile);
     std::cerr << "Updated profile " << inQuotes(profile.name) << '\n';

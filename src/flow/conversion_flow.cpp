@@ -23,6 +23,8 @@ ConversionFlowViewModel::ConversionFlowViewModel(store::ProfileStore profileStor
         ownedClock_ = std::make_unique<base::SystemClock>();
         services_.clock = ownedClock_.get();
     }
+    review_.memory() = ExportMemory(services_.exportHistoryFile);
+    review_.memory().setLocale(services_.locale);
     if (const auto &last = remembered_.state().lastProfileID)
         if (const auto *saved = session_.savedProfile(*last)) session_.setSelectedProfile(*saved);
     FieldSet ignored;
@@ -35,7 +37,25 @@ ConversionFlowViewModel::ConversionFlowViewModel(const std::filesystem::path &su
                               store::SettingsStore(supportFolder), services) {}
 
 void ConversionFlowViewModel::notify(const FieldSet &changed) {
+    if (storeProblemToTell_) {
+        // The export history spoke up (set aside, unreadable) during the operation.
+        storeProblemToTell_ = false;
+        FieldSet withProblem = changed;
+        withProblem.add(FlowField::storeProblem);
+        if (observer_) observer_(withProblem);
+        return;
+    }
     if (observer_ && !changed.empty()) observer_(changed);
+}
+
+void ConversionFlowViewModel::recogniseExported() {
+    tellStoreProblem(review_.recogniseExported(selectedProfile() ? &*selectedProfile() : nullptr, clock().now()));
+}
+
+void ConversionFlowViewModel::tellStoreProblem(std::optional<std::string> problem) {
+    if (!problem) return;
+    storeProblem_ = std::move(problem);
+    storeProblemToTell_ = true;
 }
 
 void ConversionFlowViewModel::reloadProfiles() {
@@ -43,7 +63,9 @@ void ConversionFlowViewModel::reloadProfiles() {
 }
 
 void ConversionFlowViewModel::clearStoreProblem() {
-    if (session_.clearStoreProblem()) notify(FieldSet{FlowField::storeProblem});
+    const bool history = storeProblem_.has_value();
+    storeProblem_.reset();
+    if (session_.clearStoreProblem() || history) notify(FieldSet{FlowField::storeProblem});
 }
 
 // ---- loading and mapping
@@ -166,9 +188,13 @@ bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::fu
                                         std::move(context)))
             return false;
     }
+    const import::RowRange keyed = grid != nullptr && index < grid->rowCount() ? grid->rowsFrom(index + 1) : import::RowRange{};
     FieldSet changed{FlowField::headerRowIndex, FlowField::mappedRows, FlowField::appState};
     file_.setHeaderRowIndex(index);
     remembered_.rememberHeaderRow(session_.selectedProfile()->id, index);
+    review_.memory().startKeys(keyed.size());
+    review_.memory().keyRows(*session_.selectedProfile(), keyed, 0, keyed.size());
+    recogniseExported();
     recordExclusions(changed);
     notify(changed);
     return true;
@@ -202,6 +228,7 @@ mapping::MappingContext ConversionFlowViewModel::mappingContext() const {
 void ConversionFlowViewModel::mapRowsNow() {
     if (!session_.selectedProfile()) return review_.clearRows();
     review_.map(headerRow(), dataRows(), *session_.selectedProfile(), mappingContext());
+    recogniseExported();
 }
 
 void ConversionFlowViewModel::mapRows() {
@@ -220,6 +247,7 @@ std::optional<store::Verdict> ConversionFlowViewModel::mapRowsGivingUpSheet() {
     store::Verdict found = store::ProfileMatcher::verdict(grid->allRows(), &profile, session_.profiles(), services_.locale);
     const std::size_t firstDataRow = hasHeaderRow() ? file_.headerRowIndex() + 1 : 0;
     mapReleasingSheet(*grid, firstDataRow, headerRow(), dataRows(), profile, mappingContext(), review_);
+    recogniseExported();
     notify(FieldSet{FlowField::mappedRows, FlowField::sheetGrids});
     return found;
 }
@@ -342,6 +370,28 @@ void ConversionFlowViewModel::deleteProfile(const MappingProfile &profile) {
 
 // ---- export
 
+Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesystem::path &file,
+                                                             const std::function<bool()> &cancelled) {
+    auto written = writeStatement(statement(), file, clock().now(), services_.mappingThreads, cancelled);
+    if (!written) return unexpected(std::move(written.error()));
+    // With a history, the export is recorded once the file is in place.
+    if (*written) tellStoreProblem(review_.recordExport(*selectedProfile(), **written, file, clock().now()));
+    return {};
+}
+
+// ---- export history
+
+std::size_t ConversionFlowViewModel::exportedRowsWithOtherFitids(const MappingProfile &edited,
+                                                                 const MappingProfile *before) const {
+    // An empty sheet with rows mapped from it: one given up after its mapping.
+    if (currentGrid() == nullptr || currentGridRows().empty()) return 0;
+    return review_.exportedRowsWithOtherFitids(edited, before, headerRow(), dataRows(), mappingContext());
+}
+
+void ConversionFlowViewModel::includeExportedAgain() {
+    review_.includeExportedAgain();
+    notify(FieldSet{FlowField::excludedRowIDs});
+}
 ConversionFlowViewModel::ExportOutcome ConversionFlowViewModel::exportConfirmed(const ExportRunner &runner) {
     return runExportSequence({services_.questions, services_.desktop, flow::defaultExportFileName(file_.sourceURL()),
                               [this](const std::filesystem::path &file, const std::function<bool()> &cancelled) {

@@ -96,8 +96,32 @@ public:
 
     // A problem with the saved profiles the user should hear of once: a save that failed (the
     // edits then stay as unsaved changes), or a damaged profile file set aside at load.
-    const std::optional<std::string> &storeProblem() const { return session_.storeProblem(); }
+    // Also what the export history should tell once: a history set aside, one that cannot be
+    // read, an export not recorded.
+    const std::optional<std::string> &storeProblem() const {
+        return session_.storeProblem() ? session_.storeProblem() : storeProblem_;
+    }
     void clearStoreProblem();
+
+    // ---- export history (see export_memory.h)
+    // The mapped row at `position` was exported before: with which FITID, by which export.
+    const ExportMemory::Earlier *exportedBefore(std::size_t position) const { return review_.memory().earlier(position); }
+    const ExportMemory::Export &exportOf(const ExportMemory::Earlier &earlier) const {
+        return review_.memory().exportOf(earlier);
+    }
+    // Left out of the export: excluded by the user, or exported before and not included again
+    // (the Exclude switch shows it off; turning it on includes the row again).
+    bool rowLeftOut(std::size_t position) const { return review_.rowLeftOut(position); }
+    // Rows left out as exported before, and whether that leaves nothing to export.
+    std::size_t exportedBeforeLeftOut() const { return review_.exportedBeforeLeftOut(); }
+    bool everyRowExportedBefore() const { return review_.everyRowExportedBefore(); }
+    // Every row exported before included again (written with its first FITID).
+    void includeExportedAgain();
+    // How many rows of the open file that were exported before the edited profile would give
+    // other FITIDs than `before` gives them (asked before an edit is stored); `before` null: the
+    // rows as mapped now.
+    std::size_t exportedRowsWithOtherFitids(const mapping::MappingProfile &edited,
+                                            const mapping::MappingProfile *before = nullptr) const;
 
     // Loading and mapping.
     using ImportedFile = OpenedFile::ImportedFile;
@@ -190,9 +214,7 @@ public:
     // The selected profile's account (the defaults without one) and the exportable transactions,
     // written as writeQFXFile writes them (`cancelled` as QFXFileOptions says).
     [[nodiscard]] Result<void, std::string> exportQFX(const std::filesystem::path &file,
-                                                      const std::function<bool()> &cancelled = {}) {
-        return writeStatement(statement(), file, clock().now(), services_.mappingThreads, cancelled);
-    }
+                                                      const std::function<bool()> &cancelled = {});
 
     // The export sequence after the user confirmed the check (runExportSequence); the window's
     // runner writes on another thread.
@@ -216,6 +238,11 @@ private:
     mapping::MappingContext mappingContext() const;
     void mapRowsNow();
     void recordExclusions(FieldSet &changed);
+    // The export history's view of the rows after every mapping (see export_memory.h).
+    void recogniseExported();
+    void tellStoreProblem(std::optional<std::string> problem);
+    std::optional<std::string> storeProblem_; // the export history's
+    bool storeProblemToTell_ = false;
     void selectProfileForFile(import::RowRange rows, FieldSet &changed);
     std::size_t initialHeaderRow(import::RowRange rows) const;
 

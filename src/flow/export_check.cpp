@@ -211,6 +211,9 @@ std::vector<SummaryRow> summaryRows(const ExportCheck &check) {
         {"Net total", netTotalText(check)},
     };
     if (check.balance) rows.push_back({"Closing balance", check.balance->closing});
+    if (check.exportedBeforeLeftOut > 0)
+        rows.push_back({"Exported before", std::to_string(check.exportedBeforeLeftOut) +
+                                               (check.exportedBeforeLeftOut == 1 ? " row left out" : " rows left out")});
     return rows;
 }
 

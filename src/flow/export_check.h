@@ -41,6 +41,8 @@ struct ExportCheck {
         friend bool operator==(const Balance &, const Balance &) = default;
     };
     std::optional<Balance> balance;
+    // Rows left out because they were exported before (the export history recognised them).
+    std::size_t exportedBeforeLeftOut = 0;
 
     // What the file will say or a reader will refuse or misread (characters the text form cannot
     // hold, the target's limits, a ledger balance of 0.00), in the order to show them. A refusal
@@ -105,7 +107,8 @@ struct SummaryRow {
 };
 
 // "Mapping profile", "Account", "Dates", "Transactions", "Net total", in that order; then
-// "Closing balance" when a balance column is mapped.
+// "Closing balance" when a balance column is mapped; then "Exported before" ("3 rows left out")
+// when rows exported before are left out.
 std::vector<SummaryRow> summaryRows(const ExportCheck &check);
 
 // "-1234.5 USD": the plain decimal text of the total, a space, the currency.

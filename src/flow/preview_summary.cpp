@@ -9,6 +9,7 @@ std::string previewSummaryLine(const mapping::RowDiagnostics::Summary &summary) 
     line += separator + std::to_string(summary.included) + " will be exported";
     if (summary.excluded > 0) line += separator + std::to_string(summary.excluded) + " excluded by you";
     if (summary.leftOut > 0) line += separator + std::to_string(summary.leftOut) + " left out by rules";
+    if (summary.exportedBefore > 0) line += separator + std::to_string(summary.exportedBefore) + " exported before";
     if (summary.errors > 0) line += separator + std::to_string(summary.errors) + " with errors (not exported)";
     if (summary.duplicates > 0) {
         line += separator + std::to_string(summary.duplicates) + " duplicate";

@@ -52,7 +52,7 @@ Result<void, std::string> writeDocument(const std::filesystem::path &file, const
         }
         return true;
     };
-    if (!qfx::QFXWriter::streamDocumentByReference(settings, transactions, options.now, sink, stream, options.closing))
+    if (!qfx::QFXWriter::streamDocumentByReference(settings, transactions, options.now, sink, stream, options.closing, options.fitids))
         return unexpected(failure.value_or("The document was not completed."));
     if (auto finished = encoder.finish(); encode && !finished) return unexpected(finished.error().description());
     return writer->commit();

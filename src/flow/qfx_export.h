@@ -27,6 +27,9 @@ struct QFXFileOptions {
     // When given and true meanwhile (set from another thread), the write stops at its next piece:
     // the destination stays as it was and the failure says "cancelled".
     std::function<bool()> cancelled;
+    // When not empty: every transaction's FITID, by its position in the list written (rows exported
+    // before keep the FITID they were first written with).
+    qfx::GivenFitids fitids;
 };
 
 // Writes atomically in the rules' text form (Windows-1252, or UTF-8); on failure the destination is left as it was and the

@@ -22,9 +22,17 @@ void RowReview::map(import::RowView headerRow, import::RowRange dataRows, const 
     context.dateEvidence = &dateEvidence_;
     // The old rows go first (a million of them need not live beside the new ones); their
     // memory takes the new ones when it is large enough.
+    memory_.clear();
+    memory_.startKeys(dataRows.size());
+    // The rows' keys for the export history, taken before a given-up part of the sheet goes.
+    const auto keyThenPart = [&](std::size_t first, std::size_t last) {
+        memory_.keyRows(profile, dataRows, first, last);
+        partDone(first, last);
+    };
     try {
         mapping::mapRowsInto(mappedRows_, headerRow, dataRows, profile, profile.accountSettings.currency, context,
-                             partDone);
+                             partDone ? mapping::MappedPartDone(keyThenPart) : mapping::MappedPartDone());
+        if (!partDone) memory_.keyRows(profile, dataRows, 0, dataRows.size());
     } catch (...) {
         // A mapping that failed part way (out of memory on a mapping thread, say) leaves no rows:
         // half a statement must not be exported as if it were the file.
@@ -59,6 +67,7 @@ void RowReview::replace(std::vector<mapping::MappedRow> rows, mapping::RegexGive
 
 void RowReview::clearRows() {
     mappedRows_.clear();
+    memory_.clear();
     patternGiveUps_.clear();
     dateEvidence_ = {};
     statuses_.reset();
@@ -70,6 +79,7 @@ void RowReview::keepBalances(mapping::RowBalances balances) {
 
 void RowReview::clearExclusions() {
     excludedRowIDs_.clear();
+    memory_.clearIncludedAgain();
     statuses_.reset();
 }
 
@@ -81,6 +91,14 @@ void RowReview::setExcludedRowIDs(ExcludedIDs ids) {
 bool RowReview::setRowExcluded(std::size_t row, bool excluded) {
     if (row >= mappedRows_.size()) return false;
     const mapping::MappedRow &mapped = mappedRows_[row];
+    if (memory_.earlier(row) != nullptr) {
+        // Exported before: the switch leaves it out again or includes it again.
+        if (rowLeftOut(row) == excluded) return false;
+        memory_.setIncludedAgain(mapped.id, !excluded);
+        excludedRowIDs_.erase(mapped.id);
+        statuses_.reset();
+        return true;
+    }
     const bool was = excludedRowIDs_.count(mapped.id) != 0;
     if (was == excluded) return false;
     if (excluded)
@@ -127,6 +145,7 @@ std::vector<int> RowReview::excludedSourceRows() const {
 const RowReview::KeptStatuses &RowReview::keptStatuses() const {
     if (!statuses_) {
         auto statuses = mapping::RowDiagnostics::statuses(mappedRows_, excludedRowIDs_);
+        memory_.markStatuses(mappedRows_, statuses);
         auto summary = mapping::RowDiagnostics::summary(statuses);
         statuses_ = KeptStatuses{std::move(statuses), summary};
     }
@@ -136,15 +155,16 @@ const RowReview::KeptStatuses &RowReview::keptStatuses() const {
 std::vector<const mapping::Transaction *> RowReview::exportableTransactionRefs() const {
     std::vector<const mapping::Transaction *> out;
     out.reserve(mappedRows_.size());
+    const ExcludedIDs &leftOut = leftOutIDs();
     for (const auto &row : mappedRows_) {
-        if (!excludedRowIDs_.empty() && excludedRowIDs_.count(row.id) != 0) continue;
+        if (!leftOut.empty() && leftOut.count(row.id) != 0) continue;
         if (const auto *t = row.transaction()) out.push_back(t);
     }
     return out;
 }
 
 std::optional<mapping::RowTransactions> RowReview::allRowsExportable() const {
-    if (!excludedRowIDs_.empty()) return std::nullopt;
+    if (!leftOutIDs().empty()) return std::nullopt;
     if (!rowsChecked_ || rowsChecked_->mapping != mappingCount_ || rowsChecked_->data != mappedRows_.data() ||
         rowsChecked_->size != mappedRows_.size())
         rowsChecked_ = RowsChecked{mappingCount_, mappedRows_.data(), mappedRows_.size(),
@@ -153,7 +173,7 @@ std::optional<mapping::RowTransactions> RowReview::allRowsExportable() const {
 }
 
 std::vector<mapping::Transaction> RowReview::exportableTransactions() const {
-    return flow::exportableTransactions(mappedRows_, excludedRowIDs_);
+    return flow::exportableTransactions(mappedRows_, leftOutIDs());
 }
 
 std::vector<mapping::Transaction> exportableTransactions(std::span<const mapping::MappedRow> rows,
@@ -169,15 +189,41 @@ std::vector<mapping::Transaction> exportableTransactions(std::span<const mapping
 
 bool RowReview::canExport() const {
     if (mappedRows_.empty()) return false;
-    if (excludedRowIDs_.empty() && allRowsExportable()) return true;
+    const ExcludedIDs &leftOut = leftOutIDs();
+    if (leftOut.empty() && allRowsExportable()) return true;
     bool anyIncluded = false;
     for (const auto &row : mappedRows_) {
         if (row.leftOut() != nullptr) continue; // never exported, never in the way
-        if (!excludedRowIDs_.empty() && excludedRowIDs_.count(row.id) != 0) continue;
+        if (!leftOut.empty() && leftOut.count(row.id) != 0) continue;
         if (row.error() != nullptr) return false;
         anyIncluded = true;
     }
     return anyIncluded;
+}
+
+std::optional<std::string> RowReview::recogniseExported(const MappingProfile *profile,
+                                                       std::chrono::system_clock::time_point now) {
+    statuses_.reset();
+    return memory_.recognise(profile, mappedRows_, now);
+}
+
+bool RowReview::rowLeftOut(std::size_t row) const {
+    if (row >= mappedRows_.size()) return false;
+    const auto &id = mappedRows_[row].id;
+    if (excludedRowIDs_.count(id) != 0) return true;
+    return memory_.earlier(row) != nullptr && !memory_.includedAgain(id);
+}
+
+bool RowReview::everyRowExportedBefore() const {
+    if (exportedBeforeLeftOut() == 0) return false;
+    for (std::size_t i = 0; i < mappedRows_.size(); ++i)
+        if (mappedRows_[i].leftOut() == nullptr && !rowLeftOut(i)) return false;
+    return true;
+}
+
+void RowReview::includeExportedAgain() {
+    memory_.includeAllAgain(mappedRows_);
+    statuses_.reset();
 }
 
 const mapping::RowBalances &RowReview::rowBalances(const MappingProfile *profile, import::RowRange rows) const {
@@ -222,6 +268,31 @@ std::optional<mapping::AmountFormat> RowReview::suggestedAmountFormat(const Mapp
             if (column >= 0 && std::size_t(column) < rows[i].size() && !base::isBlank(rows[i][std::size_t(column)]))
                 cells.push_back(rows[i][std::size_t(column)]);
     return mapping::suggestAmountFormat(cells, profile->amountFormat);
+}
+
+std::optional<std::string> RowReview::recordExport(const MappingProfile &profile, const ExportMemory::ExportPlan &plan,
+                                                   const std::filesystem::path &file,
+                                                   std::chrono::system_clock::time_point now) {
+    std::error_code ec;
+    std::filesystem::path target = std::filesystem::absolute(file, ec);
+    if (ec) target = file;
+    auto problem = memory_.record(profile, mappedRows_, plan, target.lexically_normal(), now);
+    exportRecorded();
+    return problem;
+}
+
+std::size_t RowReview::exportedRowsWithOtherFitids(const MappingProfile &edited, const MappingProfile *before,
+                                                   import::RowView headerRow, import::RowRange dataRows,
+                                                   const mapping::MappingContext &context) const {
+    if (memory_.recognisedCount() == 0) return 0;
+    const auto mapWith = [&](const MappingProfile &profile) {
+        std::vector<mapping::MappedRow> rows;
+        mapping::mapRowsInto(rows, headerRow, dataRows, profile, profile.accountSettings.currency, context);
+        return rows;
+    };
+    const auto editedRows = mapWith(edited);
+    if (before == nullptr) return memory_.fitidsChangedBy(mappedRows_, editedRows, context.threads);
+    return memory_.fitidsChangedBy(mapWith(*before), editedRows, context.threads);
 }
 
 } // namespace tv::flow

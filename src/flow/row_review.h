@@ -4,6 +4,7 @@
 // asking and kept until the rows or the exclusions change.
 #pragma once
 
+#include "flow/export_memory.h"
 #include "import/sheet_grid.h"
 #include "mapping/balance_check.h"
 #include "mapping/icu_regex.h"
@@ -13,8 +14,11 @@
 #include "mapping/row_mapper.h"
 #include "mapping/transaction.h"
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <unordered_set>
 #include <span>
 #include <vector>
@@ -59,6 +63,30 @@ public:
     // The source row indices of the excluded rows, in row order.
     std::vector<int> excludedSourceRows() const;
 
+    // ---- rows exported before (the export history's view of the rows, see export_memory.h)
+    ExportMemory &memory() { return memory_; }
+    const ExportMemory &memory() const { return memory_; }
+    // After a mapping: which rows the history knows. A problem to tell the user comes back.
+    std::optional<std::string> recogniseExported(const mapping::MappingProfile *profile,
+                                                 std::chrono::system_clock::time_point now);
+    // Excluded by the user, or exported before and not included again.
+    bool rowLeftOut(std::size_t row) const;
+    std::size_t exportedBeforeLeftOut() const { return memory_.leftOutCount(mappedRows_, excludedRowIDs_); }
+    // Every row left out, some because they were exported before.
+    bool everyRowExportedBefore() const;
+    void includeExportedAgain();
+    // After an export was recorded: what it wrote counts as exported before.
+    void exportRecorded() { statuses_.reset(); }
+    // Records the export written to `file` by `plan`, and then exportRecorded(). A problem to tell
+    // the user comes back.
+    std::optional<std::string> recordExport(const mapping::MappingProfile &profile, const ExportMemory::ExportPlan &plan,
+                                            const std::filesystem::path &file, std::chrono::system_clock::time_point now);
+    // How many rows exported before `edited` would give other FITIDs than `before` gives them
+    // (null: the rows as mapped now), the data rows mapped with both.
+    std::size_t exportedRowsWithOtherFitids(const mapping::MappingProfile &edited, const mapping::MappingProfile *before,
+                                            import::RowView headerRow, import::RowRange dataRows,
+                                            const mapping::MappingContext &context) const;
+
     const mapping::RowDiagnostics::Statuses &rowStatuses() const { return keptStatuses().statuses; }
     const mapping::RowDiagnostics::Summary &rowSummary() const { return keptStatuses().summary; }
 
@@ -89,7 +117,11 @@ private:
     const KeptStatuses &keptStatuses() const;
     const mapping::RowBalances &rowBalances(const mapping::MappingProfile *profile, import::RowRange dataRows) const;
 
+    // The user's exclusions and the rows exported before that are not included again.
+    const ExcludedIDs &leftOutIDs() const { return memory_.leftOut(mappedRows_, excludedRowIDs_); }
+
     std::vector<mapping::MappedRow> mappedRows_;
+    ExportMemory memory_;
     mapping::RegexGiveUps patternGiveUps_;
     mapping::DateColumnEvidence dateEvidence_;
     ExcludedIDs excludedRowIDs_;

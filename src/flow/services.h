@@ -60,6 +60,9 @@ struct FlowServices {
     // waited a few seconds for another window or command to finish its own (it goes on waiting,
     // and fails with a store problem after half a minute). May be empty.
     std::function<void()> storeWaiting;
+    // The export history ("export_history.sqlite" in the data folder): rows exported before are
+    // recognised and left out, and every export is recorded. Nothing: no history is kept.
+    std::optional<std::filesystem::path> exportHistoryFile;
 };
 
 } // namespace tv::flow

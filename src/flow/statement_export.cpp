@@ -3,6 +3,7 @@
 #include "flow/qfx_export.h"
 #include "qfx/qfx_text.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tv::flow {
@@ -37,6 +38,7 @@ template <class Make> ExportCheck completedCheck(const ReviewedStatement &statem
     if (balances) check = std::move(check).withBalance(*balances, locale);
     check.fileNotes = fileNotes(statement.review.mappedRows(), statement.review.excludedRowIDs(), statement.profile,
                                 closing.has_value());
+    check.exportedBeforeLeftOut = statement.review.exportedBeforeLeftOut();
     return check;
 }
 
@@ -63,7 +65,7 @@ ExportCheck makeExportCheck(const ReviewedStatement &statement, const store::Ver
         locale);
 }
 
-Result<void, std::string> writeStatement(const ReviewedStatement &statement, const std::filesystem::path &file,
+Result<std::optional<ExportMemory::ExportPlan>, std::string> writeStatement(const ReviewedStatement &statement, const std::filesystem::path &file,
                                          std::chrono::system_clock::time_point now, unsigned threads,
                                          const std::function<bool()> &cancelled) {
     const mapping::MappingProfile *profile = statement.profile;
@@ -80,8 +82,21 @@ Result<void, std::string> writeStatement(const ReviewedStatement &statement, con
     options.now = now;
     options.threads = threads;
     options.cancelled = cancelled;
-    if (const auto rows = statement.review.allRowsExportable()) return writeQFXFile(file, *rows, options);
-    return writeQFXFile(file, statement.review.exportableTransactionRefs(), options);
+    const RowReview &review = statement.review;
+    std::optional<ExportMemory::ExportPlan> plan;
+    if (review.memory().active() && profile != nullptr) {
+        const auto &rows = review.mappedRows();
+        std::vector<std::size_t> written;
+        written.reserve(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].transaction() != nullptr && !review.rowLeftOut(i)) written.push_back(i);
+        plan = review.memory().planExport(rows, std::move(written), std::max(1u, options.threads));
+        options.fitids = plan->fitids;
+    }
+    const auto rows = review.allRowsExportable();
+    auto done = rows ? writeQFXFile(file, *rows, options) : writeQFXFile(file, review.exportableTransactionRefs(), options);
+    if (!done) return unexpected(std::move(done.error()));
+    return plan;
 }
 
 } // namespace tv::flow

@@ -5,6 +5,7 @@
 
 #include "base/result.h"
 #include "flow/export_check.h"
+#include "flow/export_memory.h"
 #include "flow/file_findings.h"
 #include "flow/row_review.h"
 #include "import/sheet_grid.h"
@@ -48,8 +49,10 @@ ExportCheck makeExportCheck(const ReviewedStatement &statement, const store::Ver
 
 // The profile's account (the defaults without one) and the exportable transactions, written as
 // writeQFXFile writes them (`cancelled` as QFXFileOptions says). Text Windows-1252 cannot hold is
-// refused by its row and column before anything is written.
-[[nodiscard]] Result<void, std::string> writeStatement(const ReviewedStatement &statement,
+// refused by its row and column before anything is written. With the export history, the FITIDs
+// are worked out first (rows exported before keep their first ones) and that plan comes back, for
+// the export to be recorded (RowReview::recordExport).
+[[nodiscard]] Result<std::optional<ExportMemory::ExportPlan>, std::string> writeStatement(const ReviewedStatement &statement,
                                                        const std::filesystem::path &file,
                                                        std::chrono::system_clock::time_point now, unsigned threads,
                                                        const std::function<bool()> &cancelled);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 namespace tv::mapping {
@@ -152,6 +153,11 @@ RowDiagnostics::Summary RowDiagnostics::summary(const Statuses &statuses) {
     Summary s;
     s.total = statuses.size();
     for (const auto &[id, status] : statuses) {
+        if (std::holds_alternative<RowStatus::ExportedBefore>(status.disposition)) {
+            ++s.exportedBefore;
+            if (status.duplicateOfRow) ++s.duplicates;
+            continue;
+        }
         switch (status.disposition.index()) {
         case 0: ++s.errors; break;
         case 1: ++s.included; break;
@@ -171,6 +177,9 @@ RowDiagnostics::Summary RowDiagnostics::summary(std::span<const MappedRow> mappe
 std::string RowDiagnostics::RowStatus::text() const {
     static constexpr std::string_view enDash = "\xE2\x80\x93";
     const std::string n = duplicateOfRow ? std::to_string(*duplicateOfRow) : std::string();
+    if (const auto *before = std::get_if<ExportedBefore>(&disposition))
+        return "Exported on " + before->exportedOnText + " (" +
+               std::filesystem::path(before->exportedTo).filename().string() + ")";
     switch (disposition.index()) {
     case 0: return "Not exported " + std::string(enDash) + " error";
     case 3: return "Left out by rule \u201C" + std::get<LeftOutByRule>(disposition).ruleName + "\u201D";

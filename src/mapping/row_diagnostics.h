@@ -6,6 +6,7 @@
 #include "base/uuid.h"
 #include "mapping/transaction.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -33,14 +34,24 @@ struct RowDiagnostics {
             std::string ruleName;
             friend bool operator==(const LeftOutByRule &, const LeftOutByRule &) = default;
         };
-        using Disposition = std::variant<Error, Included, ExcludedByUser, LeftOutByRule>;
+                // A row the export history recognises: left out of the export unless the user includes it
+        // again. `exportedOnText` is the export's day as the user's locale writes it (medium
+        // style); `exportedTo` the file written.
+        struct ExportedBefore {
+            std::chrono::sys_days exportedOn;
+            std::string exportedOnText;
+            std::string exportedTo;
+            friend bool operator==(const ExportedBefore &, const ExportedBefore &) = default;
+        };
+        using Disposition = std::variant<Error, Included, ExcludedByUser, LeftOutByRule, ExportedBefore>;
 
         Disposition disposition;
         // 1-based row number (sourceRowIndex + 1) of the first row with the same duplicate key.
         std::optional<std::size_t> duplicateOfRow;
 
         // "Included", "Included – duplicate of row 3", "Excluded by you",
-        // "Excluded by you (duplicate of row 3)", "Not exported – error", "Left out by rule “Saldo”".
+        // "Excluded by you (duplicate of row 3)", "Not exported – error", "Left out by rule “Saldo”",
+        // "Exported on 5 Jan 2027 (march.qfx)".
         std::string text() const;
 
         friend bool operator==(const RowStatus &, const RowStatus &) = default;
@@ -53,6 +64,7 @@ struct RowDiagnostics {
         std::size_t errors = 0;
         std::size_t duplicates = 0; // overlaps included and excluded, never errors
         std::size_t leftOut = 0;    // left out by rules: neither exported nor errors
+        std::size_t exportedBefore = 0; // left out as exported before (counted apart from excluded)
         friend bool operator==(const Summary &, const Summary &) = default;
     };
 

@@ -69,7 +69,7 @@ LineTexts lineTexts(const Transaction &transaction, const DocumentRules &rules, 
 // The lines of one batch of transactions, FITIDs hashed on the way.
 template <class List>
 void writeBatch(const List &transactions, const StatementPlan &plan, const DocumentRules &rules, std::size_t batch,
-                BatchText &text, BatchWorker &worker) {
+                BatchText &text, BatchWorker &worker, std::span<const Fitid> given) {
     const std::size_t first = plan.batchStarts[batch];
     const std::size_t last = plan.batchStarts[batch + 1];
     // A full batch is about the limit's bytes of text: its room is taken at the start, not
@@ -91,7 +91,8 @@ void writeBatch(const List &transactions, const StatementPlan &plan, const Docum
             day = dayText(dayBuffer, transaction.date);
             shownDay = transaction.date;
         }
-        const Fitid fitid = fitids.next(i, day, transaction, amount);
+        // FITIDs given by the caller (first FITIDs of rows exported before) replace the rule's.
+        const Fitid fitid = given.empty() ? fitids.next(i, day, transaction, amount) : given[plan.at(i)];
 
         const LineTexts texts = lineTexts(transaction, rules, written);
         LineWriter lines(text.reserve(roomForLines(texts.bytes(), amount)));
@@ -110,9 +111,9 @@ void writeBatch(const List &transactions, const StatementPlan &plan, const Docum
 // Every transaction's lines in the plan's order, its batches written on `threads` threads.
 template <class List, class Output>
 void writeTransactions(const List &transactions, const StatementPlan &plan, const DocumentRules &rules,
-                       unsigned threads, Output &out) {
+                       unsigned threads, Output &out, std::span<const Fitid> given) {
     BatchRunner runner(plan.batchCount(), threads, [&](std::size_t batch, BatchText &text, BatchWorker &worker) {
-        writeBatch(transactions, plan, rules, batch, text, worker);
+        writeBatch(transactions, plan, rules, batch, text, worker, given);
     });
     for (std::size_t batch = 0; batch < plan.batchCount() && !out.stopped(); ++batch) out.append(runner.take(batch));
 }
@@ -149,7 +150,7 @@ template <class List, class Output>
 void writeDocument(const AccountSettings &settings, const List &transactions,
                    std::chrono::system_clock::time_point now, unsigned threads,
                    const QFXWriter::Balance &balance, BatchLimits limits, const DocumentRules &rules,
-                   Output &out) {
+                   Output &out, std::span<const Fitid> given = {}) {
     const std::size_t count = transactions.size();
     const StatementPlan plan = planStatement(transactions, limits);
 
@@ -225,7 +226,7 @@ void writeDocument(const AccountSettings &settings, const List &transactions,
     line("<BANKTRANLIST>");
     line("<DTSTART>", start);
     line("<DTEND>", end);
-    writeTransactions(transactions, plan, rules, threads, out);
+    writeTransactions(transactions, plan, rules, threads, out, given);
     line("</BANKTRANLIST>");
     line("<LEDGERBAL>");
     if (balance) {
@@ -288,6 +289,42 @@ std::vector<std::string> detail::makeFITIDs(std::span<const Transaction> transac
     return out;
 }
 
+std::vector<QFXWriter::FitidText> QFXWriter::makeFitidTexts(std::span<const Transaction *const> transactions,
+                                                            unsigned threads) {
+    const ReferencedTransactions list{transactions};
+    const StatementPlan plan = planStatement(list, BatchLimits{});
+    std::vector<FitidText> out(list.size());
+    BatchRunner runner(plan.batchCount(), threadsFor(list.size(), threads),
+                       [&](std::size_t batch, BatchText &, BatchWorker &worker) {
+                           BatchFitids fitids(plan, batch, worker);
+                           DateTimeBuffer dayBuffer;
+                           PlainAmountBuffer amountBuffer;
+                           std::string longAmount;
+                           for (std::size_t i = plan.batchStarts[batch]; i < plan.batchStarts[batch + 1]; ++i) {
+                               const Transaction &transaction = list[plan.at(i)];
+                               out[plan.at(i)] = fitids.next(i, dayText(dayBuffer, transaction.date), transaction,
+                                                             plainAmountText(transaction.amount, amountBuffer, longAmount));
+                           }
+                       });
+    for (std::size_t batch = 0; batch < plan.batchCount(); ++batch) runner.take(batch);
+    return out;
+}
+
+QFXWriter::FitidText QFXWriter::fitidWithOccurrence(const Transaction &transaction, std::uint32_t occurrence) {
+    DateTimeBuffer dayBuffer;
+    const std::string amount = transaction.amount.toPlainString();
+    std::string key(dayText(dayBuffer, transaction.date));
+    key += '|';
+    key += amount;
+    key += '|';
+    key += transaction.originalPayee.view();
+    key += '|';
+    key += transaction.originalMemo.view();
+    key += '|';
+    key += std::to_string(occurrence);
+    return Sha256().fitid(key);
+}
+
 std::string QFXWriter::makeDocument(const AccountSettings &settings,
                                     std::span<const Transaction> transactions,
                                     const base::Clock &clock, unsigned threads, const Balance &balance) {
@@ -325,20 +362,20 @@ bool QFXWriter::streamDocumentByReference(const AccountSettings &settings,
                                           std::span<const Transaction *const> transactions,
                                           std::chrono::system_clock::time_point now,
                                           const DocumentSink &sink, StreamOptions options,
-                                          const Balance &balance) {
+                                          const Balance &balance, GivenFitids fitids) {
     PieceOutput out(sink, options.pieceBytes);
     writeDocument(settings, ReferencedTransactions{transactions}, now,
-                  threadsFor(transactions.size(), options.threads), balance, {}, options.rules, out);
+                  threadsFor(transactions.size(), options.threads), balance, {}, options.rules, out, fitids);
     return out.finish();
 }
 
 bool QFXWriter::streamDocumentByReference(const AccountSettings &settings, mapping::RowTransactions transactions,
                                           std::chrono::system_clock::time_point now,
                                           const DocumentSink &sink, StreamOptions options,
-                                          const Balance &balance) {
+                                          const Balance &balance, GivenFitids fitids) {
     PieceOutput out(sink, options.pieceBytes);
     writeDocument(settings, transactions, now, threadsFor(transactions.size(), options.threads), balance, {},
-                  options.rules, out);
+                  options.rules, out, fitids);
     return out.finish();
 }
 

@@ -30,7 +30,9 @@
 #include "mapping/transaction.h"
 #include "qfx/qfx_target.h"
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -54,6 +56,10 @@ struct StreamOptions {
     // The file's text form and target (the defaults: the file as it was always written).
     DocumentRules rules = {};
 };
+
+// When not empty: the FITID of every transaction, by its position in the list given, written in
+// place of the rule's (rows exported before keep the FITID they were first written with).
+using GivenFitids = std::span<const std::array<char, 20>>;
 
 class QFXWriter {
 public:
@@ -82,13 +88,13 @@ public:
                                           std::span<const mapping::Transaction *const> transactions,
                                           std::chrono::system_clock::time_point now,
                                           const DocumentSink &sink, StreamOptions options = {},
-                                          const Balance &balance = std::nullopt);
+                                          const Balance &balance = std::nullopt, GivenFitids fitids = {});
     // The same from mapped rows that all hold a transaction.
     static bool streamDocumentByReference(const mapping::AccountSettings &settings,
                                           mapping::RowTransactions transactions,
                                           std::chrono::system_clock::time_point now,
                                           const DocumentSink &sink, StreamOptions options = {},
-                                          const Balance &balance = std::nullopt);
+                                          const Balance &balance = std::nullopt, GivenFitids fitids = {});
 
     // "yyyyMMddHHmmss" in UTC, proleptic Gregorian. The year is the year of the era, at least
     // four digits (more for years past 9999), as the date pattern letter "y" writes it. Takes
@@ -104,6 +110,14 @@ public:
     // every call. The same identifiers for any number of threads.
     static std::vector<std::string> makeFITIDs(std::span<const mapping::Transaction> transactions,
                                                unsigned threads = 1);
+
+    using FitidText = std::array<char, 20>;
+    // makeFITIDs for transactions held elsewhere, as fixed-size texts.
+    static std::vector<FitidText> makeFitidTexts(std::span<const mapping::Transaction *const> transactions,
+                                                 unsigned threads = 1);
+    // The rule's FITID of a transaction as if it were the occurrence given of its base text: what a
+    // new row takes when the rule's own FITID is already another recorded row's.
+    static FitidText fitidWithOccurrence(const mapping::Transaction &transaction, std::uint32_t occurrence);
 
     // "&" -> "&amp;", then "<" -> "&lt;", then ">" -> "&gt;"; nothing else changes.
     static std::string escape(std::string_view text);

@@ -317,7 +317,7 @@ TEST_F(ProfileAuthoringTest, AnAccountCurrencyThatIsNoCodeNeverReachesTheQfxFile
         writeFile(root / "p.json", profile.dump());
         writeFile(out, "before");
         const Outcome r = run({"convert", fixture("checking_statement.csv"), "--profile-file", (root / "p.json").string(),
-                               "--exclude", "6", "-o", out.string(), "--yes"});
+                               "--exclude", "6", "-o", out.string(), "--yes", "--include-exported"});
         if (written.empty()) {
             EXPECT_EQ(r.exitCode, 1);
             EXPECT_THAT(r.err, HasSubstr("Could not export file: " + out.string() + ": the account currency “" +

@@ -17,7 +17,9 @@ protected:
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }
     Outcome convert(const std::vector<std::string> &more) {
-        std::vector<std::string> args{"convert", kScripts, "--profile", "Scripts", "--yes", "-o", out().string()};
+        // The same rows again each time: written again, not left out as exported before.
+        std::vector<std::string> args{"convert", kScripts, "--profile", "Scripts", "--yes", "--include-exported", "-o",
+                                      out().string()};
         args.insert(args.end(), more.begin(), more.end());
         return run(args);
     }
@@ -92,7 +94,10 @@ TEST_F(QfxFileTest, ClosingBalance_IsWrittenAsTheLedgerBalance) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_THAT(readFile(out()), HasSubstr("<BALAMT>-12.50\n<DTASOF>20240108000000\n")) << "the latest transaction's day";
 
+    // A balance of a billion digits would take a billion bytes on the screen and in the file.
     for (const std::vector<std::string> &bad : {std::vector<std::string>{"--closing-balance", "1.036,47"},
+                                                std::vector<std::string>{"--closing-balance", "1e999999999"},
+                                                std::vector<std::string>{"--closing-balance", "12 USD"},
                                                 std::vector<std::string>{"--closing-date", "2024-01-31"},
                                                 std::vector<std::string>{"--closing-balance", "5", "--closing-date",
                                                                          "2024-02-30"}}) {

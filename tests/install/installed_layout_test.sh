@@ -83,6 +83,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/colvaro" --version | grep -qx 'Co
   fail "colvaro --version"
 "$prefix/bin/colvaro-cli" --version | grep -qx 'colvaro-cli [0-9.]*' || fail "colvaro-cli --version"
 export XDG_DATA_HOME="$work/data"
+export XDG_CONFIG_HOME="$work/config" # the window settings (recent files, geometry)
 "$prefix/bin/colvaro-cli" grid "$fixture" | grep -q '"sheets"' || fail "colvaro-cli grid"
 
 # The completion completes subcommands and options from the installed program.
@@ -93,7 +94,7 @@ completions=$(PATH="$prefix/bin:$PATH" bash -c '
               COMPREPLY=(); _colvaro_cli; echo "${COMPREPLY[*]}"; }
     offer colvaro-cli ""; offer colvaro-cli convert --pro; offer colvaro-cli profiles s' \
     _ "$share/bash-completion/completions/colvaro-cli")
-[ "$completions" = $'grid preview convert profiles\n--profile --profile-file\nshow set' ] ||
+[ "$completions" = $'grid preview convert profiles history\n--profile --profile-file\nshow set' ] ||
   fail "the completion offers: $completions"
 
 # Opened from the file manager: the desktop runs the entry's Exec with the file (gio launch expands

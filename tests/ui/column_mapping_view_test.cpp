@@ -13,6 +13,7 @@
 #include "ui/mapping/column_mapping_view.h"
 #include "ui/bridge/flow_bridge.h"
 #include "ui/mapping/mapping_profile_picker.h"
+#include "ui/mapping/qfx_output_box.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -571,6 +572,133 @@ TEST_F(ColumnMappingViewTest, CreditCard_ShowsOnlyTheFieldsItsStatementUses) {
     EXPECT_EQ("121000248", pane.bankIDField()->text());
 }
 
+QStringList items(const QComboBox *picker) {
+    QStringList out;
+    for (int i = 0; i < picker->count(); ++i) out << picker->itemText(i);
+    return out;
+}
+
+// The label a form row gives its field, which names it to screen readers.
+const QLabel *buddyOf(const QWidget *field) {
+    for (const QLabel *label : field->window()->findChildren<QLabel *>())
+        if (label->buddy() == field) return label;
+    return nullptr;
+}
+
+// The QFX file's text and target program: each choice is an unsaved edit of the working copy with
+// a caption saying what it means, and stays with the profile once saved.
+TEST_F(ColumnMappingViewTest, QFXFile_PickersChangeTheWorkingCopyAsUnsavedEdits) {
+    saveProfiles({profileNamed("Checking")});
+    ColumnMappingView &pane = open();
+    selectProfile("Checking");
+    QFXOutputBox &box = *pane.qfxOutputBox();
+    EXPECT_EQ(items(box.textPicker()), QStringList({"Windows-1252", "UTF-8", "Latin letters (Windows-1252)"}));
+    EXPECT_EQ(items(box.targetPicker()), QStringList({"Generic", "Quicken", "Microsoft Money",
+                                                      "GnuCash / KMyMoney / HomeBank (libofx)"}));
+    EXPECT_EQ("Windows-1252", box.textPicker()->currentText());
+    EXPECT_EQ("Generic", box.targetPicker()->currentText());
+    for (const QWidget *field : std::initializer_list<const QWidget *>{
+             box.textPicker(), box.targetPicker(), box.fiOrgField(), box.fiIdField(), box.intuBidField()}) {
+        const QLabel *label = buddyOf(field);
+        ASSERT_NE(nullptr, label) << field->accessibleName().toStdString();
+        EXPECT_EQ(label->text(), field->accessibleName());
+    }
+    ASSERT_FALSE(flow().hasUnsavedProfileChanges());
+
+    const struct TextCase {
+        const char *item;
+        mapping::QFXText text;
+    } texts[] = {{"UTF-8", mapping::QFXText::utf8},
+                 {"Latin letters (Windows-1252)", mapping::QFXText::latin},
+                 {"Windows-1252", mapping::QFXText::windows1252}};
+    for (const TextCase &c : texts) {
+        SCOPED_TRACE(c.item);
+        choose(box.textPicker(), c.item);
+        EXPECT_EQ(c.text, working().qfxText);
+        EXPECT_EQ(QFXOutputBox::caption(c.text), box.textCaption()->text());
+        EXPECT_EQ(c.text != mapping::QFXText::windows1252, flow().hasUnsavedProfileChanges());
+    }
+    const struct TargetCase {
+        const char *item;
+        mapping::QFXTarget target;
+    } targets[] = {{"Quicken", mapping::QFXTarget::quicken},
+                   {"Microsoft Money", mapping::QFXTarget::money},
+                   {"GnuCash / KMyMoney / HomeBank (libofx)", mapping::QFXTarget::libofx}};
+    for (const TargetCase &c : targets) {
+        SCOPED_TRACE(c.item);
+        choose(box.targetPicker(), c.item);
+        EXPECT_EQ(c.target, working().qfxTarget);
+        EXPECT_EQ(QFXOutputBox::caption(c.target), box.targetCaption()->text());
+        EXPECT_TRUE(flow().hasUnsavedProfileChanges());
+    }
+    choose(box.textPicker(), "UTF-8");
+    EXPECT_EQ(mapping::QFXTarget::libofx, working().qfxTarget) << "one choice leaves the other";
+
+    ASSERT_EQ("Update profile", pane.saveButton()->text());
+    click(pane.saveButton());
+    EXPECT_FALSE(flow().hasUnsavedProfileChanges());
+    EXPECT_EQ(mapping::QFXText::utf8, stored("Checking")->qfxText);
+    EXPECT_EQ(mapping::QFXTarget::libofx, stored("Checking")->qfxTarget);
+
+    // Another profile shows its own; coming back shows the saved choice.
+    choose(pane.profilePicker()->comboBox(), "New mapping");
+    EXPECT_EQ("Windows-1252", box.textPicker()->currentText());
+    EXPECT_EQ("Generic", box.targetPicker()->currentText());
+    EXPECT_EQ(QFXOutputBox::caption(mapping::QFXText::windows1252), box.textCaption()->text());
+    choose(pane.profilePicker()->comboBox(), "Checking");
+    EXPECT_EQ("UTF-8", box.textPicker()->currentText());
+    EXPECT_EQ("GnuCash / KMyMoney / HomeBank (libofx)", box.targetPicker()->currentText());
+}
+
+// The institution in the sign-on: typed as the account texts are, stored exactly once typing
+// pauses, taken along by any other edit made before, and refilled from the profile in use.
+TEST_F(ColumnMappingViewTest, QFXFile_InstitutionFieldsStoreWhatIsTypedOnceTypingPauses) {
+    saveProfiles({profileNamed("Checking")});
+    ColumnMappingView &pane = open();
+    selectProfile("Checking");
+    QFXOutputBox &box = *pane.qfxOutputBox();
+    EXPECT_EQ("", box.fiOrgField()->text());
+    EXPECT_EQ("3000 when empty", box.intuBidField()->placeholderText());
+
+    typeInto(box.fiOrgField(), "Example Bank & Co");
+    EXPECT_EQ("", working().accountSettings.fiOrg) << "no remap per key";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return working().accountSettings.fiOrg == "Example Bank & Co"; }, 5000));
+    EXPECT_TRUE(flow().hasUnsavedProfileChanges());
+
+    typeInto(box.fiIdField(), " 10898");
+    QTest::keyClick(box.fiIdField(), Qt::Key_Return);
+    EXPECT_EQ(" 10898", working().accountSettings.fiId) << "stored at once, untrimmed";
+
+    // Another edit before the pause, in the box or in the pane, takes every typed text along.
+    typeInto(box.intuBidField(), "10898");
+    typeInto(pane.accountIDField(), "0042");
+    choose(box.targetPicker(), "Quicken");
+    EXPECT_EQ("10898", working().accountSettings.intuBid);
+    EXPECT_EQ("0042", working().accountSettings.accountID);
+    EXPECT_EQ(mapping::QFXTarget::quicken, working().qfxTarget);
+    typeInto(box.fiOrgField(), "Example Bank");
+    choose(pane.accountTypePicker(), "SAVINGS");
+    EXPECT_EQ("Example Bank", working().accountSettings.fiOrg);
+    // The window's flush before leaving the tab.
+    typeInto(box.intuBidField(), "02101");
+    pane.flushPendingEdits();
+    EXPECT_EQ("02101", working().accountSettings.intuBid);
+
+    click(pane.saveButton());
+    const mapping::AccountSettings &saved = stored("Checking")->accountSettings;
+    EXPECT_EQ("Example Bank", saved.fiOrg);
+    EXPECT_EQ(" 10898", saved.fiId);
+    EXPECT_EQ("02101", saved.intuBid);
+
+    choose(pane.profilePicker()->comboBox(), "New mapping");
+    EXPECT_EQ("", box.fiOrgField()->text());
+    EXPECT_EQ("", box.fiIdField()->text());
+    EXPECT_EQ("", box.intuBidField()->text());
+    choose(pane.profilePicker()->comboBox(), "Checking");
+    EXPECT_EQ("Example Bank", box.fiOrgField()->text());
+    EXPECT_EQ("02101", box.intuBidField()->text());
+}
+
 // The Formats group: a file whose amounts use a decimal comma is refused row by row until the
 // suggested format is taken; the options and the indicator words land in the working copy.
 TEST_F(ColumnMappingViewTest, FormatsGroup_SuggestsAndStoresHowAmountsAreWritten) {
@@ -868,6 +996,8 @@ TEST_F(ColumnMappingViewTest, WheelOverAnUnfocusedPicker_ScrollsThePaneAndLeaves
         {"decimal mark", formats.decimalMarkPicker()},
         {"date format", formats.dateFormatPicker()},
         {"text encoding", formats.encodingPicker()},
+        {"QFX file's text", pane.qfxOutputBox()->textPicker()},
+        {"target program", pane.qfxOutputBox()->targetPicker()},
         {"empty indicator", formats.emptyIndicatorPicker()},
         {"mapping profile", pane.profilePicker()->comboBox()},
     };

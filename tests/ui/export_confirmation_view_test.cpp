@@ -4,9 +4,11 @@
 #include "ui/look/icons.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -212,6 +214,139 @@ TEST(ExportConfirmationView, BalanceColumn_ClosingBalanceAndTheRowsThatDoNotAddU
     EXPECT_EQ(without.findChild<QLabel *>("balanceText"), nullptr);
 }
 
+// What the file will hold that a reader misreads is told in orange under the verdict; what keeps
+// the file from being written is told in red, and no acknowledgement wakes the confirm button.
+TEST(ExportConfirmationView, FileNotes_WarningsInOrangeAndARefusalHoldsTheExportBack) {
+    using Severity = qfx::FileNote::Severity;
+    const qfx::FileNote warning{"nameCut", Severity::warning, "2 payees are longer than Quicken takes.", 3};
+    const qfx::FileNote refusal{"textNotInEncoding", Severity::refusal,
+                                "The character \u201C\u041A\u201D (U+041A) in row 47 cannot be written in Windows-1252.",
+                                47};
+    struct Case {
+        const char *name;
+        store::Verdict verdict;
+        std::vector<qfx::FileNote> notes;
+        bool confirmAfterTicking;
+    };
+    const Case cases[] = {
+        {"a warning", store::VerdictConfirmed{"1234"}, {warning}, true},
+        {"a warning, to acknowledge", store::VerdictUnverified{}, {warning}, true},
+        {"a refusal", store::VerdictConfirmed{"1234"}, {warning, refusal}, false},
+        {"a refusal, acknowledged", store::VerdictMissing{{"1234"}}, {refusal}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        flow::ExportCheck check = checkWith(c.verdict);
+        check.fileNotes = c.notes;
+        ExportConfirmationView view(check);
+        view.setPalette(lightPalette());
+        view.show();
+        const QList<QLabel *> texts = view.findChildren<QLabel *>("fileNote");
+        const QList<QLabel *> icons = view.findChildren<QLabel *>("fileNoteIcon");
+        ASSERT_EQ(texts.size(), int(c.notes.size()));
+        ASSERT_EQ(icons.size(), int(c.notes.size()));
+        for (int i = 0; i < texts.size(); ++i) {
+            const qfx::FileNote &note = c.notes[std::size_t(i)];
+            SCOPED_TRACE(note.code);
+            const QColor colour = note.severity == Severity::refusal ? QColor(0xC62828) : QColor(0xE65100);
+            EXPECT_EQ(text(texts[i]), note.text);
+            EXPECT_EQ(texts[i]->property("noteCode").toString().toStdString(), note.code);
+            EXPECT_TRUE(texts[i]->isVisible());
+            EXPECT_EQ(texts[i]->palette().color(QPalette::WindowText), colour);
+            EXPECT_GT(pixelsOf(icons[i]->pixmap().toImage(), colour), 0);
+            // Below the verdict, above the buttons.
+            EXPECT_GT(texts[i]->mapTo(&view, QPoint()).y(),
+                      view.findChild<QLabel *>("verdictText")->mapTo(&view, QPoint()).y());
+        }
+        auto *confirm = view.findChild<QPushButton *>("confirmButton");
+        if (auto *box = view.findChild<QCheckBox *>("acknowledgement")) box->setChecked(true);
+        EXPECT_EQ(confirm->isEnabled(), c.confirmAfterTicking);
+        // Return does not get past a refusal either.
+        QSignalSpy finished(&view, &QDialog::finished);
+        QTest::keyClick(&view, Qt::Key_Return);
+        EXPECT_EQ(finished.count(), c.confirmAfterTicking ? 1 : 0);
+    }
+}
+
+mapping::Day dayOf(int year, unsigned month, unsigned day) {
+    return mapping::Day(std::chrono::sys_days(std::chrono::year(year) / std::chrono::month(month) / std::chrono::day(day)));
+}
+
+// Without a balance column the sheet asks for the statement's closing balance: until one is typed
+// the file's 0.00 is told; a text that is not an amount holds the export back; the day is the
+// latest transaction's unless another is chosen.
+TEST(ExportConfirmationView, ClosingBalance_AskedWithoutABalanceColumn) {
+    flow::ExportCheck check = checkWith(store::VerdictConfirmed{"1234"});
+    check.fileNotes = {flow::noClosingBalanceNote()};
+    const mapping::Day last = dayOf(2024, 2, 10);
+    ExportConfirmationView view(check, ExportConfirmationView::ClosingBalanceQuestion{std::nullopt, last});
+    view.setPalette(lightPalette());
+    view.show();
+    auto *amount = view.findChild<QLineEdit *>("closingBalanceField");
+    auto *date = view.findChild<QDateEdit *>("closingDateField");
+    auto *problem = view.findChild<QLabel *>("closingBalanceProblem");
+    auto *confirm = view.findChild<QPushButton *>("confirmButton");
+    ASSERT_TRUE(amount && date && problem && confirm);
+    const QList<QLabel *> notes = view.findChildren<QLabel *>("fileNote");
+    ASSERT_EQ(notes.size(), 1) << "the check's note and the sheet's own are one line";
+    QLabel *zero = notes.front();
+    EXPECT_EQ(text(zero), flow::noClosingBalanceNote().text);
+    EXPECT_NE(zero->text().indexOf("LEDGERBAL"), -1);
+
+    EXPECT_EQ(amount->text(), "");
+    EXPECT_EQ(date->date(), QDate(2024, 2, 10));
+    EXPECT_TRUE(zero->isVisible());
+    EXPECT_TRUE(confirm->isEnabled()) << "a file without a known balance can still be written";
+    EXPECT_FALSE(view.statedClosingBalance());
+
+    struct Typed {
+        const char *text;
+        std::optional<std::string> amount; // nothing: not an amount
+    };
+    const Typed typed[] = {
+        {"1036.47", "1036.47"}, {" -5 ", "-5"}, {"0", "0"}, {"12,50", std::nullopt},
+        {"1e9", std::nullopt},  {"abc", std::nullopt},
+    };
+    for (const Typed &t : typed) {
+        SCOPED_TRACE(t.text);
+        amount->setText(QString::fromUtf8(t.text));
+        EXPECT_EQ(zero->isVisible(), !t.amount) << "the 0.00 note goes once a balance is given";
+        EXPECT_EQ(problem->isVisible(), !t.amount);
+        EXPECT_EQ(confirm->isEnabled(), t.amount.has_value());
+        const auto stated = view.statedClosingBalance();
+        ASSERT_EQ(stated.has_value(), t.amount.has_value());
+        if (stated) {
+            EXPECT_EQ(stated->amount.toPlainString(), *t.amount);
+            EXPECT_FALSE(stated->asOf) << "the latest transaction's day";
+        } else {
+            EXPECT_EQ(problem->palette().color(QPalette::WindowText), QColor(0xC62828));
+            EXPECT_NE(problem->text().indexOf(QString::fromUtf8(t.text)), -1);
+        }
+    }
+    amount->setText("1036.47");
+    date->setDate(QDate(2024, 3, 31));
+    ASSERT_TRUE(view.statedClosingBalance());
+    EXPECT_EQ(view.statedClosingBalance()->asOf, dayOf(2024, 3, 31));
+    amount->clear();
+    EXPECT_TRUE(zero->isVisible());
+    EXPECT_FALSE(problem->isVisible());
+
+    // Given before for the same statement: shown again.
+    ExportConfirmationView again(check, ExportConfirmationView::ClosingBalanceQuestion{
+                                            flow::StatedBalance{base::Decimal(-5), dayOf(2024, 3, 1)}, last});
+    again.show();
+    EXPECT_EQ(again.findChild<QLineEdit *>("closingBalanceField")->text(), "-5");
+    EXPECT_EQ(again.findChild<QDateEdit *>("closingDateField")->date(), QDate(2024, 3, 1));
+    EXPECT_FALSE(again.findChildren<QLabel *>("fileNote").front()->isVisible());
+
+    // Not asked (a balance column): no field, the check's notes as they are.
+    ExportConfirmationView plain(check);
+    plain.show();
+    EXPECT_EQ(plain.findChild<QLineEdit *>("closingBalanceField"), nullptr);
+    ASSERT_EQ(plain.findChildren<QLabel *>("fileNote").size(), 1);
+    EXPECT_TRUE(plain.findChildren<QLabel *>("fileNote").front()->isVisible());
+}
+
 TEST(ExportConfirmationView, Keys_EscapeCancels_ReturnConfirmsOnlyWhenEnabled) {
     struct Case {
         const char *name;
@@ -310,6 +445,38 @@ TEST(ExportConfirmationView, Layout_FixedWidthAndEveryLineInside) {
             }
         }
     }
+}
+
+// The notes and the closing balance's fields fit the fixed width too, as the note comes and goes.
+TEST(ExportConfirmationView, Layout_NotesAndClosingBalanceInside) {
+    flow::ExportCheck check = checkWith(store::VerdictUnverified{});
+    check.fileNotes = {{"nameCut", qfx::FileNote::Severity::warning,
+                        "12 payees are longer than Quicken takes (32 characters): cut where a character ends, the "
+                        "rest put at the start of the memo (first in row 5).",
+                        5},
+                       flow::noClosingBalanceNote()};
+    ExportConfirmationView view(check, ExportConfirmationView::ClosingBalanceQuestion{std::nullopt, dayOf(2024, 2, 10)});
+    view.show();
+    const auto everyLineInside = [&] {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view.width(), 440);
+        for (const QWidget *child : view.findChildren<QWidget *>()) {
+            if (!child->isVisible()) continue;
+            SCOPED_TRACE(child->objectName().toStdString());
+            const QRect inView(child->mapTo(&view, QPoint(0, 0)), child->size());
+            EXPECT_TRUE(view.rect().contains(inView)) << "outside the sheet";
+            if (const auto *label = qobject_cast<const QLabel *>(child); label && label->wordWrap())
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "cut off";
+        }
+    };
+    everyLineInside();
+    const int tall = view.height();
+    auto *amount = view.findChild<QLineEdit *>("closingBalanceField");
+    amount->setText("1036.47");
+    everyLineInside();
+    EXPECT_LT(view.height(), tall) << "the sheet shrinks when the note goes";
+    amount->setText("not an amount");
+    everyLineInside();
 }
 
 TEST(ExportConfirmationView, DarkPalette_SwitchesToTheLightShades) {

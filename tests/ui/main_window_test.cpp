@@ -15,7 +15,9 @@
 #include "ui/window/main_window.h"
 #include "ui/models/mapped_preview_model.h"
 #include "ui/convert/mapped_preview_view.h"
+#include "ui/convert/preview_hints.h"
 #include "ui/mapping/mapping_profile_picker.h"
+#include "ui/mapping/qfx_output_box.h"
 #include "ui/convert/raw_grid_view.h"
 #include "app/updater.h"
 
@@ -24,6 +26,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -432,6 +435,106 @@ TEST_F(MainWindowTest, Export_FailureShowsTheMessageAndOpenImmediatelyOpensOnlyO
     EXPECT_EQ(desktop.opened.size(), 1) << "nothing opened after a failure";
 }
 
+// Without a balance column the confirmation asks for the statement's closing balance: what is
+// typed there is the file's LEDGERBAL, it is offered again for the same file, and another file
+// starts without it (and writes 0.00, as the sheet says).
+TEST_F(MainWindowTest, Export_ClosingBalanceTypedInTheSheetIsTheFilesLedgerBalance) {
+    saveProfiles({profileNamed("Checking", {"4111111111111111"})});
+    ContentView &content = makeWindow().content();
+    content.openFile(work.path() / "clean.csv");
+    QString offered;
+    QString typed;
+    content.runSheet = [&](QWidget &sheet) {
+        auto *amount = sheet.findChild<QLineEdit *>("closingBalanceField");
+        EXPECT_NE(nullptr, amount);
+        if (amount == nullptr) return static_cast<int>(QDialog::Rejected);
+        offered = amount->text();
+        amount->setText(typed);
+        return static_cast<int>(QDialog::Accepted);
+    };
+    const auto exportTo = [&](const std::string &suggested, const fs::path &destination) {
+        dialogs->expectExportDestination(suggested, flow::ExportDestination{destination, false});
+        QTest::mouseClick(content.exportButton(), Qt::LeftButton);
+        return readFile(destination);
+    };
+
+    typed = "1036.47";
+    std::string written = exportTo("clean.qfx", work.path() / "first.qfx");
+    EXPECT_EQ(offered, "");
+    EXPECT_NE(written.find("<LEDGERBAL>\n<BALAMT>1036.47\n<DTASOF>20240106"), std::string::npos) << written;
+
+    // Again for the same file: what was typed is offered.
+    typed = "-12.5";
+    written = exportTo("clean.qfx", work.path() / "second.qfx");
+    EXPECT_EQ(offered, "1036.47");
+    EXPECT_NE(written.find("<BALAMT>-12.50"), std::string::npos);
+
+    // Another file: nothing offered, and nothing typed writes 0.00.
+    content.openFile(work.path() / "checking.csv");
+    content.bridge().setRowExcluded(3, true); // the error row
+    typed = "";
+    written = exportTo("checking.qfx", work.path() / "third.qfx");
+    EXPECT_EQ(offered, "");
+    EXPECT_NE(written.find("<BALAMT>0.00"), std::string::npos);
+}
+
+// A statement in Cyrillic: the preview tells beforehand that Windows-1252 cannot hold it, the
+// confirmation refuses it in red with Confirm disabled, and with "UTF-8" chosen on the Mapping tab
+// the window writes the names whole in a file that says ENCODING:UTF-8.
+TEST_F(MainWindowTest, Export_CyrillicStatementIsWrittenInUTF8OnceChosen) {
+    writeFile(work.path() / "cyrillic.csv", "Date,Description,Amount\n"
+                                            "01/05/2024,\u041F\u043E\u043A\u0443\u043F\u043A\u0430 \u0432 "
+                                            "\u041F\u044F\u0442\u0451\u0440\u043E\u0447\u043A\u0430,-4.50\n"
+                                            "01/06/2024,PAYROLL ACME,1250.00\n");
+    const std::string payee = "\u041F\u043E\u043A\u0443\u043F\u043A\u0430 \u0432 "
+                              "\u041F\u044F\u0442\u0451\u0440\u043E\u0447\u043A\u0430";
+    saveProfiles({profileNamed("Checking", {})});
+    ContentView &content = makeWindow().content();
+    ASSERT_TRUE(content.bridge().selectProfile(content.flow().profiles().front().id));
+    content.openFile(work.path() / "cyrillic.csv");
+    const auto *hints = content.previewView()->hintsView();
+    EXPECT_FALSE(hints->isHidden());
+    QString hint;
+    for (const QString &line : hints->texts())
+        if (line.contains("cannot be written in Windows-1252")) hint = line;
+    EXPECT_NE(hint.indexOf("cannot be written in Windows-1252"), -1) << hints->texts().join('\n').toStdString();
+    EXPECT_TRUE(hint.startsWith("Row 1 holds")) << hint.toStdString();
+
+    bool refused = false;
+    content.runSheet = [&](QWidget &sheet) {
+        auto *confirm = sheet.findChild<QPushButton *>("confirmButton");
+        if (auto *box = sheet.findChild<QCheckBox *>("acknowledgement")) box->setChecked(true);
+        for (const QLabel *note : sheet.findChildren<QLabel *>("fileNote"))
+            if (note->property("noteCode").toString() == "textNotInEncoding" && note->isVisibleTo(&sheet))
+                refused = true;
+        EXPECT_FALSE(confirm->isEnabled());
+        return static_cast<int>(QDialog::Rejected);
+    };
+    QTest::mouseClick(content.exportButton(), Qt::LeftButton);
+    EXPECT_TRUE(refused);
+
+    ASSERT_TRUE(content.requestTab(ContentView::DetailTab::mapping));
+    ColumnMappingView &pane = *content.mappingView();
+    choose(pane.qfxOutputBox()->textPicker(), "UTF-8");
+    EXPECT_FALSE(hints->texts().join('\n').contains("cannot be written in Windows-1252"))
+        << hints->texts().join('\n').toStdString();
+    click(pane.saveButton());
+    ASSERT_TRUE(content.requestTab(ContentView::DetailTab::convert));
+
+    content.runSheet = [&](QWidget &sheet) {
+        if (auto *box = sheet.findChild<QCheckBox *>("acknowledgement")) box->setChecked(true);
+        EXPECT_TRUE(sheet.findChild<QPushButton *>("confirmButton")->isEnabled());
+        return static_cast<int>(QDialog::Accepted);
+    };
+    const fs::path destination = work.path() / "cyrillic.qfx";
+    dialogs->expectExportDestination("cyrillic.qfx", flow::ExportDestination{destination, false});
+    QTest::mouseClick(content.exportButton(), Qt::LeftButton);
+    const std::string written = readFile(destination);
+    EXPECT_NE(written.find("\nENCODING:UTF-8\n"), std::string::npos);
+    EXPECT_NE(written.find("\nCHARSET:NONE\n"), std::string::npos);
+    EXPECT_NE(written.find("<NAME>" + payee + "\n"), std::string::npos);
+}
+
 // A profile stored with an account id that would be markup in the QFX file: Export says why at
 // once, before the confirmation sheet or the save dialog, and writes nothing.
 TEST_F(MainWindowTest, Export_StoredAccountIdThatIsMarkupIsRefusedBeforeAnythingIsAsked) {
@@ -596,10 +699,10 @@ TEST_F(MainWindowTest, PatternThatRunsAway_IsNamedUnderTheSummary) {
     ContentView &content = makeWindow().content();
     ASSERT_TRUE(content.bridge().selectProfile(profile.id));
     content.openFile(work.path() / "clean.csv");
-    EXPECT_TRUE(content.previewView()->hintLabel()->isHidden());
+    EXPECT_TRUE(content.previewView()->hintsView()->isHidden());
     content.openFile(work.path() / "trap.csv");
-    EXPECT_FALSE(content.previewView()->hintLabel()->isHidden());
-    EXPECT_EQ(content.previewView()->hintLabel()->text().toStdString(),
+    EXPECT_FALSE(content.previewView()->hintsView()->isHidden());
+    EXPECT_EQ(content.previewView()->hintsView()->texts().join('\n').toStdString(),
               "The pattern \u201C(a+)+$\u201D took too long on 1 cell, which was left as it was.");
     EXPECT_EQ(previewText(content, 0, 2), "SHOP ");
     EXPECT_EQ(previewText(content, 1, 2), QString::fromStdString(std::string(40, 'a') + "!"));

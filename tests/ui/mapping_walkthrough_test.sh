@@ -14,6 +14,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 out=${3:-$work/out}
 export XDG_RUNTIME_DIR="$work/runtime"
+export XDG_CONFIG_HOME="$work/config" # the window settings
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 xvfb-run -a -s "-screen 0 1400x1000x24" "$walkthrough" "$out" "$fixtures/ui/everyday_checking.csv" \
   Posted=date Description=payee Amount=amount Type=memo \

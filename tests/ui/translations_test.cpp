@@ -9,6 +9,7 @@
 #include "app/app_shell.h"
 #include "app/updater.h"
 #include "ui/bridge/flow_bridge.h"
+#include "ui/convert/export_confirmation_view.h"
 #include "ui/mapping/column_mapping_view.h"
 #include "ui/mapping/field_template_editor_view.h"
 #include "ui/rules/rename_rules_sheet.h"
@@ -17,6 +18,7 @@
 #include "ui/window/main_window.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -80,6 +82,8 @@ TEST(Translations, SourceHoldsTheTextsOfEveryScreen) {
         {"tv::ui::FlowBridge", "Mapping the rows\u2026"},
         {"tv::ui::ColumnMappingView", "Account Settings"},
         {"tv::ui::AccountIdentifiersBox", "Add card number %1 found in this file"},
+        {"tv::ui::QFXOutputBox", "Latin letters (Windows-1252)"},
+        {"tv::ui::ExportConfirmationView", "Closing balance"},
         {"tv::ui::FormatsGroup", "Some amounts could not be read. Suggested for this file: %1."},
         {"tv::ui::FieldTemplateEditorView", "Insert column\u2026"},
         {"tv::ui::RenameRulesSheet", "Preview: %1 of %2 rows match this rule"},
@@ -125,6 +129,11 @@ TEST(Translations, EveryTextTheWindowAsksForIsInTheSource) {
             QTest::mouseClick(sheet.addRuleButton(), Qt::LeftButton);
             sheet.applyTypedTexts();
         }
+        {
+            ExportConfirmationView sheet(content.bridge().makeExportCheck(),
+                                         ExportConfirmationView::ClosingBalanceQuestion{std::nullopt, {}}, window);
+            sheet.findChild<QLineEdit *>("closingBalanceField")->setText(QStringLiteral("not an amount"));
+        }
         auto *editor = new FieldTemplateEditorView(content.bridge(), mapping::QFXField::payee, window);
         editor->popUp();
         editor->close();
@@ -152,6 +161,9 @@ TEST(Translations, EveryTextTheWindowAsksForIsInTheSource) {
         {"tv::ui::ContentView", "Source:"},
         {"tv::ui::ColumnMappingView", "Bank ID"},
         {"tv::ui::AccountIdentifiersBox", "Account identifiers"},
+        {"tv::ui::ExportConfirmationView", "Closing balance"},
+        {"tv::ui::QFXOutputBox", "Target program"},
+        {"tv::ui::QFXOutputBox", "GnuCash / KMyMoney / HomeBank (libofx)"},
         {"tv::ui::FormatsGroup", "Text encoding"},
         {"tv::ui::RenameRulesSheet", "New rule"},
         {"tv::ui::RenameRuleEditor", "Add Condition"},

@@ -11,19 +11,32 @@
 #include "ui/convert/export_confirmation_view.h"
 #include "ui/bridge/flow_bridge.h"
 #include "ui/window/main_window.h"
+#include "ui/window/recent_files_menu.h"
+#include "ui/window/file_drop.h"
+#include "ui/support/qt_dialogs.h"
+#include "ui/support/recent_files.h"
+#include "ui/convert/mapped_preview_view.h"
 #include "ui/mapping/formats_group.h"
 #include "ui/rules/rename_rules_sheet.h"
 #include "app/updater.h"
 
 #include <QApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
+#include <QSettings>
+#include <QTableView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QImage>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QTabBar>
@@ -79,6 +92,96 @@ QImage grab(QWidget &widget) {
     return widget.grab().toImage();
 }
 
+void writeText(const fs::path &path, const char *text) {
+    std::FILE *out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) return;
+    std::fputs(text, out);
+    std::fclose(out);
+}
+
+// A statement in Russian, with names longer than Quicken takes.
+const char *const kCyrillic = "Date,Description,Amount\n"
+                              "03/01/2024,\u041F\u043E\u043A\u0443\u043F\u043A\u0430 \u0432 \u043C\u0430\u0433\u0430"
+                              "\u0437\u0438\u043D\u0435 \u041F\u044F\u0442\u0451\u0440\u043E\u0447\u043A\u0430 "
+                              "\u0443\u043B. \u041B\u0435\u043D\u0438\u043D\u0430 12,-1250.40\n"
+                              "03/02/2024,\u0417\u0430\u0440\u043F\u043B\u0430\u0442\u0430 "
+                              "\u0437\u0430 \u0444\u0435\u0432\u0440\u0430\u043B\u044C,85000.00\n"
+                              "03/04/2024,\u041F\u0435\u0440\u0435\u0432\u043E\u0434 \u043F\u043E "
+                              "\u043D\u043E\u043C\u0435\u0440\u0443 \u0442\u0435\u043B\u0435\u0444\u043E\u043D\u0430 "
+                              "+7 912 000-00-00,-3000.00\n";
+
+// The Mapping tab scrolled to the QFX file's settings, and the confirmation of the Cyrillic file
+// under the profile's settings (its notes; with `balance`, a closing balance typed).
+void qfxFilePictures(ui::MainWindow &window, const mapping::MappingProfile &profile, const fs::path &file,
+                     const char *mappingName, const char *confirmName, const char *balance = nullptr) {
+    window.content().openFile(file);
+    (void)window.content().bridge().selectProfile(profile.id);
+    if (mappingName != nullptr && window.content().requestTab(ui::ContentView::DetailTab::mapping)) {
+        const QSize size = window.size();
+        window.resize(size.width(), 940); // the pane tall enough for the whole box
+        auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("mappingPane"));
+        auto *box = window.findChild<QWidget *>(QStringLiteral("qfxOutputBox"));
+        if (scroll != nullptr && box != nullptr) {
+            if (auto *split = qobject_cast<QSplitter *>(scroll->parentWidget())) split->setSizes({560, 120, 200});
+            settle();
+            // The account settings above the box, in view with it.
+            scroll->verticalScrollBar()->setValue(box->mapTo(scroll->widget(), QPoint(0, 0)).y() - 150);
+            save(grab(window), mappingName);
+            scroll->verticalScrollBar()->setValue(0);
+        }
+        window.resize(size);
+        (void)window.content().requestTab(ui::ContentView::DetailTab::convert);
+    }
+    const auto sheet = window.content().makeConfirmationSheet();
+    sheet->show();
+    if (auto *box = sheet->findChild<QCheckBox *>("acknowledgement")) box->setChecked(true);
+    if (balance != nullptr)
+        if (auto *field = sheet->findChild<QLineEdit *>(QStringLiteral("closingBalanceField")))
+            field->setText(QString::fromUtf8(balance));
+    save(grab(*sheet), confirmName);
+}
+
+// The window with File > Open Recent open over it, as a user sees it.
+QImage withRecentMenu(ui::MainWindow &window) {
+    auto *menu = window.menuBar()->findChild<ui::RecentFilesMenu *>(QStringLiteral("openRecentMenu"));
+    QMenu *file = window.menuBar()->actions().value(0) ? window.menuBar()->actions().value(0)->menu() : nullptr;
+    if (menu == nullptr || file == nullptr) return grab(window);
+    file->popup(window.mapToGlobal(window.menuBar()->actionGeometry(window.menuBar()->actions().value(0)).bottomLeft()));
+    settle();
+    menu->popup(file->mapToGlobal(file->actionGeometry(menu->menuAction()).topRight()));
+    settle();
+    QImage picture = grab(window);
+    QPainter painter(&picture);
+    painter.drawImage(window.mapFromGlobal(file->pos()), file->grab().toImage());
+    painter.drawImage(window.mapFromGlobal(menu->pos()), menu->grab().toImage());
+    painter.end();
+    menu->hide();
+    file->hide();
+    return picture;
+}
+
+// What a window says to a picture dropped on it.
+QImage refusedDrop(ui::MainWindow &window, const fs::path &picture) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(picture.string()))});
+    const auto verdict = ui::judgeDrop(&data);
+    const auto *refused = std::get_if<ui::RefusedDrop>(&verdict);
+    if (refused == nullptr) return {};
+    auto box = ui::makeProblemMessage(&window, refused->text, refused->detail);
+    box->show();
+    QImage shot = grab(*box);
+    box->hide();
+    return shot;
+}
+
+// Three kinds of entry for Open Recent: files there and one gone.
+void seedRecentFiles(const fs::path &root, const fs::path &file, const fs::path &clean) {
+    ui::clearRecentFiles();
+    ui::rememberRecentFile(root / "statement-march.csv");
+    ui::rememberRecentFile(clean);
+    ui::rememberRecentFile(file);
+}
+
 struct Shell {
     explicit Shell(const fs::path &support)
         : shell(support, std::make_unique<NoDialogs>(), std::make_unique<NoUpdates>()) {
@@ -92,13 +195,6 @@ struct Shell {
     }
     app::AppShell shell;
 };
-
-void writeText(const fs::path &path, const char *text) {
-    std::FILE *out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) return;
-    std::fputs(text, out);
-    std::fclose(out);
-}
 
 mapping::RenameRule rule(const std::string &name, int column, mapping::RenameOperator op, const std::string &value,
                          bool skip, const std::string &payee = {}) {
@@ -202,6 +298,10 @@ int main(int argc, char **argv) {
         return 2;
     }
     output = argv[1];
+    // What the windows remember goes to the run's own folder, not the user's.
+    std::random_device seed;
+    const fs::path settings = fs::temp_directory_path() / ("colvaro-shot-settings-" + std::to_string(seed()));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(settings.string()));
     const fs::path fixtures = argv[2];
     fs::create_directories(output);
     std::random_device random;
@@ -231,7 +331,12 @@ int main(int argc, char **argv) {
         window.content().openFile(root / "statement-missing.xlsx");
         save(grab(window), "error.png");
         window.content().openFile(file);
+        // One row excluded, so that both states of the Exclude box show.
+        window.content().bridge().setRowExcluded(0, true);
         save(grab(window), "file-open.png");
+        seedRecentFiles(root, file, clean);
+        save(withRecentMenu(window), "open-recent.png");
+        save(refusedDrop(window, root / "IMG_2041.png"), "drop-refused.png");
 
         // The confirmation for each verdict, from the clean file.
         window.content().openFile(clean);
@@ -244,19 +349,19 @@ int main(int argc, char **argv) {
                                     {"confirm-unverified.png", &plain}};
         for (const auto &verdict : verdicts) {
             (void)window.content().bridge().selectProfile(verdict.selected->id);
-            ui::ExportConfirmationView sheet(window.content().bridge().makeExportCheck(), &window);
-            sheet.show();
-            save(grab(sheet), verdict.name);
+            const auto sheet = window.content().makeConfirmationSheet();
+            sheet->show();
+            save(grab(*sheet), verdict.name);
         }
         // Missing: the profile's identifier is not in the file.
         auto missing = savings;
         missing.identifiers = {"5555444433332222"};
         window.content().bridge().setSelectedProfile(missing);
         {
-            ui::ExportConfirmationView sheet(window.content().bridge().makeExportCheck(), &window);
-            sheet.show();
-            if (auto *box = sheet.findChild<QCheckBox *>("acknowledgement")) box->setChecked(true);
-            save(grab(sheet), "confirm-missing.png");
+            const auto sheet = window.content().makeConfirmationSheet();
+            sheet->show();
+            if (auto *box = sheet->findChild<QCheckBox *>("acknowledgement")) box->setChecked(true);
+            save(grab(*sheet), "confirm-missing.png");
         }
         window.content().bridge().discardProfileChanges();
         window.close();
@@ -275,9 +380,9 @@ int main(int argc, char **argv) {
         (void)window.content().bridge().selectProfile(card.id);
         save(grab(window), "card-balance-preview.png");
         {
-            ui::ExportConfirmationView sheet(window.content().bridge().makeExportCheck(), &window);
-            sheet.show();
-            save(grab(sheet), "confirm-card-balance.png");
+            const auto sheet = window.content().makeConfirmationSheet();
+            sheet->show();
+            save(grab(*sheet), "confirm-card-balance.png");
         }
         (void)window.content().requestTab(ui::ContentView::DetailTab::mapping);
         save(grab(window), "mapping-card-columns.png");
@@ -287,6 +392,25 @@ int main(int argc, char **argv) {
         }
         window.close();
         (void)store::ProfileStore(support).save({checking, savings, plain});
+    }
+    // The QFX file's settings: a statement in Russian refused in Windows-1252 under Quicken's rules
+    // without the institution, and written in Latin letters with the institution set.
+    const fs::path cyrillic = root / "cyrillic.csv";
+    writeText(cyrillic, kCyrillic);
+    auto refused = profile("Roubles Card", {});
+    refused.qfxTarget = mapping::QFXTarget::quicken;
+    auto latin = profile("Roubles Card (Quicken)", {});
+    latin.qfxText = mapping::QFXText::latin;
+    latin.qfxTarget = mapping::QFXTarget::quicken;
+    latin.accountSettings.fiOrg = "Example Bank";
+    latin.accountSettings.fiId = "10898";
+    (void)store::ProfileStore(support).save({checking, savings, plain, refused, latin});
+    {
+        Shell shell(support);
+        ui::MainWindow &window = shell.window();
+        qfxFilePictures(window, refused, cyrillic, nullptr, "confirm-file-notes.png");
+        qfxFilePictures(window, latin, cyrillic, "mapping-qfx-file.png", "confirm-closing-balance.png", "248310.55");
+        window.close();
     }
     {
         // Two windows, each with its own file and flow.
@@ -327,15 +451,27 @@ int main(int argc, char **argv) {
         dark.setColor(QPalette::PlaceholderText, QColor(150, 150, 155));
         dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
         dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
+        dark.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 120, 120));
+        // Disabled menu entries are etched in the light colour: none on a dark window.
+        dark.setColor(QPalette::Disabled, QPalette::Light, QColor(45, 45, 48));
         QApplication::setPalette(dark);
         Shell shell(support);
         ui::MainWindow &window = shell.window();
         window.content().openFile(file);
+        window.content().bridge().setRowExcluded(0, true);
         save(grab(window), "file-open-dark.png");
+        qfxFilePictures(window, refused, cyrillic, nullptr, "confirm-file-notes-dark.png");
+        qfxFilePictures(window, latin, cyrillic, "mapping-qfx-file-dark.png", "confirm-closing-balance-dark.png",
+                        "248310.55");
+        save(withRecentMenu(window), "open-recent-dark.png");
+        save(refusedDrop(window, root / "IMG_2041.png"), "drop-refused-dark.png");
+        window.content().openFile(root / "statement-missing.xlsx");
+        save(grab(window), "error-dark.png");
         window.close();
         bankHabitsPictures(habits, root, fixtures, "-dark");
     }
     std::error_code ignored;
     fs::remove_all(root, ignored);
+    fs::remove_all(settings, ignored);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "ui/bridge/flow_bridge.h"
 
+#include "ui/bridge/profile_undo.h"
 #include "ui/support/dialogs.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QFutureWatcher>
 #include <QLocale>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -132,6 +134,10 @@ FlowBridge::FlowBridge(const std::filesystem::path &supportFolder, Dialogs &dial
         std::lock_guard lock(pendingLock_);
         pending_ |= fields;
     });
+    undo_ = new ProfileUndo(
+        *flow_, [this](std::optional<mapping::MappingProfile> profile) { replayProfile(std::move(profile)); }, this);
+    // First of the listeners: the stack is set before any screen reads it.
+    connect(this, &FlowBridge::changed, undo_, &ProfileUndo::flowChanged);
     watchProfileFile();
 }
 
@@ -198,16 +204,26 @@ bool FlowBridge::waitFor(const QString &what, Cancel cancel, const QFuture<void>
         progress.setAutoReset(false);
         if (cancel == Cancel::offered) {
             progress.setCancelButtonText(tr("Cancel"));
-            connect(&progress, &QProgressDialog::canceled, &loop, [&] {
+            const auto cancelWork = [&] {
                 cancelled = true;
                 loop.quit();
-            });
+            };
+            connect(&progress, &QProgressDialog::canceled, &loop, cancelWork);
+            // Escape rejects the dialog, which only hides it: that is a cancel too.
+            connect(&progress, &QDialog::rejected, &loop, cancelWork);
         } else {
             progress.setCancelButton(nullptr);
         }
         const DisabledWhileWaiting hold(window_, &progress);
         progress.show();
+        // Reachable from the keyboard: the dialog takes the focus, Cancel first, and Escape
+        // cancels as it does in any dialog.
+        progress.raise();
+        progress.activateWindow();
+        if (auto *button = progress.findChild<QPushButton *>(); button != nullptr && button->isVisible())
+            button->setFocus(Qt::ActiveWindowFocusReason);
         loop.exec();
+        if (window_ != nullptr && progress.isActiveWindow()) window_->window()->activateWindow();
     }
     waiting_ = nullptr;
     return !cancelled && !givenUp_ && work.isFinished();
@@ -361,8 +377,34 @@ bool FlowBridge::selectProfile(std::optional<base::Uuid> id) {
 }
 
 void FlowBridge::setSelectedProfile(std::optional<mapping::MappingProfile> profile) {
+    if (busy_) return;
+    undo_->record([&] { applySelectedProfile(std::move(profile)); });
+}
+
+void FlowBridge::applySelectedProfile(std::optional<mapping::MappingProfile> profile) {
     run(tr("Mapping the rows\u2026"), largeData() && profile != flow_->selectedProfile(),
         Cancel::notOffered, [&] { flow_->setSelectedProfile(std::move(profile)); });
+}
+
+void FlowBridge::replayProfile(std::optional<mapping::MappingProfile> profile) {
+    const auto &before = flow_->selectedProfile();
+    if (profile && before && before->id == profile->id && before->renameRules != profile->renameRules) {
+        mapping::MappingProfile rulesOnly = *before;
+        rulesOnly.renameRules = profile->renameRules;
+        if (rulesOnly == *profile) {
+            (void)applyRenameRules(profile->renameRules);
+            return;
+        }
+    }
+    applySelectedProfile(std::move(profile));
+}
+
+void FlowBridge::undoProfileEdit() {
+    if (!busy_) undo_->undo();
+}
+
+void FlowBridge::redoProfileEdit() {
+    if (!busy_) undo_->redo();
 }
 
 void FlowBridge::discardProfileChanges() {
@@ -376,6 +418,13 @@ void FlowBridge::saveProfile(const mapping::MappingProfile &profile) {
 }
 
 bool FlowBridge::editRenameRules(const std::vector<mapping::RenameRule> &rules) {
+    if (busy_) return false;
+    bool edited = false;
+    undo_->record([&] { edited = applyRenameRules(rules); });
+    return edited;
+}
+
+bool FlowBridge::applyRenameRules(const std::vector<mapping::RenameRule> &rules) {
     const auto &selected = flow_->selectedProfile();
     const bool remaps = (selected ? selected->renameRules : std::vector<mapping::RenameRule>{}) != rules;
     bool edited = false;
@@ -403,6 +452,19 @@ void FlowBridge::clearStoreProblem() {
 void FlowBridge::refuseExport(const std::string &reason) {
     flow_->reportExportFailure(reason);
     deliver();
+}
+
+void FlowBridge::setStatedClosingBalance(std::optional<flow::StatedBalance> balance) {
+    statedFor_.reset();
+    if (balance && flow_->sourceURL()) statedFor_ = std::pair(*flow_->sourceURL(), flow_->selectedSheetIndex());
+    flow_->setStatedClosingBalance(statedFor_ ? std::move(balance) : std::nullopt);
+}
+
+std::optional<flow::StatedBalance> FlowBridge::statedClosingBalance() {
+    const bool sameStatement = statedFor_ && flow_->sourceURL() && statedFor_->first == *flow_->sourceURL() &&
+                               statedFor_->second == flow_->selectedSheetIndex();
+    if (!sameStatement) setStatedClosingBalance(std::nullopt);
+    return flow_->statedClosingBalance();
 }
 
 flow::ExportOutcome FlowBridge::exportConfirmed() {

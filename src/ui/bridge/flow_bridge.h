@@ -22,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 class QEventLoop;
 class QFileSystemWatcher;
@@ -30,6 +31,7 @@ class QWidget;
 namespace tv::ui {
 
 class Dialogs;
+class ProfileUndo;
 
 class FlowBridge : public QObject {
     Q_OBJECT
@@ -49,7 +51,12 @@ public:
     void setHeaderRowIndex(std::size_t index);
     void selectSheet(std::size_t index);
     bool selectProfile(std::optional<base::Uuid> id);
+    // Every edit of the working copy comes here, and is kept as a step of the window's undo stack.
     void setSelectedProfile(std::optional<mapping::MappingProfile> profile);
+    ProfileUndo &profileUndo() const { return *undo_; }
+    // Edit > Undo and Redo of the working copy; nothing while busy.
+    void undoProfileEdit();
+    void redoProfileEdit();
     void discardProfileChanges();
     void saveProfile(const mapping::MappingProfile &profile);
     // The rename rules sheet's edit (see ConversionFlowViewModel::editRenameRules).
@@ -59,6 +66,12 @@ public:
     void clearStoreProblem();
 
     flow::ExportCheck makeExportCheck() const { return flow_->makeExportCheck(); }
+    // The statement's closing balance as the user gave it in the confirmation sheet, for the file
+    // and sheet in use now: the export writes it as the ledger balance.
+    void setStatedClosingBalance(std::optional<flow::StatedBalance> balance);
+    // What was given for the file and sheet in use; one given for another statement is forgotten
+    // here, so that it never reaches this one's file.
+    std::optional<flow::StatedBalance> statedClosingBalance();
     // An export refused before its confirmation, told as a failed one ("Could not export file: …").
     void refuseExport(const std::string &reason);
     // After the confirmation: the save dialog, the write (cancellable), the message on failure,
@@ -102,14 +115,22 @@ private:
     void deliver();
     void tellFailure(const std::exception_ptr &failure, const QString &title);
     void watchProfileFile();
+    void applySelectedProfile(std::optional<mapping::MappingProfile> profile);
+    bool applyRenameRules(const std::vector<mapping::RenameRule> &rules);
+    // An undo step put in place: the working copy, or, for a step that changed only the rename
+    // rules, the rules as the sheet's edit puts them (stored at once for a saved profile).
+    void replayProfile(std::optional<mapping::MappingProfile> profile);
     void followProfileFile();
 
     std::unique_ptr<Questions> questions_;
     std::unique_ptr<flow::ConversionFlowViewModel> flow_;
+    ProfileUndo *undo_ = nullptr;
     Dialogs &dialogs_;
     QPointer<QWidget> window_;
     QFileSystemWatcher *watcher_ = nullptr;
     std::filesystem::path profileFile_;
+    // The statement the stated closing balance was given for: its file and sheet.
+    std::optional<std::pair<std::filesystem::path, std::size_t>> statedFor_;
 
     bool busy_ = false;
     std::atomic<bool> cancelled_{false};

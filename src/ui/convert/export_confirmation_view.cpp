@@ -1,14 +1,18 @@
 #include "ui/convert/export_confirmation_view.h"
 
+#include "mapping/amount_reader.h"
 #include "ui/look/app_colours.h"
 #include "ui/look/icons.h"
 #include "ui/support/qt_text.h"
+#include "ui/support/wheel_guard.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
@@ -31,6 +35,18 @@ constexpr int kGridColumnSpacing = 12;
 constexpr int kGridRowSpacing = 4;
 constexpr int kIconSize = 18;
 constexpr int kIconTextSpacing = 8;
+constexpr int kAmountWidth = 110;
+// The Julian day of 1970-01-01, where mapping::Day counts from.
+constexpr qint64 kEpochJulianDay = 2440588;
+
+QDate qDateOf(mapping::Day day) { return QDate::fromJulianDay(kEpochJulianDay + day.time_since_epoch().count()); }
+mapping::Day dayOf(const QDate &date) { return mapping::Day(mapping::Day::duration(date.toJulianDay() - kEpochJulianDay)); }
+
+EC::VerdictLine lineOf(const qfx::FileNote &note) {
+    const bool refusal = note.severity == qfx::FileNote::Severity::refusal;
+    return {EC::VerdictSymbol::warning, refusal ? EC::VerdictSeverity::danger : EC::VerdictSeverity::caution,
+            note.text};
+}
 
 QString symbolName(EC::VerdictSymbol symbol) {
     switch (symbol) {
@@ -44,8 +60,12 @@ QString symbolName(EC::VerdictSymbol symbol) {
 } // namespace
 
 ExportConfirmationView::ExportConfirmationView(flow::ExportCheck check, QWidget *parent)
+    : ExportConfirmationView(std::move(check), std::nullopt, parent) {}
+
+ExportConfirmationView::ExportConfirmationView(flow::ExportCheck check, std::optional<ClosingBalanceQuestion> closing,
+                                               QWidget *parent)
     : QDialog(parent), check_(std::move(check)), verdict_(EC::verdictLine(check_)),
-      balance_(EC::balanceLine(check_)) {
+      balance_(EC::balanceLine(check_)), closing_(std::move(closing)) {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(toQString(EC::title));
     setSizeGripEnabled(false);
@@ -63,7 +83,10 @@ ExportConfirmationView::ExportConfirmationView(flow::ExportCheck check, QWidget 
     grid->setHorizontalSpacing(kGridColumnSpacing);
     grid->setVerticalSpacing(kGridRowSpacing);
     int row = 0;
-    for (const EC::SummaryRow &summary : EC::summaryRows(check_)) {
+    // Asked for, the closing balance has a field of its own in place of its summary row.
+    flow::ExportCheck summarised = check_;
+    if (closing_) summarised.balance.reset();
+    for (const EC::SummaryRow &summary : EC::summaryRows(summarised)) {
         auto *label = new QLabel(toQString(summary.label), this);
         auto *value = new QLabel(toQString(summary.value), this);
         // A long profile name wraps rather than widening the fixed-width sheet.
@@ -76,6 +99,7 @@ ExportConfirmationView::ExportConfirmationView(flow::ExportCheck check, QWidget 
         rowLabels_.append(label);
         ++row;
     }
+    if (closing_) addClosingBalanceRow(grid, row);
     grid->setColumnStretch(1, 1);
     stack->addLayout(grid);
 
@@ -118,6 +142,7 @@ ExportConfirmationView::ExportConfirmationView(flow::ExportCheck check, QWidget 
         acknowledgementRow->addWidget(acknowledgementText_, 1);
         stack->addLayout(acknowledgementRow);
     }
+    addFileNotes(stack);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -143,9 +168,106 @@ ExportConfirmationView::ExportConfirmationView(flow::ExportCheck check, QWidget 
     } else {
         confirmButton_->setFocus();
     }
-    updateConfirmButton();
+    closingBalanceTyped();
     applyColours();
     fitHeight();
+}
+
+void ExportConfirmationView::addClosingBalanceRow(QGridLayout *grid, int row) {
+    auto *label = new QLabel(tr("Closing balance"), this);
+    rowLabels_.append(label);
+    auto *fields = new QHBoxLayout;
+    fields->setSpacing(kIconTextSpacing);
+    closingAmount_ = new QLineEdit(this);
+    closingAmount_->setObjectName(QStringLiteral("closingBalanceField"));
+    closingAmount_->setAccessibleName(tr("Closing balance"));
+    closingAmount_->setPlaceholderText(tr("e.g. 1036.47"));
+    closingAmount_->setToolTip(tr("The balance the statement ends with, written as the file's balance (LEDGERBAL)"));
+    closingAmount_->setFixedWidth(kAmountWidth);
+    closingAmount_->setMaxLength(40);
+    label->setBuddy(closingAmount_);
+    auto *currency = new QLabel(toQString(check_.currency), this);
+    currency->setTextFormat(Qt::PlainText);
+    auto *on = new QLabel(tr("on"), this);
+    closingDate_ = new QDateEdit(this);
+    closingDate_->setObjectName(QStringLiteral("closingDateField"));
+    closingDate_->setAccessibleName(tr("Closing balance date"));
+    closingDate_->setCalendarPopup(true);
+    WheelGuard::guard(closingDate_);
+    on->setBuddy(closingDate_);
+    const flow::StatedBalance given = closing_->given.value_or(flow::StatedBalance{});
+    if (closing_->given) closingAmount_->setText(toQString(given.amount.toPlainString()));
+    closingDate_->setDate(qDateOf(given.asOf.value_or(closing_->lastDay)));
+    fields->addWidget(closingAmount_);
+    fields->addWidget(currency);
+    fields->addWidget(on);
+    fields->addWidget(closingDate_, 1);
+    grid->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addLayout(fields, row, 1);
+    closingProblem_ = new QLabel(this);
+    closingProblem_->setObjectName(QStringLiteral("closingBalanceProblem"));
+    closingProblem_->setWordWrap(true);
+    closingProblem_->setTextFormat(Qt::PlainText);
+    closingProblem_->setFont(captionFont(font()));
+    closingProblem_->hide();
+    grid->addWidget(closingProblem_, row + 1, 1);
+    connect(closingAmount_, &QLineEdit::textChanged, this, &ExportConfirmationView::closingBalanceTyped);
+}
+
+void ExportConfirmationView::addFileNotes(QLayout *stack) {
+    const auto addNote = [&](const qfx::FileNote &note) {
+        NoteLine line{lineOf(note), new QLabel(this), new QLabel(this)};
+        line.icon->setObjectName(QStringLiteral("fileNoteIcon"));
+        line.text->setObjectName(QStringLiteral("fileNote"));
+        line.text->setProperty("noteCode", toQString(note.code));
+        line.text->setTextFormat(Qt::PlainText);
+        auto *box = new QWidget(this);
+        QHBoxLayout *layout = symbolLine(line.line, line.icon, line.text);
+        layout->setContentsMargins(0, 0, 0, 0);
+        box->setLayout(layout);
+        stack->addWidget(box);
+        notes_.append(line);
+        return box;
+    };
+    for (const qfx::FileNote &note : check_.fileNotes) {
+        // Asked for, the closing balance's note follows the field (below).
+        if (closing_ && note.code == flow::noClosingBalanceNote().code) continue;
+        addNote(note);
+    }
+    if (closing_) noClosingBalance_ = addNote(flow::noClosingBalanceNote());
+}
+
+ExportConfirmationView::TypedBalance ExportConfirmationView::typedBalance() const {
+    if (!closingAmount_) return {};
+    const std::string text = toStdString(closingAmount_->text().trimmed());
+    if (text.empty()) return {};
+    // A plain amount only: an exponent ("1e9") is no way to write a balance.
+    if (text.find_first_of("eE") != std::string::npos) return {false, std::nullopt};
+    // Read as amounts are read, so that its plain text is held to their digit limit.
+    return {false, mapping::readTypedAmount(text, mapping::AmountFormat{})};
+}
+
+std::optional<flow::StatedBalance> ExportConfirmationView::statedClosingBalance() const {
+    const TypedBalance typed = typedBalance();
+    if (!typed.amount) return std::nullopt;
+    const mapping::Day day = dayOf(closingDate_->date());
+    return flow::StatedBalance{*typed.amount, day == closing_->lastDay ? std::nullopt : std::optional(day)};
+}
+
+void ExportConfirmationView::closingBalanceTyped() {
+    if (closingAmount_) {
+        const TypedBalance typed = typedBalance();
+        const bool unreadable = !typed.empty && !typed.amount;
+        closingProblem_->setVisible(unreadable);
+        if (unreadable)
+            closingProblem_->setText(tr("\u201C%1\u201D is not an amount: write it with \u201C.\u201D as the decimal "
+                                        "point, e.g. -1234.56.")
+                                         .arg(closingAmount_->text().trimmed()));
+        closingDate_->setEnabled(typed.amount.has_value());
+        noClosingBalance_->setVisible(!typed.amount);
+        if (isVisible()) fitHeight();
+    }
+    updateConfirmButton();
 }
 
 QHBoxLayout *ExportConfirmationView::symbolLine(const EC::VerdictLine &line, QLabel *icon, QLabel *text) {
@@ -211,7 +333,11 @@ void ExportConfirmationView::changeEvent(QEvent *event) {
 }
 
 void ExportConfirmationView::updateConfirmButton() {
-    confirmButton_->setEnabled(EC::isConfirmEnabled(check_, acknowledged()));
+    // A refusal cannot be acknowledged away: the file as it is cannot be written.
+    const TypedBalance typed = typedBalance();
+    const bool balanceReadable = typed.empty || typed.amount.has_value();
+    confirmButton_->setEnabled(EC::isConfirmEnabled(check_, acknowledged()) && !EC::hasRefusal(check_) &&
+                               balanceReadable);
 }
 
 void ExportConfirmationView::applyColours() {
@@ -227,6 +353,8 @@ void ExportConfirmationView::applyColours() {
     };
     colourLine(verdict_, verdictIcon_, verdictText_);
     if (balance_) colourLine(*balance_, balanceIcon_, balanceText_);
+    for (const NoteLine &note : std::as_const(notes_)) colourLine(note.line, note.icon, note.text);
+    if (closingProblem_) setTextColour(closingProblem_, appRed(palette));
 }
 
 // A top-level window takes its layout's size hint, which knows nothing of the wrapped lines'

@@ -8,12 +8,15 @@
 
 #include <QWidget>
 
+#include <array>
+
 class QLabel;
 class QTableView;
 
 namespace tv::ui {
 
 class MappedPreviewModel;
+class PreviewHintsView;
 
 class MappedPreviewView : public QWidget {
     Q_OBJECT
@@ -25,12 +28,12 @@ public:
     MappedPreviewModel *model() const { return model_; }
     QTableView *table() const { return table_; }
     QLabel *summaryLabel() const { return summary_; }
-    // Under the summary, in orange: the flow's hints (patterns that took too long on some cells,
-    // dates written both ways). Hidden when there are none.
-    QLabel *hintLabel() const { return hintLabel_; }
+    // Under the table, in orange: the flow's hints, each with the button of its fix where there is
+    // one (see PreviewHintsView). Hidden when there are none.
+    PreviewHintsView *hintsView() const { return hints_; }
 
-    // Reads the counts again: text and colour of the summary line, and the pattern hint. Nothing
-    // while the model is suspended (the flow is being changed elsewhere).
+    // Reads the counts again: text and colour of the summary line, and the hints. Nothing while
+    // the model is suspended (the flow is being changed elsewhere).
     void refreshSummary();
 
 protected:
@@ -38,11 +41,13 @@ protected:
 
 private:
     void applyRowHeight();
+    void fitColumns();
 
     MappedPreviewModel *model_;
     QLabel *summary_;
-    QLabel *hintLabel_;
+    PreviewHintsView *hints_;
     QTableView *table_;
+    std::array<int, 6> minimumWidths_{}; // per column of the model
 };
 
 } // namespace tv::ui

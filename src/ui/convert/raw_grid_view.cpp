@@ -194,6 +194,18 @@ void RawGridView::changeEvent(QEvent *event) {
     }
 }
 
+int RawGridView::rowsHeight() const {
+    const long long rows = model_->rowCount();
+    const auto *layout = this->layout();
+    const QMargins margins = layout != nullptr ? layout->contentsMargins() : QMargins();
+    long long height = rows * table_->verticalHeader()->defaultSectionSize() + 2LL * table_->frameWidth() +
+                       margins.top() + margins.bottom();
+    const int viewWidth = width() - margins.left() - margins.right() - 2 * table_->frameWidth();
+    if (table_->horizontalHeader()->length() > viewWidth)
+        height += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table_);
+    return static_cast<int>(std::min<long long>(height, 1'000'000));
+}
+
 void RawGridView::applyRowHeight() {
     const QFontMetrics metrics(model_->font());
     const int content = std::max(metrics.height(), iconSide);

@@ -30,6 +30,9 @@ public:
     // The model the window's bridge tells of flow changes; its headerRowChosen is the view's output.
     RawGridModel *model() const { return model_; }
     QTableView *table() const { return table_; }
+    // The height that shows every row without scrolling: the rows, the border and, when the
+    // columns are wider than the view, the horizontal scroll bar.
+    int rowsHeight() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -7,6 +7,8 @@
 #include "ui/look/app_colours.h"
 #include "ui/bridge/flow_bridge.h"
 #include "ui/mapping/mapping_profile_picker.h"
+#include "ui/mapping/qfx_output_box.h"
+#include "ui/support/core_texts.h"
 #include "ui/support/qt_text.h"
 #include "ui/support/wheel_guard.h"
 
@@ -122,7 +124,7 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
             return bridge_.selectProfile(id);
         },
         profileRow);
-    picker_->setMaximumWidth(kSettingWidth);
+    picker_->setMaximumWidth(std::max(kSettingWidth, picker_->maximumWidth())); // its label may need more
     deleteButton_ = new QPushButton(tr("Delete Profile\u2026"), profileRow);
     deleteButton_->setObjectName(QStringLiteral("deleteProfileButton"));
     setTextColour(deleteButton_, appRed(palette()));
@@ -140,7 +142,7 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     unmappedRow_ = new QWidget(this);
     auto *unmappedLayout = row(unmappedRow_);
     const auto unmappedButton = [&](QFXField field) {
-        auto *button = new QPushButton(tr("%1 Advanced\u2026").arg(toQString(mapping::label(field))), unmappedRow_);
+        auto *button = new QPushButton(tr("%1 Advanced\u2026").arg(fieldLabel(field)), unmappedRow_);
         connect(button, &QPushButton::clicked, this, [this, field, button] { openEditor(field, button); });
         unmappedLayout->addWidget(button);
         return button;
@@ -206,6 +208,11 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
         const auto type = mapping::allAccountTypes[static_cast<std::size_t>(index)];
         edit([type](MappingProfile &p) { p.accountSettings.accountType = type; });
     });
+    // The file's own settings: its text, the program it is for, the institution in its sign-on.
+    qfxOutput_ = new QFXOutputBox(
+        bridge_, [this](const std::function<void(MappingProfile &)> &change) { edit(change); }, this);
+    qfxOutput_->alignLabelsWith(form);
+    stack_->addWidget(qfxOutput_);
     stack_->addWidget(divider(this));
 
     // Account identifiers.
@@ -284,6 +291,7 @@ void ColumnMappingView::refresh() {
         profileName_->setText(selected ? toQString(selected->name) : QString());
         pendingTexts_.clear();
         typingPause_.stop();
+        qfxOutput_->forgetPendingTexts();
     }
     picker_->show(flow().profiles(), id);
     deleteButton_->setEnabled(selectedIsSaved());
@@ -293,6 +301,7 @@ void ColumnMappingView::refresh() {
     renameRulesButton_->setText(tr("Rename rules\u2026 (%1)").arg(rules));
     formats_->refresh();
     refreshAccountSettings();
+    qfxOutput_->refresh();
     identifiers_->refresh();
     refreshSaving();
 }
@@ -343,7 +352,7 @@ void ColumnMappingView::rebuildColumnRows(const std::vector<std::string> &header
         r.picker->setFixedWidth(kFieldPickerWidth);
         WheelGuard::guard(r.picker);
         r.picker->setAccessibleName(title);
-        for (const QFXField field : mapping::allQFXFields) r.picker->addItem(toQString(mapping::label(field)));
+        for (const QFXField field : mapping::allQFXFields) r.picker->addItem(fieldLabel(field));
         connect(r.picker, qOverload<int>(&QComboBox::activated), this, [this, index](int chosen) {
             if (chosen < 0 || static_cast<std::size_t>(chosen) >= mapping::allQFXFields.size()) return;
             const QFXField field = mapping::allQFXFields[static_cast<std::size_t>(chosen)];
@@ -412,7 +421,7 @@ void ColumnMappingView::refreshAdvancedButtons() {
         r.advanced->setVisible(offers.has_value());
         if (offers) {
             r.advanced->setText(hasTemplate(*offers) ? tr("Advanced") + QStringLiteral(" \u25CF") : tr("Advanced"));
-            r.advanced->setAccessibleName(tr("%1 Advanced").arg(toQString(mapping::label(*offers))));
+            r.advanced->setAccessibleName(tr("%1 Advanced").arg(fieldLabel(*offers)));
         }
     }
     unmappedPayee_->setVisible(!payeeMapped);
@@ -497,6 +506,7 @@ void ColumnMappingView::edit(const std::function<void(MappingProfile &)> &change
     const auto &selected = flow().selectedProfile();
     MappingProfile profile = selected ? *selected : MappingProfile::blank();
     applyPendingTexts(profile);
+    qfxOutput_->applyPendingTexts(profile);
     if (change) change(profile);
     bridge_.setSelectedProfile(std::move(profile));
 }
@@ -520,7 +530,7 @@ void ColumnMappingView::applyPendingTexts(MappingProfile &profile) {
 }
 
 void ColumnMappingView::flushPendingEdits() {
-    if (pendingTexts_.empty()) return;
+    if (pendingTexts_.empty() && !qfxOutput_->hasPendingTexts()) return;
     if (bridge_.isBusy()) {
         // A remap is running on another thread: try again after it.
         typingPause_.restart();

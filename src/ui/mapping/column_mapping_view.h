@@ -1,6 +1,7 @@
 // The Mapping tab's editor of the working profile: which profile is in use, which column feeds
-// which field, the account settings written into the QFX header, the account identifiers looked
-// for in opened files, and the profile's name with its save button.
+// which field, the account settings written into the QFX header with the file's own settings (its
+// text, target program and institution), the account identifiers looked for in opened files, and
+// the profile's name with its save button.
 //
 // The pane keeps no profile of its own. Every edit takes the flow's working copy (a blank profile
 // with an empty name when none is selected), changes one thing and hands it back through the
@@ -43,6 +44,7 @@ class FieldSet;
 namespace tv::ui {
 
 class FormatsGroup;
+class QFXOutputBox;
 
 class Dialogs;
 class FlowBridge;
@@ -102,6 +104,8 @@ public:
     QPushButton *saveButton() const { return saveButton_; }
     QLabel *nameClashLabel() const { return nameClash_; }
     FormatsGroup *formatsGroup() const { return formats_; }
+    // The QFX file's text, target program and institution, under the account settings.
+    QFXOutputBox *qfxOutputBox() const { return qfxOutput_; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -165,6 +169,7 @@ private:
     TypingPause typingPause_{this, [this] { flushPendingEdits(); }};
     std::set<AccountText> pendingTexts_;
 
+    QFXOutputBox *qfxOutput_ = nullptr;
     AccountIdentifiersBox *identifiers_ = nullptr;
 
     QLineEdit *profileName_ = nullptr;

@@ -5,6 +5,7 @@
 #include "mapping/icu_regex.h"
 #include "ui/look/app_colours.h"
 #include "ui/bridge/flow_bridge.h"
+#include "ui/support/core_texts.h"
 #include "ui/support/qt_text.h"
 
 #include <QApplication>
@@ -61,7 +62,7 @@ FieldTemplateEditorView::FieldTemplateEditorView(FlowBridge &bridge, mapping::QF
       anchor_(anchor) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setFixedWidth(kWidth);
-    const QString titleText = tr("%1 template").arg(toQString(mapping::label(field)));
+    const QString titleText = tr("%1 template").arg(fieldLabel(field));
     setAccessibleName(titleText);
 
     auto *layout = new QVBoxLayout(this);

@@ -4,6 +4,7 @@
 #include "ui/look/app_colours.h"
 #include "ui/bridge/flow_bridge.h"
 #include "ui/support/wheel_guard.h"
+#include "ui/support/core_texts.h"
 #include "ui/support/qt_text.h"
 
 #include <QCheckBox>
@@ -105,7 +106,7 @@ FormatsGroup::FormatsGroup(FlowBridge &bridge, Edit edit, QWidget *parent)
     markLayout->addWidget(rowLabel(tr("Amounts"), markRow));
     decimalMark_ = new QComboBox(markRow);
     WheelGuard::guard(decimalMark_);
-    decimalMark_->setAccessibleName(toQString(mapping::decimalMarkOption.label));
+    decimalMark_->setAccessibleName(amountOptionLabel(mapping::decimalMarkOption.jsonKey, mapping::decimalMarkOption.label));
     decimalMark_->addItem(QStringLiteral("1,234.56"));
     decimalMark_->addItem(tr("1,234.56 or 1 234.56 or 1'234.56"));
     decimalMark_->addItem(tr("1.234,56 or 1 234,56"));
@@ -125,7 +126,7 @@ FormatsGroup::FormatsGroup(FlowBridge &bridge, Edit edit, QWidget *parent)
     grid->setVerticalSpacing(4);
     for (std::size_t at = 0; at < mapping::amountFlagOptions.size(); ++at) {
         const auto &option = mapping::amountFlagOptions[at];
-        auto *check = new QCheckBox(toQString(option.label), boxes);
+        auto *check = new QCheckBox(amountOptionLabel(option.jsonKey, option.label), boxes);
         grid->addWidget(check, int(at / 2), int(at % 2));
         connect(check, &QCheckBox::clicked, this, [this, flag = option.member](bool on) {
             change([flag, on](AmountFormat &f) { f.*flag = on; });
@@ -143,8 +144,8 @@ FormatsGroup::FormatsGroup(FlowBridge &bridge, Edit edit, QWidget *parent)
     for (std::size_t at = 0; at < mapping::amountWordsOptions.size(); ++at) {
         const auto &option = mapping::amountWordsOptions[at];
         auto *field = new QLineEdit(wordsRow_);
-        field->setAccessibleName(toQString(option.label));
-        words->addWidget(new QLabel(toQString(option.label), wordsRow_));
+        field->setAccessibleName(amountOptionLabel(option.jsonKey, option.label));
+        words->addWidget(new QLabel(amountOptionLabel(option.jsonKey, option.label), wordsRow_));
         words->addWidget(field);
         field->setMaximumWidth(160);
         field->setToolTip(tr("The words of the debit/credit column, separated by commas"));

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace tv::ui {
 
 MappingProfilePicker::MappingProfilePicker(OnSelect onSelect, QWidget *parent)
@@ -21,7 +23,8 @@ MappingProfilePicker::MappingProfilePicker(OnSelect onSelect, QWidget *parent)
     combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo_->setMinimumContentsLength(14);
     WheelGuard::guard(combo_);
-    setMaximumWidth(280);
+    // At most 280 wide, unless its label in the user's language needs more beside the box.
+    setMaximumWidth(std::max(280, label->sizeHint().width() + layout->spacing() + combo_->minimumSizeHint().width()));
     connect(combo_, qOverload<int>(&QComboBox::activated), this, &MappingProfilePicker::chosen);
     show({}, std::nullopt);
 }

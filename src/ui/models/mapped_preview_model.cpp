@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "flow/preview_summary.h"
 #include "ui/look/app_colours.h"
+#include "ui/support/core_texts.h"
 #include "ui/support/qt_text.h"
 
 #include <QDate>
@@ -22,6 +23,14 @@ using Status = mapping::RowDiagnostics::RowStatus;
 
 // Day numbers count from 1970-01-01, which is Julian day 2440588.
 QDate dateOf(mapping::Day day) { return QDate::fromJulianDay(2440588 + qint64(day.time_since_epoch().count())); }
+
+// The user's short date; without a locale of the user's (C, the default when none is set) the
+// short form would give a two-digit year beside the grid's four-digit ones, so it is month/day/year
+// written out.
+QString previewDateText(const QDate &date, const QLocale &locale) {
+    if (locale.language() == QLocale::C) return date.toString(QStringLiteral("M/d/yyyy"));
+    return locale.toString(date, QLocale::ShortFormat);
+}
 
 QString amountText(const base::Decimal &amount) {
     char buffer[48];
@@ -106,7 +115,7 @@ QVariant MappedPreviewModel::data(const QModelIndex &index, int role) const {
         switch (column) {
         case dateColumn:
             if (transaction == nullptr) return tr("Row %1").arg(flow::previewRowNumber(*row));
-            return QLocale().toString(dateOf(transaction->date), QLocale::ShortFormat);
+            return previewDateText(dateOf(transaction->date), QLocale());
         case payeeColumn:
             if (transaction != nullptr) return toQString(transaction->payee);
             if (const auto *error = row->error()) return toQString(error->message);
@@ -115,7 +124,7 @@ QVariant MappedPreviewModel::data(const QModelIndex &index, int role) const {
         case amountColumn: return transaction != nullptr ? amountText(transaction->amount) : QString();
         case statusColumn:
             if (const auto *leftOut = row->leftOut()) return tr("Left out by rule \u201C%1\u201D").arg(toQString(leftOut->ruleName));
-            if (const Status *status = flow_.rowStatuses().find(row->id)) return QString::fromStdString(status->text());
+            if (const Status *status = flow_.rowStatuses().find(row->id)) return rowStatusText(*status);
             return QString();
         default: return {};
         }

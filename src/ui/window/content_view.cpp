@@ -1,6 +1,7 @@
 #include "ui/window/content_view.h"
 
 #include "mapping/account_field_checks.h"
+#include "mapping/balance_check.h"
 #include "ui/look/app_colours.h"
 #include "ui/mapping/column_mapping_view.h"
 #include "ui/mapping/field_template_editor_view.h"
@@ -11,15 +12,22 @@
 #include "ui/bridge/flow_bridge.h"
 #include "ui/models/mapped_preview_model.h"
 #include "ui/convert/mapped_preview_view.h"
+#include "ui/convert/preview_hints.h"
 #include "ui/mapping/mapping_profile_picker.h"
 #include "ui/models/raw_grid_model.h"
 #include "ui/convert/raw_grid_view.h"
 #include "ui/support/unsaved_changes_guard.h"
+#include "ui/window/file_drop.h"
+#include "ui/window/window_layout.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QResizeEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -28,6 +36,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -55,6 +64,19 @@ int layoutMargin(const QWidget *widget, QStyle::PixelMetric metric) {
     return widget->style()->pixelMetric(metric, nullptr, widget);
 }
 
+// The closing balance the confirmation asks for: only without a balance column, whose own closing
+// balance is written otherwise (and then no balance typed before may take its place).
+std::optional<ExportConfirmationView::ClosingBalanceQuestion> closingBalanceQuestion(FlowBridge &bridge) {
+    const flow::ConversionFlowViewModel &flow = bridge.flow();
+    const auto &profile = flow.selectedProfile();
+    const auto last = flow::ledgerBalanceOf(flow::StatedBalance{}, flow.mappedRows(), flow.excludedRowIDs());
+    if ((profile && mapping::BalanceColumn(*profile).isMapped()) || !last) {
+        bridge.setStatedClosingBalance(std::nullopt);
+        return std::nullopt;
+    }
+    return ExportConfirmationView::ClosingBalanceQuestion{bridge.statedClosingBalance(), last->asOf};
+}
+
 } // namespace
 
 ContentView::ContentView(const std::filesystem::path &supportFolder, Dialogs &dialogs,
@@ -77,7 +99,15 @@ ContentView::ContentView(const std::filesystem::path &supportFolder, Dialogs &di
     layout->addWidget(split);
     split->addWidget(makeSidebar());
 
-    detail_ = new QStackedWidget(split);
+    // The detail area: the source bar (kept above the red message too, so that it says which
+    // file failed) over the message, the starting text or the file view.
+    auto *detailArea = new QWidget(split);
+    auto *detailColumn = new QVBoxLayout(detailArea);
+    detailColumn->setContentsMargins(0, 0, 0, 0);
+    detailColumn->setSpacing(0);
+    detailColumn->addWidget(makeSourceBar(detailArea));
+    detail_ = new QStackedWidget(detailArea);
+    detailColumn->addWidget(detail_, 1);
     errorLabel_ = new QLabel(detail_);
     errorLabel_->setObjectName(QStringLiteral("errorMessage"));
     errorLabel_->setWordWrap(true);
@@ -91,13 +121,36 @@ ContentView::ContentView(const std::filesystem::path &supportFolder, Dialogs &di
     detail_->addWidget(errorLabel_);
     detail_->addWidget(placeholder_);
     detail_->addWidget(makeFileView());
-    split->addWidget(detail_);
+    split->addWidget(detailArea);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
-    split->setSizes({220, 880});
+    const RememberedLayout remembered = rememberedLayout();
+    const int sidebar = std::max(200, remembered.sidebarWidth.value_or(220));
+    split->setSizes({sidebar, std::max(400, 1100 - sidebar)});
+    gridShare_ = remembered.gridShare.value_or(defaultGridShare);
+    connect(split, &QSplitter::splitterMoved, this, [split] { rememberSidebarWidth(split->sizes().value(0)); });
+    connect(convertSplit_, &QSplitter::splitterMoved, this, [this] {
+        const QList<int> sizes = convertSplit_->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        if (sizes.size() != 2 || total <= 0) return;
+        gridShare_ = double(sizes[0]) / total;
+        rememberGridShare(gridShare_);
+    });
+    connect(mappingSplit_, &QSplitter::splitterMoved, this, [this] {
+        if (mappingSplit_->count() == 3) rememberMappingShares(mappingSplit_->sizes());
+    });
+    convertSplit_->installEventFilter(this);
+
+    // A spreadsheet dropped on the window opens as through the Open button.
+    FileDropTarget::install(
+        this, [this](const std::filesystem::path &file) { openRequested(file); },
+        [this](const QString &text, const QString &detail) { dialogs_.showProblem(this, text, detail); });
 
     connect(bridge_.get(), &FlowBridge::changed, this, &ContentView::flowChanged);
     connect(bridge_.get(), &FlowBridge::suspended, this, &ContentView::suspend);
+    connect(bridge_.get(), &FlowBridge::suspended, this, [this](bool suspended) {
+        if (!suspended) fitGrid();
+    });
     connect(grid_->model(), &RawGridModel::headerRowChosen, this,
             [this](std::size_t row) { bridge_->setHeaderRowIndex(row); });
     connect(preview_->model(), &MappedPreviewModel::exclusionToggled, this,
@@ -135,6 +188,46 @@ QWidget *ContentView::makeSidebar() {
     return sidebar;
 }
 
+QWidget *ContentView::makeSourceBar(QWidget *parent) {
+    sourceBar_ = new QWidget(parent);
+    sourceBar_->setObjectName(QStringLiteral("sourceBar"));
+    const int left = layoutMargin(this, QStyle::PM_LayoutLeftMargin);
+    const int right = layoutMargin(this, QStyle::PM_LayoutRightMargin);
+    auto *bar = new QHBoxLayout(sourceBar_);
+    bar->setSpacing(4);
+    bar->setContentsMargins(left, 8, right, 0);
+    auto *sourceCaption = new QLabel(tr("Source:"), sourceBar_);
+    setTextColour(sourceCaption, secondaryText(palette()));
+    sourceName_ = new QLabel(sourceBar_);
+    sourceName_->setObjectName(QStringLiteral("sourceName"));
+    sourceName_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(sourceName_, &QLabel::customContextMenuRequested, this, &ContentView::showSourceMenu);
+    profileNotice_ = new QLabel(sourceBar_);
+    profileNotice_->setObjectName(QStringLiteral("profileNotice"));
+    profileNotice_->setContentsMargins(12, 0, 0, 0);
+    // The sheet of a workbook with several, next to the file's name.
+    sheetPicker_ = new QComboBox(sourceBar_);
+    sheetPicker_->setObjectName(QStringLiteral("sheetPicker"));
+    sheetPicker_->setAccessibleName(tr("Sheet"));
+    sheetPicker_->setToolTip(tr("The sheet of the workbook to convert"));
+    sheetPicker_->hide();
+    connect(sheetPicker_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        if (index >= 0) bridge_->selectSheet(static_cast<std::size_t>(index));
+    });
+    sheetCaption_ = new QLabel(tr("Sheet:"), sourceBar_);
+    sheetCaption_->setBuddy(sheetPicker_);
+    setTextColour(sheetCaption_, secondaryText(palette()));
+    sheetCaption_->setContentsMargins(12, 0, 0, 0);
+    sheetCaption_->hide();
+    bar->addWidget(sourceCaption);
+    bar->addWidget(sourceName_);
+    bar->addWidget(sheetCaption_);
+    bar->addWidget(sheetPicker_);
+    bar->addWidget(profileNotice_);
+    bar->addStretch(1);
+    return sourceBar_;
+}
+
 QWidget *ContentView::makeFileView() {
     fileView_ = new QWidget(this);
     fileView_->setObjectName(QStringLiteral("fileView"));
@@ -144,35 +237,6 @@ QWidget *ContentView::makeFileView() {
     const int left = layoutMargin(this, QStyle::PM_LayoutLeftMargin);
     const int right = layoutMargin(this, QStyle::PM_LayoutRightMargin);
     const int top = layoutMargin(this, QStyle::PM_LayoutTopMargin);
-
-    // Source bar.
-    auto *bar = new QHBoxLayout;
-    bar->setSpacing(4);
-    bar->setContentsMargins(left, 8, right, 0);
-    auto *sourceCaption = new QLabel(tr("Source:"), fileView_);
-    setTextColour(sourceCaption, secondaryText(palette()));
-    sourceName_ = new QLabel(fileView_);
-    sourceName_->setObjectName(QStringLiteral("sourceName"));
-    sourceName_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(sourceName_, &QLabel::customContextMenuRequested, this, &ContentView::showSourceMenu);
-    profileNotice_ = new QLabel(fileView_);
-    profileNotice_->setObjectName(QStringLiteral("profileNotice"));
-    profileNotice_->setContentsMargins(12, 0, 0, 0);
-    // The sheet of a workbook with several, next to the file's name.
-    sheetPicker_ = new QComboBox(fileView_);
-    sheetPicker_->setObjectName(QStringLiteral("sheetPicker"));
-    sheetPicker_->setAccessibleName(tr("Sheet"));
-    sheetPicker_->setToolTip(tr("The sheet of the workbook to convert"));
-    sheetPicker_->hide();
-    connect(sheetPicker_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
-        if (index >= 0) bridge_->selectSheet(static_cast<std::size_t>(index));
-    });
-    bar->addWidget(sourceCaption);
-    bar->addWidget(sourceName_);
-    bar->addWidget(sheetPicker_);
-    bar->addWidget(profileNotice_);
-    bar->addStretch(1);
-    column->addLayout(bar);
 
     // Tab switch: segments without bodies; the tab rule runs before a change is kept.
     tabs_ = new QTabBar(fileView_);
@@ -193,6 +257,14 @@ QWidget *ContentView::makeFileView() {
 
     grid_ = new RawGridView(flow(), fileView_);
     preview_ = new MappedPreviewView(flow(), fileView_);
+    // A hint's fix is an edit of the working copy like any on the Mapping tab (rule 1).
+    preview_->hintsView()->applyFix = [this](const std::function<void(mapping::MappingProfile &)> &fix) {
+        if (bridge_->isBusy()) return;
+        const auto &selected = flow().selectedProfile();
+        mapping::MappingProfile profile = selected ? *selected : mapping::MappingProfile::blank();
+        fix(profile);
+        bridge_->setSelectedProfile(std::move(profile));
+    };
     grid_->setMinimumHeight(120);
     preview_->setMinimumHeight(120);
 
@@ -254,6 +326,7 @@ void ContentView::showDetail() {
     } else {
         detail_->setCurrentWidget(placeholder_);
     }
+    sourceBar_->setVisible(flow().sourceURL().has_value() && detail_->currentWidget() != placeholder_);
     exportButton_->setEnabled(!bridge_->isBusy() && flow().canExport());
 }
 
@@ -275,6 +348,7 @@ void ContentView::showSource() {
         sheetPicker_->setCurrentIndex(static_cast<int>(flow().selectedSheetIndex()));
     }
     sheetPicker_->setVisible(sheets.size() > 1);
+    sheetCaption_->setVisible(sheets.size() > 1);
     if (const auto &notice = flow().profileNotice()) {
         profileNotice_->setText(QString::fromStdString(*notice));
         profileNotice_->show();
@@ -296,19 +370,82 @@ void ContentView::showTab() {
     if (grid_->parentWidget() != target) {
         target->addWidget(grid_);
         target->addWidget(preview_);
-        target->setStretchFactor(target->indexOf(grid_), 1);
+        // On the Convert tab a grow of the window goes to the preview: the grid already has the
+        // height its rows need, or its share.
+        target->setStretchFactor(target->indexOf(grid_), mapping ? 1 : 0);
         target->setStretchFactor(target->indexOf(preview_), 1);
-        if (mapping && !mappingSplitSized_) {
-            // First visit: most of the height to the pane, which is what the tab is for; the grid
-            // keeps a few rows and the preview enough to watch an edit land.
-            mappingSplitSized_ = true;
+        if (mapping) {
             const int height = std::max(tabPages_->height(), 600);
-            mappingSplit_->setSizes({height * 11 / 20, height * 3 / 20, height * 6 / 20});
+            // The stack's height: a page not shown yet has not been laid out.
+            const int shown = tabPages_->height() - 2 * mappingSplit_->handleWidth();
+            if (const auto sizes = sizesFromShares(rememberedLayout().mappingShares,
+                                                   shown >= 3 * smallestPane ? shown : height);
+                sizes && sizes->size() == 3) {
+                mappingSplit_->setSizes(*sizes);
+            } else {
+                // Most of the height to the pane, which is what the tab is for; the grid keeps a
+                // few rows and the preview enough to watch an edit land.
+                mappingSplit_->setSizes({height * 11 / 20, height * 3 / 20, height * 6 / 20});
+            }
         }
     }
     tabPages_->setCurrentIndex(mapping ? 1 : 0);
-    const QSignalBlocker blocker(tabs_);
-    tabs_->setCurrentIndex(mapping ? 1 : 0);
+    {
+        const QSignalBlocker blocker(tabs_);
+        tabs_->setCurrentIndex(mapping ? 1 : 0);
+    }
+    orderTabStops();
+    if (!mapping) fitGrid();
+}
+
+// Reading order: the switch, then on the Convert tab the profile row before the grid and the
+// preview; on the Mapping tab the pane before them. Moving the grid and the preview between the
+// tabs' splitters would otherwise leave them wherever the move put them in the chain.
+void ContentView::orderTabStops() {
+    QWidget *previous = tabs_;
+    const auto next = [&previous](QWidget *widget) {
+        QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    };
+    if (selectedTab_ == DetailTab::mapping) {
+        // The pane's own order stands; the grid and the preview follow its last stop.
+        QWidget *last = nullptr;
+        for (QWidget *widget = mappingView_->nextInFocusChain(); widget != mappingView_ && widget != nullptr;
+             widget = widget->nextInFocusChain()) {
+            if (!mappingView_->isAncestorOf(widget)) break;
+            if (widget->focusPolicy() & Qt::TabFocus) last = widget;
+        }
+        if (last != nullptr) previous = last;
+    } else {
+        next(picker_->comboBox());
+        next(editMapping_);
+    }
+    // The grid, then whatever the preview holds, in the order it was built (top to bottom).
+    next(grid_->table());
+    std::vector<QWidget *> added;
+    for (QWidget *widget : preview_->findChildren<QWidget *>()) {
+        if (widget->isWindow() || !(widget->focusPolicy() & Qt::TabFocus)) continue;
+        if (std::any_of(added.begin(), added.end(), [widget](QWidget *outer) { return outer->isAncestorOf(widget); }))
+            continue;
+        next(widget);
+        added.push_back(widget);
+    }
+}
+
+void ContentView::fitGrid(std::optional<int> splitHeight) {
+    if (selectedTab_ != DetailTab::convert || bridge_->isBusy() || convertSplit_->count() != 2) return;
+    const QList<int> sizes = convertSplit_->sizes();
+    const int total = splitHeight ? *splitHeight - convertSplit_->handleWidth() : sizes.value(0) + sizes.value(1);
+    if (total <= 0) return;
+    const int grid = gridPaneHeight(grid_->rowsHeight(), total, gridShare_);
+    if (grid != sizes.value(0)) convertSplit_->setSizes({grid, total - grid});
+}
+
+bool ContentView::eventFilter(QObject *watched, QEvent *event) {
+    // Before the splitter's own handling, which hands the change in height to the preview.
+    if (watched == convertSplit_ && event->type() == QEvent::Resize)
+        fitGrid(static_cast<QResizeEvent *>(event)->size().height());
+    return QWidget::eventFilter(watched, event);
 }
 
 bool ContentView::requestTab(DetailTab tab) {
@@ -329,6 +466,27 @@ bool ContentView::requestTab(DetailTab tab) {
     return true;
 }
 
+void ContentView::endTyping() {
+    // A field being typed in hands its text over when it loses focus.
+    if (auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget()); field != nullptr && isAncestorOf(field)) {
+        field->clearFocus();
+        field->setFocus();
+    }
+    if (mappingView_ != nullptr) mappingView_->flushPendingEdits();
+}
+
+void ContentView::undoProfileEdit() {
+    if (bridge_->isBusy()) return;
+    endTyping();
+    bridge_->undoProfileEdit();
+}
+
+void ContentView::redoProfileEdit() {
+    if (bridge_->isBusy()) return;
+    endTyping();
+    bridge_->redoProfileEdit();
+}
+
 void ContentView::openClicked() {
     if (bridge_->isBusy()) return;
     if (!guard_->confirmOpeningOtherFile()) return;
@@ -337,7 +495,17 @@ void ContentView::openClicked() {
     openFile(*file);
 }
 
-void ContentView::openFile(const std::filesystem::path &file) { bridge_->openFile(file); }
+void ContentView::openRequested(const std::filesystem::path &file) {
+    if (bridge_->isBusy()) return;
+    if (!guard_->confirmOpeningOtherFile()) return;
+    openFile(file);
+}
+
+void ContentView::openFile(const std::filesystem::path &file) {
+    bridge_->openFile(file);
+    if (!flow().errorMessage() && flow().currentGrid() != nullptr && flow().sourceURL())
+        emit fileOpened(*flow().sourceURL());
+}
 
 void ContentView::exportClicked() {
     if (bridge_->isBusy() || !flow().canExport()) return;
@@ -348,11 +516,18 @@ void ContentView::exportClicked() {
         return;
     }
     // A fresh sheet for every check: the acknowledgement starts unticked each time.
-    ExportConfirmationView sheet(bridge_->makeExportCheck(), this);
-    const int answer = runSheet ? runSheet(sheet) : sheet.exec();
+    const std::unique_ptr<ExportConfirmationView> sheet = makeConfirmationSheet();
+    const int answer = runSheet ? runSheet(*sheet) : sheet->exec();
     if (answer != QDialog::Accepted) return;
+    if (sheet->asksClosingBalance()) bridge_->setStatedClosingBalance(sheet->statedClosingBalance());
     const auto outcome = bridge_->exportConfirmed();
     emit exportFinished(static_cast<int>(outcome));
+}
+
+std::unique_ptr<ExportConfirmationView> ContentView::makeConfirmationSheet() {
+    // The question first: it forgets a balance given for another statement before the check is made.
+    auto closing = closingBalanceQuestion(*bridge_);
+    return std::make_unique<ExportConfirmationView>(bridge_->makeExportCheck(), std::move(closing), this);
 }
 
 void ContentView::showSourceMenu(const QPoint &at) {
@@ -384,6 +559,9 @@ void ContentView::flowChanged(const flow::FieldSet &fields) {
         fields.has(FlowField::sheetGrids) || fields.has(FlowField::selectedSheetIndex))
         showSource();
     if (fields.has(FlowField::profiles) || fields.has(FlowField::selectedProfile)) showProfiles();
+    if (fields.has(FlowField::sheetGrids) || fields.has(FlowField::selectedSheetIndex) ||
+        fields.has(FlowField::errorMessage))
+        fitGrid();
     if (fields.has(FlowField::storeProblem) && flow().storeProblem())
         QTimer::singleShot(0, this, &ContentView::tellStoreProblem);
 }

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -23,6 +24,7 @@ namespace tv::ui {
 
 class ColumnMappingView;
 class Dialogs;
+class ExportConfirmationView;
 class FlowBridge;
 class MappedPreviewView;
 class MappingProfilePicker;
@@ -47,18 +49,27 @@ public:
     // The sidebar's buttons and the tab switch's request, as the user triggers them.
     void openClicked();
     void openFile(const std::filesystem::path &file); // without a question or the open dialog
+    // A file chosen elsewhere than the open dialog (dropped, or from Open Recent): asks what the
+    // Open button asks, then opens it.
+    void openRequested(const std::filesystem::path &file);
     void exportClicked();
     bool requestTab(DetailTab tab);
+    // Edit > Undo and Redo: text still being typed becomes a step first.
+    void undoProfileEdit();
+    void redoProfileEdit();
 
     // Parts for tests and screenshots.
     QPushButton *openButton() const { return openButton_; }
     QPushButton *exportButton() const { return exportButton_; }
     QLabel *errorLabel() const { return errorLabel_; }
     QLabel *placeholderLabel() const { return placeholder_; }
+    QWidget *sourceBar() const { return sourceBar_; }
     QLabel *sourceNameLabel() const { return sourceName_; }
     QLabel *profileNoticeLabel() const { return profileNotice_; }
     // Shown for a workbook with more than one sheet.
     QComboBox *sheetPicker() const { return sheetPicker_; }
+    QSplitter *convertSplit() const { return convertSplit_; }
+    QSplitter *mappingSplit() const { return mappingSplit_; }
     QTabBar *tabBar() const { return tabs_; }
     RawGridView *gridView() const { return grid_; }
     MappedPreviewView *previewView() const { return preview_; }
@@ -70,13 +81,26 @@ public:
     // The confirmation the export button shows, for tests to answer; the window's own runs it
     // modally.
     std::function<int(QWidget &sheet)> runSheet;
+    // That confirmation for the export as it stands now (asking for the closing balance when the
+    // profile has no balance column); for screenshots.
+    std::unique_ptr<ExportConfirmationView> makeConfirmationSheet();
 
 signals:
     void exportFinished(int outcome);
+    // A file opened and read.
+    void fileOpened(const std::filesystem::path &file);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *makeSidebar();
+    QWidget *makeSourceBar(QWidget *parent);
     QWidget *makeFileView();
+    void orderTabStops();
+    // The Convert tab's grid as high as its rows need, up to its share of the split (of this
+    // height when given, during a resize).
+    void fitGrid(std::optional<int> splitHeight = std::nullopt);
     void flowChanged(const flow::FieldSet &fields);
     void suspend(bool suspended);
     void showDetail();
@@ -85,12 +109,13 @@ private:
     void showTab();
     void showSourceMenu(const QPoint &at);
     void tellStoreProblem();
+    void endTyping();
 
     Dialogs &dialogs_;
     std::unique_ptr<FlowBridge> bridge_;
     std::unique_ptr<UnsavedChangesGuard> guard_;
     DetailTab selectedTab_ = DetailTab::convert;
-    bool mappingSplitSized_ = false;
+    double gridShare_ = 0.5;
 
     QPushButton *openButton_ = nullptr;
     QPushButton *exportButton_ = nullptr;
@@ -98,6 +123,8 @@ private:
     QLabel *errorLabel_ = nullptr;
     QLabel *placeholder_ = nullptr;
     QWidget *fileView_ = nullptr;
+    QWidget *sourceBar_ = nullptr;
+    QLabel *sheetCaption_ = nullptr;
     QLabel *sourceName_ = nullptr;
     QLabel *profileNotice_ = nullptr;
     QComboBox *sheetPicker_ = nullptr;

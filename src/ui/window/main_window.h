@@ -35,8 +35,13 @@ signals:
     void openSupportPageRequested();
     void aboutRequested();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void buildMenus();
+    void restoreLayout();
+    void buildEditMenu();
 
     ContentView *content_;
     bool closingWithoutAsking_ = false;

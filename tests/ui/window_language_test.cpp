@@ -1,0 +1,122 @@
+// The window in the user's language: the German and French translations built into the program,
+// chosen by the locale, with English (the texts' own language) when the locale has none. The
+// core's texts the window shows (statuses, the summary, hints) are translated too.
+#include "scripted_dialogs.h"
+
+#include "flow/flow_test_support.h"
+
+#include "app/app_shell.h"
+#include "app/updater.h"
+#include "store/profile_store.h"
+#include "ui/bridge/flow_bridge.h"
+#include "ui/convert/mapped_preview_view.h"
+#include "ui/convert/preview_hints.h"
+#include "ui/support/translation.h"
+#include "ui/window/content_view.h"
+#include "ui/window/main_window.h"
+
+#include <QAbstractItemModel>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+namespace tv::ui::testing {
+namespace {
+
+using mapping::MappingProfile;
+using mapping::QFXField;
+
+class NoUpdates : public app::Updater {
+public:
+    void start() override {}
+    void checkForUpdates(QWidget *) override {}
+};
+
+struct Language {
+    const char *locale;
+    bool translated;
+    const char *fileMenu, *editMenu, *openButton, *convertTab, *mappingTab, *status, *summaryStart, *hintStart,
+        *fixButton;
+};
+
+class WindowLanguageTest : public ::testing::TestWithParam<Language> {
+protected:
+    void TearDown() override {
+        for (MainWindow *w : shell->windows()) {
+            w->content().bridge().discardProfileChanges();
+            w->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        shell.reset();
+        // The other tests read the English texts.
+        installTranslation(QLocale::c());
+    }
+
+    flow::test::TempFolder support;
+    flow::test::TempFolder work;
+    std::unique_ptr<app::AppShell> shell;
+};
+
+TEST_P(WindowLanguageTest, WindowSpeaksTheLocalesLanguage) {
+    const Language &l = GetParam();
+    EXPECT_EQ(l.translated, installTranslation(QLocale(QString::fromLatin1(l.locale))));
+
+    MappingProfile saved = MappingProfile::blank();
+    saved.name = "Konto";
+    saved.columnMappings = {{0, QFXField::date}, {1, QFXField::payee}, {2, QFXField::amount}};
+    ASSERT_TRUE(store::ProfileStore(support.path()).save({saved}).has_value());
+    // Amounts with a decimal comma: the hint and its button.
+    flow::test::writeFile(work.path() / "file.csv",
+                          "Date,Description,Amount\n01/05/2024,SHOP,\"-4,50\"\n01/06/2024,PAYROLL,\"1.250,00\"\n"
+                          "01/07/2024,CAFE,12\n");
+    shell = std::make_unique<app::AppShell>(support.path(), std::make_unique<ScriptedDialogs>(),
+                                            std::make_unique<NoUpdates>());
+    MainWindow *window = shell->newWindow();
+    window->show();
+    ContentView &content = window->content();
+    ASSERT_TRUE(content.bridge().selectProfile(saved.id));
+    content.openFile(work.path() / "file.csv");
+
+    EXPECT_EQ("Colvaro", window->windowTitle().toStdString());
+    const QList<QAction *> menus = window->menuBar()->actions();
+    ASSERT_GE(menus.size(), 2);
+    EXPECT_EQ(l.fileMenu, menus[0]->text().toStdString());
+    EXPECT_EQ(l.editMenu, menus[1]->text().toStdString());
+    EXPECT_EQ(l.openButton, content.openButton()->text().toStdString());
+    EXPECT_EQ(l.convertTab, content.tabBar()->tabText(0).toStdString());
+    EXPECT_EQ(l.mappingTab, content.tabBar()->tabText(1).toStdString());
+
+    const QAbstractItemModel &rows = *content.previewView()->table()->model();
+    // The third row reads (12), the first two do not.
+    EXPECT_EQ(l.status, rows.index(2, 5).data().toString().toStdString());
+    EXPECT_TRUE(content.previewView()->summaryLabel()->text().startsWith(QString::fromUtf8(l.summaryStart)))
+        << content.previewView()->summaryLabel()->text().toStdString();
+    PreviewHintsView *hints = content.previewView()->hintsView();
+    ASSERT_FALSE(hints->texts().isEmpty());
+    EXPECT_TRUE(hints->texts().front().startsWith(QString::fromUtf8(l.hintStart))) << hints->texts().front().toStdString();
+    ASSERT_EQ(1, hints->fixButtons().size());
+    EXPECT_EQ(l.fixButton, qobject_cast<QPushButton *>(hints->fixButtons().front())->text().toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, WindowLanguageTest,
+    ::testing::Values(
+        Language{"de_DE", true, "&Datei", "&Bearbeiten", "xlsx oder csv öffnen…", "Umwandeln", "Zuordnung",
+                 "Enthalten", "3 Zeilen · 1 werden exportiert", "Einige Beträge konnten nicht gelesen werden.",
+                 "Dezimalkomma verwenden"},
+        Language{"fr_FR", true, "&Fichier", "&Édition", "Ouvrir un xlsx ou csv…", "Convertir", "Correspondance",
+                 "Incluse", "3 lignes · 1 seront exportées", "Certains montants n’ont pas pu être lus.",
+                 "Utiliser : virgule décimale"},
+        Language{"C", false, "&File", "&Edit", "Open xlsx or csv…", "Convert", "Mapping", "Included",
+                 "3 rows · 1 will be exported", "Some amounts could not be read.", "Use decimal comma"}),
+    [](const ::testing::TestParamInfo<Language> &info) {
+        return std::string(info.param.locale).substr(0, 2) == "C" ? std::string("C")
+                                                                   : std::string(info.param.locale).substr(0, 2);
+    });
+
+} // namespace
+} // namespace tv::ui::testing

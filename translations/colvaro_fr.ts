@@ -1,0 +1,1162 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr" sourcelanguage="en">
+<context>
+    <name>CoreTexts</name>
+    <message>
+        <source>Date (DTPOSTED)</source>
+        <translation>Date (DTPOSTED)</translation>
+    </message>
+    <message>
+        <source>Amount (TRNAMT)</source>
+        <translation>Montant (TRNAMT)</translation>
+    </message>
+    <message>
+        <source>Payee (NAME)</source>
+        <translation>Bénéficiaire (NAME)</translation>
+    </message>
+    <message>
+        <source>Memo (MEMO)</source>
+        <translation>Mémo (MEMO)</translation>
+    </message>
+    <message>
+        <source>Currency</source>
+        <translation>Devise</translation>
+    </message>
+    <message>
+        <source>Debit (money out)</source>
+        <translation>Débit (sortie)</translation>
+    </message>
+    <message>
+        <source>Credit (money in)</source>
+        <translation>Crédit (entrée)</translation>
+    </message>
+    <message>
+        <source>Debit/credit indicator</source>
+        <translation>Indicateur débit/crédit</translation>
+    </message>
+    <message>
+        <source>Balance (LEDGERBAL)</source>
+        <translation>Solde (LEDGERBAL)</translation>
+    </message>
+    <message>
+        <source>Ignore</source>
+        <translation>Ignorer</translation>
+    </message>
+    <message>
+        <source>Not exported – error</source>
+        <translation>Non exportée – erreur</translation>
+    </message>
+    <message>
+        <source>Left out by rule “%1”</source>
+        <translation>Écartée par la règle « %1 »</translation>
+    </message>
+    <message>
+        <source>Included – duplicate of row %1</source>
+        <translation>Incluse – doublon de la ligne %1</translation>
+    </message>
+    <message>
+        <source>Included</source>
+        <translation>Incluse</translation>
+    </message>
+    <message>
+        <source>Excluded by you (duplicate of row %1)</source>
+        <translation>Exclue par vous (doublon de la ligne %1)</translation>
+    </message>
+    <message>
+        <source>Excluded by you</source>
+        <translation>Exclue par vous</translation>
+    </message>
+    <message>
+        <source>%1 rows</source>
+        <translation>%1 lignes</translation>
+    </message>
+    <message>
+        <source>%1 will be exported</source>
+        <translation>%1 seront exportées</translation>
+    </message>
+    <message>
+        <source>%1 excluded by you</source>
+        <translation>%1 exclues par vous</translation>
+    </message>
+    <message>
+        <source>%1 left out by rules</source>
+        <translation>%1 écartées par des règles</translation>
+    </message>
+    <message>
+        <source>%1 with errors (not exported)</source>
+        <translation>%1 avec erreurs (non exportées)</translation>
+    </message>
+    <message>
+        <source>1 duplicate of an earlier row</source>
+        <translation>1 doublon d’une ligne précédente</translation>
+    </message>
+    <message>
+        <source>%1 duplicates of an earlier row</source>
+        <translation>%1 doublons de lignes précédentes</translation>
+    </message>
+    <message>
+        <source>decimal comma</source>
+        <translation>virgule décimale</translation>
+    </message>
+    <message>
+        <source>decimal point with any grouping</source>
+        <translation>point décimal avec tout groupement</translation>
+    </message>
+    <message>
+        <source>plain decimal point</source>
+        <translation>point décimal simple</translation>
+    </message>
+    <message>
+        <source>negatives in parentheses</source>
+        <translation>négatifs entre parenthèses</translation>
+    </message>
+    <message>
+        <source>trailing minus</source>
+        <translation>signe moins final</translation>
+    </message>
+    <message>
+        <source>CR/DR marks</source>
+        <translation>marques CR/DR</translation>
+    </message>
+    <message>
+        <source>currency signs</source>
+        <translation>symboles monétaires</translation>
+    </message>
+    <message>
+        <source>Negative in parentheses: (12.50)</source>
+        <translation>Négatif entre parenthèses : (12.50)</translation>
+    </message>
+    <message>
+        <source>Trailing minus: 12.50-</source>
+        <translation>Signe moins final : 12.50-</translation>
+    </message>
+    <message>
+        <source>CR / DR marks: 12.50 DR</source>
+        <translation>Marques CR / DR : 12.50 DR</translation>
+    </message>
+    <message>
+        <source>Currency signs: $12.50, 12,50 €</source>
+        <translation>Symboles monétaires : $12.50, 12,50 €</translation>
+    </message>
+    <message>
+        <source>Flip the sign of every amount</source>
+        <translation>Inverser le signe de chaque montant</translation>
+    </message>
+    <message>
+        <source>Debit words</source>
+        <translation>Mots de débit</translation>
+    </message>
+    <message>
+        <source>Credit words</source>
+        <translation>Mots de crédit</translation>
+    </message>
+    <message>
+        <source>Decimal mark</source>
+        <translation>Séparateur décimal</translation>
+    </message>
+</context>
+<context>
+    <name>colvaro</name>
+    <message>
+        <source>Turns bank exports (CSV or XLSX) into QFX statements.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A .csv or .xlsx file to open (a path or a file:// URL).</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>tv::app::AppShell</name>
+    <message>
+        <source>About Colvaro</source>
+        <translation>À propos de Colvaro</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Colvaro&lt;/b&gt; %1&lt;p&gt;Turns bank and credit-card exports (CSV or XLSX) into QFX statements for personal-finance programs.&lt;/p&gt;</source>
+        <translation>&lt;b&gt;Colvaro&lt;/b&gt; %1&lt;p&gt;Convertit les exports bancaires et de cartes de crédit (CSV ou XLSX) en relevés QFX pour les logiciels de finances personnelles.&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>tv::app::Updater</name>
+    <message>
+        <source>Check for Updates…</source>
+        <translation>Rechercher des mises à jour…</translation>
+    </message>
+    <message>
+        <source>Colvaro %1 is updated through your system&apos;s package manager.</source>
+        <translation>Colvaro %1 est mis à jour par le gestionnaire de paquets de votre système.</translation>
+    </message>
+    <message>
+        <source>New versions arrive with your other system updates, for example with “sudo apt update” followed by “sudo apt upgrade”, or through your desktop&apos;s software updater.</source>
+        <translation>Les nouvelles versions arrivent avec vos autres mises à jour du système, par exemple avec « sudo apt update » suivi de « sudo apt upgrade », ou par l’outil de mise à jour de votre bureau.</translation>
+    </message>
+    <message>
+        <source>This copy of Colvaro %1 was built from its sources, not installed from a package, so no package manager updates it.</source>
+        <translation>Cette copie de Colvaro %1 a été compilée à partir des sources et non installée depuis un paquet : aucun gestionnaire de paquets ne la met à jour.</translation>
+    </message>
+    <message>
+        <source>To update it, build a newer version from its sources, or install the Colvaro package: your system&apos;s package manager then keeps it up to date.</source>
+        <translation>Pour la mettre à jour, compilez une version plus récente ou installez le paquet Colvaro : le gestionnaire de paquets de votre système le tiendra alors à jour.</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::AccountIdentifiersBox</name>
+    <message>
+        <source>Account identifiers</source>
+        <translation>Identifiants du compte</translation>
+    </message>
+    <message>
+        <source>Text that appears in this account&apos;s files (e.g. debit card numbers). Used to warn if a file is opened with the wrong profile.</source>
+        <translation>Texte présent dans les fichiers de ce compte (par ex. numéros de carte de débit). Sert à avertir si un fichier est ouvert avec le mauvais profil.</translation>
+    </message>
+    <message>
+        <source>Add identifier text</source>
+        <translation>Ajouter un texte d’identification</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Remove %1</source>
+        <translation>Supprimer %1</translation>
+    </message>
+    <message>
+        <source>Add card number %1 found in this file</source>
+        <translation>Ajouter le numéro de carte %1 trouvé dans ce fichier</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::AppCommands</name>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Aide</translation>
+    </message>
+    <message>
+        <source>Colvaro Support</source>
+        <translation>Assistance Colvaro</translation>
+    </message>
+    <message>
+        <source>Check for Updates…</source>
+        <translation>Rechercher des mises à jour…</translation>
+    </message>
+    <message>
+        <source>Show Application Support Folder</source>
+        <translation>Afficher le dossier des données</translation>
+    </message>
+    <message>
+        <source>About Colvaro</source>
+        <translation>À propos de Colvaro</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::ColumnMappingView</name>
+    <message>
+        <source>Delete mapping profile &quot;%1&quot;? This cannot be undone.</source>
+        <translation>Supprimer le profil de correspondance « %1 » ? Cette action est irréversible.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Delete Profile…</source>
+        <translation>Supprimer le profil…</translation>
+    </message>
+    <message>
+        <source>%1 Advanced…</source>
+        <translation>%1 Avancé…</translation>
+    </message>
+    <message>
+        <source>Rename specific transactions, e.g. by merchant and amount</source>
+        <translation>Renommer certaines opérations, par ex. selon le commerçant et le montant</translation>
+    </message>
+    <message>
+        <source>Account Settings</source>
+        <translation>Paramètres du compte</translation>
+    </message>
+    <message>
+        <source>Bank ID</source>
+        <translation>Code banque</translation>
+    </message>
+    <message>
+        <source>Account ID</source>
+        <translation>Numéro de compte</translation>
+    </message>
+    <message>
+        <source>Account type</source>
+        <translation>Type de compte</translation>
+    </message>
+    <message>
+        <source>Currency</source>
+        <translation>Devise</translation>
+    </message>
+    <message>
+        <source>Profile name</source>
+        <translation>Nom du profil</translation>
+    </message>
+    <message>
+        <source>Rename rules… (%1)</source>
+        <translation>Règles de renommage… (%1)</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Avancé</translation>
+    </message>
+    <message>
+        <source>Only the first %1 of the file&apos;s %2 columns are listed.</source>
+        <translation>Seules les %1 premières des %2 colonnes du fichier sont listées.</translation>
+    </message>
+    <message>
+        <source>%1 Advanced</source>
+        <translation>%1 Avancé</translation>
+    </message>
+    <message>
+        <source>Update profile</source>
+        <translation>Mettre à jour le profil</translation>
+    </message>
+    <message>
+        <source>Save as new profile</source>
+        <translation>Enregistrer comme nouveau profil</translation>
+    </message>
+    <message>
+        <source>Another profile is already named &quot;%1&quot;. Pick a different name to save a copy.</source>
+        <translation>Un autre profil s’appelle déjà « %1 ». Choisissez un autre nom pour enregistrer une copie.</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::ContentView</name>
+    <message>
+        <source>Open an xlsx or csv file to begin.</source>
+        <translation>Ouvrez un fichier xlsx ou csv pour commencer.</translation>
+    </message>
+    <message>
+        <source>Open xlsx or csv…</source>
+        <translation>Ouvrir un xlsx ou csv…</translation>
+    </message>
+    <message>
+        <source>Export QFX…</source>
+        <translation>Exporter en QFX…</translation>
+    </message>
+    <message>
+        <source>Source:</source>
+        <translation>Source :</translation>
+    </message>
+    <message>
+        <source>Sheet</source>
+        <translation>Feuille</translation>
+    </message>
+    <message>
+        <source>The sheet of the workbook to convert</source>
+        <translation>La feuille du classeur à convertir</translation>
+    </message>
+    <message>
+        <source>Tab</source>
+        <translation>Onglet</translation>
+    </message>
+    <message>
+        <source>Convert</source>
+        <translation>Convertir</translation>
+    </message>
+    <message>
+        <source>Mapping</source>
+        <translation>Correspondance</translation>
+    </message>
+    <message>
+        <source>Edit Mapping…</source>
+        <translation>Modifier la correspondance…</translation>
+    </message>
+    <message>
+        <source>Show in Finder</source>
+        <translation>Afficher dans le gestionnaire de fichiers</translation>
+    </message>
+    <message>
+        <source>Copy Path</source>
+        <translation>Copier le chemin</translation>
+    </message>
+    <message>
+        <source>Your changes are still in this window: save them again once the problem is fixed.</source>
+        <translation>Vos modifications sont toujours dans cette fenêtre : enregistrez-les à nouveau une fois le problème résolu.</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::ExportConfirmationView</name>
+    <message>
+        <source>Check mark</source>
+        <translation>Coche</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Avertissement</translation>
+    </message>
+    <message>
+        <source>Question mark</source>
+        <translation>Point d’interrogation</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::FieldTemplateEditorView</name>
+    <message>
+        <source>%1 template</source>
+        <translation>Modèle de %1</translation>
+    </message>
+    <message>
+        <source>Template</source>
+        <translation>Modèle</translation>
+    </message>
+    <message>
+        <source>Insert column…</source>
+        <translation>Insérer une colonne…</translation>
+    </message>
+    <message>
+        <source>Inserts the column name into the text box you last clicked: {Name} in the template, plain name in a rule</source>
+        <translation>Insère le nom de la colonne dans la dernière zone de texte cliquée : {Nom} dans le modèle, le nom seul dans une règle</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Terminé</translation>
+    </message>
+    <message>
+        <source>Add Rule</source>
+        <translation>Ajouter une règle</translation>
+    </message>
+    <message>
+        <source>Pattern</source>
+        <translation>Motif</translation>
+    </message>
+    <message>
+        <source>Replacement</source>
+        <translation>Remplacement</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Rules for &quot;%1&quot;</source>
+        <translation>Règles pour « %1 »</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::FlowBridge</name>
+    <message>
+        <source>There is not enough memory for this file.</source>
+        <translation>Il n’y a pas assez de mémoire pour ce fichier.</translation>
+    </message>
+    <message>
+        <source>An unexpected error occurred.</source>
+        <translation>Une erreur inattendue s’est produite.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>The rows could not be mapped</source>
+        <translation>Les lignes n’ont pas pu être mises en correspondance</translation>
+    </message>
+    <message>
+        <source>Opening “%1”…</source>
+        <translation>Ouverture de « %1 »…</translation>
+    </message>
+    <message>
+        <source>The file could not be opened</source>
+        <translation>Le fichier n’a pas pu être ouvert</translation>
+    </message>
+    <message>
+        <source>Mapping the rows…</source>
+        <translation>Mise en correspondance des lignes…</translation>
+    </message>
+    <message>
+        <source>Exporting…</source>
+        <translation>Exportation…</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::FormatsGroup</name>
+    <message>
+        <source>decimal comma</source>
+        <translation>virgule décimale</translation>
+    </message>
+    <message>
+        <source>decimal point with any grouping</source>
+        <translation>point décimal avec tout groupement</translation>
+    </message>
+    <message>
+        <source>plain decimal point</source>
+        <translation>point décimal simple</translation>
+    </message>
+    <message>
+        <source>Formats</source>
+        <translation>Formats</translation>
+    </message>
+    <message>
+        <source>No header row: every row is a transaction</source>
+        <translation>Pas de ligne d’en-tête : chaque ligne est une opération</translation>
+    </message>
+    <message>
+        <source>The columns are then named Column 1, Column 2, …</source>
+        <translation>Les colonnes s’appellent alors Colonne 1, Colonne 2, …</translation>
+    </message>
+    <message>
+        <source>Amounts</source>
+        <translation>Montants</translation>
+    </message>
+    <message>
+        <source>1,234.56 or 1 234.56 or 1&apos;234.56</source>
+        <translation>1,234.56 ou 1 234.56 ou 1&apos;234.56</translation>
+    </message>
+    <message>
+        <source>1.234,56 or 1 234,56</source>
+        <translation>1.234,56 ou 1 234,56</translation>
+    </message>
+    <message>
+        <source>How the amounts write their decimals and thousands</source>
+        <translation>Comment les montants écrivent décimales et milliers</translation>
+    </message>
+    <message>
+        <source>For card exports that list purchases as positive amounts</source>
+        <translation>Pour les exports de carte qui listent les achats en montants positifs</translation>
+    </message>
+    <message>
+        <source>The words of the debit/credit column, separated by commas</source>
+        <translation>Les mots de la colonne débit/crédit, séparés par des virgules</translation>
+    </message>
+    <message>
+        <source>Some card exports mark only credits and leave the indicator of a charge empty</source>
+        <translation>Certains exports de carte ne marquent que les crédits et laissent vide l’indicateur d’un débit</translation>
+    </message>
+    <message>
+        <source>Use Suggested Format</source>
+        <translation>Utiliser le format suggéré</translation>
+    </message>
+    <message>
+        <source>Error row</source>
+        <translation>Ligne en erreur</translation>
+    </message>
+    <message>
+        <source>Money out (debit)</source>
+        <translation>Sortie (débit)</translation>
+    </message>
+    <message>
+        <source>Money in (credit)</source>
+        <translation>Entrée (crédit)</translation>
+    </message>
+    <message>
+        <source>Dates</source>
+        <translation>Dates</translation>
+    </message>
+    <message>
+        <source>Date format</source>
+        <translation>Format de date</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automatique</translation>
+    </message>
+    <message>
+        <source>Day first: 25/03/2021</source>
+        <translation>Jour d’abord : 25/03/2021</translation>
+    </message>
+    <message>
+        <source>Month first: 03/25/2021</source>
+        <translation>Mois d’abord : 03/25/2021</translation>
+    </message>
+    <message>
+        <source>Year first: 2021/03/25</source>
+        <translation>Année d’abord : 2021/03/25</translation>
+    </message>
+    <message>
+        <source>Pattern</source>
+        <translation>Motif</translation>
+    </message>
+    <message>
+        <source>Automatic reads the usual forms and decides day or month first once for the whole date column</source>
+        <translation>Automatique lit les formes usuelles et décide une fois pour toute la colonne si le jour ou le mois vient en premier</translation>
+    </message>
+    <message>
+        <source>Date pattern</source>
+        <translation>Motif de date</translation>
+    </message>
+    <message>
+        <source>An ICU date pattern: dd.MM.yyyy, yyyy/MM/dd, dd-MMM-yy, d MMM yyyy</source>
+        <translation>Un motif de date ICU : dd.MM.yyyy, yyyy/MM/dd, dd-MMM-yy, d MMM yyyy</translation>
+    </message>
+    <message>
+        <source>Month names locale</source>
+        <translation>Langue des noms de mois</translation>
+    </message>
+    <message>
+        <source>Month names: de, nl…</source>
+        <translation>Noms de mois : de, nl…</translation>
+    </message>
+    <message>
+        <source>The language of month names besides English (an ICU locale such as de or nl_NL)</source>
+        <translation>La langue des noms de mois en plus de l’anglais (une locale ICU comme de ou nl_NL)</translation>
+    </message>
+    <message>
+        <source>Read dates day first</source>
+        <translation>Lire le jour en premier</translation>
+    </message>
+    <message>
+        <source>Every date of this file can be read either way; they were read month first</source>
+        <translation>Chaque date de ce fichier peut se lire dans les deux sens ; elles ont été lues mois d’abord</translation>
+    </message>
+    <message>
+        <source>Text encoding</source>
+        <translation>Encodage du texte</translation>
+    </message>
+    <message>
+        <source>How a CSV file&apos;s text is written. Automatic reads UTF-8, UTF-16 with a byte-order mark, else Windows-1252; any other name ICU knows may be typed</source>
+        <translation>Comment le texte d’un fichier CSV est encodé. Automatique lit l’UTF-8, l’UTF-16 avec indicateur d’ordre des octets, sinon Windows-1252 ; tout autre nom connu d’ICU peut être saisi</translation>
+    </message>
+    <message>
+        <source>Some amounts could not be read. Suggested for this file: %1.</source>
+        <translation>Certains montants n’ont pas pu être lus. Suggéré pour ce fichier : %1.</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::MainWindow</name>
+    <message>
+        <source>Colvaro</source>
+        <translation>Colvaro</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Fichier</translation>
+    </message>
+    <message>
+        <source>New Window</source>
+        <translation>Nouvelle fenêtre</translation>
+    </message>
+    <message>
+        <source>Open xlsx or csv…</source>
+        <translation>Ouvrir un xlsx ou csv…</translation>
+    </message>
+    <message>
+        <source>Export QFX…</source>
+        <translation>Exporter en QFX…</translation>
+    </message>
+    <message>
+        <source>Close Window</source>
+        <translation>Fermer la fenêtre</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Édition</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Rétablir</translation>
+    </message>
+    <message>
+        <source>Undo %1</source>
+        <translation>Annuler : %1</translation>
+    </message>
+    <message>
+        <source>Redo %1</source>
+        <translation>Rétablir : %1</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::MappedPreviewModel</name>
+    <message>
+        <source>Row %1</source>
+        <translation>Ligne %1</translation>
+    </message>
+    <message>
+        <source>Left out by rule “%1”</source>
+        <translation>Écartée par la règle « %1 »</translation>
+    </message>
+    <message>
+        <source>Exclude</source>
+        <translation>Exclure</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Payee</source>
+        <translation>Bénéficiaire</translation>
+    </message>
+    <message>
+        <source>Memo</source>
+        <translation>Mémo</translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>Montant</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>État</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::MappedPreviewView</name>
+    <message>
+        <source>Mapped preview</source>
+        <translation>Aperçu de la correspondance</translation>
+    </message>
+    <message>
+        <source>Mapped rows</source>
+        <translation>Lignes mises en correspondance</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::MappingProfilePicker</name>
+    <message>
+        <source>Mapping profile</source>
+        <translation>Profil de correspondance</translation>
+    </message>
+    <message>
+        <source>New mapping</source>
+        <translation>Nouvelle correspondance</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::PreviewHintsView</name>
+    <message>
+        <source>… and 1 more pattern that took too long on some cells.</source>
+        <translation>… et 1 autre motif trop lent sur certaines cellules.</translation>
+    </message>
+    <message>
+        <source>… and %1 more patterns that took too long on some cells.</source>
+        <translation>… et %1 autres motifs trop lents sur certaines cellules.</translation>
+    </message>
+    <message>
+        <source>The pattern “%1” took too long on 1 cell, which was left as it was.</source>
+        <translation>Le motif « %1 » a été trop lent sur 1 cellule, laissée telle quelle.</translation>
+    </message>
+    <message>
+        <source>The pattern “%1” took too long on %2 cells, which were left as they were.</source>
+        <translation>Le motif « %1 » a été trop lent sur %2 cellules, laissées telles quelles.</translation>
+    </message>
+    <message>
+        <source>Some amounts could not be read. Suggested for this file: %1.</source>
+        <translation>Certains montants n’ont pas pu être lus. Suggéré pour ce fichier : %1.</translation>
+    </message>
+    <message>
+        <source>Use %1</source>
+        <translation>Utiliser : %1</translation>
+    </message>
+    <message>
+        <source>Read dates day first</source>
+        <translation>Lire le jour en premier</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <translation> et </translation>
+    </message>
+    <message>
+        <source> and %1 more</source>
+        <translation> et %1 autres</translation>
+    </message>
+    <message>
+        <source>Some dates can only be day first (row %1) and some only month first (row %2); dates that could be either are read month first. Set the date format on the Mapping tab&apos;s profile if that is wrong.</source>
+        <translation>Certaines dates ne peuvent être que jour d’abord (ligne %1) et d’autres que mois d’abord (ligne %2) ; les dates ambiguës sont lues mois d’abord. Réglez le format de date du profil dans l’onglet Correspondance si c’est faux.</translation>
+    </message>
+    <message>
+        <source>Every date can be read day first or month first (row %1 is the first); they were read month first. If they are day first, set the profile&apos;s date order to day first.</source>
+        <translation>Chaque date peut se lire jour d’abord ou mois d’abord (la ligne %1 est la première) ; elles ont été lues mois d’abord. Si le jour vient en premier, réglez l’ordre des dates du profil sur jour d’abord.</translation>
+    </message>
+    <message>
+        <source>1 row does not add up to its balance: row %1.</source>
+        <translation>1 ligne ne correspond pas à son solde : ligne %1.</translation>
+    </message>
+    <message>
+        <source>%1 rows do not add up to their balance; the first is row %2.</source>
+        <translation>%1 lignes ne correspondent pas à leur solde ; la première est la ligne %2.</translation>
+    </message>
+    <message>
+        <source>The file was read as Windows-1252, but its text looks like %1. If letters look wrong, set the profile&apos;s encoding to %1.</source>
+        <translation>Le fichier a été lu en Windows-1252, mais son texte ressemble à du %1. Si des lettres semblent fausses, réglez l’encodage du profil sur %1.</translation>
+    </message>
+    <message>
+        <source>Read as %1</source>
+        <translation>Lire en %1</translation>
+    </message>
+    <message>
+        <source>The file is UTF-8 except for one byte (byte %1, on line %2), which was read as Windows-1252. If the letter there looks wrong, correct it in the file.</source>
+        <translation>Le fichier est en UTF-8 sauf un octet (octet %1, ligne %2), lu en Windows-1252. Si la lettre à cet endroit semble fausse, corrigez-la dans le fichier.</translation>
+    </message>
+    <message>
+        <source>The file is UTF-8 except for %1 bytes (the first is byte %2, on line %3), which were read as Windows-1252. If letters there look wrong, correct them in the file.</source>
+        <translation>Le fichier est en UTF-8 sauf %1 octets (le premier est l’octet %2, ligne %3), lus en Windows-1252. Si des lettres à ces endroits semblent fausses, corrigez-les dans le fichier.</translation>
+    </message>
+    <message>
+        <source>The file has no byte-order mark, but every other byte is zero: it was read as %1.</source>
+        <translation>Le fichier n’a pas d’indicateur d’ordre des octets, mais un octet sur deux est nul : il a été lu en %1.</translation>
+    </message>
+    <message>
+        <source>The workbook hides row %1, which is mapped like the others. If it is not a transaction (a pending row, perhaps), exclude it or leave it out with a rule.</source>
+        <translation>Le classeur masque la ligne %1, mise en correspondance comme les autres. Si ce n’est pas une opération (une opération en attente, peut-être), excluez-la ou écartez-la avec une règle.</translation>
+    </message>
+    <message>
+        <source>The workbook hides rows %1, which are mapped like the others. If they are not transactions (pending rows, perhaps), exclude them or leave them out with a rule.</source>
+        <translation>Le classeur masque les lignes %1, mises en correspondance comme les autres. Si ce ne sont pas des opérations (des opérations en attente, peut-être), excluez-les ou écartez-les avec une règle.</translation>
+    </message>
+    <message>
+        <source>A quote opened in row %1 is never closed, so the rest of the file was read into that row.</source>
+        <translation>Un guillemet ouvert à la ligne %1 n’est jamais fermé : le reste du fichier a été lu dans cette ligne.</translation>
+    </message>
+    <message>
+        <source>A quote in the header row is never closed, so the rest of the file was read into that row.</source>
+        <translation>Un guillemet de la ligne d’en-tête n’est jamais fermé : le reste du fichier a été lu dans cette ligne.</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::ProfileUndo</name>
+    <message>
+        <source>Profile Edit</source>
+        <translation>Modification du profil</translation>
+    </message>
+    <message>
+        <source>Field Choice</source>
+        <translation>Choix du champ</translation>
+    </message>
+    <message>
+        <source>Template</source>
+        <translation>Modèle</translation>
+    </message>
+    <message>
+        <source>Clean-up</source>
+        <translation>Nettoyage</translation>
+    </message>
+    <message>
+        <source>Rename Rules</source>
+        <translation>Règles de renommage</translation>
+    </message>
+    <message>
+        <source>Account Settings</source>
+        <translation>Paramètres du compte</translation>
+    </message>
+    <message>
+        <source>Identifiers</source>
+        <translation>Identifiants</translation>
+    </message>
+    <message>
+        <source>Formats</source>
+        <translation>Formats</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::QtDialogs</name>
+    <message>
+        <source>You have unsaved changes to the mapping profile</source>
+        <translation>Le profil de correspondance a des modifications non enregistrées</translation>
+    </message>
+    <message>
+        <source>You can go back and use the button at the bottom of the Mapping pane to update the current profile, or to save it as a new profile. Or go ahead and open the other file: your unsaved changes stay in place so you can test them, and you&apos;ll still be warned before they would be lost.</source>
+        <translation>Vous pouvez revenir en arrière et utiliser le bouton en bas du panneau Correspondance pour mettre à jour le profil actuel ou l’enregistrer comme nouveau profil. Ou bien ouvrez l’autre fichier : vos modifications non enregistrées restent en place pour que vous puissiez les tester, et vous serez encore averti avant qu’elles ne soient perdues.</translation>
+    </message>
+    <message>
+        <source>Go back and use the button at the bottom of the Mapping pane to update the current profile, or to save it as a new profile. Discarding loses these changes.</source>
+        <translation>Revenez en arrière et utilisez le bouton en bas du panneau Correspondance pour mettre à jour le profil actuel ou l’enregistrer comme nouveau profil. Abandonner fait perdre ces modifications.</translation>
+    </message>
+    <message>
+        <source>Discard Changes</source>
+        <translation>Abandonner les modifications</translation>
+    </message>
+    <message>
+        <source>Go Back</source>
+        <translation>Revenir</translation>
+    </message>
+    <message>
+        <source>Go Ahead: Testing with a Different File</source>
+        <translation>Continuer : tester avec un autre fichier</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n windows have unsaved changes to their mapping profiles</source>
+        <translation>
+            <numerusform>%n fenêtre a des modifications non enregistrées de son profil de correspondance</numerusform>
+            <numerusform>%n fenêtres ont des modifications non enregistrées de leurs profils de correspondance</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Spreadsheets (*.xlsx *.csv)</source>
+        <translation>Feuilles de calcul (*.xlsx *.csv)</translation>
+    </message>
+    <message>
+        <source>QFX files (*.qfx)</source>
+        <translation>Fichiers QFX (*.qfx)</translation>
+    </message>
+    <message>
+        <source>Open QFX file immediately</source>
+        <translation>Ouvrir le fichier QFX immédiatement</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::RawGridModel</name>
+    <message>
+        <source>Mark this row as the header</source>
+        <translation>Marquer cette ligne comme en-tête</translation>
+    </message>
+    <message>
+        <source>Header row</source>
+        <translation>Ligne d’en-tête</translation>
+    </message>
+    <message>
+        <source>This row is hidden in the workbook</source>
+        <translation>Cette ligne est masquée dans le classeur</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::RawGridView</name>
+    <message>
+        <source>Source grid</source>
+        <translation>Grille source</translation>
+    </message>
+    <message>
+        <source>The sheet as read. Click a row&apos;s marker to use that row as the header row.</source>
+        <translation>La feuille telle que lue. Cliquez sur le repère d’une ligne pour en faire la ligne d’en-tête.</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::RenameConditionRow</name>
+    <message>
+        <source>Column</source>
+        <translation>Colonne</translation>
+    </message>
+    <message>
+        <source>Operator</source>
+        <translation>Opérateur</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Valeur</translation>
+    </message>
+    <message>
+        <source>and</source>
+        <translation>et</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>À</translation>
+    </message>
+    <message>
+        <source>Remove this condition</source>
+        <translation>Supprimer cette condition</translation>
+    </message>
+    <message>
+        <source>contains</source>
+        <translation>contient</translation>
+    </message>
+    <message>
+        <source>starts with</source>
+        <translation>commence par</translation>
+    </message>
+    <message>
+        <source>equals</source>
+        <translation>est égal à</translation>
+    </message>
+    <message>
+        <source>matches regex</source>
+        <translation>correspond à l’expression</translation>
+    </message>
+    <message>
+        <source>amount equals</source>
+        <translation>montant égal à</translation>
+    </message>
+    <message>
+        <source>amount between</source>
+        <translation>montant entre</translation>
+    </message>
+    <message>
+        <source>is empty</source>
+        <translation>est vide</translation>
+    </message>
+    <message>
+        <source>%1 (column %2, missing)</source>
+        <translation>%1 (colonne %2, absente)</translation>
+    </message>
+    <message>
+        <source>Column %1 (missing)</source>
+        <translation>Colonne %1 (absente)</translation>
+    </message>
+    <message>
+        <source>A rule needs at least one condition</source>
+        <translation>Une règle doit avoir au moins une condition</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>De</translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>Montant</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::RenameRuleEditor</name>
+    <message>
+        <source>Rule name</source>
+        <translation>Nom de la règle</translation>
+    </message>
+    <message>
+        <source>Conditions (all must match)</source>
+        <translation>Conditions (toutes doivent correspondre)</translation>
+    </message>
+    <message>
+        <source>Add Condition</source>
+        <translation>Ajouter une condition</translation>
+    </message>
+    <message>
+        <source>Matching rows</source>
+        <translation>Lignes correspondantes</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Renommer</translation>
+    </message>
+    <message>
+        <source>Leave out of the export</source>
+        <translation>Écarter de l’export</translation>
+    </message>
+    <message>
+        <source>Balance lines, totals, pending rows: shown in the preview, never exported</source>
+        <translation>Lignes de solde, totaux, opérations en attente : affichés dans l’aperçu, jamais exportés</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation>Définir</translation>
+    </message>
+    <message>
+        <source>leave as is</source>
+        <translation>laisser tel quel</translation>
+    </message>
+    <message>
+        <source>Payee</source>
+        <translation>Bénéficiaire</translation>
+    </message>
+    <message>
+        <source>Memo</source>
+        <translation>Mémo</translation>
+    </message>
+    <message>
+        <source>Plain text, or use {Column name} to insert a column&apos;s value.</source>
+        <translation>Texte simple, ou {Nom de colonne} pour insérer la valeur d’une colonne.</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::RenameRulePreviewModel</name>
+    <message>
+        <source>Column %1</source>
+        <translation>Colonne %1</translation>
+    </message>
+    <message>
+        <source>Left out of the export</source>
+        <translation>Écartée de l’export</translation>
+    </message>
+    <message>
+        <source>(unchanged)</source>
+        <translation>(inchangé)</translation>
+    </message>
+    <message>
+        <source>Matches</source>
+        <translation>Correspond</translation>
+    </message>
+    <message>
+        <source>Does not match</source>
+        <translation>Ne correspond pas</translation>
+    </message>
+    <message>
+        <source>Payee</source>
+        <translation>Bénéficiaire</translation>
+    </message>
+    <message>
+        <source>Memo</source>
+        <translation>Mémo</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::RenameRulesSheet</name>
+    <message>
+        <source>Rename rules</source>
+        <translation>Règles de renommage</translation>
+    </message>
+    <message>
+        <source>Rules run top to bottom; the first rule whose conditions all match renames the row.</source>
+        <translation>Les règles s’appliquent de haut en bas ; la première dont toutes les conditions correspondent renomme la ligne.</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Terminé</translation>
+    </message>
+    <message>
+        <source>Add a rule</source>
+        <translation>Ajouter une règle</translation>
+    </message>
+    <message>
+        <source>Delete the selected rule</source>
+        <translation>Supprimer la règle sélectionnée</translation>
+    </message>
+    <message>
+        <source>Move up (runs earlier)</source>
+        <translation>Monter (s’applique plus tôt)</translation>
+    </message>
+    <message>
+        <source>Move down (runs later)</source>
+        <translation>Descendre (s’applique plus tard)</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Aperçu</translation>
+    </message>
+    <message>
+        <source>This rule sets neither Payee nor Memo, so it changes nothing but still stops later rules from running.</source>
+        <translation>Cette règle ne définit ni le bénéficiaire ni le mémo : elle ne change rien mais empêche les règles suivantes de s’appliquer.</translation>
+    </message>
+    <message>
+        <source>New rule</source>
+        <translation>Nouvelle règle</translation>
+    </message>
+    <message>
+        <source>Untitled rule</source>
+        <translation>Règle sans titre</translation>
+    </message>
+    <message>
+        <source>%1. %2</source>
+        <translation>%1. %2</translation>
+    </message>
+    <message>
+        <source>No rules yet. Click + to add one.</source>
+        <translation>Aucune règle pour l’instant. Cliquez sur + pour en ajouter une.</translation>
+    </message>
+    <message>
+        <source>Select a rule to edit it.</source>
+        <translation>Sélectionnez une règle pour la modifier.</translation>
+    </message>
+    <message>
+        <source>Preview: %1 of %2 rows match this rule</source>
+        <translation>Aperçu : %1 lignes sur %2 correspondent à cette règle</translation>
+    </message>
+</context>
+</TS>
