@@ -49,7 +49,7 @@ void ConversionFlowViewModel::notify(const FieldSet &changed) {
 }
 
 void ConversionFlowViewModel::recogniseExported() {
-    tellStoreProblem(review_.recogniseExported(selectedProfile() ? &*selectedProfile() : nullptr, clock().now()));
+    tellStoreProblem(review_.recogniseExported(profileInUse(), clock().now()));
 }
 
 void ConversionFlowViewModel::tellStoreProblem(std::optional<std::string> problem) {
@@ -106,15 +106,12 @@ void ConversionFlowViewModel::openImported(const std::filesystem::path &requeste
     file_.setHeaderRowIndex(initialHeaderRow(file_.currentGridRows()));
     errorMessage_.reset();
 
-    if (auto remembered = remembered_.exclusionsFor(file.string())) {
-        recompute(changed);
-        // A front end that maps later restores them itself (see OneTimeConversion).
-        if (services_.mappingScheduler == nullptr) {
-            review_.excludeSourceRows(*remembered);
-            recordExclusions(changed);
-        }
-    } else {
-        recompute(changed);
+    const auto remembered = remembered_.exclusionsFor(file.string());
+    recompute(changed);
+    // A front end that maps later restores them itself (see OneTimeConversion).
+    if (remembered && services_.mappingScheduler == nullptr) {
+        review_.excludeSourceRows(*remembered);
+        recordExclusions(changed);
     }
     notify(changed);
 }
@@ -145,18 +142,17 @@ void ConversionFlowViewModel::readAgainInProfileEncoding(FieldSet &changed) {
 }
 
 void ConversionFlowViewModel::selectProfileForFile(import::RowRange rows, FieldSet &changed) {
-    profileNotice_.reset();
     changed.add(FlowField::profileNotice);
     auto found = session_.profileForFile(rows, services_.locale);
+    profileNotice_ = found ? std::optional<std::string>(std::move(found->notice)) : std::nullopt;
     if (!found) return;
     session_.setSelectedProfile(std::move(found->profile));
     changed.add(FlowField::selectedProfile);
     afterSelectedProfileChange(changed);
-    profileNotice_ = std::move(found->notice);
 }
 
 std::size_t ConversionFlowViewModel::initialHeaderRow(import::RowRange rows) const {
-    return flow::initialHeaderRow(rows, remembered_.state(), session_.selectedProfile() ? &*session_.selectedProfile() : nullptr);
+    return flow::initialHeaderRow(rows, remembered_.state(), profileInUse());
 }
 
 void ConversionFlowViewModel::setHeaderRowIndex(std::size_t index) {
@@ -181,6 +177,7 @@ bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::fu
     const auto *grid = currentGrid();
     if (grid == nullptr || index >= grid->rowCount()) {
         review_.replace({}, {}, {});
+        review_.memory().startKeys(0);
     } else {
         auto context = mappingContext();
         context.cancelled = cancelled;
@@ -188,12 +185,9 @@ bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::fu
                                         std::move(context)))
             return false;
     }
-    const import::RowRange keyed = grid != nullptr && index < grid->rowCount() ? grid->rowsFrom(index + 1) : import::RowRange{};
     FieldSet changed{FlowField::headerRowIndex, FlowField::mappedRows, FlowField::appState};
     file_.setHeaderRowIndex(index);
     remembered_.rememberHeaderRow(session_.selectedProfile()->id, index);
-    review_.memory().startKeys(keyed.size());
-    review_.memory().keyRows(*session_.selectedProfile(), keyed, 0, keyed.size());
     recogniseExported();
     recordExclusions(changed);
     notify(changed);
@@ -245,8 +239,8 @@ std::optional<store::Verdict> ConversionFlowViewModel::mapRowsGivingUpSheet() {
     const MappingProfile &profile = *session_.selectedProfile();
     // The identifiers are looked for while the sheet is whole.
     store::Verdict found = store::ProfileMatcher::verdict(grid->allRows(), &profile, session_.profiles(), services_.locale);
-    const std::size_t firstDataRow = hasHeaderRow() ? file_.headerRowIndex() + 1 : 0;
-    mapReleasingSheet(*grid, firstDataRow, headerRow(), dataRows(), profile, mappingContext(), review_);
+    mapReleasingSheet(*grid, hasHeaderRow() ? file_.headerRowIndex() + 1 : 0, headerRow(), dataRows(), profile,
+                      mappingContext(), review_);
     recogniseExported();
     notify(FieldSet{FlowField::mappedRows, FlowField::sheetGrids});
     return found;
@@ -305,9 +299,7 @@ bool ConversionFlowViewModel::selectProfile(std::optional<base::Uuid> id) {
         (services_.questions == nullptr || !services_.questions->confirmDiscardingChanges()))
         return false;
     std::optional<MappingProfile> next;
-    if (id) {
-        if (const auto *saved = session_.savedProfile(*id)) next = *saved;
-    }
+    if (const auto *saved = id ? session_.savedProfile(*id) : nullptr) next = *saved;
     FieldSet changed;
     changeSelectedProfile(std::move(next), changed);
     notify(changed);
@@ -358,10 +350,7 @@ bool ConversionFlowViewModel::editRenameRules(const std::vector<mapping::RenameR
 void ConversionFlowViewModel::deleteProfile(const MappingProfile &profile) {
     const base::Uuid id = profile.id;
     FieldSet changed;
-    if (!session_.remove(id, changed)) {
-        notify(changed);
-        return;
-    }
+    if (!session_.remove(id, changed)) return notify(changed);
     changed.add(FlowField::appState);
     remembered_.forgetProfile(id);
     if (session_.selectedProfile() && session_.selectedProfile()->id == id) changeSelectedProfile(std::nullopt, changed);
@@ -379,19 +368,11 @@ Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesyst
     return {};
 }
 
-// ---- export history
-
-std::size_t ConversionFlowViewModel::exportedRowsWithOtherFitids(const MappingProfile &edited,
-                                                                 const MappingProfile *before) const {
-    // An empty sheet with rows mapped from it: one given up after its mapping.
-    if (currentGrid() == nullptr || currentGridRows().empty()) return 0;
-    return review_.exportedRowsWithOtherFitids(edited, before, headerRow(), dataRows(), mappingContext());
-}
-
 void ConversionFlowViewModel::includeExportedAgain() {
     review_.includeExportedAgain();
     notify(FieldSet{FlowField::excludedRowIDs});
 }
+
 ConversionFlowViewModel::ExportOutcome ConversionFlowViewModel::exportConfirmed(const ExportRunner &runner) {
     return runExportSequence({services_.questions, services_.desktop, flow::defaultExportFileName(file_.sourceURL()),
                               [this](const std::filesystem::path &file, const std::function<bool()> &cancelled) {
@@ -406,10 +387,6 @@ void ConversionFlowViewModel::reportExportFailure(const std::string &description
     notify(FieldSet{FlowField::errorMessage});
 }
 
-std::optional<mapping::AmountFormat> ConversionFlowViewModel::suggestedAmountFormat() const {
-    return review_.suggestedAmountFormat(session_.selectedProfile() ? &*session_.selectedProfile() : nullptr, dataRows());
-}
-
 void ConversionFlowViewModel::selectSheet(std::size_t index) {
     if (index >= file_.sheetGrids().size() || index == file_.selectedSheetIndex()) return;
     FieldSet changed{FlowField::selectedSheetIndex, FlowField::headerRowIndex};
@@ -417,13 +394,6 @@ void ConversionFlowViewModel::selectSheet(std::size_t index) {
     file_.setHeaderRowIndex(initialHeaderRow(file_.currentGridRows()));
     recompute(changed);
     notify(changed);
-}
-
-std::vector<Hint> ConversionFlowViewModel::hints() const {
-    return collectHints({review_.patternGiveUps(), review_.dateEvidence(), balanceCheck(), currentGrid(),
-                         session_.selectedProfile() ? &*session_.selectedProfile() : nullptr, review_.mappedRows(),
-                         review_.excludedRowIDs(), services_.locale,
-                         hasHeaderRow() ? file_.headerRowIndex() + 1 : 0});
 }
 
 } // namespace tv::flow

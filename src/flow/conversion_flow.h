@@ -71,7 +71,11 @@ public:
     const std::vector<mapping::MappedRow> &mappedRows() const { return review_.mappedRows(); }
     // What the preview points out without blocking an export (see collectHints).
     using Hint = flow::Hint;
-    std::vector<Hint> hints() const;
+    std::vector<Hint> hints() const {
+        return collectHints({review_.patternGiveUps(), review_.dateEvidence(), balanceCheck(), currentGrid(), profileInUse(),
+                             review_.mappedRows(), review_.excludedRowIDs(), services_.locale,
+                             hasHeaderRow() ? file_.headerRowIndex() + 1 : 0});
+    }
     const mapping::RegexGiveUps &patternGiveUps() const { return review_.patternGiveUps(); }
     const ExcludedIDs &excludedRowIDs() const { return review_.excludedRowIDs(); }
     const std::optional<std::string> &errorMessage() const { return errorMessage_; }
@@ -121,7 +125,11 @@ public:
     // other FITIDs than `before` gives them (asked before an edit is stored); `before` null: the
     // rows as mapped now.
     std::size_t exportedRowsWithOtherFitids(const mapping::MappingProfile &edited,
-                                            const mapping::MappingProfile *before = nullptr) const;
+                                            const mapping::MappingProfile *before = nullptr) const {
+        // An empty sheet with rows mapped from it: one given up after its mapping.
+        if (currentGridRows().empty()) return 0;
+        return review_.exportedRowsWithOtherFitids(edited, before, headerRow(), dataRows(), mappingContext());
+    }
 
     // Loading and mapping.
     using ImportedFile = OpenedFile::ImportedFile;
@@ -204,7 +212,9 @@ public:
     // When some mapped row's amount or balance could not be read: the amount format that reads
     // more of the cells of the profile's amount, debit, credit and balance columns than the
     // profile's own does.
-    std::optional<mapping::AmountFormat> suggestedAmountFormat() const;
+    std::optional<mapping::AmountFormat> suggestedAmountFormat() const {
+        return review_.suggestedAmountFormat(profileInUse(), dataRows());
+    }
 
     // Another sheet of the workbook: its header row found (or the profile's remembered one), its
     // rows mapped, the exclusions cleared. Nothing for the sheet in use or one that does not exist.
@@ -226,8 +236,9 @@ public:
 private:
     void notify(const FieldSet &changed);
     const base::Clock &clock() const { return *services_.clock; }
+    const mapping::MappingProfile *profileInUse() const { return selectedProfile() ? &*selectedProfile() : nullptr; }
     ReviewedStatement statement() const {
-        return {review_, selectedProfile() ? &*selectedProfile() : nullptr, dataRows(), statedClosing_};
+        return {review_, profileInUse(), dataRows(), statedClosing_};
     }
     // Replaces the working copy, runs the after-change step and remaps when the value changed.
     void changeSelectedProfile(std::optional<mapping::MappingProfile> profile, FieldSet &changed);

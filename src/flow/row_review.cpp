@@ -53,6 +53,9 @@ bool RowReview::mapUnlessCancelled(import::RowView headerRow, import::RowRange d
     mapping::mapRowsInto(rows, headerRow, dataRows, profile, profile.accountSettings.currency, context);
     if (context.stopped()) return false;
     replace(std::move(rows), std::move(giveUps), evidence);
+    // The rows' keys for the export history.
+    memory_.startKeys(dataRows.size());
+    memory_.keyRows(profile, dataRows, 0, dataRows.size());
     return true;
 }
 

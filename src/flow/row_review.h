@@ -41,8 +41,9 @@ public:
     // caller's to clear (row ids are new).
     void map(import::RowView headerRow, import::RowRange dataRows, const mapping::MappingProfile &profile,
              mapping::MappingContext context, const mapping::MappedPartDone &partDone = {});
-    // The same into a list of their own, put in place (the exclusions going) only when the mapping
-    // ran to its end: false, and everything as it was, when the context's `cancelled` turned true.
+    // The same into a list of their own, put in place (the exclusions going, the rows keyed for the
+    // export history) only when the mapping ran to its end: false, and everything as it was, when
+    // the context's `cancelled` turned true.
     bool mapUnlessCancelled(import::RowView headerRow, import::RowRange dataRows,
                             const mapping::MappingProfile &profile, mapping::MappingContext context);
     // Rows mapped aside (a change that could still be cancelled) put in place; the exclusions go.
