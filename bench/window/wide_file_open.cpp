@@ -9,6 +9,7 @@
 #include "store/app_state_store.h"
 #include "app/app_shell.h"
 #include "ui/bridge/flow_bridge.h"
+#include "ui/support/unattended_dialogs.h"
 #include "ui/convert/raw_grid_view.h"
 #include "ui/support/dialogs.h"
 #include "app/updater.h"
@@ -36,27 +37,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tv;
 
-class QuietDialogs : public ui::Dialogs {
-public:
-    bool askOpenOtherFile(QWidget *) override { return true; }
-    bool askDiscardChanges(QWidget *) override { return true; }
-    bool askQuitDiscarding(QWidget *, int) override { return true; }
-    bool askExportAgain(QWidget *, std::size_t, const QString &) override { return false; }
-    bool askUpdateChangingFitids(QWidget *, std::size_t) override { return true; }
-    std::optional<fs::path> chooseSpreadsheetFile(QWidget *, const std::optional<fs::path> &) override { return {}; }
-    std::optional<flow::ExportDestination> chooseExportDestination(QWidget *, const std::string &) override {
-        return {};
-    }
-    void showProblem(QWidget *, const QString &title, const QString &detail) override {
-        std::printf("  told: %s: %s\n", qPrintable(title), qPrintable(detail.left(200)));
-    }
-};
+using QuietDialogs = ui::UnattendedDialogs;
 
-class NoUpdates : public app::Updater {
-public:
-    void start() override {}
-    void checkForUpdates(QWidget *) override {}
-};
+using NoUpdates = app::NoUpdater;
 
 long peakKilobytes() {
     rusage usage{};
@@ -103,7 +86,9 @@ int main(int argc, char **argv) {
     std::printf("%s (%lld bytes)\n", file.filename().c_str(), static_cast<long long>(fs::file_size(file)));
 
     {
-        app::AppShell shell(root / "support", std::make_unique<QuietDialogs>(), std::make_unique<NoUpdates>());
+        auto dialogs = std::make_unique<QuietDialogs>();
+        dialogs->printProblems = true;
+        app::AppShell shell(root / "support", std::move(dialogs), std::make_unique<NoUpdates>());
         shell.endApplication = [] {};
         ui::MainWindow *window = shell.newWindow();
         window->show();

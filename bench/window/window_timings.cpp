@@ -11,6 +11,7 @@
 #include "store/profile_store.h"
 #include "app/app_shell.h"
 #include "ui/mapping/column_mapping_view.h"
+#include "ui/support/unattended_dialogs.h"
 #include "ui/window/content_view.h"
 #include "ui/convert/export_confirmation_view.h"
 #include "ui/support/dialogs.h"
@@ -42,26 +43,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tv;
 
-class QuietDialogs : public ui::Dialogs {
-public:
-    fs::path destination;
-    bool askOpenOtherFile(QWidget *) override { return true; }
-    bool askDiscardChanges(QWidget *) override { return true; }
-    bool askQuitDiscarding(QWidget *, int) override { return true; }
-    bool askExportAgain(QWidget *, std::size_t, const QString &) override { return false; }
-    bool askUpdateChangingFitids(QWidget *, std::size_t) override { return true; }
-    std::optional<fs::path> chooseSpreadsheetFile(QWidget *, const std::optional<fs::path> &) override { return {}; }
-    std::optional<flow::ExportDestination> chooseExportDestination(QWidget *, const std::string &) override {
-        return flow::ExportDestination{destination, false};
-    }
-    void showProblem(QWidget *, const QString &, const QString &) override {}
-};
+using QuietDialogs = ui::UnattendedDialogs;
 
-class NoUpdates : public app::Updater {
-public:
-    void start() override {}
-    void checkForUpdates(QWidget *) override {}
-};
+using NoUpdates = app::NoUpdater;
 
 // The longest gap between two turns of the GUI thread's event loop while it runs.
 class StallWatch {

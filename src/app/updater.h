@@ -19,6 +19,13 @@ public:
     virtual void checkForUpdates(QWidget *parent) = 0;
 };
 
+// Starts nothing and checks nothing: for windows a program drives (pictures, timings, tests).
+class NoUpdater final : public Updater {
+public:
+    void start() override {}
+    void checkForUpdates(QWidget *) override {}
+};
+
 // A build installed as a system package is updated by the package manager; one built from the
 // sources is updated by building a newer version. Neither has anything to start; a check tells
 // the user where updates come from.

@@ -48,11 +48,7 @@ const std::string kJanuary = "01/05/2024,Coffee,-4.50\n01/06/2024,Payroll,1250.0
 // Books again (a late download overlapping January), and two new rows.
 const std::string kFebruary = "01/09/2024,Books,-12.00\n02/02/2024,Rent,-900.00\n02/03/2024,Gym,-30.00\n";
 
-class NoUpdates : public app::Updater {
-public:
-    void start() override {}
-    void checkForUpdates(QWidget *) override {}
-};
+using NoUpdates = app::NoUpdater;
 
 class ExportHistoryWindowTest : public ::testing::Test {
 protected:

@@ -31,11 +31,7 @@ using mapping::MappingProfile;
 using mapping::QFXField;
 using Folder = flow::test::TempFolder;
 
-class NoUpdates : public app::Updater {
-public:
-    void start() override {}
-    void checkForUpdates(QWidget *) override {}
-};
+using NoUpdates = app::NoUpdater;
 
 struct Case {
     const char *name;

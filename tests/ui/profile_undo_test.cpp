@@ -37,11 +37,7 @@ const char *const kFile = "Date,Description,Amount\n"
                           "01/05/2024,COFFEE SHOP,-4.50\n"
                           "01/06/2024,PAYROLL ACME,1250.00\n";
 
-class NoUpdates : public app::Updater {
-public:
-    void start() override {}
-    void checkForUpdates(QWidget *) override {}
-};
+using NoUpdates = app::NoUpdater;
 
 class ProfileUndoTest : public ::testing::Test {
 protected:

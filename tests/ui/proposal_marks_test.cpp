@@ -49,11 +49,7 @@ const char *const kUnsure = "Datum;Omschrijving;Bedrag\n"
 
 QString labelOf(QFXField field) { return QString::fromUtf8(mapping::label(field).data(), int(mapping::label(field).size())); }
 
-class NoUpdates : public app::Updater {
-public:
-    void start() override {}
-    void checkForUpdates(QWidget *) override {}
-};
+using NoUpdates = app::NoUpdater;
 
 class ProposalMarksTest : public ::testing::Test {
 protected:

@@ -68,11 +68,7 @@ public:
     mutable std::set<Text> asked;
 };
 
-class NoUpdates : public app::Updater {
-public:
-    void start() override {}
-    void checkForUpdates(QWidget *) override {}
-};
+using NoUpdates = app::NoUpdater;
 
 TEST(Translations, SourceHoldsTheTextsOfEveryScreen) {
     const std::set<Text> texts = textsOfTranslationSource();

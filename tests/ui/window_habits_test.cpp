@@ -69,11 +69,7 @@ MappingProfile checkingProfile() {
     return p;
 }
 
-class NoUpdates : public app::Updater {
-public:
-    void start() override {}
-    void checkForUpdates(QWidget *) override {}
-};
+using NoUpdates = app::NoUpdater;
 
 class WindowHabitsTest : public ::testing::Test {
 protected:

@@ -30,11 +30,7 @@ namespace {
 using mapping::MappingProfile;
 using mapping::QFXField;
 
-class NoUpdates : public app::Updater {
-public:
-    void start() override {}
-    void checkForUpdates(QWidget *) override {}
-};
+using NoUpdates = app::NoUpdater;
 
 struct Language {
     const char *locale;

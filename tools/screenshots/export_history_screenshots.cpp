@@ -7,6 +7,7 @@
 #include "mapping/mapping_profile.h"
 #include "store/profile_store.h"
 #include "ui/bridge/flow_bridge.h"
+#include "ui/support/unattended_dialogs.h"
 #include "ui/convert/export_confirmation_view.h"
 #include "ui/support/dialogs.h"
 #include "ui/window/content_view.h"
@@ -27,27 +28,10 @@ namespace fs = std::filesystem;
 using namespace tv;
 
 fs::path output;
-fs::path destination;
 
-class Answers : public ui::Dialogs {
-public:
-    bool askOpenOtherFile(QWidget *) override { return true; }
-    bool askDiscardChanges(QWidget *) override { return true; }
-    bool askQuitDiscarding(QWidget *, int) override { return true; }
-    bool askExportAgain(QWidget *, std::size_t, const QString &) override { return false; }
-    bool askUpdateChangingFitids(QWidget *, std::size_t) override { return true; }
-    std::optional<fs::path> chooseSpreadsheetFile(QWidget *, const std::optional<fs::path> &) override { return {}; }
-    std::optional<flow::ExportDestination> chooseExportDestination(QWidget *, const std::string &) override {
-        return flow::ExportDestination{destination, false};
-    }
-    void showProblem(QWidget *, const QString &, const QString &) override {}
-};
+using Answers = ui::UnattendedDialogs;
 
-class NoUpdates : public app::Updater {
-public:
-    void start() override {}
-    void checkForUpdates(QWidget *) override {}
-};
+using NoUpdates = app::NoUpdater;
 
 void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -88,7 +72,9 @@ void pictures(const fs::path &data, const fs::path &work, const std::string &suf
     write(work / "march.csv", kMarch);
     write(work / "april.csv", kApril);
 
-    app::AppShell shell(data, std::make_unique<Answers>(), std::make_unique<NoUpdates>());
+    auto answers = std::make_unique<Answers>();
+    Answers &answered = *answers;
+    app::AppShell shell(data, std::move(answers), std::make_unique<NoUpdates>());
     ui::MainWindow *window = shell.newWindow();
     window->resize(1100, 640);
     window->show();
@@ -96,7 +82,7 @@ void pictures(const fs::path &data, const fs::path &work, const std::string &suf
     content.runSheet = [](QWidget &) { return static_cast<int>(QDialog::Accepted); };
     content.openFile(work / "march.csv");
     (void)content.bridge().selectProfile(profile.id);
-    destination = work / "march.qfx";
+    answered.destination = work / "march.qfx";
     content.exportClicked();
 
     content.openFile(work / "april.csv");
@@ -106,7 +92,7 @@ void pictures(const fs::path &data, const fs::path &work, const std::string &suf
         sheet->show();
         save(*sheet, "history-confirm" + suffix + ".png");
     }
-    destination = work / "april.qfx";
+    answered.destination = work / "april.qfx";
     content.exportClicked();
     content.openFile(work / "april.csv");
     save(*window, "history-all-exported" + suffix + ".png");

@@ -7,6 +7,7 @@
 #include "mapping/mapping_profile.h"
 #include "store/profile_store.h"
 #include "ui/bridge/flow_bridge.h"
+#include "ui/support/unattended_dialogs.h"
 #include "ui/convert/preview_hints.h"
 #include "ui/support/dialogs.h"
 #include "ui/support/translation.h"
@@ -30,23 +31,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tv;
 
-class NoDialogs : public ui::Dialogs {
-public:
-    bool askOpenOtherFile(QWidget *) override { return true; }
-    bool askDiscardChanges(QWidget *) override { return true; }
-    bool askQuitDiscarding(QWidget *, int) override { return true; }
-    bool askExportAgain(QWidget *, std::size_t, const QString &) override { return false; }
-    bool askUpdateChangingFitids(QWidget *, std::size_t) override { return true; }
-    std::optional<fs::path> chooseSpreadsheetFile(QWidget *, const std::optional<fs::path> &) override { return {}; }
-    std::optional<flow::ExportDestination> chooseExportDestination(QWidget *, const std::string &) override { return {}; }
-    void showProblem(QWidget *, const QString &, const QString &) override {}
-};
+using NoDialogs = ui::UnattendedDialogs;
 
-class NoUpdates : public app::Updater {
-public:
-    void start() override {}
-    void checkForUpdates(QWidget *) override {}
-};
+using NoUpdates = app::NoUpdater;
 
 void write(const fs::path &path, const char *text) {
     std::FILE *out = std::fopen(path.c_str(), "wb");

@@ -11,6 +11,7 @@
 // Prints what it did and exits non-zero when a step fails.
 #include "app/app_shell.h"
 #include "ui/mapping/column_mapping_view.h"
+#include "ui/support/unattended_dialogs.h"
 #include "ui/window/content_view.h"
 #include "ui/support/dialogs.h"
 #include "ui/convert/export_confirmation_view.h"
@@ -45,28 +46,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tv;
 
-class Answers : public ui::Dialogs {
-public:
-    fs::path destination;
-    bool askOpenOtherFile(QWidget *) override { return true; }
-    bool askDiscardChanges(QWidget *) override { return true; }
-    bool askQuitDiscarding(QWidget *, int) override { return true; }
-    bool askExportAgain(QWidget *, std::size_t, const QString &) override { return false; }
-    bool askUpdateChangingFitids(QWidget *, std::size_t) override { return true; }
-    std::optional<fs::path> chooseSpreadsheetFile(QWidget *, const std::optional<fs::path> &) override { return {}; }
-    std::optional<flow::ExportDestination> chooseExportDestination(QWidget *, const std::string &) override {
-        return flow::ExportDestination{destination, false};
-    }
-    void showProblem(QWidget *, const QString &title, const QString &text) override {
-        std::printf("problem shown: %s %s\n", title.toUtf8().constData(), text.toUtf8().constData());
-    }
-};
+using Answers = ui::UnattendedDialogs;
 
-class NoUpdates : public app::Updater {
-public:
-    void start() override {}
-    void checkForUpdates(QWidget *) override {}
-};
+using NoUpdates = app::NoUpdater;
 
 fs::path output;
 int failures = 0;
@@ -168,6 +150,7 @@ int main(int argc, char **argv) {
     fs::create_directories(support);
     auto answers = std::make_unique<Answers>();
     answers->destination = output / "walkthrough.qfx";
+    answers->printProblems = true;
     app::AppShell shell(support, std::move(answers), std::make_unique<NoUpdates>());
     shell.endApplication = [] {};
 

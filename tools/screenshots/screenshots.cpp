@@ -7,6 +7,7 @@
 #include "store/profile_store.h"
 #include "app/app_shell.h"
 #include "ui/window/content_view.h"
+#include "ui/support/unattended_dialogs.h"
 #include "ui/support/dialogs.h"
 #include "ui/convert/export_confirmation_view.h"
 #include "ui/bridge/flow_bridge.h"
@@ -50,23 +51,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tv;
 
-class NoDialogs : public ui::Dialogs {
-public:
-    bool askOpenOtherFile(QWidget *) override { return true; }
-    bool askDiscardChanges(QWidget *) override { return true; }
-    bool askQuitDiscarding(QWidget *, int) override { return true; }
-    bool askExportAgain(QWidget *, std::size_t, const QString &) override { return false; }
-    bool askUpdateChangingFitids(QWidget *, std::size_t) override { return true; }
-    std::optional<fs::path> chooseSpreadsheetFile(QWidget *, const std::optional<fs::path> &) override { return {}; }
-    std::optional<flow::ExportDestination> chooseExportDestination(QWidget *, const std::string &) override { return {}; }
-    void showProblem(QWidget *, const QString &, const QString &) override {}
-};
+using NoDialogs = ui::UnattendedDialogs;
 
-class NoUpdates : public app::Updater {
-public:
-    void start() override {}
-    void checkForUpdates(QWidget *) override {}
-};
+using NoUpdates = app::NoUpdater;
 
 mapping::MappingProfile profile(const std::string &name, std::vector<std::string> identifiers) {
     mapping::MappingProfile p = mapping::MappingProfile::blank();
