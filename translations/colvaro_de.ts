@@ -155,16 +155,24 @@
         <source>Decimal mark</source>
         <translation>Dezimalzeichen</translation>
     </message>
+    <message>
+        <source>Exported on %1 (%2)</source>
+        <translation>Exportiert am %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 exported before</source>
+        <translation>%1 bereits exportiert</translation>
+    </message>
 </context>
 <context>
     <name>colvaro</name>
     <message>
         <source>Turns bank exports (CSV or XLSX) into QFX statements.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wandelt Bankexporte (CSV oder XLSX) in QFX-Kontoauszüge um.</translation>
     </message>
     <message>
         <source>A .csv or .xlsx file to open (a path or a file:// URL).</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine zu öffnende .csv- oder .xlsx-Datei (ein Pfad oder eine file://-URL).</translation>
     </message>
 </context>
 <context>
@@ -388,6 +396,10 @@
         <source>Your changes are still in this window: save them again once the problem is fixed.</source>
         <translation>Ihre Änderungen sind noch in diesem Fenster: Speichern Sie sie erneut, sobald das Problem behoben ist.</translation>
     </message>
+    <message>
+        <source>Sheet:</source>
+        <translation>Tabellenblatt:</translation>
+    </message>
 </context>
 <context>
     <name>tv::ui::ExportConfirmationView</name>
@@ -406,6 +418,30 @@
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Closing balance</source>
+        <translation>Schlusssaldo</translation>
+    </message>
+    <message>
+        <source>e.g. 1036.47</source>
+        <translation>z. B. 1036.47</translation>
+    </message>
+    <message>
+        <source>The balance the statement ends with, written as the file&apos;s balance (LEDGERBAL)</source>
+        <translation>Der Saldo, mit dem der Kontoauszug endet, als Saldo der Datei geschrieben (LEDGERBAL)</translation>
+    </message>
+    <message>
+        <source>on</source>
+        <translation>am</translation>
+    </message>
+    <message>
+        <source>Closing balance date</source>
+        <translation>Datum des Schlusssaldos</translation>
+    </message>
+    <message>
+        <source>“%1” is not an amount: write it with “.” as the decimal point, e.g. -1234.56.</source>
+        <translation>„%1“ ist kein Betrag: Schreiben Sie ihn mit „.“ als Dezimalpunkt, z. B. -1234.56.</translation>
     </message>
 </context>
 <context>
@@ -449,6 +485,25 @@
     <message>
         <source>Rules for &quot;%1&quot;</source>
         <translation>Regeln für „%1“</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::FileDropTarget</name>
+    <message>
+        <source>Drop one file at a time</source>
+        <translation>Legen Sie jeweils nur eine Datei ab</translation>
+    </message>
+    <message>
+        <source>A window converts one file. Use File ▸ New Window for another.</source>
+        <translation>Ein Fenster wandelt eine Datei um. Für eine weitere verwenden Sie Datei ▸ Neues Fenster.</translation>
+    </message>
+    <message>
+        <source>Only .csv and .xlsx files can be opened</source>
+        <translation>Nur .csv- und .xlsx-Dateien können geöffnet werden</translation>
+    </message>
+    <message>
+        <source>“%1” is neither.</source>
+        <translation>„%1“ ist keine davon.</translation>
     </message>
 </context>
 <context>
@@ -864,6 +919,101 @@
     </message>
 </context>
 <context>
+    <name>tv::ui::QFXOutputBox</name>
+    <message>
+        <source>Windows-1252</source>
+        <translation>Windows-1252</translation>
+    </message>
+    <message>
+        <source>UTF-8</source>
+        <translation>UTF-8</translation>
+    </message>
+    <message>
+        <source>Latin letters (Windows-1252)</source>
+        <translation>Lateinische Buchstaben (Windows-1252)</translation>
+    </message>
+    <message>
+        <source>English and Western European letters only: a row with other characters (Cyrillic, “ż”, an emoji) stops the export.</source>
+        <translation>Nur englische und westeuropäische Buchstaben: Eine Zeile mit anderen Zeichen (kyrillisch, „ż“, ein Emoji) hält den Export an.</translation>
+    </message>
+    <message>
+        <source>Text in any language, as it is. For GnuCash, KMyMoney, HomeBank, Skrooge, ledger-autosync and other readers through libofx or ofxparse.</source>
+        <translation>Text in jeder Sprache, so wie er ist. Für GnuCash, KMyMoney, HomeBank, Skrooge, ledger-autosync und andere Programme, die über libofx oder ofxparse lesen.</translation>
+    </message>
+    <message>
+        <source>Windows-1252, with what it cannot hold spelled in Latin letters (“Пятёрочка” becomes “Pyatërochka”). For readers that take Windows-1252 only, such as Quicken and Microsoft Money.</source>
+        <translation>Windows-1252; was es nicht fassen kann, wird in lateinischen Buchstaben geschrieben („Пятёрочка“ wird zu „Pyatërochka“). Für Programme, die nur Windows-1252 lesen, etwa Quicken und Microsoft Money.</translation>
+    </message>
+    <message>
+        <source>Generic</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Quicken</source>
+        <translation>Quicken</translation>
+    </message>
+    <message>
+        <source>Microsoft Money</source>
+        <translation>Microsoft Money</translation>
+    </message>
+    <message>
+        <source>GnuCash / KMyMoney / HomeBank (libofx)</source>
+        <translation>GnuCash / KMyMoney / HomeBank (libofx)</translation>
+    </message>
+    <message>
+        <source>The file as it was always written: names and memos of any length.</source>
+        <translation>Die Datei, wie sie immer geschrieben wurde: Namen und Notizen beliebiger Länge.</translation>
+    </message>
+    <message>
+        <source>Names over 32 characters are cut and the rest starts the memo; no empty elements. Quicken expects the institution and the Intuit bank ID below.</source>
+        <translation>Namen über 32 Zeichen werden gekürzt, der Rest steht am Anfang der Notiz; keine leeren Elemente. Quicken erwartet unten das Institut und die Intuit-Bank-ID.</translation>
+    </message>
+    <message>
+        <source>Names over 32 characters are cut and the rest starts the memo; no empty elements.</source>
+        <translation>Namen über 32 Zeichen werden gekürzt, der Rest steht am Anfang der Notiz; keine leeren Elemente.</translation>
+    </message>
+    <message>
+        <source>Names longer than the 97 bytes libofx keeps are cut where a character ends and the rest starts the memo; no empty elements.</source>
+        <translation>Namen, die länger sind als die 97 Bytes, die libofx behält, werden an einem Zeichenende gekürzt, der Rest steht am Anfang der Notiz; keine leeren Elemente.</translation>
+    </message>
+    <message>
+        <source>QFX file</source>
+        <translation>QFX-Datei</translation>
+    </message>
+    <message>
+        <source>File&apos;s text</source>
+        <translation>Text der Datei</translation>
+    </message>
+    <message>
+        <source>Target program</source>
+        <translation>Zielprogramm</translation>
+    </message>
+    <message>
+        <source>Institution (FI ORG)</source>
+        <translation>Institut (FI ORG)</translation>
+    </message>
+    <message>
+        <source>Not written when empty</source>
+        <translation>Wird nicht geschrieben, wenn leer</translation>
+    </message>
+    <message>
+        <source>Institution ID (FID)</source>
+        <translation>Instituts-ID (FID)</translation>
+    </message>
+    <message>
+        <source>Intuit bank ID (INTU.BID)</source>
+        <translation>Intuit-Bank-ID (INTU.BID)</translation>
+    </message>
+    <message>
+        <source>3000 when empty</source>
+        <translation>3000, wenn leer</translation>
+    </message>
+    <message>
+        <source>The bank&apos;s own values, as Quicken lists them; ledger-autosync needs FI ORG and FID.</source>
+        <translation>Die eigenen Werte der Bank, wie Quicken sie aufführt; ledger-autosync braucht FI ORG und FID.</translation>
+    </message>
+</context>
+<context>
     <name>tv::ui::QtDialogs</name>
     <message>
         <source>You have unsaved changes to the mapping profile</source>
@@ -937,6 +1087,21 @@
     <message>
         <source>The sheet as read. Click a row&apos;s marker to use that row as the header row.</source>
         <translation>Das Blatt wie gelesen. Klicken Sie auf die Markierung einer Zeile, um sie als Kopfzeile zu verwenden.</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::RecentFilesMenu</name>
+    <message>
+        <source>Open Recent</source>
+        <translation>Zuletzt geöffnet</translation>
+    </message>
+    <message>
+        <source>%1 — %2</source>
+        <translation>%1 — %2</translation>
+    </message>
+    <message>
+        <source>Clear Menu</source>
+        <translation>Menü leeren</translation>
     </message>
 </context>
 <context>

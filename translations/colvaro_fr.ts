@@ -155,16 +155,24 @@
         <source>Decimal mark</source>
         <translation>Séparateur décimal</translation>
     </message>
+    <message>
+        <source>Exported on %1 (%2)</source>
+        <translation>Exportée le %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 exported before</source>
+        <translation>%1 déjà exportées</translation>
+    </message>
 </context>
 <context>
     <name>colvaro</name>
     <message>
         <source>Turns bank exports (CSV or XLSX) into QFX statements.</source>
-        <translation type="unfinished"></translation>
+        <translation>Convertit les exports bancaires (CSV ou XLSX) en relevés QFX.</translation>
     </message>
     <message>
         <source>A .csv or .xlsx file to open (a path or a file:// URL).</source>
-        <translation type="unfinished"></translation>
+        <translation>Un fichier .csv ou .xlsx à ouvrir (un chemin ou une URL file://).</translation>
     </message>
 </context>
 <context>
@@ -388,6 +396,10 @@
         <source>Your changes are still in this window: save them again once the problem is fixed.</source>
         <translation>Vos modifications sont toujours dans cette fenêtre : enregistrez-les à nouveau une fois le problème résolu.</translation>
     </message>
+    <message>
+        <source>Sheet:</source>
+        <translation>Feuille :</translation>
+    </message>
 </context>
 <context>
     <name>tv::ui::ExportConfirmationView</name>
@@ -406,6 +418,30 @@
     <message>
         <source>%1: %2</source>
         <translation>%1 : %2</translation>
+    </message>
+    <message>
+        <source>Closing balance</source>
+        <translation>Solde de clôture</translation>
+    </message>
+    <message>
+        <source>e.g. 1036.47</source>
+        <translation>par ex. 1036.47</translation>
+    </message>
+    <message>
+        <source>The balance the statement ends with, written as the file&apos;s balance (LEDGERBAL)</source>
+        <translation>Le solde sur lequel se termine le relevé, écrit comme solde du fichier (LEDGERBAL)</translation>
+    </message>
+    <message>
+        <source>on</source>
+        <translation>au</translation>
+    </message>
+    <message>
+        <source>Closing balance date</source>
+        <translation>Date du solde de clôture</translation>
+    </message>
+    <message>
+        <source>“%1” is not an amount: write it with “.” as the decimal point, e.g. -1234.56.</source>
+        <translation>« %1 » n’est pas un montant : écrivez-le avec « . » comme séparateur décimal, par ex. -1234.56.</translation>
     </message>
 </context>
 <context>
@@ -449,6 +485,25 @@
     <message>
         <source>Rules for &quot;%1&quot;</source>
         <translation>Règles pour « %1 »</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::FileDropTarget</name>
+    <message>
+        <source>Drop one file at a time</source>
+        <translation>Déposez un seul fichier à la fois</translation>
+    </message>
+    <message>
+        <source>A window converts one file. Use File ▸ New Window for another.</source>
+        <translation>Une fenêtre convertit un seul fichier. Utilisez Fichier ▸ Nouvelle fenêtre pour un autre.</translation>
+    </message>
+    <message>
+        <source>Only .csv and .xlsx files can be opened</source>
+        <translation>Seuls les fichiers .csv et .xlsx peuvent être ouverts</translation>
+    </message>
+    <message>
+        <source>“%1” is neither.</source>
+        <translation>« %1 » n’est ni l’un ni l’autre.</translation>
     </message>
 </context>
 <context>
@@ -864,6 +919,101 @@
     </message>
 </context>
 <context>
+    <name>tv::ui::QFXOutputBox</name>
+    <message>
+        <source>Windows-1252</source>
+        <translation>Windows-1252</translation>
+    </message>
+    <message>
+        <source>UTF-8</source>
+        <translation>UTF-8</translation>
+    </message>
+    <message>
+        <source>Latin letters (Windows-1252)</source>
+        <translation>Lettres latines (Windows-1252)</translation>
+    </message>
+    <message>
+        <source>English and Western European letters only: a row with other characters (Cyrillic, “ż”, an emoji) stops the export.</source>
+        <translation>Lettres anglaises et d’Europe occidentale uniquement : une ligne contenant d’autres caractères (cyrillique, « ż », un emoji) arrête l’export.</translation>
+    </message>
+    <message>
+        <source>Text in any language, as it is. For GnuCash, KMyMoney, HomeBank, Skrooge, ledger-autosync and other readers through libofx or ofxparse.</source>
+        <translation>Du texte dans n’importe quelle langue, tel quel. Pour GnuCash, KMyMoney, HomeBank, Skrooge, ledger-autosync et les autres lecteurs passant par libofx ou ofxparse.</translation>
+    </message>
+    <message>
+        <source>Windows-1252, with what it cannot hold spelled in Latin letters (“Пятёрочка” becomes “Pyatërochka”). For readers that take Windows-1252 only, such as Quicken and Microsoft Money.</source>
+        <translation>Windows-1252, ce qu’il ne peut contenir étant écrit en lettres latines (« Пятёрочка » devient « Pyatërochka »). Pour les lecteurs qui n’acceptent que le Windows-1252, comme Quicken et Microsoft Money.</translation>
+    </message>
+    <message>
+        <source>Generic</source>
+        <translation>Générique</translation>
+    </message>
+    <message>
+        <source>Quicken</source>
+        <translation>Quicken</translation>
+    </message>
+    <message>
+        <source>Microsoft Money</source>
+        <translation>Microsoft Money</translation>
+    </message>
+    <message>
+        <source>GnuCash / KMyMoney / HomeBank (libofx)</source>
+        <translation>GnuCash / KMyMoney / HomeBank (libofx)</translation>
+    </message>
+    <message>
+        <source>The file as it was always written: names and memos of any length.</source>
+        <translation>Le fichier tel qu’il a toujours été écrit : noms et mémos de toute longueur.</translation>
+    </message>
+    <message>
+        <source>Names over 32 characters are cut and the rest starts the memo; no empty elements. Quicken expects the institution and the Intuit bank ID below.</source>
+        <translation>Les noms de plus de 32 caractères sont coupés et le reste commence le mémo ; aucun élément vide. Quicken attend l’établissement et l’identifiant bancaire Intuit ci-dessous.</translation>
+    </message>
+    <message>
+        <source>Names over 32 characters are cut and the rest starts the memo; no empty elements.</source>
+        <translation>Les noms de plus de 32 caractères sont coupés et le reste commence le mémo ; aucun élément vide.</translation>
+    </message>
+    <message>
+        <source>Names longer than the 97 bytes libofx keeps are cut where a character ends and the rest starts the memo; no empty elements.</source>
+        <translation>Les noms plus longs que les 97 octets que garde libofx sont coupés à la fin d’un caractère et le reste commence le mémo ; aucun élément vide.</translation>
+    </message>
+    <message>
+        <source>QFX file</source>
+        <translation>Fichier QFX</translation>
+    </message>
+    <message>
+        <source>File&apos;s text</source>
+        <translation>Texte du fichier</translation>
+    </message>
+    <message>
+        <source>Target program</source>
+        <translation>Programme cible</translation>
+    </message>
+    <message>
+        <source>Institution (FI ORG)</source>
+        <translation>Établissement (FI ORG)</translation>
+    </message>
+    <message>
+        <source>Not written when empty</source>
+        <translation>Non écrit si vide</translation>
+    </message>
+    <message>
+        <source>Institution ID (FID)</source>
+        <translation>Identifiant de l’établissement (FID)</translation>
+    </message>
+    <message>
+        <source>Intuit bank ID (INTU.BID)</source>
+        <translation>Identifiant bancaire Intuit (INTU.BID)</translation>
+    </message>
+    <message>
+        <source>3000 when empty</source>
+        <translation>3000 si vide</translation>
+    </message>
+    <message>
+        <source>The bank&apos;s own values, as Quicken lists them; ledger-autosync needs FI ORG and FID.</source>
+        <translation>Les valeurs propres à la banque, telles que Quicken les liste ; ledger-autosync a besoin de FI ORG et de FID.</translation>
+    </message>
+</context>
+<context>
     <name>tv::ui::QtDialogs</name>
     <message>
         <source>You have unsaved changes to the mapping profile</source>
@@ -937,6 +1087,21 @@
     <message>
         <source>The sheet as read. Click a row&apos;s marker to use that row as the header row.</source>
         <translation>La feuille telle que lue. Cliquez sur le repère d’une ligne pour en faire la ligne d’en-tête.</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::RecentFilesMenu</name>
+    <message>
+        <source>Open Recent</source>
+        <translation>Ouvrir un fichier récent</translation>
+    </message>
+    <message>
+        <source>%1 — %2</source>
+        <translation>%1 — %2</translation>
+    </message>
+    <message>
+        <source>Clear Menu</source>
+        <translation>Effacer le menu</translation>
     </message>
 </context>
 <context>

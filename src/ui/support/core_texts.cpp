@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include <filesystem>
 #include <string_view>
 
 namespace tv::ui {
@@ -39,6 +40,11 @@ QString rowStatusText(const mapping::RowDiagnostics::RowStatus &status) {
     if (const auto *leftOut = std::get_if<Status::LeftOutByRule>(&status.disposition))
         return QCoreApplication::translate("CoreTexts", "Left out by rule \u201C%1\u201D")
             .arg(QString::fromStdString(leftOut->ruleName));
+    if (const auto *before = std::get_if<Status::ExportedBefore>(&status.disposition))
+        // The day as the user's locale writes it (the confirmation's dates are written so too).
+        return QCoreApplication::translate("CoreTexts", "Exported on %1 (%2)")
+            .arg(QString::fromStdString(before->exportedOnText),
+                 QString::fromStdString(std::filesystem::path(before->exportedTo).filename().string()));
     if (std::holds_alternative<Status::Included>(status.disposition))
         return duplicate ? QCoreApplication::translate("CoreTexts", "Included \u2013 duplicate of row %1").arg(number(*duplicate))
                          : QCoreApplication::translate("CoreTexts", "Included");
@@ -54,6 +60,8 @@ QString previewSummaryText(const mapping::RowDiagnostics::Summary &summary) {
         parts << QCoreApplication::translate("CoreTexts", "%1 excluded by you").arg(number(summary.excluded));
     if (summary.leftOut > 0)
         parts << QCoreApplication::translate("CoreTexts", "%1 left out by rules").arg(number(summary.leftOut));
+    if (summary.exportedBefore > 0)
+        parts << QCoreApplication::translate("CoreTexts", "%1 exported before").arg(number(summary.exportedBefore));
     if (summary.errors > 0)
         parts << QCoreApplication::translate("CoreTexts", "%1 with errors (not exported)").arg(number(summary.errors));
     if (summary.duplicates > 0)

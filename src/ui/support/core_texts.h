@@ -16,7 +16,8 @@ namespace tv::ui {
 
 // "Date (DTPOSTED)", "Ignore", … as the field pickers list them.
 QString fieldLabel(mapping::QFXField field);
-// "Included", "Included – duplicate of row 3", "Excluded by you", "Not exported – error" …
+// "Included", "Included – duplicate of row 3", "Excluded by you", "Not exported – error",
+// "Exported on 5 Jan 2027 (march.qfx)" …
 QString rowStatusText(const mapping::RowDiagnostics::RowStatus &status);
 // "120 rows · 116 will be exported · 2 excluded by you · …"
 QString previewSummaryText(const mapping::RowDiagnostics::Summary &summary);
