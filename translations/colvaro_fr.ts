@@ -345,6 +345,10 @@
 <context>
     <name>tv::ui::ContentView</name>
     <message>
+        <source>Proposed from this file: look it over on the Mapping tab.</source>
+        <translation>Proposé d’après ce fichier : vérifiez-le dans l’onglet « Correspondance ».</translation>
+    </message>
+    <message>
         <source>Open an xlsx or csv file to begin.</source>
         <translation>Ouvrez un fichier xlsx ou csv pour commencer.</translation>
     </message>
@@ -1322,6 +1326,77 @@
     <message>
         <source>Preview: %1 of %2 rows match this rule</source>
         <translation>Aperçu : %1 lignes sur %2 correspondent à cette règle</translation>
+    </message>
+</context>
+<context>
+    <name>tv::ui::ProposalBar</name>
+    <message>
+        <source>Proposed from the file, unsure: %1</source>
+        <translation>Proposé d’après le fichier, incertain : %1</translation>
+    </message>
+    <message>
+        <source>Proposed from the file: %1</source>
+        <translation>Proposé d’après le fichier : %1</translation>
+    </message>
+    <message>
+        <source>Unsure %1: %2</source>
+        <translation>Incertain – %1 : %2</translation>
+    </message>
+    <message>
+        <source>header row</source>
+        <translation>ligne d’en-tête</translation>
+    </message>
+    <message>
+        <source>%1 column</source>
+        <translation>colonne %1</translation>
+    </message>
+    <message>
+        <source>amount format</source>
+        <translation>format des montants</translation>
+    </message>
+    <message>
+        <source>date format</source>
+        <translation>format des dates</translation>
+    </message>
+    <message>
+        <source>debit/credit words</source>
+        <translation>mots débit/crédit</translation>
+    </message>
+    <message>
+        <source>sign of the amounts</source>
+        <translation>signe des montants</translation>
+    </message>
+    <message>
+        <source>account currency</source>
+        <translation>devise du compte</translation>
+    </message>
+    <message>
+        <source>text encoding</source>
+        <translation>encodage du texte</translation>
+    </message>
+    <message>
+        <source>rows left out</source>
+        <translation>lignes écartées</translation>
+    </message>
+    <message>
+        <source>Undo Proposal</source>
+        <translation>Annuler la proposition</translation>
+    </message>
+    <message>
+        <source>Back to the mapping as it was before the proposal</source>
+        <translation>Revenir à la correspondance d’avant la proposition</translation>
+    </message>
+    <message>
+        <source>Proposed from this file: the marked choices are guesses; hover over one to see why. Change any that are wrong, then save the mapping under a name.</source>
+        <translation>Proposé d’après ce fichier : les choix marqués sont des suppositions ; survolez-en un pour voir pourquoi. Corrigez ceux qui sont faux, puis enregistrez la correspondance sous un nom.</translation>
+    </message>
+    <message>
+        <source>1 choice marked in orange could not be settled from the file.</source>
+        <translation>1 choix marqué en orange n’a pas pu être tranché d’après le fichier.</translation>
+    </message>
+    <message>
+        <source>%1 choices marked in orange could not be settled from the file.</source>
+        <translation>%1 choix marqués en orange n’ont pas pu être tranchés d’après le fichier.</translation>
     </message>
 </context>
 </TS>

@@ -273,6 +273,24 @@ void measureRunaway(std::size_t rows, const fs::path &root) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A first open without any profile: the window proposes the mapping and maps the rows with it,
+// against the open with a saved profile measured above.
+void measureFirstOpen(std::size_t rows, const fs::path &root) {
+    const fs::path support = root / "support-first-open";
+    fs::create_directories(support);
+    const fs::path file = root / ("bank-" + std::to_string(rows) + ".csv");
+    if (!fs::exists(file)) bench::writeBankCsv(file, rows);
+    app::AppShell shell(support, std::make_unique<QuietDialogs>(), std::make_unique<NoUpdates>());
+    shell.endApplication = [] {};
+    ui::MainWindow *window = shell.newWindow();
+    window->show();
+    const std::string label = std::to_string(rows) + " rows, no profile: ";
+    timed((label + "open with the proposal").c_str(), *window, [&] { window->content().openFile(file); });
+    timed((label + "Undo Proposal").c_str(), *window, [&] { window->content().bridge().takeProposalBack(); });
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -285,6 +303,7 @@ int main(int argc, char **argv) {
     fs::create_directories(root);
     measure(mediumRows, root, false);
     measure(largeRows, root, true);
+    measureFirstOpen(largeRows, root);
     measureRunaway(mediumRows, root);
     std::error_code ignored;
     fs::remove_all(root, ignored);

@@ -71,4 +71,60 @@ mapping::Proposal adoptProposal(ConversionFlowViewModel &flow, mapping::MappingP
     return proposal;
 }
 
+bool mayPropose(const ConversionFlowViewModel &flow) {
+    const auto &selected = flow.selectedProfile();
+    if (!selected) return true;
+    const auto &saved = flow.profiles();
+    const bool isSaved = std::any_of(saved.begin(), saved.end(), [&](const auto &p) { return p.id == selected->id; });
+    return !isSaved && !flow.hasUnsavedProfileChanges();
+}
+
+bool holdsChoice(const ConversionFlowViewModel &flow, const mapping::Proposal &proposal,
+                 const mapping::ProposedChoice &choice) {
+    const auto &selected = flow.selectedProfile();
+    if (!selected) return false;
+    const mapping::MappingProfile &p = *selected;
+    const mapping::AmountFormat &a = p.amountFormat;
+    const mapping::AmountFormat &b = proposal.amountFormat;
+    switch (choice.kind) {
+    case mapping::ChoiceKind::headerRow:
+        return p.noHeaderRow == !proposal.headerRowIndex.has_value() &&
+               (!proposal.headerRowIndex || flow.headerRowIndex() == *proposal.headerRowIndex);
+    case mapping::ChoiceKind::column: {
+        if (!choice.column || !choice.field) return false;
+        const auto it = p.columnMappings.find(*choice.column);
+        return it != p.columnMappings.end() && it->second == *choice.field;
+    }
+    case mapping::ChoiceKind::amountFormat:
+        return a.decimalMark == b.decimalMark && a.negativeParentheses == b.negativeParentheses &&
+               a.negativeTrailingMinus == b.negativeTrailingMinus && a.debitCreditMarks == b.debitCreditMarks &&
+               a.currencySigns == b.currencySigns;
+    case mapping::ChoiceKind::dateFormat: return p.dateFormat == proposal.dateFormat;
+    case mapping::ChoiceKind::indicatorWords: return a.debitWords == b.debitWords && a.creditWords == b.creditWords;
+    case mapping::ChoiceKind::sign: return a.flipSign == b.flipSign;
+    case mapping::ChoiceKind::currency:
+        // Nothing named: the choice is to keep the currency it names.
+        return p.accountSettings.currency == proposal.accountCurrency.value_or(choice.value);
+    case mapping::ChoiceKind::encoding: return proposal.encoding && p.encoding == *proposal.encoding;
+    case mapping::ChoiceKind::summaryRows: return true; // the rows left out are the preview's to show
+    }
+    return false;
+}
+
+bool followWorkingProfile(ProposalInUse &inUse, const ConversionFlowViewModel &flow) {
+    const auto &selected = flow.selectedProfile();
+    if (!selected || selected->id != inUse.profileID) return false;
+    inUse.settled.resize(inUse.proposal.choices.size(), false);
+    for (std::size_t i = 0; i < inUse.proposal.choices.size(); ++i)
+        if (!inUse.settled[i] && !holdsChoice(flow, inUse.proposal, inUse.proposal.choices[i])) inUse.settled[i] = true;
+    return true;
+}
+
+std::vector<std::size_t> standingChoices(const ProposalInUse &inUse) {
+    std::vector<std::size_t> standing;
+    for (std::size_t i = 0; i < inUse.proposal.choices.size(); ++i)
+        if (i >= inUse.settled.size() || !inUse.settled[i]) standing.push_back(i);
+    return standing;
+}
+
 } // namespace tv::flow

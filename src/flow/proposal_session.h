@@ -6,8 +6,10 @@
 #include "flow/conversion_flow.h"
 #include "mapping/proposal.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tv::flow {
 
@@ -26,5 +28,32 @@ mapping::Proposal proposeForCurrentSheet(const ConversionFlowViewModel &flow, co
 // proposal the working profile was made from.
 mapping::Proposal adoptProposal(ConversionFlowViewModel &flow, mapping::MappingProfile base,
                                 const GivenChoices &given = {});
+
+// A proposal a window made its working profile from, while the user looks it over: each choice
+// stands until the user changes it or accepts it, and the whole can be taken back.
+struct ProposalInUse {
+    mapping::Proposal proposal;
+    base::Uuid profileID;                          // the working profile it made
+    std::optional<mapping::MappingProfile> before; // the working profile before it (none: New mapping)
+    std::size_t headerRowBefore = 0;
+    mapping::MappingProfile adopted; // the working profile as the proposal made it
+    std::size_t adoptedHeaderRow = 0;
+    std::vector<bool> settled;                     // per choice: changed or accepted by the user
+};
+
+// The working profile a freshly opened file may be given a proposal in place of: none, or one
+// never saved that holds nothing yet. A saved profile, or one with edits, is the user's choice.
+bool mayPropose(const ConversionFlowViewModel &flow);
+
+// Whether the working profile (and the header row) still hold what the choice proposed.
+bool holdsChoice(const ConversionFlowViewModel &flow, const mapping::Proposal &proposal,
+                 const mapping::ProposedChoice &choice);
+
+// After a change of the flow: the choices no longer held are settled. False when the proposal is
+// over (the working profile is another, or none).
+bool followWorkingProfile(ProposalInUse &inUse, const ConversionFlowViewModel &flow);
+
+// The proposal's choices not yet settled, in order, with their positions.
+std::vector<std::size_t> standingChoices(const ProposalInUse &inUse);
 
 } // namespace tv::flow

@@ -288,6 +288,36 @@ void bankHabitsPictures(const fs::path &support, const fs::path &root, const fs:
     (void)store::ProfileStore(support).save({});
 }
 
+// A first open of a bank's export no profile fits: the proposed mapping on the Convert tab (the
+// unsure date order named under the preview) and its marks on the Mapping tab.
+void firstOpenPictures(const fs::path &root, const std::string &suffix) {
+    const auto name = [&](const char *base) { return std::string(base) + suffix + ".png"; };
+    const fs::path support = root / ("first-open" + suffix);
+    fs::create_directories(support);
+    const fs::path giro = root / "giro.csv";
+    writeText(giro, "Rekeningoverzicht NL01BANK0123456789\n\n"
+                    "Datum;Naam / Omschrijving;Tegenrekening;Af Bij;Bedrag (EUR);Mededelingen\n"
+                    "01-02-2024;Albert Heijn 1234;NL02ABNA0123456789;Af;23,45;Betaalautomaat 01-02\n"
+                    "03-02-2024;Werkgever BV;NL03RABO0123456789;Bij;2.150,00;Salaris februari\n"
+                    "05-02-2024;NS Reizigers;NL04INGB0123456789;Af;12,80;Betaalautomaat 05-02\n"
+                    "07-02-2024;Woonstichting Huur;NL05TRIO0123456789;Af;950,00;Incasso huur maart\n"
+                    "09-02-2024;Bol.com;NL06BUNQ0123456789;Af;34,99;iDEAL betaling\n"
+                    "11-02-2024;J. de Vries;NL07ASNB0123456789;Bij;20,00;Terugbetaling etentje\n");
+    Shell shell(support);
+    ui::MainWindow &window = shell.window();
+    window.resize(1180, 820);
+    window.content().openFile(giro);
+    save(grab(window), name("first-open-convert").c_str());
+    (void)window.content().requestTab(ui::ContentView::DetailTab::mapping);
+    save(grab(window), name("first-open-mapping").c_str());
+    if (auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("mappingPane")))
+        if (auto *formats = window.findChild<QWidget *>(QStringLiteral("amountFormatGroup"))) {
+            scroll->verticalScrollBar()->setValue(formats->mapTo(scroll->widget(), QPoint(0, 0)).y() - 8);
+            save(grab(window), name("first-open-formats").c_str());
+        }
+    window.close();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -436,6 +466,7 @@ int main(int argc, char **argv) {
     const fs::path habits = root / "habits";
     fs::create_directories(habits);
     bankHabitsPictures(habits, root, fixtures, "");
+    firstOpenPictures(root, "");
     {
         // A dark palette: the red, orange and secondary texts must still read.
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -469,6 +500,7 @@ int main(int argc, char **argv) {
         save(grab(window), "error-dark.png");
         window.close();
         bankHabitsPictures(habits, root, fixtures, "-dark");
+        firstOpenPictures(root, "-dark");
     }
     std::error_code ignored;
     fs::remove_all(root, ignored);

@@ -19,6 +19,7 @@
 
 #include <exception>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -173,7 +174,79 @@ void FlowBridge::deliver() {
         std::lock_guard lock(pendingLock_);
         std::swap(fields, pending_);
     }
-    if (!fields.empty()) emit changed(fields);
+    if (!fields.empty()) {
+        followProposal();
+        emit changed(fields);
+    }
+}
+
+void FlowBridge::followProposal() {
+    if (!proposal_) return;
+    const auto before = proposal_->settled;
+    if (!flow::followWorkingProfile(*proposal_, *flow_)) {
+        proposal_.reset();
+        emit proposalChanged();
+    } else if (proposal_->settled != before) {
+        emit proposalChanged();
+    }
+}
+
+bool FlowBridge::proposeForOpenFile() {
+    // A failed open leaves the working profile, and the proposal it is, as they were.
+    if (busy_ || flow_->currentGrid() == nullptr) return false;
+    // The last file's proposal: its reasons were about that file. Left untouched, it gives way to
+    // this file's; changed, its profile stays, as the question before the open promised.
+    const bool untouched = proposalUntouched();
+    std::optional<flow::ProposalInUse> last = std::exchange(proposal_, std::nullopt);
+    if (last) emit proposalChanged();
+    if (!(untouched || flow::mayPropose(*flow_))) return false;
+    flow::ProposalInUse inUse;
+    inUse.before = untouched ? last->before : flow_->selectedProfile();
+    inUse.headerRowBefore = flow_->headerRowIndex();
+    mapping::MappingProfile base = inUse.before.value_or(mapping::MappingProfile::blank());
+    inUse.profileID = base.id;
+    proposal_.reset();
+    // Made part of the work, so that the notice of the change finds it in place and the screens
+    // refresh once (the hints of a million rows take a while).
+    run(tr("Mapping the rows\u2026"), largeData(), Cancel::notOffered, [&] {
+        inUse.proposal = flow::adoptProposal(*flow_, base);
+        if (!flow_->selectedProfile() || flow_->selectedProfile()->id != inUse.profileID) return;
+        if (!inUse.proposal.summaryRows.empty()) {
+            // Totals and closing lines after the transactions are left out of the export.
+            const std::set<std::size_t> summary(inUse.proposal.summaryRows.begin(), inUse.proposal.summaryRows.end());
+            flow::ConversionFlowViewModel::ExcludedIDs ids;
+            for (const auto &row : flow_->mappedRows())
+                if (summary.count(row.sourceRowIndex) != 0) ids.insert(row.id);
+            flow_->setExcludedRowIDs(std::move(ids));
+        }
+        inUse.settled.assign(inUse.proposal.choices.size(), false);
+        inUse.adopted = *flow_->selectedProfile();
+        inUse.adoptedHeaderRow = flow_->headerRowIndex();
+        proposal_ = std::move(inUse);
+    });
+    return proposal_.has_value();
+}
+
+bool FlowBridge::proposalUntouched() const {
+    return proposal_ && flow_->selectedProfile() == proposal_->adopted &&
+           flow_->headerRowIndex() == proposal_->adoptedHeaderRow;
+}
+
+void FlowBridge::takeProposalBack() {
+    if (!proposal_ || busy_) return;
+    const flow::ProposalInUse inUse = std::move(*proposal_);
+    proposal_.reset();
+    run(tr("Mapping the rows\u2026"), largeData(), Cancel::notOffered, [&] {
+        flow_->setSelectedProfile(inUse.before);
+        if (flow_->headerRowIndex() != inUse.headerRowBefore) flow_->setHeaderRowIndex(inUse.headerRowBefore);
+    });
+    emit proposalChanged();
+}
+
+void FlowBridge::acceptProposedChoice(std::size_t choice) {
+    if (!proposal_ || choice >= proposal_->settled.size() || proposal_->settled[choice]) return;
+    proposal_->settled[choice] = true;
+    emit proposalChanged();
 }
 
 bool FlowBridge::largeData() const {
@@ -367,7 +440,8 @@ bool FlowBridge::selectProfile(std::optional<base::Uuid> id) {
     if (id == current) return true;
     // The question comes first, here on the GUI thread; the switch and its remap may then go to
     // another thread.
-    if (flow_->hasUnsavedProfileChanges() && !dialogs_.askDiscardChanges(window_)) return false;
+    if (flow_->hasUnsavedProfileChanges() && !proposalUntouched() && !dialogs_.askDiscardChanges(window_))
+        return false;
     bool selected = false;
     questions_->preApproved = true;
     run(tr("Mapping the rows\u2026"), largeData(), Cancel::notOffered,
@@ -413,8 +487,15 @@ void FlowBridge::discardProfileChanges() {
 }
 
 void FlowBridge::saveProfile(const mapping::MappingProfile &profile) {
+    // A proposal saved under a name keeps its header row: the row is remembered for the new id.
+    const bool proposed = proposal_ && profile.id != proposal_->profileID;
     run(tr("Mapping the rows\u2026"), largeData() && flow_->selectedProfile() != profile,
-        Cancel::notOffered, [&] { flow_->saveProfile(profile); });
+        Cancel::notOffered, [&] {
+            flow_->saveProfile(profile);
+            if (proposed && flow_->selectedProfile() && flow_->selectedProfile()->id == profile.id &&
+                !profile.noHeaderRow)
+                flow_->setHeaderRowIndex(flow_->headerRowIndex());
+        });
 }
 
 bool FlowBridge::editRenameRules(const std::vector<mapping::RenameRule> &rules) {

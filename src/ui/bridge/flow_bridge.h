@@ -6,6 +6,7 @@
 #pragma once
 
 #include "flow/conversion_flow.h"
+#include "flow/proposal_session.h"
 #include "flow/services.h"
 
 #include <QFuture>
@@ -65,6 +66,21 @@ public:
     void setRowExcluded(std::size_t row, bool excluded);
     void clearStoreProblem();
 
+    // A first open: when the working profile may be replaced (flow::mayPropose), "New mapping"
+    // filled in with the mapping proposed from the open sheet, the rows it finds to be no
+    // transactions left out. False when nothing was proposed.
+    bool proposeForOpenFile();
+    // The proposal the working profile was made from, until it is taken back or the working
+    // profile is another (saved under a name, a profile chosen).
+    const std::optional<flow::ProposalInUse> &proposalInUse() const { return proposal_; }
+    // The working profile is the proposal as made, nothing changed: leaving it loses nothing the
+    // user did, so no question is asked before it is replaced.
+    bool proposalUntouched() const;
+    // The working profile (and header row) as they were before the proposal.
+    void takeProposalBack();
+    // The user keeps a proposed choice as it is: it is no longer marked.
+    void acceptProposedChoice(std::size_t choice);
+
     flow::ExportCheck makeExportCheck() const { return flow_->makeExportCheck(); }
     // The statement's closing balance as the user gave it in the confirmation sheet, for the file
     // and sheet in use now: the export writes it as the ledger balance.
@@ -97,6 +113,8 @@ signals:
     void changed(const tv::flow::FieldSet &fields);
     // Around work on another thread: while suspended, nobody reads the flow.
     void suspended(bool suspended);
+    // The proposal in use began, ended or had a choice settled.
+    void proposalChanged();
 
 private:
     class Questions;
@@ -122,6 +140,9 @@ private:
     void replayProfile(std::optional<mapping::MappingProfile> profile);
     void followProfileFile();
 
+    void followProposal();
+
+    std::optional<flow::ProposalInUse> proposal_;
     std::unique_ptr<Questions> questions_;
     std::unique_ptr<flow::ConversionFlowViewModel> flow_;
     ProfileUndo *undo_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "flow/conversion_flow.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <array>

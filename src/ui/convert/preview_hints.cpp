@@ -172,6 +172,8 @@ PreviewHintsView::PreviewHintsView(QWidget *parent) : QWidget(parent), rows_(new
 
 void PreviewHintsView::show(const flow::ConversionFlowViewModel &flow) {
     std::vector<PreviewHint> hints = previewHints(flow);
+    if (moreHints)
+        for (PreviewHint &hint : moreHints()) hints.push_back(std::move(hint));
     const auto same = [&] {
         if (hints.size() != shown_.size()) return false;
         for (std::size_t i = 0; i < hints.size(); ++i)

@@ -50,6 +50,8 @@ public:
     void show(const flow::ConversionFlowViewModel &flow);
     // Where a fix goes: the window's edit of the working profile. Unset, no button is shown.
     std::function<void(const std::function<void(mapping::MappingProfile &)> &fix)> applyFix;
+    // Hints of the window's own, shown after the flow's (a proposal's unsure choices).
+    std::function<std::vector<PreviewHint>()> moreHints;
 
     // Parts for tests and screenshots.
     QStringList texts() const;

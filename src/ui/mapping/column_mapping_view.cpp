@@ -7,6 +7,7 @@
 #include "ui/look/app_colours.h"
 #include "ui/bridge/flow_bridge.h"
 #include "ui/mapping/mapping_profile_picker.h"
+#include "ui/mapping/proposal_marks.h"
 #include "ui/mapping/qfx_output_box.h"
 #include "ui/support/core_texts.h"
 #include "ui/support/qt_text.h"
@@ -133,6 +134,8 @@ ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, 
     profileLayout->addWidget(deleteButton_);
     profileLayout->addStretch(1);
     stack_->addWidget(profileRow);
+    proposalBar_ = new ProposalBar(bridge_, *this);
+    stack_->addWidget(proposalBar_);
 
     // Column rows: built per header row.
     columnsBox_ = new QWidget(this);
@@ -304,6 +307,7 @@ void ColumnMappingView::refresh() {
     qfxOutput_->refresh();
     identifiers_->refresh();
     refreshSaving();
+    if (proposalBar_ != nullptr) proposalBar_->refresh();
 }
 
 void ColumnMappingView::refreshColumnRows() {

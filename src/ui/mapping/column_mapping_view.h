@@ -44,6 +44,7 @@ class FieldSet;
 namespace tv::ui {
 
 class FormatsGroup;
+class ProposalBar;
 class QFXOutputBox;
 
 class Dialogs;
@@ -104,6 +105,8 @@ public:
     QPushButton *saveButton() const { return saveButton_; }
     QLabel *nameClashLabel() const { return nameClash_; }
     FormatsGroup *formatsGroup() const { return formats_; }
+    // Shown while the working profile is a proposal: what its marks mean and "Undo Proposal".
+    ProposalBar *proposalBar() const { return proposalBar_; }
     // The QFX file's text, target program and institution, under the account settings.
     QFXOutputBox *qfxOutputBox() const { return qfxOutput_; }
 
@@ -174,6 +177,7 @@ private:
 
     QLineEdit *profileName_ = nullptr;
     FormatsGroup *formats_ = nullptr;
+    ProposalBar *proposalBar_ = nullptr;
     QPushButton *saveButton_ = nullptr;
     QLabel *nameClash_ = nullptr;
     // The selected profile's id the typed name was last taken from.

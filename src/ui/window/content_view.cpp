@@ -14,6 +14,7 @@
 #include "ui/convert/mapped_preview_view.h"
 #include "ui/convert/preview_hints.h"
 #include "ui/mapping/mapping_profile_picker.h"
+#include "ui/mapping/proposal_marks.h"
 #include "ui/models/raw_grid_model.h"
 #include "ui/convert/raw_grid_view.h"
 #include "ui/support/unsaved_changes_guard.h"
@@ -88,7 +89,8 @@ ContentView::ContentView(const std::filesystem::path &supportFolder, Dialogs &di
         [this] {
             // Text typed in the mapping pane a moment ago counts as an edit too.
             if (mappingView_ != nullptr) mappingView_->flushPendingEdits();
-            return bridge_->flow().hasUnsavedProfileChanges();
+            // An untouched proposal holds nothing the user did: it is proposed again for the file.
+            return bridge_->flow().hasUnsavedProfileChanges() && !bridge_->proposalUntouched();
         },
         this);
 
@@ -155,6 +157,11 @@ ContentView::ContentView(const std::filesystem::path &supportFolder, Dialogs &di
             [this](std::size_t row) { bridge_->setHeaderRowIndex(row); });
     connect(preview_->model(), &MappedPreviewModel::exclusionToggled, this,
             [this](std::size_t row, bool excluded) { bridge_->setRowExcluded(row, excluded); });
+    // A proposal's unsure choices are named under the preview's summary while they stand.
+    preview_->hintsView()->moreHints = [this] { return unsureProposalHints(*bridge_); };
+    connect(bridge_.get(), &FlowBridge::proposalChanged, preview_, &MappedPreviewView::refreshSummary);
+    connect(bridge_.get(), &FlowBridge::proposalChanged, this,
+            [this] { proposalNotice_->setVisible(bridge_->proposalInUse().has_value()); });
 
     showDetail();
     showSource();
@@ -163,6 +170,7 @@ ContentView::ContentView(const std::filesystem::path &supportFolder, Dialogs &di
     setTextColour(errorLabel_, appRed(palette()));
     setTextColour(placeholder_, secondaryText(palette()));
     setTextColour(profileNotice_, appOrange(palette()));
+    setTextColour(proposalNotice_, secondaryText(palette()));
     if (flow().storeProblem()) QTimer::singleShot(0, this, &ContentView::tellStoreProblem);
 }
 
@@ -285,8 +293,13 @@ QWidget *ContentView::makeFileView() {
         selectedTab_ = DetailTab::mapping;
         showTab();
     });
+    proposalNotice_ = new QLabel(tr("Proposed from this file: look it over on the Mapping tab."), convertPage);
+    proposalNotice_->setObjectName(QStringLiteral("proposalNotice"));
+    proposalNotice_->setWordWrap(true); // a narrow window wraps it rather than growing
+    proposalNotice_->hide();
     pickerRow->addWidget(picker_, 1);
     pickerRow->addWidget(editMapping_);
+    pickerRow->addWidget(proposalNotice_, 1);
     pickerRow->addStretch(0);
     convertColumn->addLayout(pickerRow);
     convertSplit_ = new QSplitter(Qt::Vertical, convertPage);
@@ -460,7 +473,8 @@ bool ContentView::requestTab(DetailTab tab) {
         showTab(); // the switch shows Mapping again
         return false;
     }
-    bridge_->discardProfileChanges();
+    // An untouched proposal goes to the Convert tab with the file it was made for.
+    if (!bridge_->proposalUntouched()) bridge_->discardProfileChanges();
     selectedTab_ = tab;
     showTab();
     return true;
@@ -503,6 +517,8 @@ void ContentView::openRequested(const std::filesystem::path &file) {
 
 void ContentView::openFile(const std::filesystem::path &file) {
     bridge_->openFile(file);
+    // A file no saved profile was chosen for or found by starts with the mapping proposed from it.
+    bridge_->proposeForOpenFile();
     if (!flow().errorMessage() && flow().currentGrid() != nullptr && flow().sourceURL())
         emit fileOpened(*flow().sourceURL());
 }
@@ -559,6 +575,7 @@ void ContentView::flowChanged(const flow::FieldSet &fields) {
         fields.has(FlowField::sheetGrids) || fields.has(FlowField::selectedSheetIndex))
         showSource();
     if (fields.has(FlowField::profiles) || fields.has(FlowField::selectedProfile)) showProfiles();
+    proposalNotice_->setVisible(bridge_->proposalInUse().has_value());
     if (fields.has(FlowField::sheetGrids) || fields.has(FlowField::selectedSheetIndex) ||
         fields.has(FlowField::errorMessage))
         fitGrid();

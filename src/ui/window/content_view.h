@@ -75,6 +75,8 @@ public:
     MappedPreviewView *previewView() const { return preview_; }
     MappingProfilePicker *convertPicker() const { return picker_; }
     QPushButton *editMappingButton() const { return editMapping_; }
+    // Beside "Edit Mapping…" while the working profile is a proposal.
+    QLabel *proposalNoticeLabel() const { return proposalNotice_; }
     QStackedWidget *detail() const { return detail_; }
     ColumnMappingView *mappingView() const { return mappingView_; }
 
@@ -136,6 +138,7 @@ private:
     ColumnMappingView *mappingView_ = nullptr;
     MappingProfilePicker *picker_ = nullptr;
     QPushButton *editMapping_ = nullptr;
+    QLabel *proposalNotice_ = nullptr;
     RawGridView *grid_ = nullptr;
     MappedPreviewView *preview_ = nullptr;
     bool tellingStoreProblem_ = false;
