@@ -923,6 +923,77 @@
     </message>
 </context>
 <context>
+    <name>tv::ui::ProposalBar</name>
+    <message>
+        <source>Proposed from the file, unsure: %1</source>
+        <translation>Aus der Datei vorgeschlagen, unsicher: %1</translation>
+    </message>
+    <message>
+        <source>Proposed from the file: %1</source>
+        <translation>Aus der Datei vorgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Unsure %1: %2</source>
+        <translation>Unsicher – %1: %2</translation>
+    </message>
+    <message>
+        <source>header row</source>
+        <translation>Kopfzeile</translation>
+    </message>
+    <message>
+        <source>%1 column</source>
+        <translation>Spalte %1</translation>
+    </message>
+    <message>
+        <source>amount format</source>
+        <translation>Betragsformat</translation>
+    </message>
+    <message>
+        <source>date format</source>
+        <translation>Datumsformat</translation>
+    </message>
+    <message>
+        <source>debit/credit words</source>
+        <translation>Soll/Haben-Wörter</translation>
+    </message>
+    <message>
+        <source>sign of the amounts</source>
+        <translation>Vorzeichen der Beträge</translation>
+    </message>
+    <message>
+        <source>account currency</source>
+        <translation>Kontowährung</translation>
+    </message>
+    <message>
+        <source>text encoding</source>
+        <translation>Textkodierung</translation>
+    </message>
+    <message>
+        <source>rows left out</source>
+        <translation>ausgelassene Zeilen</translation>
+    </message>
+    <message>
+        <source>Undo Proposal</source>
+        <translation>Vorschlag zurücknehmen</translation>
+    </message>
+    <message>
+        <source>Back to the mapping as it was before the proposal</source>
+        <translation>Zurück zur Zuordnung, wie sie vor dem Vorschlag war</translation>
+    </message>
+    <message>
+        <source>Proposed from this file: the marked choices are guesses; hover over one to see why. Change any that are wrong, then save the mapping under a name.</source>
+        <translation>Aus dieser Datei vorgeschlagen: Die markierten Angaben sind geschätzt; zeigen Sie auf eine, um den Grund zu sehen. Ändern Sie falsche Angaben und speichern Sie die Zuordnung dann unter einem Namen.</translation>
+    </message>
+    <message>
+        <source>1 choice marked in orange could not be settled from the file.</source>
+        <translation>1 orange markierte Angabe ließ sich aus der Datei nicht klären.</translation>
+    </message>
+    <message>
+        <source>%1 choices marked in orange could not be settled from the file.</source>
+        <translation>%1 orange markierte Angaben ließen sich aus der Datei nicht klären.</translation>
+    </message>
+</context>
+<context>
     <name>tv::ui::QFXOutputBox</name>
     <message>
         <source>Windows-1252</source>
@@ -1326,77 +1397,6 @@
     <message>
         <source>Preview: %1 of %2 rows match this rule</source>
         <translation>Vorschau: %1 von %2 Zeilen treffen auf diese Regel zu</translation>
-    </message>
-</context>
-<context>
-    <name>tv::ui::ProposalBar</name>
-    <message>
-        <source>Proposed from the file, unsure: %1</source>
-        <translation>Aus der Datei vorgeschlagen, unsicher: %1</translation>
-    </message>
-    <message>
-        <source>Proposed from the file: %1</source>
-        <translation>Aus der Datei vorgeschlagen: %1</translation>
-    </message>
-    <message>
-        <source>Unsure %1: %2</source>
-        <translation>Unsicher – %1: %2</translation>
-    </message>
-    <message>
-        <source>header row</source>
-        <translation>Kopfzeile</translation>
-    </message>
-    <message>
-        <source>%1 column</source>
-        <translation>Spalte %1</translation>
-    </message>
-    <message>
-        <source>amount format</source>
-        <translation>Betragsformat</translation>
-    </message>
-    <message>
-        <source>date format</source>
-        <translation>Datumsformat</translation>
-    </message>
-    <message>
-        <source>debit/credit words</source>
-        <translation>Soll/Haben-Wörter</translation>
-    </message>
-    <message>
-        <source>sign of the amounts</source>
-        <translation>Vorzeichen der Beträge</translation>
-    </message>
-    <message>
-        <source>account currency</source>
-        <translation>Kontowährung</translation>
-    </message>
-    <message>
-        <source>text encoding</source>
-        <translation>Textkodierung</translation>
-    </message>
-    <message>
-        <source>rows left out</source>
-        <translation>ausgelassene Zeilen</translation>
-    </message>
-    <message>
-        <source>Undo Proposal</source>
-        <translation>Vorschlag zurücknehmen</translation>
-    </message>
-    <message>
-        <source>Back to the mapping as it was before the proposal</source>
-        <translation>Zurück zur Zuordnung, wie sie vor dem Vorschlag war</translation>
-    </message>
-    <message>
-        <source>Proposed from this file: the marked choices are guesses; hover over one to see why. Change any that are wrong, then save the mapping under a name.</source>
-        <translation>Aus dieser Datei vorgeschlagen: Die markierten Angaben sind geschätzt; zeigen Sie auf eine, um den Grund zu sehen. Ändern Sie falsche Angaben und speichern Sie die Zuordnung dann unter einem Namen.</translation>
-    </message>
-    <message>
-        <source>1 choice marked in orange could not be settled from the file.</source>
-        <translation>1 orange markierte Angabe ließ sich aus der Datei nicht klären.</translation>
-    </message>
-    <message>
-        <source>%1 choices marked in orange could not be settled from the file.</source>
-        <translation>%1 orange markierte Angaben ließen sich aus der Datei nicht klären.</translation>
     </message>
 </context>
 </TS>

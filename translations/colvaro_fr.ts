@@ -923,6 +923,77 @@
     </message>
 </context>
 <context>
+    <name>tv::ui::ProposalBar</name>
+    <message>
+        <source>Proposed from the file, unsure: %1</source>
+        <translation>Proposé d’après le fichier, incertain : %1</translation>
+    </message>
+    <message>
+        <source>Proposed from the file: %1</source>
+        <translation>Proposé d’après le fichier : %1</translation>
+    </message>
+    <message>
+        <source>Unsure %1: %2</source>
+        <translation>Incertain – %1 : %2</translation>
+    </message>
+    <message>
+        <source>header row</source>
+        <translation>ligne d’en-tête</translation>
+    </message>
+    <message>
+        <source>%1 column</source>
+        <translation>colonne %1</translation>
+    </message>
+    <message>
+        <source>amount format</source>
+        <translation>format des montants</translation>
+    </message>
+    <message>
+        <source>date format</source>
+        <translation>format des dates</translation>
+    </message>
+    <message>
+        <source>debit/credit words</source>
+        <translation>mots débit/crédit</translation>
+    </message>
+    <message>
+        <source>sign of the amounts</source>
+        <translation>signe des montants</translation>
+    </message>
+    <message>
+        <source>account currency</source>
+        <translation>devise du compte</translation>
+    </message>
+    <message>
+        <source>text encoding</source>
+        <translation>encodage du texte</translation>
+    </message>
+    <message>
+        <source>rows left out</source>
+        <translation>lignes écartées</translation>
+    </message>
+    <message>
+        <source>Undo Proposal</source>
+        <translation>Annuler la proposition</translation>
+    </message>
+    <message>
+        <source>Back to the mapping as it was before the proposal</source>
+        <translation>Revenir à la correspondance d’avant la proposition</translation>
+    </message>
+    <message>
+        <source>Proposed from this file: the marked choices are guesses; hover over one to see why. Change any that are wrong, then save the mapping under a name.</source>
+        <translation>Proposé d’après ce fichier : les choix marqués sont des suppositions ; survolez-en un pour voir pourquoi. Corrigez ceux qui sont faux, puis enregistrez la correspondance sous un nom.</translation>
+    </message>
+    <message>
+        <source>1 choice marked in orange could not be settled from the file.</source>
+        <translation>1 choix marqué en orange n’a pas pu être tranché d’après le fichier.</translation>
+    </message>
+    <message>
+        <source>%1 choices marked in orange could not be settled from the file.</source>
+        <translation>%1 choix marqués en orange n’ont pas pu être tranchés d’après le fichier.</translation>
+    </message>
+</context>
+<context>
     <name>tv::ui::QFXOutputBox</name>
     <message>
         <source>Windows-1252</source>
@@ -938,7 +1009,7 @@
     </message>
     <message>
         <source>English and Western European letters only: a row with other characters (Cyrillic, “ż”, an emoji) stops the export.</source>
-        <translation>Lettres anglaises et d’Europe occidentale uniquement : une ligne contenant d’autres caractères (cyrillique, « ż », un emoji) arrête l’export.</translation>
+        <translation>Lettres anglaises et d’Europe occidentale uniquement : une ligne contenant d’autres caractères (cyrillique, «&#xa0;ż&#xa0;», un emoji) arrête l’export.</translation>
     </message>
     <message>
         <source>Text in any language, as it is. For GnuCash, KMyMoney, HomeBank, Skrooge, ledger-autosync and other readers through libofx or ofxparse.</source>
@@ -946,7 +1017,7 @@
     </message>
     <message>
         <source>Windows-1252, with what it cannot hold spelled in Latin letters (“Пятёрочка” becomes “Pyatërochka”). For readers that take Windows-1252 only, such as Quicken and Microsoft Money.</source>
-        <translation>Windows-1252, ce qu’il ne peut contenir étant écrit en lettres latines (« Пятёрочка » devient « Pyatërochka »). Pour les lecteurs qui n’acceptent que le Windows-1252, comme Quicken et Microsoft Money.</translation>
+        <translation>Windows-1252, ce qu’il ne peut contenir étant écrit en lettres latines («&#xa0;Пятёрочка&#xa0;» devient «&#xa0;Pyatërochka&#xa0;»). Pour les lecteurs qui n’acceptent que le Windows-1252, comme Quicken et Microsoft Money.</translation>
     </message>
     <message>
         <source>Generic</source>
@@ -1326,77 +1397,6 @@
     <message>
         <source>Preview: %1 of %2 rows match this rule</source>
         <translation>Aperçu : %1 lignes sur %2 correspondent à cette règle</translation>
-    </message>
-</context>
-<context>
-    <name>tv::ui::ProposalBar</name>
-    <message>
-        <source>Proposed from the file, unsure: %1</source>
-        <translation>Proposé d’après le fichier, incertain : %1</translation>
-    </message>
-    <message>
-        <source>Proposed from the file: %1</source>
-        <translation>Proposé d’après le fichier : %1</translation>
-    </message>
-    <message>
-        <source>Unsure %1: %2</source>
-        <translation>Incertain – %1 : %2</translation>
-    </message>
-    <message>
-        <source>header row</source>
-        <translation>ligne d’en-tête</translation>
-    </message>
-    <message>
-        <source>%1 column</source>
-        <translation>colonne %1</translation>
-    </message>
-    <message>
-        <source>amount format</source>
-        <translation>format des montants</translation>
-    </message>
-    <message>
-        <source>date format</source>
-        <translation>format des dates</translation>
-    </message>
-    <message>
-        <source>debit/credit words</source>
-        <translation>mots débit/crédit</translation>
-    </message>
-    <message>
-        <source>sign of the amounts</source>
-        <translation>signe des montants</translation>
-    </message>
-    <message>
-        <source>account currency</source>
-        <translation>devise du compte</translation>
-    </message>
-    <message>
-        <source>text encoding</source>
-        <translation>encodage du texte</translation>
-    </message>
-    <message>
-        <source>rows left out</source>
-        <translation>lignes écartées</translation>
-    </message>
-    <message>
-        <source>Undo Proposal</source>
-        <translation>Annuler la proposition</translation>
-    </message>
-    <message>
-        <source>Back to the mapping as it was before the proposal</source>
-        <translation>Revenir à la correspondance d’avant la proposition</translation>
-    </message>
-    <message>
-        <source>Proposed from this file: the marked choices are guesses; hover over one to see why. Change any that are wrong, then save the mapping under a name.</source>
-        <translation>Proposé d’après ce fichier : les choix marqués sont des suppositions ; survolez-en un pour voir pourquoi. Corrigez ceux qui sont faux, puis enregistrez la correspondance sous un nom.</translation>
-    </message>
-    <message>
-        <source>1 choice marked in orange could not be settled from the file.</source>
-        <translation>1 choix marqué en orange n’a pas pu être tranché d’après le fichier.</translation>
-    </message>
-    <message>
-        <source>%1 choices marked in orange could not be settled from the file.</source>
-        <translation>%1 choix marqués en orange n’ont pas pu être tranchés d’après le fichier.</translation>
     </message>
 </context>
 </TS>
