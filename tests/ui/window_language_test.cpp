@@ -13,6 +13,7 @@
 #include "ui/convert/export_confirmation_view.h"
 #include "ui/convert/mapped_preview_view.h"
 #include "ui/convert/preview_hints.h"
+#include "ui/mapping/mapping_profile_picker.h"
 #include "ui/support/core_texts.h"
 #include "ui/support/translation.h"
 #include "ui/window/content_view.h"
@@ -26,6 +27,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -167,6 +170,21 @@ TEST_P(LaterTextsTest, AreInTheLocalesLanguage) {
     auto *recent = window->findChild<RecentFilesMenu *>(QStringLiteral("openRecentMenu"));
     ASSERT_NE(nullptr, recent);
     EXPECT_EQ(l.openRecent, recent->title().toStdString());
+
+    // "New mapping" whole in each profile picker, however long the language makes it.
+    window->resize(1180, 720);
+    QCoreApplication::processEvents();
+    const QList<MappingProfilePicker *> pickers = window->findChildren<MappingProfilePicker *>();
+    EXPECT_FALSE(pickers.isEmpty());
+    for (const MappingProfilePicker *picker : pickers) {
+        auto *combo = picker->findChild<QComboBox *>();
+        ASSERT_NE(nullptr, combo);
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.rect = QRect(QPoint(0, 0), combo->minimumSizeHint());
+        const QRect text = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        EXPECT_GE(text.width(), combo->fontMetrics().horizontalAdvance(combo->itemText(0))) << combo->itemText(0).toStdString();
+    }
 
     flow::ExportCheck check;
     check.profileName = "Konto";

@@ -172,6 +172,26 @@ int main(int argc, char **argv) {
         content.bridge().discardProfileChanges();
         window->close();
     }
+    {
+        // A first open no profile fits: the proposed mapping with its marks and the proposal's bar.
+        const fs::path fresh = root / "fresh";
+        fs::create_directories(fresh);
+        const fs::path giro = root / "giro.csv";
+        write(giro, "Buchungstag;Empfaenger;Verwendungszweck;Betrag (EUR)\n"
+                    "01.02.2024;Baeckerei Mueller;Kartenzahlung;-23,45\n"
+                    "03.02.2024;Acme GmbH;Gehalt Februar;2.150,00\n"
+                    "05.02.2024;Stadtwerke;Abschlag Strom;-80,00\n");
+        app::AppShell shell(fresh, std::make_unique<NoDialogs>(), std::make_unique<NoUpdates>());
+        shell.endApplication = [] {};
+        ui::MainWindow *window = shell.newWindow();
+        window->resize(1180, 720);
+        window->show();
+        window->content().openFile(giro);
+        (void)window->content().requestTab(ui::ContentView::DetailTab::mapping);
+        save(*window, output / ("window-" + language + "-proposal.png"));
+        window->content().bridge().discardProfileChanges();
+        window->close();
+    }
     std::error_code ignored;
     fs::remove_all(root, ignored);
     return 0;
