@@ -161,7 +161,7 @@
     </message>
     <message>
         <source>%1 exported before</source>
-        <translation>%1 bereits exportiert</translation>
+        <translation>%1 schon exportiert</translation>
     </message>
 </context>
 <context>
@@ -404,6 +404,14 @@
         <source>Sheet:</source>
         <translation>Tabellenblatt:</translation>
     </message>
+    <message>
+        <source>Every row of this file was exported before</source>
+        <translation>Jede Zeile dieser Datei wurde schon exportiert</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>tv::ui::ExportConfirmationView</name>
@@ -543,6 +551,10 @@
     <message>
         <source>Exporting…</source>
         <translation>Wird exportiert…</translation>
+    </message>
+    <message>
+        <source>Comparing FITIDs…</source>
+        <translation>FITIDs werden verglichen…</translation>
     </message>
 </context>
 <context>
@@ -773,6 +785,14 @@
         <source>Status</source>
         <translation>Status</translation>
     </message>
+    <message>
+        <source>Exported before to %1. Turn off Exclude to export it again, with the FITID it was first exported with.</source>
+        <translation>Schon exportiert nach %1. Schalten Sie „Ausschließen“ aus, um sie erneut zu exportieren, mit der FITID ihres ersten Exports.</translation>
+    </message>
+    <message>
+        <source>Exported before to %1; exported again with the FITID it was first exported with.</source>
+        <translation>Schon exportiert nach %1; wird erneut exportiert, mit der FITID ihres ersten Exports.</translation>
+    </message>
 </context>
 <context>
     <name>tv::ui::MappedPreviewView</name>
@@ -783,6 +803,10 @@
     <message>
         <source>Mapped rows</source>
         <translation>Zugeordnete Zeilen</translation>
+    </message>
+    <message>
+        <source>Every row of this file was exported before: there is nothing new to export. Turn off Exclude for a row to export it again.</source>
+        <translation>Jede Zeile dieser Datei wurde schon exportiert: Es gibt nichts Neues zu exportieren. Schalten Sie „Ausschließen“ für eine Zeile aus, um sie erneut zu exportieren.</translation>
     </message>
 </context>
 <context>
@@ -1136,6 +1160,42 @@
     <message>
         <source>Open QFX file immediately</source>
         <translation>QFX-Datei sofort öffnen</translation>
+    </message>
+    <message>
+        <source>Its row was last exported on %1.</source>
+        <translation>Ihre Zeile wurde zuletzt am %1 exportiert.</translation>
+    </message>
+    <message>
+        <source>Its %1 rows were last exported on %2.</source>
+        <translation>Ihre %1 Zeilen wurden zuletzt am %2 exportiert.</translation>
+    </message>
+    <message>
+        <source>Every row of this file was exported before, so there is nothing new to export</source>
+        <translation>Jede Zeile dieser Datei wurde schon exportiert, es gibt also nichts Neues zu exportieren</translation>
+    </message>
+    <message>
+        <source>Export them again only if the finance program lost them: they are written with the FITIDs they were first exported with, and a program that still has them takes them for duplicates. To export only some, go back and turn off Exclude for those rows.</source>
+        <translation>Exportieren Sie sie nur erneut, wenn das Finanzprogramm sie verloren hat: Sie werden mit den FITIDs ihres ersten Exports geschrieben, und ein Programm, das sie noch hat, hält sie für Duplikate. Um nur einige zu exportieren, gehen Sie zurück und schalten Sie für diese Zeilen „Ausschließen“ aus.</translation>
+    </message>
+    <message>
+        <source>Export Them Again</source>
+        <translation>Erneut exportieren</translation>
+    </message>
+    <message>
+        <source>This change gives 1 row of this file that was exported before another FITID</source>
+        <translation>Diese Änderung gibt 1 schon exportierten Zeile dieser Datei eine andere FITID</translation>
+    </message>
+    <message>
+        <source>This change gives %1 rows of this file that were exported before other FITIDs</source>
+        <translation>Diese Änderung gibt %1 schon exportierten Zeilen dieser Datei andere FITIDs</translation>
+    </message>
+    <message>
+        <source>Colvaro goes on leaving these rows out, or writing them with the FITIDs they were first exported with, as long as its export history remembers them. Once the history is forgotten, a finance program would take them for new transactions.</source>
+        <translation>Colvaro lässt diese Zeilen weiter aus oder schreibt sie mit den FITIDs ihres ersten Exports, solange sein Exportverlauf sie kennt. Ist der Verlauf vergessen, hielte ein Finanzprogramm sie für neue Buchungen.</translation>
+    </message>
+    <message>
+        <source>Update Profile</source>
+        <translation>Profil aktualisieren</translation>
     </message>
 </context>
 <context>

@@ -404,6 +404,14 @@
         <source>Sheet:</source>
         <translation>Feuille :</translation>
     </message>
+    <message>
+        <source>Every row of this file was exported before</source>
+        <translation>Chaque ligne de ce fichier a déjà été exportée</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>tv::ui::ExportConfirmationView</name>
@@ -543,6 +551,10 @@
     <message>
         <source>Exporting…</source>
         <translation>Exportation…</translation>
+    </message>
+    <message>
+        <source>Comparing FITIDs…</source>
+        <translation>Comparaison des FITID…</translation>
     </message>
 </context>
 <context>
@@ -773,6 +785,14 @@
         <source>Status</source>
         <translation>État</translation>
     </message>
+    <message>
+        <source>Exported before to %1. Turn off Exclude to export it again, with the FITID it was first exported with.</source>
+        <translation>Déjà exportée vers %1. Désactivez « Exclure » pour l’exporter de nouveau, avec le FITID de sa première exportation.</translation>
+    </message>
+    <message>
+        <source>Exported before to %1; exported again with the FITID it was first exported with.</source>
+        <translation>Déjà exportée vers %1 ; exportée de nouveau avec le FITID de sa première exportation.</translation>
+    </message>
 </context>
 <context>
     <name>tv::ui::MappedPreviewView</name>
@@ -783,6 +803,10 @@
     <message>
         <source>Mapped rows</source>
         <translation>Lignes mises en correspondance</translation>
+    </message>
+    <message>
+        <source>Every row of this file was exported before: there is nothing new to export. Turn off Exclude for a row to export it again.</source>
+        <translation>Chaque ligne de ce fichier a déjà été exportée : il n’y a rien de nouveau à exporter. Désactivez « Exclure » pour une ligne afin de l’exporter de nouveau.</translation>
     </message>
 </context>
 <context>
@@ -1009,7 +1033,7 @@
     </message>
     <message>
         <source>English and Western European letters only: a row with other characters (Cyrillic, “ż”, an emoji) stops the export.</source>
-        <translation>Lettres anglaises et d’Europe occidentale uniquement : une ligne contenant d’autres caractères (cyrillique, «&#xa0;ż&#xa0;», un emoji) arrête l’export.</translation>
+        <translation>Lettres anglaises et d’Europe occidentale uniquement : une ligne contenant d’autres caractères (cyrillique, « ż », un emoji) arrête l’export.</translation>
     </message>
     <message>
         <source>Text in any language, as it is. For GnuCash, KMyMoney, HomeBank, Skrooge, ledger-autosync and other readers through libofx or ofxparse.</source>
@@ -1017,7 +1041,7 @@
     </message>
     <message>
         <source>Windows-1252, with what it cannot hold spelled in Latin letters (“Пятёрочка” becomes “Pyatërochka”). For readers that take Windows-1252 only, such as Quicken and Microsoft Money.</source>
-        <translation>Windows-1252, ce qu’il ne peut contenir étant écrit en lettres latines («&#xa0;Пятёрочка&#xa0;» devient «&#xa0;Pyatërochka&#xa0;»). Pour les lecteurs qui n’acceptent que le Windows-1252, comme Quicken et Microsoft Money.</translation>
+        <translation>Windows-1252, ce qu’il ne peut contenir étant écrit en lettres latines (« Пятёрочка » devient « Pyatërochka »). Pour les lecteurs qui n’acceptent que le Windows-1252, comme Quicken et Microsoft Money.</translation>
     </message>
     <message>
         <source>Generic</source>
@@ -1136,6 +1160,42 @@
     <message>
         <source>Open QFX file immediately</source>
         <translation>Ouvrir le fichier QFX immédiatement</translation>
+    </message>
+    <message>
+        <source>Its row was last exported on %1.</source>
+        <translation>Sa ligne a été exportée pour la dernière fois le %1.</translation>
+    </message>
+    <message>
+        <source>Its %1 rows were last exported on %2.</source>
+        <translation>Ses %1 lignes ont été exportées pour la dernière fois le %2.</translation>
+    </message>
+    <message>
+        <source>Every row of this file was exported before, so there is nothing new to export</source>
+        <translation>Chaque ligne de ce fichier a déjà été exportée : il n’y a donc rien de nouveau à exporter</translation>
+    </message>
+    <message>
+        <source>Export them again only if the finance program lost them: they are written with the FITIDs they were first exported with, and a program that still has them takes them for duplicates. To export only some, go back and turn off Exclude for those rows.</source>
+        <translation>Ne les exportez de nouveau que si le logiciel de finances les a perdues : elles sont écrites avec les FITID de leur première exportation, et un logiciel qui les a encore les prend pour des doublons. Pour n’en exporter que certaines, revenez en arrière et désactivez « Exclure » pour ces lignes.</translation>
+    </message>
+    <message>
+        <source>Export Them Again</source>
+        <translation>Les exporter de nouveau</translation>
+    </message>
+    <message>
+        <source>This change gives 1 row of this file that was exported before another FITID</source>
+        <translation>Cette modification donne un autre FITID à 1 ligne de ce fichier déjà exportée</translation>
+    </message>
+    <message>
+        <source>This change gives %1 rows of this file that were exported before other FITIDs</source>
+        <translation>Cette modification donne d’autres FITID à %1 lignes de ce fichier déjà exportées</translation>
+    </message>
+    <message>
+        <source>Colvaro goes on leaving these rows out, or writing them with the FITIDs they were first exported with, as long as its export history remembers them. Once the history is forgotten, a finance program would take them for new transactions.</source>
+        <translation>Colvaro continue de laisser ces lignes de côté, ou de les écrire avec les FITID de leur première exportation, tant que son historique des exportations s’en souvient. Une fois l’historique oublié, un logiciel de finances les prendrait pour de nouvelles opérations.</translation>
+    </message>
+    <message>
+        <source>Update Profile</source>
+        <translation>Mettre à jour le profil</translation>
     </message>
 </context>
 <context>

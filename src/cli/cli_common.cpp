@@ -99,7 +99,7 @@ FlowSession::FlowSession() : supportFolder(store::defaultSupportFolder()) {
     // terminal may use every core.
     services.mappingThreads = std::max(1u, std::thread::hardware_concurrency());
     // The options are applied before any row is looked at, so the file is mapped once.
-    services.deferMapping = true;
+    services.mappingScheduler = &conversion;
     // Rows exported before are recognised (and a conversion recorded) as in the window.
     if (supportFolder) services.exportHistoryFile = *supportFolder / store::ExportHistory::fileName;
     // Without a home folder there is nothing saved to read: a folder that cannot exist gives no
@@ -316,7 +316,7 @@ std::optional<mapping::Proposal> openWithOptions(FlowSession &session, const Ope
     };
     if (explicitProfile) choose();
 
-    flow.openFile(options.file);
+    session.conversion.openFile(flow, options.file);
     if (flow.errorMessage()) throw CommandError{exitFileError, namingFile(*flow.errorMessage(), options.file)};
 
     if (explicitProfile && !(flow.selectedProfile() && flow.selectedProfile()->id == explicitProfile->id)) {
@@ -348,7 +348,7 @@ std::optional<mapping::Proposal> openWithOptions(FlowSession &session, const Ope
                                               " rows, numbered from 0"};
         flow.setHeaderRowIndex(*options.headerRow);
     }
-    flow.mapPendingRows(after == SheetAfterMapping::giveUp);
+    session.conversion.mapDueRows(flow, after);
 
     if (excluded) {
         flow::ConversionFlowViewModel::ExcludedIDs ids;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/clock.h"
+#include "cli/one_time_conversion.h"
 #include "flow/conversion_flow.h"
 #include "flow/services.h"
 #include "mapping/mapping_profile.h"
@@ -63,6 +64,7 @@ struct FlowSession {
     base::SystemClock clock; // honours SOURCE_DATE_EPOCH
     TerminalQuestions questions;
     XdgDesktop desktop;
+    OneTimeConversion conversion;
     std::optional<std::filesystem::path> supportFolder;
     std::unique_ptr<flow::ConversionFlowViewModel> flow;
     // The open switched to another profile whose identifiers the file holds, and the profile the
@@ -105,7 +107,6 @@ std::size_t sheetChosen(const flow::ConversionFlowViewModel &flow, const std::st
 // A conversion that only writes the file gives the sheet up as it is mapped: the peak memory then
 // holds the sheet or the mapped rows, not both. Throws CommandError.
 // With --guess, the proposal the working profile was made from.
-enum class SheetAfterMapping { keep, giveUp };
 std::optional<mapping::Proposal> openWithOptions(FlowSession &session, const OpenOptions &options,
                                                  SheetAfterMapping after = SheetAfterMapping::keep);
 

@@ -146,7 +146,7 @@ int convert(const ConvertOptions &options) {
                                             settingKey(problem->field) + "=\u2026"};
     }
 
-    const flow::ExportCheck check = flow.makeExportCheck();
+    const flow::ExportCheck check = session.conversion.makeExportCheck(flow);
     for (const auto &row : flow::ExportConfirmation::summaryRows(check))
         std::cout << row.label << ": " << shown(row.value) << '\n';
     if (const auto balance = flow::ExportConfirmation::balanceLine(check)) std::cout << balance->text << '\n';

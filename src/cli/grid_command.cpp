@@ -17,7 +17,7 @@ void addGridCommand(CLI::App &app, Runner &run) {
     command->callback([&run, file, sheet] {
         run = [file, sheet]() -> int {
             FlowSession &session = processSession();
-            session.flow->openFile(*file);
+            session.conversion.openFile(*session.flow, *file);
             if (session.flow->errorMessage())
                 throw CommandError{exitFileError, namingFile(*session.flow->errorMessage(), *file)};
             std::optional<std::size_t> only;

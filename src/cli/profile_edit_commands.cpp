@@ -81,9 +81,10 @@ int newProfile(const NewOptions &options) {
 // stored (they keep their first FITIDs while the export history remembers them).
 void warnOfOtherFitids(const MappingProfile &saved, const MappingProfile &edited, const FromFile &from) {
     if (from.file.empty()) return;
-    auto &flow = *processSession().flow;
+    FlowSession &session = processSession();
+    auto &flow = *session.flow;
     flow.setSelectedProfile(saved);
-    flow.mapPendingRows();
+    session.conversion.mapDueRows(flow);
     const std::size_t rows = flow.exportedRowsWithOtherFitids(edited);
     if (rows == 0) return;
     std::cerr << rows << (rows == 1 ? " row of " : " rows of ") << shown(from.file)

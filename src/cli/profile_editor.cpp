@@ -38,7 +38,7 @@ ProfileEditor::ProfileEditor() {
     services.questions = &questions_;
     services.clock = &clock_;
     services.locale = userLocale();
-    services.deferMapping = true;
+    services.mappingScheduler = &conversion_;
     flow_ = std::make_unique<flow::ConversionFlowViewModel>(*folder, services);
 }
 

@@ -46,6 +46,8 @@ private:
 
     base::SystemClock clock_;
     TerminalQuestions questions_;
+    // Nothing here looks at rows: a change of the working profile maps none.
+    OneTimeConversion conversion_;
     std::filesystem::path folder_;
     std::filesystem::path file_;
     std::optional<store::DataFolderLock> lock_;

@@ -452,7 +452,7 @@ HeaderCells headerOf(const MappingProfile &profile, const FromFile &from) {
     FlowSession &session = processSession();
     auto &flow = *session.flow;
     flow.setSelectedProfile(profile);
-    flow.openFile(from.file);
+    session.conversion.openFile(flow, from.file);
     if (flow.errorMessage()) throw CommandError{exitFileError, namingFile(*flow.errorMessage(), from.file)};
     // The file may hold another profile's identifiers, and the open switch to it: this profile
     // is the one its header is read for.
@@ -472,10 +472,11 @@ HeaderCells headerOf(const MappingProfile &profile, const FromFile &from) {
 
 void reportTrial(const MappingProfile &profile, const FromFile &from) {
     if (from.file.empty()) return;
-    auto &flow = *processSession().flow;
+    FlowSession &session = processSession();
+    auto &flow = *session.flow;
     flow.setSelectedProfile(profile);
     if (from.headerRow) flow.setHeaderRowIndex(*from.headerRow);
-    flow.mapPendingRows();
+    session.conversion.mapDueRows(flow);
     const auto &summary = flow.rowSummary();
     std::cerr << shown(from.file) << " with this profile: " << flow::previewSummaryLine(summary) << '\n';
     std::size_t listed = 0;

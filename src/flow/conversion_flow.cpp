@@ -1,48 +1,23 @@
 #include "flow/conversion_flow.h"
 
-#include "base/text.h"
+#include "flow/flow_stores.h"
 #include "flow/header_detection.h"
-#include "flow/preview_summary.h"
-#include "mapping/map_rows.h"
-#include "qfx/qfx_text.h"
+#include "flow/sheet_release.h"
 #include "store/profile_matcher.h"
 
 #include <algorithm>
-#include <stdexcept>
-#include <type_traits>
-#include <unordered_set>
 #include <utility>
-#include <variant>
 
 namespace tv::flow {
 
 using mapping::MappingProfile;
 
-namespace {
-
-// The copy kept of an undecodable profile file is named after the flow's clock too.
-store::ProfileStore profileStoreOn(const std::filesystem::path &folder, const base::Clock *clock) {
-    if (clock == nullptr) return store::ProfileStore(folder);
-    return store::ProfileStore(folder, [clock] { return clock->now(); });
-}
-
-// Long waits for the data folder's lock are told through the services.
-template <class Store> Store withLockWait(Store store, const FlowServices &services) {
-    if (services.storeWaiting) {
-        store::LockWait wait;
-        wait.onLongWait = services.storeWaiting;
-        store.setLockWait(wait);
-    }
-    return store;
-}
-
-} // namespace
-
 ConversionFlowViewModel::ConversionFlowViewModel(store::ProfileStore profileStore,
                                                  store::AppStateStore appStateStore,
                                                  const store::SettingsStore &settingsStore,
                                                  FlowServices services)
-    : appStateStore_(withLockWait(std::move(appStateStore), services)), services_(std::move(services)),
+    : remembered_(withLockWait(std::move(appStateStore), services), services.persistState),
+      services_(std::move(services)),
       session_(withLockWait(std::move(profileStore), services_), settingsStore, services_.persistState) {
     if (services_.clock == nullptr) {
         ownedClock_ = std::make_unique<base::SystemClock>();
@@ -50,10 +25,8 @@ ConversionFlowViewModel::ConversionFlowViewModel(store::ProfileStore profileStor
     }
     review_.memory() = ExportMemory(services_.exportHistoryFile);
     review_.memory().setLocale(services_.locale);
-    appState_ = appStateStore_.load();
-    if (appState_.lastProfileID) {
-        if (const auto *saved = session_.savedProfile(*appState_.lastProfileID)) session_.setSelectedProfile(*saved);
-    }
+    if (const auto &last = remembered_.state().lastProfileID)
+        if (const auto *saved = session_.savedProfile(*last)) session_.setSelectedProfile(*saved);
     FieldSet ignored;
     afterSelectedProfileChange(ignored);
 }
@@ -76,32 +49,18 @@ void ConversionFlowViewModel::notify(const FieldSet &changed) {
 }
 
 void ConversionFlowViewModel::recogniseExported() {
-    const MappingProfile *profile = session_.selectedProfile() ? &*session_.selectedProfile() : nullptr;
-    if (auto problem = review_.recogniseExported(profile, clock().now())) {
-        storeProblem_ = std::move(problem);
-        storeProblemToTell_ = true;
-    }
+    tellStoreProblem(review_.recogniseExported(profileInUse(), clock().now()));
 }
 
-void ConversionFlowViewModel::changeAppState(const std::function<void(store::AppState &)> &change) {
-    change(appState_);
-    // The same change onto the state as on disk: another window's remembered header rows and
-    // profile survive it. This window keeps its own state in memory.
-    if (services_.persistState) (void)appStateStore_.change(change);
+void ConversionFlowViewModel::tellStoreProblem(std::optional<std::string> problem) {
+    if (!problem) return;
+    storeProblem_ = std::move(problem);
+    storeProblemToTell_ = true;
 }
 
 void ConversionFlowViewModel::reloadProfiles() {
     if (session_.reload()) notify(FieldSet{FlowField::profiles});
 }
-
-// ---- derived values
-
-
-std::optional<std::filesystem::path> ConversionFlowViewModel::lastOpenedFolderURL() const {
-    if (!appState_.lastOpenedFolderPath) return std::nullopt;
-    return std::filesystem::path(*appState_.lastOpenedFolderPath);
-}
-
 
 void ConversionFlowViewModel::clearStoreProblem() {
     const bool history = storeProblem_.has_value();
@@ -125,15 +84,8 @@ void ConversionFlowViewModel::openImported(const std::filesystem::path &requeste
     FieldSet changed{FlowField::sourceURL,  FlowField::appState,       FlowField::sheetGrids,
                      FlowField::selectedSheetIndex, FlowField::headerRowIndex, FlowField::mappedRows,
                      FlowField::excludedRowIDs, FlowField::errorMessage};
-    // A new file can be mapped again, whatever became of the last one's sheet.
-    givenUp_.reset();
-    mappingPending_ = false;
-    pendingRemembered_.reset();
     file_.setSource(file);
-    changeAppState([&file](store::AppState &state) {
-        state.lastOpenedFolderPath = file.parent_path().string();
-        state.lastOpenedFilePath = file.string();
-    });
+    remembered_.rememberOpened(file);
 
     if (auto taken = file_.take(std::move(grids), encoding); !taken) {
         dropUnreadableFile(taken.error(), changed);
@@ -154,19 +106,12 @@ void ConversionFlowViewModel::openImported(const std::filesystem::path &requeste
     file_.setHeaderRowIndex(initialHeaderRow(file_.currentGridRows()));
     errorMessage_.reset();
 
-    if (appState_.lastExcludedFilePath && *appState_.lastExcludedFilePath == file.string()) {
-        std::unordered_set<int> remembered(appState_.lastExcludedRowIndices.begin(),
-                                           appState_.lastExcludedRowIndices.end());
-        recompute(changed);
-        if (mappingPending_) {
-            // Restored by the mapping when it comes, unless another remap comes first.
-            pendingRemembered_ = std::move(remembered);
-        } else {
-            review_.excludeSourceRows(remembered);
-            recordExclusions(changed);
-        }
-    } else {
-        recompute(changed);
+    const auto remembered = remembered_.exclusionsFor(file.string());
+    recompute(changed);
+    // A front end that maps later restores them itself (see OneTimeConversion).
+    if (remembered && services_.mappingScheduler == nullptr) {
+        review_.excludeSourceRows(*remembered);
+        recordExclusions(changed);
     }
     notify(changed);
 }
@@ -197,18 +142,17 @@ void ConversionFlowViewModel::readAgainInProfileEncoding(FieldSet &changed) {
 }
 
 void ConversionFlowViewModel::selectProfileForFile(import::RowRange rows, FieldSet &changed) {
-    profileNotice_.reset();
     changed.add(FlowField::profileNotice);
     auto found = session_.profileForFile(rows, services_.locale);
+    profileNotice_ = found ? std::optional<std::string>(std::move(found->notice)) : std::nullopt;
     if (!found) return;
     session_.setSelectedProfile(std::move(found->profile));
     changed.add(FlowField::selectedProfile);
     afterSelectedProfileChange(changed);
-    profileNotice_ = std::move(found->notice);
 }
 
 std::size_t ConversionFlowViewModel::initialHeaderRow(import::RowRange rows) const {
-    return flow::initialHeaderRow(rows, appState_, session_.selectedProfile() ? &*session_.selectedProfile() : nullptr);
+    return flow::initialHeaderRow(rows, remembered_.state(), profileInUse());
 }
 
 void ConversionFlowViewModel::setHeaderRowIndex(std::size_t index) {
@@ -217,9 +161,7 @@ void ConversionFlowViewModel::setHeaderRowIndex(std::size_t index) {
     file_.setHeaderRowIndex(index);
     changed.add(FlowField::headerRowIndex);
     if (session_.selectedProfile()) {
-        changeAppState([key = session_.selectedProfile()->id.toString(), index](store::AppState &state) {
-            state.headerRowOverrides[key] = static_cast<int>(index);
-        });
+        remembered_.rememberHeaderRow(session_.selectedProfile()->id, index);
         changed.add(FlowField::appState);
     }
     if (valueChanged) recompute(changed);
@@ -227,34 +169,25 @@ void ConversionFlowViewModel::setHeaderRowIndex(std::size_t index) {
 }
 
 bool ConversionFlowViewModel::setHeaderRowIndex(std::size_t index, const std::function<bool()> &cancelled) {
-    if (index == file_.headerRowIndex() || services_.deferMapping || givenUp_ || !session_.selectedProfile() || !hasHeaderRow()) {
+    if (index == file_.headerRowIndex() || services_.mappingScheduler != nullptr || !session_.selectedProfile() ||
+        !hasHeaderRow()) {
         setHeaderRowIndex(index);
         return true;
     }
     const auto *grid = currentGrid();
-    std::vector<mapping::MappedRow> rows;
-    mapping::RegexGiveUps giveUps;
-    mapping::DateColumnEvidence evidence;
-    if (grid != nullptr && index < grid->rowCount()) {
-        auto context = mapping::MappingContext::from(clock());
-        context.threads = std::max(1u, services_.mappingThreads);
+    if (grid == nullptr || index >= grid->rowCount()) {
+        review_.replace({}, {}, {});
+        review_.memory().startKeys(0);
+    } else {
+        auto context = mappingContext();
         context.cancelled = cancelled;
-        context.giveUps = &giveUps;
-        context.dateEvidence = &evidence;
-        mapping::mapRowsInto(rows, grid->row(index), grid->rowsFrom(index + 1), *session_.selectedProfile(),
-                             session_.selectedProfile()->accountSettings.currency, context);
-        if (context.stopped()) return false;
+        if (!review_.mapUnlessCancelled(grid->row(index), grid->rowsFrom(index + 1), *session_.selectedProfile(),
+                                        std::move(context)))
+            return false;
     }
-    const import::RowRange keyed = grid != nullptr && index < grid->rowCount() ? grid->rowsFrom(index + 1) : import::RowRange{};
-    FieldSet changed{FlowField::headerRowIndex, FlowField::mappedRows};
+    FieldSet changed{FlowField::headerRowIndex, FlowField::mappedRows, FlowField::appState};
     file_.setHeaderRowIndex(index);
-    changeAppState([key = session_.selectedProfile()->id.toString(), index](store::AppState &state) {
-        state.headerRowOverrides[key] = static_cast<int>(index);
-    });
-    changed.add(FlowField::appState);
-    review_.replace(std::move(rows), std::move(giveUps), evidence);
-    review_.memory().startKeys(keyed.size());
-    review_.memory().keyRows(*session_.selectedProfile(), keyed, 0, keyed.size());
+    remembered_.rememberHeaderRow(session_.selectedProfile()->id, index);
     recogniseExported();
     recordExclusions(changed);
     notify(changed);
@@ -268,74 +201,49 @@ void ConversionFlowViewModel::recomputeMappedRows() {
 }
 
 void ConversionFlowViewModel::recompute(FieldSet &changed) {
-    if (givenUp_)
-        throw std::logic_error("The sheet's memory was given up after its mapping: open the file again to remap.");
     changed.add(FlowField::mappedRows);
-    if (services_.deferMapping) {
+    if (services_.mappingScheduler != nullptr) {
+        services_.mappingScheduler->mappingDue();
         review_.clearRows();
-        mappingPending_ = true;
-        pendingRemembered_.reset();
     } else {
-        mapRows();
+        mapRowsNow();
     }
     // Row ids are new after every mapping: the exclusions cannot survive it.
     review_.clearExclusions();
     recordExclusions(changed);
 }
 
-void ConversionFlowViewModel::mapRows(const mapping::MappedPartDone &partDone) {
-    if (!session_.selectedProfile()) return review_.clearRows();
+mapping::MappingContext ConversionFlowViewModel::mappingContext() const {
     auto context = mapping::MappingContext::from(clock());
     context.threads = std::max(1u, services_.mappingThreads);
-    review_.map(headerRow(), dataRows(), *session_.selectedProfile(), context, partDone);
+    return context;
+}
+
+void ConversionFlowViewModel::mapRowsNow() {
+    if (!session_.selectedProfile()) return review_.clearRows();
+    review_.map(headerRow(), dataRows(), *session_.selectedProfile(), mappingContext());
     recogniseExported();
 }
 
-void ConversionFlowViewModel::mapPendingRows(bool giveUpGrid) {
-    if (!mappingPending_) return;
-    mappingPending_ = false;
-    FieldSet changed{FlowField::mappedRows};
+void ConversionFlowViewModel::mapRows() {
+    mapRowsNow();
+    notify(FieldSet{FlowField::mappedRows});
+}
+
+std::optional<store::Verdict> ConversionFlowViewModel::mapRowsGivingUpSheet() {
     import::SheetGrid *const grid = file_.currentGridToGiveUp();
-    if (giveUpGrid && grid != nullptr && session_.selectedProfile()) {
-        // The identifiers are looked for while the sheet is whole.
-        GivenUpSheet sheet{store::ProfileMatcher::verdict(grid->allRows(), &*session_.selectedProfile(), session_.profiles(),
-                                                          services_.locale),
-                           session_.selectedProfile(), session_.profiles()};
-        // From here on the sheet is going: nothing may remap it, even if the mapping fails.
-        givenUp_ = std::move(sheet);
-        changed.add(FlowField::sheetGrids);
-        // Swapped out and destroyed, so that its buffers are freed (a string moved over keeps its
-        // own buffer).
-        const auto dropSheet = [grid] { (void)std::exchange(*grid, import::SheetGrid(grid->sheetName(), {})); };
-        grid->releaseSpareRoom();
-        const std::size_t firstDataRow = hasHeaderRow() ? file_.headerRowIndex() + 1 : 0;
-        // The balance cells are read as their rows are mapped, before the rows go.
-        const mapping::BalanceColumn balanceColumn(*session_.selectedProfile());
-        const import::RowRange rows = dataRows();
-        mapping::RowBalances balances(balanceColumn.isMapped() ? rows.size() : 0);
-        try {
-            mapRows([&, grid, firstDataRow](std::size_t first, std::size_t last) {
-                if (balanceColumn.isMapped()) mapping::readBalances(balanceColumn, rows, first, last, balances);
-                grid->releaseRows(firstDataRow + first, last - first);
-            });
-        } catch (...) {
-            // A sheet given up in part reads as blank rows there: neither it nor a part of its
-            // rows may stay.
-            dropSheet();
-            review_.clearRows();
-            throw;
-        }
-        review_.keepBalances(std::move(balances));
-        dropSheet();
-    } else {
+    if (grid == nullptr || !session_.selectedProfile()) {
         mapRows();
+        return std::nullopt;
     }
-    if (pendingRemembered_) {
-        review_.excludeSourceRows(*pendingRemembered_);
-        pendingRemembered_.reset();
-        recordExclusions(changed);
-    }
-    notify(changed);
+    const MappingProfile &profile = *session_.selectedProfile();
+    // The identifiers are looked for while the sheet is whole.
+    store::Verdict found = store::ProfileMatcher::verdict(grid->allRows(), &profile, session_.profiles(), services_.locale);
+    mapReleasingSheet(*grid, hasHeaderRow() ? file_.headerRowIndex() + 1 : 0, headerRow(), dataRows(), profile,
+                      mappingContext(), review_);
+    recogniseExported();
+    notify(FieldSet{FlowField::mappedRows, FlowField::sheetGrids});
+    return found;
 }
 
 void ConversionFlowViewModel::setSelectedProfile(std::optional<MappingProfile> profile) {
@@ -354,9 +262,7 @@ void ConversionFlowViewModel::changeSelectedProfile(std::optional<MappingProfile
 
 void ConversionFlowViewModel::afterSelectedProfileChange(FieldSet &changed) {
     if (!session_.selectedProfile() || session_.savedProfile(session_.selectedProfile()->id) == nullptr) return;
-    if (appState_.lastProfileID == session_.selectedProfile()->id) return;
-    changeAppState([id = session_.selectedProfile()->id](store::AppState &state) { state.lastProfileID = id; });
-    changed.add(FlowField::appState);
+    if (remembered_.rememberProfileUsed(session_.selectedProfile()->id)) changed.add(FlowField::appState);
 }
 
 // ---- exclusions
@@ -379,16 +285,8 @@ void ConversionFlowViewModel::setRowExcluded(std::size_t row, bool excluded) {
 void ConversionFlowViewModel::recordExclusions(FieldSet &changed) {
     changed.add(FlowField::excludedRowIDs);
     if (!file_.sourceURL()) return;
-    std::vector<int> indices = review_.excludedSourceRows();
-    std::string path = file_.sourceURL()->string();
-    // Every remap (each keystroke in the mapping pane) records "this file, no rows": skip the
-    // synced rewrite of a record that is already on disk.
-    if (appState_.lastExcludedFilePath == path && appState_.lastExcludedRowIndices == indices) return;
-    changeAppState([&path, &indices](store::AppState &state) {
-        state.lastExcludedFilePath = path;
-        state.lastExcludedRowIndices = indices;
-    });
-    changed.add(FlowField::appState);
+    if (remembered_.rememberExclusions(file_.sourceURL()->string(), review_.excludedSourceRows()))
+        changed.add(FlowField::appState);
 }
 
 // ---- profiles
@@ -401,9 +299,7 @@ bool ConversionFlowViewModel::selectProfile(std::optional<base::Uuid> id) {
         (services_.questions == nullptr || !services_.questions->confirmDiscardingChanges()))
         return false;
     std::optional<MappingProfile> next;
-    if (id) {
-        if (const auto *saved = session_.savedProfile(*id)) next = *saved;
-    }
+    if (const auto *saved = id ? session_.savedProfile(*id) : nullptr) next = *saved;
     FieldSet changed;
     changeSelectedProfile(std::move(next), changed);
     notify(changed);
@@ -454,117 +350,22 @@ bool ConversionFlowViewModel::editRenameRules(const std::vector<mapping::RenameR
 void ConversionFlowViewModel::deleteProfile(const MappingProfile &profile) {
     const base::Uuid id = profile.id;
     FieldSet changed;
-    if (!session_.remove(id, changed)) {
-        notify(changed);
-        return;
-    }
+    if (!session_.remove(id, changed)) return notify(changed);
     changed.add(FlowField::appState);
-    changeAppState([&id](store::AppState &state) {
-        state.headerRowOverrides.erase(id.toString());
-        if (state.lastProfileID == id) state.lastProfileID.reset();
-    });
+    remembered_.forgetProfile(id);
     if (session_.selectedProfile() && session_.selectedProfile()->id == id) changeSelectedProfile(std::nullopt, changed);
     notify(changed);
 }
 
 // ---- export
 
-
-
-std::optional<mapping::BalanceCheck> ConversionFlowViewModel::balanceCheck() const {
-    return review_.balanceCheck(session_.selectedProfile() ? &*session_.selectedProfile() : nullptr, dataRows());
-}
-
-ExportCheck ConversionFlowViewModel::makeExportCheck() const {
-    const MappingProfile *profile = session_.selectedProfile() ? &*session_.selectedProfile() : nullptr;
-    const auto make = [&](const auto &transactions) {
-        if (!givenUp_)
-            return ExportCheck::makeByReference(transactions, profile, currentGridRows(), session_.profiles(),
-                                                     services_.locale);
-        // Nothing can remap a given-up sheet, but the profile list can still change.
-        if (givenUp_->profile != session_.selectedProfile() || givenUp_->profiles != session_.profiles())
-            throw std::logic_error("The sheet's identifiers were looked for with other profiles: open the file again.");
-        return ExportCheck::makeByReference(transactions, profile, givenUp_->verdict, services_.locale);
-    };
-    ExportCheck check = [&] {
-        if (const auto rows = review_.allRowsExportable()) return make(*rows);
-        return make(review_.exportableTransactionRefs());
-    }();
-    std::optional<mapping::BalanceCheck> balances = balanceCheck();
-    if (statedClosing_) {
-        if (!balances) balances = mapping::BalanceCheck{};
-        balances->closing = closingBalance();
-    }
-    if (balances) check = std::move(check).withBalance(*balances, services_.locale);
-    check.fileNotes = fileNotes(review_.mappedRows(), review_.excludedRowIDs(), profile, closingBalance().has_value());
-    check.exportedBeforeLeftOut = review_.exportedBeforeLeftOut();
-    return check;
-}
-
-std::optional<mapping::LedgerBalance> ConversionFlowViewModel::closingBalance() const {
-    if (statedClosing_) return ledgerBalanceOf(*statedClosing_, review_.mappedRows(), review_.excludedRowIDs());
-    if (const auto balances = balanceCheck()) return balances->closing;
-    return std::nullopt;
-}
-
 Result<void, std::string> ConversionFlowViewModel::exportQFX(const std::filesystem::path &file,
                                                              const std::function<bool()> &cancelled) {
-    const MappingProfile *profile = session_.selectedProfile() ? &*session_.selectedProfile() : nullptr;
-    QFXFileOptions options;
-    options.settings = profile ? profile->accountSettings : mapping::AccountSettings{};
-    // The closing balance, when the user or the balance column gives one.
-    options.closing = closingBalance();
-    options.rules = qfx::DocumentRules::of(profile);
-    // Named by its row and column before anything is written: the encoder could only name a line
-    // of a file the user never sees.
-    if (options.rules.text == mapping::QFXText::windows1252)
-        if (const auto found = findTextNotInEncoding(review_.mappedRows(), review_.excludedRowIDs(), profile))
-            return unexpected(firstCharacterNotInEncoding(*found) + ".");
-    options.now = clock().now();
-    options.threads = services_.mappingThreads;
-    options.cancelled = cancelled;
-    // With a history: the FITIDs worked out first (rows exported before keep their first ones),
-    // and the export recorded once the file is in place.
-    std::optional<ExportMemory::ExportPlan> plan;
-    if (review_.memory().active() && profile != nullptr) {
-        const auto &rows = review_.mappedRows();
-        std::vector<std::size_t> written;
-        written.reserve(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].transaction() != nullptr && !review_.rowLeftOut(i)) written.push_back(i);
-        plan = review_.memory().planExport(rows, std::move(written), std::max(1u, options.threads));
-        options.fitids = plan->fitids;
-    }
-    const auto rows = review_.allRowsExportable();
-    auto done = rows ? writeQFXFile(file, *rows, options) : writeQFXFile(file, review_.exportableTransactionRefs(), options);
-    if (!done || !plan) return done;
-    std::error_code ec;
-    std::filesystem::path target = std::filesystem::absolute(file, ec);
-    if (ec) target = file;
-    if (auto problem = review_.memory().record(*profile, review_.mappedRows(), *plan, target.lexically_normal(),
-                                               clock().now())) {
-        storeProblem_ = std::move(problem);
-        storeProblemToTell_ = true;
-    }
-    review_.exportRecorded();
-    return done;
-}
-
-// ---- export history
-
-std::size_t ConversionFlowViewModel::exportedRowsWithOtherFitids(const MappingProfile &edited,
-                                                                 const MappingProfile *before) const {
-    if (review_.memory().recognisedCount() == 0 || currentGrid() == nullptr || givenUp_) return 0;
-    auto context = mapping::MappingContext::from(clock());
-    context.threads = std::max(1u, services_.mappingThreads);
-    const auto mapWith = [&](const MappingProfile &profile) {
-        std::vector<mapping::MappedRow> rows;
-        mapping::mapRowsInto(rows, headerRow(), dataRows(), profile, profile.accountSettings.currency, context);
-        return rows;
-    };
-    const auto editedRows = mapWith(edited);
-    if (before == nullptr) return review_.memory().fitidsChangedBy(review_.mappedRows(), editedRows, context.threads);
-    return review_.memory().fitidsChangedBy(mapWith(*before), editedRows, context.threads);
+    auto written = writeStatement(statement(), file, clock().now(), services_.mappingThreads, cancelled);
+    if (!written) return unexpected(std::move(written.error()));
+    // With a history, the export is recorded once the file is in place.
+    if (*written) tellStoreProblem(review_.recordExport(*selectedProfile(), **written, file, clock().now()));
+    return {};
 }
 
 void ConversionFlowViewModel::includeExportedAgain() {
@@ -573,7 +374,7 @@ void ConversionFlowViewModel::includeExportedAgain() {
 }
 
 ConversionFlowViewModel::ExportOutcome ConversionFlowViewModel::exportConfirmed(const ExportRunner &runner) {
-    return runExportSequence({services_.questions, services_.desktop, defaultExportFileName(),
+    return runExportSequence({services_.questions, services_.desktop, flow::defaultExportFileName(file_.sourceURL()),
                               [this](const std::filesystem::path &file, const std::function<bool()> &cancelled) {
                                   return exportQFX(file, cancelled);
                               },
@@ -586,25 +387,13 @@ void ConversionFlowViewModel::reportExportFailure(const std::string &description
     notify(FieldSet{FlowField::errorMessage});
 }
 
-std::optional<mapping::AmountFormat> ConversionFlowViewModel::suggestedAmountFormat() const {
-    return review_.suggestedAmountFormat(session_.selectedProfile() ? &*session_.selectedProfile() : nullptr, dataRows());
-}
-
 void ConversionFlowViewModel::selectSheet(std::size_t index) {
-    if (index >= file_.sheetGrids().size() || index == file_.selectedSheetIndex() || givenUp_) return;
+    if (index >= file_.sheetGrids().size() || index == file_.selectedSheetIndex()) return;
     FieldSet changed{FlowField::selectedSheetIndex, FlowField::headerRowIndex};
     file_.selectSheet(index);
     file_.setHeaderRowIndex(initialHeaderRow(file_.currentGridRows()));
-    pendingRemembered_.reset();
     recompute(changed);
     notify(changed);
-}
-
-std::vector<Hint> ConversionFlowViewModel::hints() const {
-    return collectHints({review_.patternGiveUps(), review_.dateEvidence(), balanceCheck(), currentGrid(),
-                         session_.selectedProfile() ? &*session_.selectedProfile() : nullptr, review_.mappedRows(),
-                         review_.excludedRowIDs(), services_.locale,
-                         hasHeaderRow() ? file_.headerRowIndex() + 1 : 0});
 }
 
 } // namespace tv::flow

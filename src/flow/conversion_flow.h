@@ -1,13 +1,15 @@
 // The conversion behind one window: the operations the screens call, and the notices of what each
 // changed. It coordinates parts with one job each: the file in use (OpenedFile), the saved profiles
-// and the working copy (ProfileSession), the mapped rows and the user's exclusions (RowReview), the
-// preview's hints (collectHints) and the export (runExportSequence); it keeps the messages and the
-// remembered state. Plain C++: the window binds to it through the observer, which hears which
+// and the working copy (ProfileSession), the mapped rows and the user's exclusions (RowReview), what
+// the window remembers between runs (RememberedState), the preview's hints (collectHints), the
+// export's check and write (statement_export.h) and the export sequence (runExportSequence); it
+// keeps the messages. Plain C++: the window binds to it through the observer, which hears which
 // fields every operation changed.
 //
 // Remapping: every operation that changes the value of `headerRowIndex` or `selectedProfile`
 // remaps at once (this is the window's reaction folded into the flow, so every front end behaves
-// the same). An open maps once and then restores the exclusions remembered for the file; nothing
+// the same), unless a MappingScheduler takes the mapping on (the command line's one-time
+// conversion). An open maps once and then restores the exclusions remembered for the file; nothing
 // remaps after that, so the restored exclusions stay.
 #pragma once
 
@@ -18,9 +20,11 @@
 #include "flow/opened_file.h"
 #include "flow/profile_session.h"
 #include "flow/qfx_export.h"
+#include "flow/remembered_state.h"
 #include "flow/row_review.h"
 #include "flow/file_findings.h"
 #include "flow/services.h"
+#include "flow/statement_export.h"
 #include "import/sheet_grid.h"
 #include "mapping/balance_check.h"
 #include "mapping/icu_regex.h"
@@ -32,13 +36,13 @@
 #include "store/app_state_store.h"
 #include "store/profile_store.h"
 #include "store/settings_store.h"
+#include "store/verdict.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace tv::flow {
@@ -67,13 +71,17 @@ public:
     const std::vector<mapping::MappedRow> &mappedRows() const { return review_.mappedRows(); }
     // What the preview points out without blocking an export (see collectHints).
     using Hint = flow::Hint;
-    std::vector<Hint> hints() const;
+    std::vector<Hint> hints() const {
+        return collectHints({review_.patternGiveUps(), review_.dateEvidence(), balanceCheck(), currentGrid(), profileInUse(),
+                             review_.mappedRows(), review_.excludedRowIDs(), services_.locale,
+                             hasHeaderRow() ? file_.headerRowIndex() + 1 : 0});
+    }
     const mapping::RegexGiveUps &patternGiveUps() const { return review_.patternGiveUps(); }
     const ExcludedIDs &excludedRowIDs() const { return review_.excludedRowIDs(); }
     const std::optional<std::string> &errorMessage() const { return errorMessage_; }
     const std::optional<std::string> &profileNotice() const { return profileNotice_; }
     const std::optional<std::filesystem::path> &sourceURL() const { return file_.sourceURL(); }
-    const store::AppState &appState() const { return appState_; }
+    const store::AppState &appState() const { return remembered_.state(); }
 
     // Derived values.
     const import::SheetGrid *currentGrid() const { return file_.currentGrid(); }
@@ -83,7 +91,7 @@ public:
     import::RowRange dataRows() const { return file_.dataRows(hasHeaderRow()); }   // empty when none
     bool hasHeaderRow() const { return !(selectedProfile() && selectedProfile()->noHeaderRow); }
     import::RowRange currentGridRows() const { return file_.currentGridRows(); } // empty when none
-    std::optional<std::filesystem::path> lastOpenedFolderURL() const;
+    std::optional<std::filesystem::path> lastOpenedFolderURL() const { return remembered_.lastOpenedFolder(); }
     bool hasUnsavedProfileChanges() const { return session_.hasUnsavedChanges(); }
 
     // Statuses of the mapped rows under the current exclusions, and their counts.
@@ -117,7 +125,11 @@ public:
     // other FITIDs than `before` gives them (asked before an edit is stored); `before` null: the
     // rows as mapped now.
     std::size_t exportedRowsWithOtherFitids(const mapping::MappingProfile &edited,
-                                            const mapping::MappingProfile *before = nullptr) const;
+                                            const mapping::MappingProfile *before = nullptr) const {
+        // An empty sheet with rows mapped from it: one given up after its mapping.
+        if (currentGridRows().empty()) return 0;
+        return review_.exportedRowsWithOtherFitids(edited, before, headerRow(), dataRows(), mappingContext());
+    }
 
     // Loading and mapping.
     using ImportedFile = OpenedFile::ImportedFile;
@@ -143,17 +155,16 @@ public:
     // and the exclusions as they were (and says nothing). False when cancelled.
     bool setHeaderRowIndex(std::size_t index, const std::function<bool()> &cancelled);
     void recomputeMappedRows();
+    // Maps the data rows now: for a front end with a MappingScheduler, when it is ready.
+    void mapRows();
     // The mapping pane's binding: replaces the working copy (remaps when the value changed).
     void setSelectedProfile(std::optional<mapping::MappingProfile> profile);
-    // With FlowServices::deferMapping: maps when a mapping is due, and restores the exclusions
-    // remembered for the file if the open's mapping is the one due (as an open does at once).
-    // With `giveUpGrid` the selected sheet's memory goes back to the system part by part as its
-    // rows are mapped (for a one-time conversion: the peak then holds the sheet or the rows, not
-    // both); the sheet is empty afterwards, the export check uses the identifiers found in it
-    // before, and any later remap (or a check after the profile list changed) is refused with
-    // std::logic_error until a file is opened.
-    void mapPendingRows(bool giveUpGrid = false);
-    bool isMappingPending() const { return mappingPending_; }
+    // The same for a one-time conversion, giving the selected sheet's memory back to the system
+    // part by part as its rows are mapped (mapReleasingSheet). The identifiers the export check
+    // looks for are found in the sheet first and come back: the sheet is empty afterwards, so
+    // nothing may remap it, and the check is made with them (makeExportCheck(verdict)).
+    // Nothing without a sheet and a profile (the rows are then mapped as mapRows does).
+    std::optional<store::Verdict> mapRowsGivingUpSheet();
 
     // Exclusions: written as a whole, then remembered for the file.
     void setExcludedRowIDs(ExcludedIDs ids);
@@ -179,7 +190,7 @@ public:
 
     // The balance column's findings over the rows that would be exported (closing balance, rows
     // that do not add up); nothing when the selected profile maps no balance column.
-    std::optional<mapping::BalanceCheck> balanceCheck() const;
+    std::optional<mapping::BalanceCheck> balanceCheck() const { return balanceCheckOf(statement()); }
     // The statement's closing balance as the user gives it (the confirmation sheet, --closing-balance):
     // written as the ledger balance in place of the balance column's, until set to nothing. Kept
     // across files and remaps.
@@ -187,23 +198,29 @@ public:
     const std::optional<StatedBalance> &statedClosingBalance() const { return statedClosing_; }
     // The ledger balance the export writes: the stated one, else the balance column's; nothing
     // writes 0.00.
-    std::optional<mapping::LedgerBalance> closingBalance() const;
+    std::optional<mapping::LedgerBalance> closingBalance() const { return closingBalanceOf(statement()); }
 
     // Export.
-    std::vector<mapping::Transaction> exportableTransactions() const { return review_.exportableTransactions(); }
     bool canExport() const { return review_.canExport(); }
-    ExportCheck makeExportCheck() const;
+    ExportCheck makeExportCheck() const {
+        return flow::makeExportCheck(statement(), SheetIdentifiers{currentGridRows(), profiles()}, services_.locale);
+    }
+    // The same with the identifiers found before the sheet was given up (mapRowsGivingUpSheet).
+    ExportCheck makeExportCheck(const store::Verdict &found) const {
+        return flow::makeExportCheck(statement(), found, services_.locale);
+    }
     // When some mapped row's amount or balance could not be read: the amount format that reads
     // more of the cells of the profile's amount, debit, credit and balance columns than the
     // profile's own does.
-    std::optional<mapping::AmountFormat> suggestedAmountFormat() const;
+    std::optional<mapping::AmountFormat> suggestedAmountFormat() const {
+        return review_.suggestedAmountFormat(profileInUse(), dataRows());
+    }
 
     // Another sheet of the workbook: its header row found (or the profile's remembered one), its
     // rows mapped, the exclusions cleared. Nothing for the sheet in use or one that does not exist.
     void selectSheet(std::size_t index);
     // The sheet of that name (exact, else ignoring letter case); nothing when there is none.
     std::optional<std::size_t> sheetNamed(std::string_view name) const { return file_.sheetNamed(name); }
-    std::string defaultExportFileName() const { return flow::defaultExportFileName(file_.sourceURL()); }
     // The selected profile's account (the defaults without one) and the exportable transactions,
     // written as writeQFXFile writes them (`cancelled` as QFXFileOptions says).
     [[nodiscard]] Result<void, std::string> exportQFX(const std::filesystem::path &file,
@@ -219,19 +236,22 @@ public:
 private:
     void notify(const FieldSet &changed);
     const base::Clock &clock() const { return *services_.clock; }
-    // The one change to the remembered state in memory and, under the data folder's lock, on disk.
-    void changeAppState(const std::function<void(store::AppState &)> &change);
+    const mapping::MappingProfile *profileInUse() const { return selectedProfile() ? &*selectedProfile() : nullptr; }
+    ReviewedStatement statement() const {
+        return {review_, profileInUse(), dataRows(), statedClosing_};
+    }
     // Replaces the working copy, runs the after-change step and remaps when the value changed.
     void changeSelectedProfile(std::optional<mapping::MappingProfile> profile, FieldSet &changed);
     void afterSelectedProfileChange(FieldSet &changed);
     void dropUnreadableFile(const std::string &reason, FieldSet &changed);
     void readAgainInProfileEncoding(FieldSet &changed);
     void recompute(FieldSet &changed);
-    // Maps the data rows now; `partDone` as in mapping::mapRowsInto.
-    void mapRows(const mapping::MappedPartDone &partDone = {});
+    mapping::MappingContext mappingContext() const;
+    void mapRowsNow();
     void recordExclusions(FieldSet &changed);
     // The export history's view of the rows after every mapping (see export_memory.h).
     void recogniseExported();
+    void tellStoreProblem(std::optional<std::string> problem);
     std::optional<std::string> storeProblem_; // the export history's
     bool storeProblemToTell_ = false;
     void selectProfileForFile(import::RowRange rows, FieldSet &changed);
@@ -239,7 +259,7 @@ private:
 
     std::unique_ptr<base::Clock> ownedClock_;
 
-    store::AppStateStore appStateStore_;
+    RememberedState remembered_;
     FlowServices services_;
     Observer observer_;
 
@@ -248,19 +268,6 @@ private:
     RowReview review_;
     std::optional<std::string> errorMessage_;
     std::optional<std::string> profileNotice_;
-    store::AppState appState_;
-
-    // Deferred mapping: whether one is due, and the remembered exclusions the open's own mapping
-    // restores.
-    bool mappingPending_ = false;
-    std::optional<std::unordered_set<int>> pendingRemembered_;
-    // After the selected sheet was given up: the verdict found in it, and what it was found for.
-    struct GivenUpSheet {
-        store::Verdict verdict;
-        std::optional<mapping::MappingProfile> profile;
-        std::vector<mapping::MappingProfile> profiles;
-    };
-    std::optional<GivenUpSheet> givenUp_;
     std::optional<StatedBalance> statedClosing_;
 };
 

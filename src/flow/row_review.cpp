@@ -43,6 +43,22 @@ void RowReview::map(import::RowView headerRow, import::RowRange dataRows, const 
     }
 }
 
+bool RowReview::mapUnlessCancelled(import::RowView headerRow, import::RowRange dataRows, const MappingProfile &profile,
+                                   mapping::MappingContext context) {
+    std::vector<mapping::MappedRow> rows;
+    mapping::RegexGiveUps giveUps;
+    mapping::DateColumnEvidence evidence;
+    context.giveUps = &giveUps;
+    context.dateEvidence = &evidence;
+    mapping::mapRowsInto(rows, headerRow, dataRows, profile, profile.accountSettings.currency, context);
+    if (context.stopped()) return false;
+    replace(std::move(rows), std::move(giveUps), evidence);
+    // The rows' keys for the export history.
+    memory_.startKeys(dataRows.size());
+    memory_.keyRows(profile, dataRows, 0, dataRows.size());
+    return true;
+}
+
 void RowReview::replace(std::vector<mapping::MappedRow> rows, mapping::RegexGiveUps giveUps,
                         mapping::DateColumnEvidence evidence) {
     ++mappingCount_;
@@ -160,11 +176,15 @@ std::optional<mapping::RowTransactions> RowReview::allRowsExportable() const {
 }
 
 std::vector<mapping::Transaction> RowReview::exportableTransactions() const {
+    return flow::exportableTransactions(mappedRows_, leftOutIDs());
+}
+
+std::vector<mapping::Transaction> exportableTransactions(std::span<const mapping::MappedRow> rows,
+                                                         const RowReview::ExcludedIDs &excluded) {
     std::vector<mapping::Transaction> out;
-    out.reserve(mappedRows_.size());
-    const ExcludedIDs &leftOut = leftOutIDs();
-    for (const auto &row : mappedRows_) {
-        if (!leftOut.empty() && leftOut.count(row.id) != 0) continue;
+    out.reserve(rows.size());
+    for (const auto &row : rows) {
+        if (!excluded.empty() && excluded.count(row.id) != 0) continue;
         if (const auto *t = row.transaction()) out.push_back(*t);
     }
     return out;
@@ -251,6 +271,31 @@ std::optional<mapping::AmountFormat> RowReview::suggestedAmountFormat(const Mapp
             if (column >= 0 && std::size_t(column) < rows[i].size() && !base::isBlank(rows[i][std::size_t(column)]))
                 cells.push_back(rows[i][std::size_t(column)]);
     return mapping::suggestAmountFormat(cells, profile->amountFormat);
+}
+
+std::optional<std::string> RowReview::recordExport(const MappingProfile &profile, const ExportMemory::ExportPlan &plan,
+                                                   const std::filesystem::path &file,
+                                                   std::chrono::system_clock::time_point now) {
+    std::error_code ec;
+    std::filesystem::path target = std::filesystem::absolute(file, ec);
+    if (ec) target = file;
+    auto problem = memory_.record(profile, mappedRows_, plan, target.lexically_normal(), now);
+    exportRecorded();
+    return problem;
+}
+
+std::size_t RowReview::exportedRowsWithOtherFitids(const MappingProfile &edited, const MappingProfile *before,
+                                                   import::RowView headerRow, import::RowRange dataRows,
+                                                   const mapping::MappingContext &context) const {
+    if (memory_.recognisedCount() == 0) return 0;
+    const auto mapWith = [&](const MappingProfile &profile) {
+        std::vector<mapping::MappedRow> rows;
+        mapping::mapRowsInto(rows, headerRow, dataRows, profile, profile.accountSettings.currency, context);
+        return rows;
+    };
+    const auto editedRows = mapWith(edited);
+    if (before == nullptr) return memory_.fitidsChangedBy(mappedRows_, editedRows, context.threads);
+    return memory_.fitidsChangedBy(mapWith(*before), editedRows, context.threads);
 }
 
 } // namespace tv::flow

@@ -14,9 +14,13 @@
 #include "mapping/row_mapper.h"
 #include "mapping/transaction.h"
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <unordered_set>
+#include <span>
 #include <vector>
 
 namespace tv::flow {
@@ -37,6 +41,11 @@ public:
     // caller's to clear (row ids are new).
     void map(import::RowView headerRow, import::RowRange dataRows, const mapping::MappingProfile &profile,
              mapping::MappingContext context, const mapping::MappedPartDone &partDone = {});
+    // The same into a list of their own, put in place (the exclusions going, the rows keyed for the
+    // export history) only when the mapping ran to its end: false, and everything as it was, when
+    // the context's `cancelled` turned true.
+    bool mapUnlessCancelled(import::RowView headerRow, import::RowRange dataRows,
+                            const mapping::MappingProfile &profile, mapping::MappingContext context);
     // Rows mapped aside (a change that could still be cancelled) put in place; the exclusions go.
     void replace(std::vector<mapping::MappedRow> rows, mapping::RegexGiveUps giveUps,
                  mapping::DateColumnEvidence evidence);
@@ -69,6 +78,15 @@ public:
     void includeExportedAgain();
     // After an export was recorded: what it wrote counts as exported before.
     void exportRecorded() { statuses_.reset(); }
+    // Records the export written to `file` by `plan`, and then exportRecorded(). A problem to tell
+    // the user comes back.
+    std::optional<std::string> recordExport(const mapping::MappingProfile &profile, const ExportMemory::ExportPlan &plan,
+                                            const std::filesystem::path &file, std::chrono::system_clock::time_point now);
+    // How many rows exported before `edited` would give other FITIDs than `before` gives them
+    // (null: the rows as mapped now), the data rows mapped with both.
+    std::size_t exportedRowsWithOtherFitids(const mapping::MappingProfile &edited, const mapping::MappingProfile *before,
+                                            import::RowView headerRow, import::RowRange dataRows,
+                                            const mapping::MappingContext &context) const;
 
     const mapping::RowDiagnostics::Statuses &rowStatuses() const { return keptStatuses().statuses; }
     const mapping::RowDiagnostics::Summary &rowSummary() const { return keptStatuses().summary; }
@@ -129,5 +147,10 @@ private:
     };
     mutable std::optional<KeptBalances> balances_;
 };
+
+// The transactions of the rows outside the exclusions, in order (copies: for a check or a test, not
+// for a million rows).
+std::vector<mapping::Transaction> exportableTransactions(std::span<const mapping::MappedRow> rows,
+                                                         const RowReview::ExcludedIDs &excluded);
 
 } // namespace tv::flow

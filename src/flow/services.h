@@ -33,6 +33,13 @@ public:
     virtual bool openInRegisteredApplication(const std::filesystem::path &file) = 0;
 };
 
+// Told by the flow each time its rows need mapping again, in place of the mapping.
+class MappingScheduler {
+public:
+    virtual ~MappingScheduler() = default;
+    virtual void mappingDue() = 0;
+};
+
 struct FlowServices {
     FlowQuestions *questions = nullptr;  // never null in use
     DesktopServices *desktop = nullptr;  // may be null: nothing is opened
@@ -45,10 +52,10 @@ struct FlowServices {
     // export's transactions (their output is the same for any count). The window does everything on its own
     // thread; a command-line conversion may use every core.
     unsigned mappingThreads = 1;
-    // True for a front end that applies all its choices before it looks at rows (the command-line
-    // tool): operations that would remap only mark the mapping as due, and mapPendingRows() maps
-    // once. A million rows are then never mapped twice.
-    bool deferMapping = false;
+    // A front end that applies all its choices before it looks at rows (the command-line tool)
+    // maps them itself, once (ConversionFlowViewModel::mapRows): operations that would remap then
+    // leave no rows and tell it the mapping is due. Null: the flow maps at once.
+    MappingScheduler *mappingScheduler = nullptr;
     // Called, on the saving thread, when a save of the profiles or the remembered state has
     // waited a few seconds for another window or command to finish its own (it goes on waiting,
     // and fails with a store problem after half a minute). May be empty.

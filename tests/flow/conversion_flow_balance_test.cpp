@@ -3,6 +3,8 @@
 // are the same when a one-time conversion gives its sheet up as it maps.
 #include "flow_test_support.h"
 
+#include "cli/one_time_conversion.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -145,11 +147,12 @@ TEST_F(BalanceTest, GivingUpTheSheet_SameBalancesCheckAndFile) {
         SCOPED_TRACE(threads);
         FlowServices s = services(false);
         s.mappingThreads = threads;
-        s.deferMapping = true;
+        cli::OneTimeConversion conversion;
+        s.mappingScheduler = &conversion;
         ConversionFlowViewModel f(support.path(), s);
         f.setSelectedProfile(card);
-        f.openFile(input);
-        f.mapPendingRows(true);
+        conversion.openFile(f, input);
+        conversion.mapDueRows(f, cli::SheetAfterMapping::giveUp);
         EXPECT_TRUE(f.currentGridRows().empty());
         EXPECT_EQ(f.balanceCheck(), expected);
         EXPECT_TRUE(exported(f, "given-up.qfx") == expectedFile) << "the two exports differ";

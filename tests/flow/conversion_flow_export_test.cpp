@@ -4,6 +4,8 @@
 // shifted by a fixed amount, so dates are compared by day.
 #include "flow_test_support.h"
 
+#include "cli/one_time_conversion.h"
+
 #include "qfx/windows1252.h"
 
 #include "support/ofxdump_reader.h"
@@ -153,25 +155,27 @@ TEST_F(ExportTest, GivingUpTheSheet_WritesTheSameFileAndRefusesRemaps) {
         SCOPED_TRACE(threads);
         FlowServices s = services(false);
         s.mappingThreads = threads;
-        s.deferMapping = true;
+        cli::OneTimeConversion conversion;
+        s.mappingScheduler = &conversion;
         ConversionFlowViewModel f(support.path(), s);
         f.setSelectedProfile(checking);
-        f.openFile(input);
-        f.mapPendingRows(true);
+        conversion.openFile(f, input);
+        conversion.mapDueRows(f, cli::SheetAfterMapping::giveUp);
         EXPECT_TRUE(f.currentGridRows().empty());
         ASSERT_EQ(f.mappedRows().size(), window.mappedRows().size());
         for (std::size_t i = 0; i < f.mappedRows().size(); ++i)
             ASSERT_EQ(f.mappedRows()[i].outcome, window.mappedRows()[i].outcome) << i;
-        flow::ExportCheck check = f.makeExportCheck();
+        flow::ExportCheck check = conversion.makeExportCheck(f);
         check.id = expectedCheck.id;
         EXPECT_EQ(check, expectedCheck);
         EXPECT_TRUE(exported(f, "given-up.qfx") == expected) << "the two exports differ";
 
         EXPECT_THROW(f.recomputeMappedRows(), std::logic_error);
         f.saveProfile(checking); // the same profile, now among the saved ones: no remap
-        EXPECT_THROW((void)f.makeExportCheck(), std::logic_error) << "the identifiers were looked for with other profiles";
-        f.openFile(input);
-        f.mapPendingRows();
+        EXPECT_THROW((void)conversion.makeExportCheck(f), std::logic_error)
+            << "the identifiers were looked for with other profiles";
+        conversion.openFile(f, input);
+        conversion.mapDueRows(f);
         EXPECT_EQ(f.mappedRows().size(), 30'001u);
     }
 }
@@ -184,11 +188,12 @@ TEST_F(ExportTest, GivingUpTheSheet_WorkbooksAndExclusionsToo) {
         std::vector<std::string> written;
         for (const bool giveUp : {false, true}) {
             FlowServices s = services(false);
-            s.deferMapping = giveUp;
+            cli::OneTimeConversion conversion;
+            if (giveUp) s.mappingScheduler = &conversion;
             ConversionFlowViewModel f(support.path(), s);
             f.setSelectedProfile(checking);
-            f.openFile(fixture(name));
-            f.mapPendingRows(giveUp);
+            conversion.openFile(f, fixture(name));
+            conversion.mapDueRows(f, giveUp ? cli::SheetAfterMapping::giveUp : cli::SheetAfterMapping::keep);
             ConversionFlowViewModel::ExcludedIDs errors;
             for (const auto &row : f.mappedRows())
                 if (row.error() != nullptr) errors.insert(row.id);

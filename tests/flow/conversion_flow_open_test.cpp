@@ -2,6 +2,8 @@
 // exclusions and the unsaved-changes test, driven as the window drives them.
 #include "flow_test_support.h"
 
+#include "cli/one_time_conversion.h"
+
 #include "import/csv_importer.h"
 #include "store/settings_store.h"
 
@@ -449,27 +451,30 @@ TEST_F(FlowTest, DeferredMapping_MapsOnceAndRestoresWhatTheOpenWould) {
         }
     };
     FlowServices s = services(false);
-    s.deferMapping = true;
+    cli::OneTimeConversion conversion;
+    s.mappingScheduler = &conversion;
     ConversionFlowViewModel deferred(support.path(), s);
-    deferred.openFile(file);
-    EXPECT_TRUE(deferred.isMappingPending());
+    conversion.openFile(deferred, file);
+    EXPECT_TRUE(conversion.isMappingDue());
     EXPECT_TRUE(deferred.mappedRows().empty());
-    deferred.mapPendingRows();
-    EXPECT_FALSE(deferred.isMappingPending());
+    conversion.mapDueRows(deferred);
+    EXPECT_FALSE(conversion.isMappingDue());
     sameRows(deferred);
     ConversionFlowViewModel::ExcludedIDs restored;
     for (const auto &row : deferred.mappedRows())
         if (row.sourceRowIndex == 2 || row.sourceRowIndex == 3) restored.insert(row.id);
     EXPECT_EQ(deferred.excludedRowIDs(), restored);
     const auto ids = deferred.excludedRowIDs();
-    deferred.mapPendingRows(); // nothing due
+    conversion.mapDueRows(deferred); // nothing due
     EXPECT_EQ(deferred.excludedRowIDs(), ids);
 
     // A remap before the mapping forgets them, as it does after one.
+    cli::OneTimeConversion another;
+    s.mappingScheduler = &another;
     ConversionFlowViewModel remapped(support.path(), s);
-    remapped.openFile(file);
+    another.openFile(remapped, file);
     remapped.recomputeMappedRows();
-    remapped.mapPendingRows();
+    another.mapDueRows(remapped);
     sameRows(remapped);
     EXPECT_TRUE(remapped.excludedRowIDs().empty());
 }

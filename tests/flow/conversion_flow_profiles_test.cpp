@@ -261,19 +261,19 @@ TEST_F(FlowTest, CanExport_EveryErrorRowMustBeExcluded) {
 
     f.setExcludedRowIDs({rowAt(3).id});
     EXPECT_TRUE(f.canExport());
-    const auto transactions = f.exportableTransactions();
+    const auto transactions = flow::exportableTransactions(f.mappedRows(), f.excludedRowIDs());
     ASSERT_EQ(transactions.size(), 5u) << "the duplicate stays unless excluded";
     EXPECT_EQ(transactions[0].payee, "COFFEE SHOP");
     EXPECT_EQ(transactions[4].payee, transactions[3].payee);
 
     f.setExcludedRowIDs({rowAt(3).id, rowAt(0).id});
-    EXPECT_EQ(f.exportableTransactions().size(), 4u);
+    EXPECT_EQ(flow::exportableTransactions(f.mappedRows(), f.excludedRowIDs()).size(), 4u);
 
     ConversionFlowViewModel::ExcludedIDs all;
     for (const auto &row : rows) all.insert(row.id);
     f.setExcludedRowIDs(all);
     EXPECT_FALSE(f.canExport()) << "nothing left";
-    EXPECT_TRUE(f.exportableTransactions().empty());
+    EXPECT_TRUE(flow::exportableTransactions(f.mappedRows(), f.excludedRowIDs()).empty());
 }
 
 // Remaps of the same rows into the same memory (the date read from one column, then from another
@@ -317,7 +317,8 @@ TEST_F(FlowTest, MakeExportCheck_SummarisesTheIncludedTransactions) {
     EXPECT_EQ(check.transactionCount, 5u);
     EXPECT_EQ(check.netTotal.toPlainString(), "1139.4");
     EXPECT_EQ(check.dateRange, "Jan 5, 2024 \u2013 Jan 9, 2024");
-    flow::ExportCheck expected = flow::ExportCheck::make(f.exportableTransactions(), &checking,
+    const auto transactions = flow::exportableTransactions(f.mappedRows(), f.excludedRowIDs());
+    flow::ExportCheck expected = flow::ExportCheck::make(transactions, &checking,
                                                        f.currentGrid()->allRows(), f.profiles(), "en_US");
     expected.id = check.id; // fresh per check
     expected.fileNotes = {flow::noClosingBalanceNote()}; // no balance column, none given
@@ -326,11 +327,11 @@ TEST_F(FlowTest, MakeExportCheck_SummarisesTheIncludedTransactions) {
 
 TEST_F(FlowTest, DefaultExportFileName_DropsTheLastExtension) {
     auto &f = makeFlowWith(checking);
-    EXPECT_EQ(f.defaultExportFileName(), "transactions.qfx");
+    EXPECT_EQ(flow::defaultExportFileName(f.sourceURL()), "transactions.qfx");
     for (const auto &[source, expected] : std::vector<std::pair<std::string, std::string>>{
              {"export.2024.csv", "export.2024.qfx"}, {"May 2024.xlsx", "May 2024.qfx"}, {"statement", "statement.qfx"}}) {
         f.openFile(work.path() / source); // a missing file still becomes the source
-        EXPECT_EQ(f.defaultExportFileName(), expected);
+        EXPECT_EQ(flow::defaultExportFileName(f.sourceURL()), expected);
     }
 }
 

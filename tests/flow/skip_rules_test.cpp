@@ -87,7 +87,7 @@ TEST_F(SkipRulesTest, LeftOutRows_HaveTheirStatusCountApartAndAreNotExported) {
     EXPECT_FALSE(previewSummaryNeedsAttention(summary));
 
     ASSERT_TRUE(f.canExport());
-    EXPECT_EQ(f.exportableTransactions().size(), 2u);
+    EXPECT_EQ(flow::exportableTransactions(f.mappedRows(), f.excludedRowIDs()).size(), 2u);
     const fs::path out = work.path() / "statement.qfx";
     ASSERT_TRUE(f.exportQFX(out).has_value());
     const std::string qfx = readFile(out);
@@ -116,7 +116,7 @@ TEST_F(SkipRulesTest, ExclusionsErrorsAndRuleOrderKeepTheirMeaning) {
     EXPECT_EQ(f.rowSummary().leftOut, 1u);
     EXPECT_EQ(f.rowSummary().excluded, 0u) << "error and left-out rows keep their status when excluded";
     EXPECT_TRUE(f.canExport());
-    EXPECT_EQ(f.exportableTransactions().size(), 2u);
+    EXPECT_EQ(flow::exportableTransactions(f.mappedRows(), f.excludedRowIDs()).size(), 2u);
 }
 
 } // namespace

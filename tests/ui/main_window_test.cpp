@@ -428,6 +428,8 @@ TEST_F(MainWindowTest, Export_FailureShowsTheMessageAndOpenImmediatelyOpensOnlyO
     EXPECT_EQ(desktop.opened[0].toLocalFile().toStdString(), good.string());
 
     const fs::path nowhere = work.path() / "no such folder" / "x.qfx";
+    // The export was recorded: the same rows again are the user's choice.
+    dialogs->expectExportAgain(2, std::nullopt, true);
     dialogs->expectExportDestination("clean.qfx", flow::ExportDestination{nowhere, true});
     QTest::mouseClick(content.exportButton(), Qt::LeftButton);
     EXPECT_EQ(content.detail()->currentWidget(), content.errorLabel());
@@ -465,6 +467,7 @@ TEST_F(MainWindowTest, Export_ClosingBalanceTypedInTheSheetIsTheFilesLedgerBalan
 
     // Again for the same file: what was typed is offered.
     typed = "-12.5";
+    dialogs->expectExportAgain(2, std::nullopt, true); // the first export was recorded
     written = exportTo("clean.qfx", work.path() / "second.qfx");
     EXPECT_EQ(offered, "1036.47");
     EXPECT_NE(written.find("<BALAMT>-12.50"), std::string::npos);

@@ -14,7 +14,8 @@ namespace tv::ui::testing {
 
 class ScriptedDialogs : public Dialogs {
 public:
-    enum class Question { openOtherFile, discardChanges, quitDiscarding, spreadsheetFile, exportDestination, problem };
+    enum class Question { openOtherFile, discardChanges, quitDiscarding, spreadsheetFile, exportDestination, problem,
+                          exportAgain, updateChangingFitids };
 
     ~ScriptedDialogs() override {
         EXPECT_TRUE(steps_.empty()) << steps_.size() << " scripted question(s) never asked, first: "
@@ -39,6 +40,19 @@ public:
         destination.destination = std::move(answer);
         steps_.push_back(destination);
     }
+    // The rows counted, and for the export question the last export as told ("5 Jan 2027
+    // (march.qfx)"; not compared when none is given).
+    void expectExportAgain(std::size_t rows, std::optional<QString> lastExport, bool answer) {
+        Step again = step(Question::exportAgain, answer);
+        again.rows = rows;
+        again.text = std::move(lastExport);
+        steps_.push_back(again);
+    }
+    void expectUpdateChangingFitids(std::size_t rows, bool answer) {
+        Step update = step(Question::updateChangingFitids, answer);
+        update.rows = rows;
+        steps_.push_back(update);
+    }
     void expectProblem() { steps_.push_back(step(Question::problem)); }
 
     bool askOpenOtherFile(QWidget *) override { return next(Question::openOtherFile).answer; }
@@ -58,6 +72,23 @@ public:
         EXPECT_EQ(asked.suggestedName, suggestedName);
         return asked.destination;
     }
+    bool askExportAgain(QWidget *, std::size_t rows, const QString &lastExport) override {
+        Step asked = next(Question::exportAgain);
+        if (wasScripted(asked)) {
+            EXPECT_EQ(asked.rows, rows);
+            if (asked.text) {
+                EXPECT_EQ(*asked.text, lastExport);
+            }
+        }
+        return asked.answer;
+    }
+    bool askUpdateChangingFitids(QWidget *, std::size_t rows) override {
+        Step asked = next(Question::updateChangingFitids);
+        if (wasScripted(asked)) {
+            EXPECT_EQ(asked.rows, rows);
+        }
+        return asked.answer;
+    }
     void showProblem(QWidget *, const QString &text, const QString &detail) override {
         lastProblem = text;
         lastProblemDetail = detail;
@@ -75,7 +106,12 @@ private:
         std::optional<std::filesystem::path> file;
         std::string suggestedName;
         std::optional<flow::ExportDestination> destination;
+        std::size_t rows = 0;
+        std::optional<QString> text;
+        bool scripted = false; // false for the cautious reply to an unexpected question
     };
+
+    static bool wasScripted(const Step &asked) { return asked.scripted; }
 
     static Step step(Question question, bool answer = false) {
         Step made;
@@ -92,6 +128,8 @@ private:
         case Question::spreadsheetFile: return "spreadsheet file";
         case Question::exportDestination: return "export destination";
         case Question::problem: return "problem";
+        case Question::exportAgain: return "export again";
+        case Question::updateChangingFitids: return "update changing FITIDs";
         }
         return "?";
     }
@@ -102,6 +140,7 @@ private:
             return step(asked);
         }
         Step scripted = steps_.front();
+        scripted.scripted = true;
         steps_.pop_front();
         return scripted;
     }

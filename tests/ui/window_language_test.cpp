@@ -138,7 +138,7 @@ struct LaterTexts {
 const LaterTexts &laterTexts(const Language &language) {
     static const LaterTexts table[] = {
         {"de_DE", "QFX-Datei", "Allgemein", "Zuletzt geöffnet", "Schlusssaldo", "Exportiert am 05.01.2027 (march.qfx)",
-         "5 Zeilen · 3 werden exportiert · 2 bereits exportiert"},
+         "5 Zeilen · 3 werden exportiert · 2 schon exportiert"},
         {"fr_FR", "Fichier QFX", "Générique", "Ouvrir un fichier récent", "Solde de clôture",
          "Exportée le 05.01.2027 (march.qfx)", "5 lignes · 3 seront exportées · 2 déjà exportées"},
         {"C", "QFX file", "Generic", "Open Recent", "Closing balance", "Exported on 05.01.2027 (march.qfx)",

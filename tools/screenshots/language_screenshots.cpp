@@ -40,6 +40,8 @@ public:
     bool askOpenOtherFile(QWidget *) override { return true; }
     bool askDiscardChanges(QWidget *) override { return true; }
     bool askQuitDiscarding(QWidget *, int) override { return true; }
+    bool askExportAgain(QWidget *, std::size_t, const QString &) override { return false; }
+    bool askUpdateChangingFitids(QWidget *, std::size_t) override { return true; }
     std::optional<fs::path> chooseSpreadsheetFile(QWidget *, const std::optional<fs::path> &) override { return {}; }
     std::optional<flow::ExportDestination> chooseExportDestination(QWidget *, const std::string &) override { return {}; }
     void showProblem(QWidget *, const QString &, const QString &) override {}

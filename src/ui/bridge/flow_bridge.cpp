@@ -1,5 +1,6 @@
 #include "ui/bridge/flow_bridge.h"
 
+#include "store/export_history.h"
 #include "ui/bridge/profile_undo.h"
 #include "ui/support/dialogs.h"
 
@@ -130,6 +131,8 @@ FlowBridge::FlowBridge(const std::filesystem::path &supportFolder, Dialogs &dial
     services.locale = QLocale().name().toStdString();
     // The work on large files runs off the GUI thread, so it may use every core.
     services.mappingThreads = workerThreads();
+    // Every export is recorded beside the profiles, and rows exported before are left out.
+    services.exportHistoryFile = supportFolder / store::ExportHistory::fileName;
     flow_ = std::make_unique<flow::ConversionFlowViewModel>(supportFolder, services);
     flow_->setObserver([this](const flow::FieldSet &fields) {
         std::lock_guard lock(pendingLock_);
@@ -525,6 +528,24 @@ void FlowBridge::setRowExcluded(std::size_t row, bool excluded) {
     deliver();
 }
 
+void FlowBridge::includeExportedAgain() {
+    flow_->includeExportedAgain();
+    deliver();
+}
+
+std::size_t FlowBridge::exportedRowsWithOtherFitids(const mapping::MappingProfile &edited) {
+    if (busy_) return 0;
+    const auto &profiles = flow_->profiles();
+    const auto saved = std::find_if(profiles.begin(), profiles.end(),
+                                    [&](const mapping::MappingProfile &p) { return p.id == edited.id; });
+    if (saved == profiles.end()) return 0;
+    std::size_t rows = 0;
+    // Two mappings of the file: a million rows go to another thread.
+    run(tr("Comparing FITIDs\u2026"), largeData(), Cancel::notOffered,
+        [&] { rows = flow_->exportedRowsWithOtherFitids(edited, &*saved); });
+    return rows;
+}
+
 void FlowBridge::clearStoreProblem() {
     flow_->clearStoreProblem();
     deliver();
@@ -562,6 +583,11 @@ flow::ExportOutcome FlowBridge::exportConfirmed() {
         });
         return finished ? std::optional(std::move(written)) : std::nullopt;
     });
+    if (outcome == flow::ExportOutcome::exported) {
+        // What was written now counts as exported before: the switches and statuses say so.
+        std::lock_guard lock(pendingLock_);
+        pending_.add(flow::FlowField::excludedRowIDs);
+    }
     deliver();
     return outcome;
 }

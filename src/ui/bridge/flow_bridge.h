@@ -64,6 +64,11 @@ public:
     bool editRenameRules(const std::vector<mapping::RenameRule> &rules);
     void deleteProfile(const mapping::MappingProfile &profile);
     void setRowExcluded(std::size_t row, bool excluded);
+    // Every row exported before included again (written with its first FITID).
+    void includeExportedAgain();
+    // How many rows of the open file that were exported before `edited` would give other FITIDs
+    // than its saved copy gives them; 0 for a profile never saved.
+    std::size_t exportedRowsWithOtherFitids(const mapping::MappingProfile &edited);
     void clearStoreProblem();
 
     // A first open: when the working profile may be replaced (flow::mayPropose), "New mapping"

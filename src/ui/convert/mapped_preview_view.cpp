@@ -37,13 +37,14 @@ constexpr int rowPadding = 6;
 
 MappedPreviewView::MappedPreviewView(const flow::ConversionFlowViewModel &flow, QWidget *parent)
     : QWidget(parent), model_(new MappedPreviewModel(flow, this)), summary_(new QLabel(this)),
-      hints_(new PreviewHintsView(this)), table_(new QTableView(this)) {
+      exportedNotice_(new QLabel(this)), hints_(new PreviewHintsView(this)), table_(new QTableView(this)) {
     setAccessibleName(tr("Mapped preview"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(summary_, 0, Qt::AlignLeading);
+    layout->addWidget(exportedNotice_);
     layout->addWidget(table_, 1);
     layout->addWidget(hints_);
 
@@ -51,6 +52,12 @@ MappedPreviewView::MappedPreviewView(const flow::ConversionFlowViewModel &flow, 
     summary_->setFont(calloutFont(font()));
     summary_->setTextFormat(Qt::PlainText);
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    exportedNotice_->setObjectName(QStringLiteral("everyRowExportedBefore"));
+    exportedNotice_->setFont(calloutFont(font()));
+    exportedNotice_->setTextFormat(Qt::PlainText);
+    exportedNotice_->setWordWrap(true);
+    exportedNotice_->hide();
 
     table_->setModel(model_);
     table_->setItemDelegate(new ExcludeSwitchDelegate(MappedPreviewModel::excludeColumn, table_));
@@ -128,6 +135,13 @@ void MappedPreviewView::refreshSummary() {
     const auto &counts = model_->flow().rowSummary();
     summary_->setText(previewSummaryText(counts));
     setTextColour(summary_, flow::previewSummaryNeedsAttention(counts) ? appOrange(palette()) : secondaryText(palette()));
+    // Said instead of offering an empty export.
+    const bool nothingNew = model_->flow().everyRowExportedBefore();
+    if (nothingNew)
+        exportedNotice_->setText(tr("Every row of this file was exported before: there is nothing new to export. "
+                                    "Turn off Exclude for a row to export it again."));
+    setTextColour(exportedNotice_, appBlue(palette()));
+    exportedNotice_->setVisible(nothingNew);
     hints_->show(model_->flow());
 }
 
@@ -139,6 +153,7 @@ void MappedPreviewView::changeEvent(QEvent *event) {
         break;
     case QEvent::FontChange:
         summary_->setFont(calloutFont(font()));
+        exportedNotice_->setFont(calloutFont(font()));
         table_->horizontalHeader()->setFont(calloutFont(font()));
         applyRowHeight();
         fitColumns();

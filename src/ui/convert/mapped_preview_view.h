@@ -29,6 +29,8 @@ public:
     MappedPreviewModel *model() const { return model_; }
     QTableView *table() const { return table_; }
     QLabel *summaryLabel() const { return summary_; }
+    // Under the summary, shown when every row of the file was exported before.
+    QLabel *exportedBeforeNotice() const { return exportedNotice_; }
     // Under the table, in orange: the flow's hints, each with the button of its fix where there is
     // one (see PreviewHintsView). Hidden when there are none.
     PreviewHintsView *hintsView() const { return hints_; }
@@ -46,6 +48,7 @@ private:
 
     MappedPreviewModel *model_;
     QLabel *summary_;
+    QLabel *exportedNotice_;
     PreviewHintsView *hints_;
     QTableView *table_;
     std::array<int, 6> minimumWidths_{}; // per column of the model

@@ -29,6 +29,7 @@ bool isDarkPalette(const QPalette &palette) { return palette.color(QPalette::Win
 QColor appRed(const QPalette &palette) { return shade(palette, 0xC62828, 0xEF5350); }
 QColor appOrange(const QPalette &palette) { return shade(palette, 0xE65100, 0xFFA726); }
 QColor appGreen(const QPalette &palette) { return shade(palette, 0x2E7D32, 0x66BB6A); }
+QColor appBlue(const QPalette &palette) { return shade(palette, 0x1565C0, 0x64B5F6); }
 
 QColor secondaryText(const QPalette &palette) {
     const QColor placeholder = palette.color(QPalette::PlaceholderText);

@@ -19,6 +19,8 @@ bool isDarkPalette(const QPalette &palette);
 QColor appRed(const QPalette &palette);    // #C62828, #EF5350 on dark
 QColor appOrange(const QPalette &palette); // #E65100, #FFA726 on dark
 QColor appGreen(const QPalette &palette);  // #2E7D32, #66BB6A on dark
+// Rows exported before: done already, neither a warning nor dimmed.
+QColor appBlue(const QPalette &palette);   // #1565C0, #64B5F6 on dark
 
 // Dimmed text (labels beside values, hints): the palette's placeholder colour, or its disabled
 // text colour where the style gives placeholders the plain text colour.

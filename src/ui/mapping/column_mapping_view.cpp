@@ -10,6 +10,7 @@
 #include "ui/mapping/proposal_marks.h"
 #include "ui/mapping/qfx_output_box.h"
 #include "ui/support/core_texts.h"
+#include "ui/support/dialogs.h"
 #include "ui/support/qt_text.h"
 #include "ui/support/wheel_guard.h"
 
@@ -108,8 +109,8 @@ bool deleteChosen(const QMessageBox &question) {
     return clicked != nullptr && question.buttonRole(clicked) == QMessageBox::DestructiveRole;
 }
 
-ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs & /*dialogs*/, QWidget *parent)
-    : QWidget(parent), bridge_(bridge) {
+ColumnMappingView::ColumnMappingView(FlowBridge &bridge, Dialogs &dialogs, QWidget *parent)
+    : QWidget(parent), bridge_(bridge), dialogs_(dialogs) {
     setObjectName(QStringLiteral("columnMappingView"));
     stack_ = new QVBoxLayout(this);
     stack_->setSpacing(kSpacing);
@@ -577,6 +578,11 @@ void ColumnMappingView::save() {
     // A new name is a new profile: the one it came from stays as it was stored.
     if (!nameUnchanged()) profile.id = base::Uuid::random();
     profile.name = name;
+    // An update that would give rows exported before other FITIDs says how many first.
+    if (nameUnchanged())
+        if (const std::size_t rows = bridge_.exportedRowsWithOtherFitids(profile);
+            rows > 0 && !dialogs_.askUpdateChangingFitids(this, rows))
+            return;
     bridge_.saveProfile(profile);
 }
 

@@ -150,6 +150,7 @@ private:
     bool selectedIsSaved() const;
 
     FlowBridge &bridge_;
+    Dialogs &dialogs_; // asks before an update changes the FITIDs of rows exported before
 
     QVBoxLayout *stack_ = nullptr;
     MappingProfilePicker *picker_ = nullptr;

@@ -39,12 +39,14 @@ QString amountText(const base::Decimal &amount) {
     return QString::fromStdString(amount.toPlainString());
 }
 
-// Error red; otherwise a duplicate orange; otherwise excluded in the primary and included in the
+// Error red; exported before blue (whether or not it repeats an earlier row: it is left out as
+// done already); otherwise a duplicate orange; otherwise excluded in the primary and included in the
 // secondary colour. Rows left out by a rule are dimmed as well, and set in italics (see
 // MappedPreviewModel::data) so that they are not read as included.
 QColor statusColour(const Status &status, const QPalette &palette) {
     if (std::holds_alternative<Status::Error>(status.disposition)) return appRed(palette);
     if (std::holds_alternative<Status::LeftOutByRule>(status.disposition)) return secondaryText(palette);
+    if (std::holds_alternative<Status::ExportedBefore>(status.disposition)) return appBlue(palette);
     if (status.duplicateOfRow) return appOrange(palette);
     if (std::holds_alternative<Status::ExcludedByUser>(status.disposition)) return palette.color(QPalette::Text);
     return secondaryText(palette);
@@ -62,6 +64,17 @@ QString MappedPreviewModel::sourceRowText(const mapping::MappedRow &row) const {
         if (!text.empty()) cells << toQString(text).simplified();
     }
     return cells.join(QStringLiteral(" \u00B7 "));
+}
+
+QString MappedPreviewModel::exportedBeforeTip(std::size_t position) const {
+    const auto *earlier = flow_.exportedBefore(position);
+    if (earlier == nullptr) return {};
+    const QString file = QString::fromStdString(flow_.exportOf(*earlier).exportedTo);
+    if (flow_.rowLeftOut(position))
+        return tr("Exported before to %1. Turn off Exclude to export it again, with the FITID it was first "
+                  "exported with.")
+            .arg(file);
+    return tr("Exported before to %1; exported again with the FITID it was first exported with.").arg(file);
 }
 
 MappedPreviewModel::MappedPreviewModel(const flow::ConversionFlowViewModel &flow, QObject *parent)
@@ -110,8 +123,12 @@ QVariant MappedPreviewModel::data(const QModelIndex &index, int role) const {
     const mapping::Transaction *transaction = row->transaction();
 
     switch (role) {
-    case Qt::DisplayRole:
     case Qt::ToolTipRole:
+        if (column == statusColumn)
+            if (QString told = exportedBeforeTip(static_cast<std::size_t>(index.row())); !told.isEmpty())
+                return told;
+        [[fallthrough]];
+    case Qt::DisplayRole:
         switch (column) {
         case dateColumn:
             if (transaction == nullptr) return tr("Row %1").arg(flow::previewRowNumber(*row));
@@ -130,7 +147,8 @@ QVariant MappedPreviewModel::data(const QModelIndex &index, int role) const {
         }
     case Qt::CheckStateRole:
         if (column != excludeColumn) return {};
-        return flow_.excludedRowIDs().contains(row->id) ? Qt::Checked : Qt::Unchecked;
+        // Rows exported before are left out until the switch includes them again.
+        return flow_.rowLeftOut(static_cast<std::size_t>(index.row())) ? Qt::Checked : Qt::Unchecked;
     case Qt::AccessibleTextRole:
         if (column == excludeColumn) return tr("Exclude");
         return data(index, Qt::DisplayRole);

@@ -50,6 +50,8 @@ private:
     QVariant foreground(const mapping::MappedRow &row, int column) const;
     // A row left out by a rule has no transaction: its Payee cell shows the cells of the file's row.
     QString sourceRowText(const mapping::MappedRow &row) const;
+    // The Status cell's hover help for a row exported before: to which file, and what the switch does.
+    QString exportedBeforeTip(std::size_t position) const;
 
     const flow::ConversionFlowViewModel &flow_;
     bool suspended_ = false;

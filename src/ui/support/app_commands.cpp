@@ -1,6 +1,8 @@
 #include "ui/support/app_commands.h"
 
+#include "store/export_history.h"
 #include "store/support_folder.h"
+#include "ui/support/desktop.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -52,11 +54,22 @@ void addApplicationCommands(QMenuBar *bar, const AppCommands &commands) {
     addCommand(menu, Texts::tr("About Colvaro"), QAction::AboutRole, commands.about);
 }
 
+std::vector<std::filesystem::path> supportFolderItems(const std::filesystem::path &folder) {
+    std::vector<std::filesystem::path> items;
+    for (const char *name : {"mapping_profiles.json", store::ExportHistory::fileName}) {
+        std::error_code error;
+        if (std::filesystem::exists(folder / name, error)) items.push_back(folder / name);
+    }
+    return items;
+}
+
 void showApplicationSupportFolder() {
     const std::optional<std::filesystem::path> folder = store::defaultSupportFolder();
     if (!folder) return;
     // Shown even before any store has written to it: an empty folder is still the right place.
     store::createFolderQuietly(*folder);
+    // The profiles and the export history selected, where the file manager can do that.
+    if (revealItemsInFileManager(supportFolderItems(*folder))) return;
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(folder->native().c_str())));
 }
 

@@ -3,7 +3,9 @@
 
 #include <QUrl>
 
+#include <filesystem>
 #include <functional>
+#include <vector>
 
 class QMenuBar;
 
@@ -20,8 +22,12 @@ struct AppCommands {
 // let macOS move the update check, the support folder and About into the application menu.
 void addApplicationCommands(QMenuBar *bar, const AppCommands &commands);
 
-// Creates the folder the stores keep their files in, if need be, and opens it in the file manager.
+// Creates the folder the stores keep their files in, if need be, and shows it in the file manager:
+// with the profile file and the export history selected when there are (see supportFolderItems),
+// otherwise the folder itself.
 void showApplicationSupportFolder();
+// Of "mapping_profiles.json" and "export_history.sqlite", those the folder holds, in that order.
+std::vector<std::filesystem::path> supportFolderItems(const std::filesystem::path &folder);
 
 // The product's support page, fixed when the program is built.
 QUrl supportPageAddress();

@@ -41,7 +41,6 @@ QString rowStatusText(const mapping::RowDiagnostics::RowStatus &status) {
         return QCoreApplication::translate("CoreTexts", "Left out by rule \u201C%1\u201D")
             .arg(QString::fromStdString(leftOut->ruleName));
     if (const auto *before = std::get_if<Status::ExportedBefore>(&status.disposition))
-        // The day as the user's locale writes it (the confirmation's dates are written so too).
         return QCoreApplication::translate("CoreTexts", "Exported on %1 (%2)")
             .arg(QString::fromStdString(before->exportedOnText),
                  QString::fromStdString(std::filesystem::path(before->exportedTo).filename().string()));

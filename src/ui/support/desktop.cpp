@@ -19,21 +19,27 @@ QUrl fileUrl(const std::filesystem::path &path) {
     return QUrl::fromLocalFile(QFile::decodeName(path.native().c_str()));
 }
 
-bool showItemsOverDBus(const QUrl &item) {
+bool showItemsOverDBus(const QStringList &items) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return false;
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{item.toString(QUrl::FullyEncoded)} << QString();
+    call << items << QString();
     const QDBusMessage reply = bus.call(call, QDBus::Block, kFileManagerTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
 } // namespace
 
+bool revealItemsInFileManager(const std::vector<std::filesystem::path> &files) {
+    QStringList items;
+    for (const auto &file : files) items << fileUrl(file).toString(QUrl::FullyEncoded);
+    return !items.isEmpty() && showItemsOverDBus(items);
+}
+
 void revealInFileManager(const std::filesystem::path &file) {
-    if (showItemsOverDBus(fileUrl(file))) return;
+    if (showItemsOverDBus({fileUrl(file).toString(QUrl::FullyEncoded)})) return;
     QDesktopServices::openUrl(fileUrl(file.parent_path()));
 }
 

@@ -8,12 +8,16 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <vector>
 
 namespace tv::ui {
 
 // Shows the file selected in the file manager; when no file manager answers over D-Bus, opens the
 // folder holding it instead.
 void revealInFileManager(const std::filesystem::path &file);
+// Shows the files selected together in the file manager (they share a folder); false when no file
+// manager answers over D-Bus (nothing is opened then).
+bool revealItemsInFileManager(const std::vector<std::filesystem::path> &files);
 bool openInDefaultApplication(const std::filesystem::path &file);
 bool openWebAddress(const QUrl &address);
 void copyTextToClipboard(const QString &text);

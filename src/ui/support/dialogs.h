@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,6 +33,13 @@ public:
     // Where to write the QFX file and whether to open it afterwards; nothing when cancelled.
     virtual std::optional<flow::ExportDestination> chooseExportDestination(QWidget *parent,
                                                                            const std::string &suggestedName) = 0;
+
+    // Every row of the open file was exported before (`lastExport` says when and to which file,
+    // "5 Jan 2027 (march.qfx)"): export them all again, with their first FITIDs?
+    virtual bool askExportAgain(QWidget *parent, std::size_t rows, const QString &lastExport) = 0;
+    // The edit about to be stored gives `rows` rows of the open file that were exported before
+    // other FITIDs: update the profile all the same?
+    virtual bool askUpdateChangingFitids(QWidget *parent, std::size_t rows) = 0;
 
     // A problem the user should know about but cannot answer, such as a profile that failed to save.
     virtual void showProblem(QWidget *parent, const QString &text, const QString &detail) = 0;

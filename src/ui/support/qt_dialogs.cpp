@@ -90,6 +90,35 @@ std::unique_ptr<QMessageBox> makeQuitDiscardQuestion(QWidget *parent, int window
                         discardInformation(), discardChanges());
 }
 
+std::unique_ptr<QMessageBox> makeExportAgainQuestion(QWidget *parent, std::size_t rows, const QString &lastExport) {
+    const QString count = QString::number(qulonglong(rows));
+    const QString when =
+        rows == 1 ? QtDialogs::tr("Its row was last exported on %1.").arg(lastExport)
+                  : QtDialogs::tr("Its %1 rows were last exported on %2.").arg(count, lastExport);
+    auto box = makeQuestion(
+        parent, QtDialogs::tr("Every row of this file was exported before, so there is nothing new to export"),
+        when + QLatin1Char(' ') +
+            QtDialogs::tr("Export them again only if the finance program lost them: they are written with the "
+                          "FITIDs they were first exported with, and a program that still has them takes them "
+                          "for duplicates. To export only some, go back and turn off Exclude for those rows."),
+        QtDialogs::tr("Export Them Again"));
+    box->setIcon(QMessageBox::Information);
+    return box;
+}
+
+std::unique_ptr<QMessageBox> makeUpdateChangingFitidsQuestion(QWidget *parent, std::size_t rows) {
+    const QString text =
+        rows == 1 ? QtDialogs::tr("This change gives 1 row of this file that was exported before another FITID")
+                  : QtDialogs::tr("This change gives %1 rows of this file that were exported before other FITIDs")
+                        .arg(QString::number(qulonglong(rows)));
+    return makeQuestion(
+        parent, text,
+        QtDialogs::tr("Colvaro goes on leaving these rows out, or writing them with the FITIDs they were first "
+                      "exported with, as long as its export history remembers them. Once the history is "
+                      "forgotten, a finance program would take them for new transactions."),
+        QtDialogs::tr("Update Profile"));
+}
+
 std::unique_ptr<QMessageBox> makeProblemMessage(QWidget *parent, const QString &text, const QString &detail) {
     auto box = std::make_unique<QMessageBox>(parent);
     box->setIcon(QMessageBox::Warning);
@@ -187,6 +216,16 @@ std::optional<flow::ExportDestination> QtDialogs::chooseExportDestination(QWidge
     ExportDialog exportDialog = makeExportDialog(parent, suggestedName);
     if (!runModal(exportDialog.dialog)) return std::nullopt;
     return chosenExportDestination(exportDialog);
+}
+
+bool QtDialogs::askExportAgain(QWidget *parent, std::size_t rows, const QString &lastExport) {
+    auto box = makeExportAgainQuestion(parent, rows, lastExport);
+    return runModal(box) && goAheadChosen(*box);
+}
+
+bool QtDialogs::askUpdateChangingFitids(QWidget *parent, std::size_t rows) {
+    auto box = makeUpdateChangingFitidsQuestion(parent, rows);
+    return runModal(box) && goAheadChosen(*box);
 }
 
 void QtDialogs::showProblem(QWidget *parent, const QString &text, const QString &detail) {

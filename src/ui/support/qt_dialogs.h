@@ -18,6 +18,8 @@ std::unique_ptr<QMessageBox> makeOpenOtherFileQuestion(QWidget *parent);
 std::unique_ptr<QMessageBox> makeDiscardQuestion(QWidget *parent);
 // windowsWithUnsavedEdits of 1 gives exactly the discard question.
 std::unique_ptr<QMessageBox> makeQuitDiscardQuestion(QWidget *parent, int windowsWithUnsavedEdits);
+std::unique_ptr<QMessageBox> makeExportAgainQuestion(QWidget *parent, std::size_t rows, const QString &lastExport);
+std::unique_ptr<QMessageBox> makeUpdateChangingFitidsQuestion(QWidget *parent, std::size_t rows);
 std::unique_ptr<QMessageBox> makeProblemMessage(QWidget *parent, const QString &text, const QString &detail);
 // True only when the question's second button (go ahead, discard) was clicked; "Go Back", Escape
 // and closing the box all leave it false.
@@ -47,6 +49,8 @@ public:
     chooseSpreadsheetFile(QWidget *parent, const std::optional<std::filesystem::path> &startingFolder) override;
     std::optional<flow::ExportDestination> chooseExportDestination(QWidget *parent,
                                                                    const std::string &suggestedName) override;
+    bool askExportAgain(QWidget *parent, std::size_t rows, const QString &lastExport) override;
+    bool askUpdateChangingFitids(QWidget *parent, std::size_t rows) override;
     void showProblem(QWidget *parent, const QString &text, const QString &detail) override;
 };
 

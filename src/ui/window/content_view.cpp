@@ -41,6 +41,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <variant>
+
 namespace tv::ui {
 
 namespace {
@@ -340,7 +342,36 @@ void ContentView::showDetail() {
         detail_->setCurrentWidget(placeholder_);
     }
     sourceBar_->setVisible(flow().sourceURL().has_value() && detail_->currentWidget() != placeholder_);
-    exportButton_->setEnabled(!bridge_->isBusy() && flow().canExport());
+    exportButton_->setEnabled(!bridge_->isBusy() && exportOffered());
+    exportButton_->setToolTip(!bridge_->isBusy() && flow().everyRowExportedBefore()
+                                  ? tr("Every row of this file was exported before")
+                                  : QString());
+}
+
+// Also when every row was exported before: the button then says so and asks before exporting
+// them again, instead of going dead without a word.
+bool ContentView::exportOffered() const { return flow().canExport() || flow().everyRowExportedBefore(); }
+
+QString ContentView::lastExportText() const {
+    // The latest export among the rows left out as exported before, as their status says it.
+    const auto &rows = flow().mappedRows();
+    const flow::ExportMemory::Export *latest = nullptr;
+    QString text;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto *earlier = flow().exportedBefore(i);
+        if (earlier == nullptr) continue;
+        const auto &from = flow().exportOf(*earlier);
+        if (latest != nullptr && from.exportedOn <= latest->exportedOn) continue;
+        const auto *status = flow().rowStatuses().find(rows[i].id);
+        if (status == nullptr ||
+            !std::holds_alternative<mapping::RowDiagnostics::RowStatus::ExportedBefore>(status->disposition))
+            continue;
+        const auto &before = std::get<mapping::RowDiagnostics::RowStatus::ExportedBefore>(status->disposition);
+        latest = &from;
+        text = tr("%1 (%2)").arg(QString::fromStdString(before.exportedOnText),
+                                 QString::fromStdString(std::filesystem::path(before.exportedTo).filename().string()));
+    }
+    return text;
 }
 
 void ContentView::showSource() {
@@ -524,7 +555,14 @@ void ContentView::openFile(const std::filesystem::path &file) {
 }
 
 void ContentView::exportClicked() {
-    if (bridge_->isBusy() || !flow().canExport()) return;
+    if (bridge_->isBusy() || !exportOffered()) return;
+    if (!flow().canExport()) {
+        // Every row was exported before: nothing new, so no empty confirmation; exporting them
+        // again is the user's choice.
+        if (!dialogs_.askExportAgain(this, flow().exportedBeforeLeftOut(), lastExportText())) return;
+        bridge_->includeExportedAgain();
+        if (!flow().canExport()) return;
+    }
     // A profile stored before its account fields were checked: refused before anything is asked.
     const auto &profile = flow().selectedProfile();
     if (const auto problem = mapping::accountSettingsProblem(profile ? profile->accountSettings : mapping::AccountSettings{})) {
@@ -560,7 +598,7 @@ void ContentView::showSourceMenu(const QPoint &at) {
 void ContentView::suspend(bool suspended) {
     grid_->model()->setSuspended(suspended);
     preview_->model()->setSuspended(suspended);
-    exportButton_->setEnabled(!suspended && flow().canExport());
+    exportButton_->setEnabled(!suspended && exportOffered());
 }
 
 void ContentView::flowChanged(const flow::FieldSet &fields) {

@@ -111,6 +111,9 @@ private:
     void showTab();
     void showSourceMenu(const QPoint &at);
     void tellStoreProblem();
+    bool exportOffered() const;
+    // "5 Jan 2027 (march.qfx)": the latest export of the rows left out as exported before.
+    QString lastExportText() const;
     void endTyping();
 
     Dialogs &dialogs_;

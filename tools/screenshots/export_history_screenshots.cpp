@@ -1,0 +1,148 @@
+// Pictures of the export history in the window, light and dark: a month exported, then the next
+// month's file overlapping it (one row exported before, left out and counted) with its
+// confirmation, and the same file again, every row exported before.
+// ui_export_history_screenshots OUTPUT_FOLDER; a temporary data folder is used.
+#include "app/app_shell.h"
+#include "app/updater.h"
+#include "mapping/mapping_profile.h"
+#include "store/profile_store.h"
+#include "ui/bridge/flow_bridge.h"
+#include "ui/convert/export_confirmation_view.h"
+#include "ui/support/dialogs.h"
+#include "ui/window/content_view.h"
+#include "ui/window/main_window.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tv;
+
+fs::path output;
+fs::path destination;
+
+class Answers : public ui::Dialogs {
+public:
+    bool askOpenOtherFile(QWidget *) override { return true; }
+    bool askDiscardChanges(QWidget *) override { return true; }
+    bool askQuitDiscarding(QWidget *, int) override { return true; }
+    bool askExportAgain(QWidget *, std::size_t, const QString &) override { return false; }
+    bool askUpdateChangingFitids(QWidget *, std::size_t) override { return true; }
+    std::optional<fs::path> chooseSpreadsheetFile(QWidget *, const std::optional<fs::path> &) override { return {}; }
+    std::optional<flow::ExportDestination> chooseExportDestination(QWidget *, const std::string &) override {
+        return flow::ExportDestination{destination, false};
+    }
+    void showProblem(QWidget *, const QString &, const QString &) override {}
+};
+
+class NoUpdates : public app::Updater {
+public:
+    void start() override {}
+    void checkForUpdates(QWidget *) override {}
+};
+
+void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+void save(QWidget &widget, const std::string &name) {
+    settle();
+    const fs::path path = output / name;
+    if (!widget.grab().save(QString::fromStdString(path.string())))
+        std::fprintf(stderr, "could not write %s\n", path.c_str());
+    else
+        std::printf("%s\n", path.c_str());
+}
+
+void write(const fs::path &path, const char *text) { std::ofstream(path, std::ios::binary) << text; }
+
+const char *const kMarch = "Date,Description,Amount\n"
+                           "03/02/2026,GROCER ON MAIN ST,-82.10\n"
+                           "03/05/2026,PAYROLL ACME,2450.00\n"
+                           "03/28/2026,CITY WATER,-41.75\n"
+                           "03/30/2026,COFFEE HOUSE,-4.50\n";
+// A download that overlaps March by two rows.
+const char *const kApril = "Date,Description,Amount\n"
+                           "03/28/2026,CITY WATER,-41.75\n"
+                           "03/30/2026,COFFEE HOUSE,-4.50\n"
+                           "04/01/2026,RENT APRIL,-1450.00\n"
+                           "04/03/2026,BOOKSHOP,-23.90\n"
+                           "04/05/2026,PAYROLL ACME,2450.00\n";
+
+void pictures(const fs::path &data, const fs::path &work, const std::string &suffix) {
+    mapping::MappingProfile profile = mapping::MappingProfile::blank();
+    profile.name = "Everyday Checking";
+    profile.columnMappings = {{0, mapping::QFXField::date}, {1, mapping::QFXField::payee}, {2, mapping::QFXField::amount}};
+    profile.accountSettings = {"121000248", "000123456789", mapping::AccountType::checking, "USD"};
+    fs::remove_all(data);
+    fs::create_directories(data);
+    (void)store::ProfileStore(data).save({profile});
+    write(work / "march.csv", kMarch);
+    write(work / "april.csv", kApril);
+
+    app::AppShell shell(data, std::make_unique<Answers>(), std::make_unique<NoUpdates>());
+    ui::MainWindow *window = shell.newWindow();
+    window->resize(1100, 640);
+    window->show();
+    ui::ContentView &content = window->content();
+    content.runSheet = [](QWidget &) { return static_cast<int>(QDialog::Accepted); };
+    content.openFile(work / "march.csv");
+    (void)content.bridge().selectProfile(profile.id);
+    destination = work / "march.qfx";
+    content.exportClicked();
+
+    content.openFile(work / "april.csv");
+    save(*window, "history-overlap" + suffix + ".png");
+    {
+        const auto sheet = content.makeConfirmationSheet();
+        sheet->show();
+        save(*sheet, "history-confirm" + suffix + ".png");
+    }
+    destination = work / "april.qfx";
+    content.exportClicked();
+    content.openFile(work / "april.csv");
+    save(*window, "history-all-exported" + suffix + ".png");
+    window->close();
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: ui_export_history_screenshots OUTPUT_FOLDER\n");
+        return 2;
+    }
+    output = argv[1];
+    fs::create_directories(output);
+    QTemporaryDir temporary;
+    const fs::path root = temporary.path().toStdString();
+    fs::create_directories(root / "work");
+    pictures(root / "data", root / "work", "");
+
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(45, 45, 48));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(30, 30, 32));
+    dark.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Button, QColor(58, 58, 62));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Highlight, QColor(64, 128, 220));
+    dark.setColor(QPalette::PlaceholderText, QColor(150, 150, 155));
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 120, 120));
+    QApplication::setPalette(dark);
+    pictures(root / "data", root / "work", "-dark");
+    return 0;
+}
