@@ -1033,7 +1033,7 @@
     </message>
     <message>
         <source>English and Western European letters only: a row with other characters (Cyrillic, “ż”, an emoji) stops the export.</source>
-        <translation>Lettres anglaises et d’Europe occidentale uniquement : une ligne contenant d’autres caractères (cyrillique, « ż », un emoji) arrête l’export.</translation>
+        <translation>Lettres anglaises et d’Europe occidentale uniquement : une ligne contenant d’autres caractères (cyrillique, «&#xa0;ż&#xa0;», un emoji) arrête l’export.</translation>
     </message>
     <message>
         <source>Text in any language, as it is. For GnuCash, KMyMoney, HomeBank, Skrooge, ledger-autosync and other readers through libofx or ofxparse.</source>
@@ -1041,7 +1041,7 @@
     </message>
     <message>
         <source>Windows-1252, with what it cannot hold spelled in Latin letters (“Пятёрочка” becomes “Pyatërochka”). For readers that take Windows-1252 only, such as Quicken and Microsoft Money.</source>
-        <translation>Windows-1252, ce qu’il ne peut contenir étant écrit en lettres latines (« Пятёрочка » devient « Pyatërochka »). Pour les lecteurs qui n’acceptent que le Windows-1252, comme Quicken et Microsoft Money.</translation>
+        <translation>Windows-1252, ce qu’il ne peut contenir étant écrit en lettres latines («&#xa0;Пятёрочка&#xa0;» devient «&#xa0;Pyatërochka&#xa0;»). Pour les lecteurs qui n’acceptent que le Windows-1252, comme Quicken et Microsoft Money.</translation>
     </message>
     <message>
         <source>Generic</source>
