@@ -93,7 +93,7 @@ protected:
     // Export through the button, the confirmation accepted as it is, to `out`.
     void exportTo(ContentView &content, const fs::path &out) {
         content.runSheet = [](QWidget &) { return static_cast<int>(QDialog::Accepted); };
-        dialogs->expectExportDestination(content.flow().defaultExportFileName(), flow::ExportDestination{out, false});
+        dialogs->expectExportDestination(flow::defaultExportFileName(content.flow().sourceURL()), flow::ExportDestination{out, false});
         ASSERT_TRUE(content.exportButton()->isEnabled());
         QTest::mouseClick(content.exportButton(), Qt::LeftButton);
         ASSERT_TRUE(fs::exists(out)) << content.flow().errorMessage().value_or("");
