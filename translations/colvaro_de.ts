@@ -168,11 +168,11 @@
     <name>colvaro</name>
     <message>
         <source>Turns bank exports (CSV or XLSX) into QFX statements.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wandelt Bankexporte (CSV oder XLSX) in QFX-Kontoauszüge um.</translation>
     </message>
     <message>
         <source>A .csv or .xlsx file to open (a path or a file:// URL).</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine zu öffnende .csv- oder .xlsx-Datei (ein Pfad oder eine file://-URL).</translation>
     </message>
 </context>
 <context>
@@ -402,7 +402,7 @@
     </message>
     <message>
         <source>Sheet:</source>
-        <translation type="unfinished"></translation>
+        <translation>Tabellenblatt:</translation>
     </message>
     <message>
         <source>Every row of this file was exported before</source>
@@ -433,27 +433,27 @@
     </message>
     <message>
         <source>Closing balance</source>
-        <translation type="unfinished"></translation>
+        <translation>Schlusssaldo</translation>
     </message>
     <message>
         <source>e.g. 1036.47</source>
-        <translation type="unfinished"></translation>
+        <translation>z. B. 1036.47</translation>
     </message>
     <message>
         <source>The balance the statement ends with, written as the file&apos;s balance (LEDGERBAL)</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Saldo, mit dem der Kontoauszug endet, als Saldo der Datei geschrieben (LEDGERBAL)</translation>
     </message>
     <message>
         <source>on</source>
-        <translation type="unfinished"></translation>
+        <translation>am</translation>
     </message>
     <message>
         <source>Closing balance date</source>
-        <translation type="unfinished"></translation>
+        <translation>Datum des Schlusssaldos</translation>
     </message>
     <message>
         <source>“%1” is not an amount: write it with “.” as the decimal point, e.g. -1234.56.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ ist kein Betrag: Schreiben Sie ihn mit „.“ als Dezimalpunkt, z. B. -1234.56.</translation>
     </message>
 </context>
 <context>
@@ -503,19 +503,19 @@
     <name>tv::ui::FileDropTarget</name>
     <message>
         <source>Drop one file at a time</source>
-        <translation type="unfinished"></translation>
+        <translation>Legen Sie jeweils nur eine Datei ab</translation>
     </message>
     <message>
         <source>A window converts one file. Use File ▸ New Window for another.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein Fenster wandelt eine Datei um. Für eine weitere verwenden Sie Datei ▸ Neues Fenster.</translation>
     </message>
     <message>
         <source>Only .csv and .xlsx files can be opened</source>
-        <translation type="unfinished"></translation>
+        <translation>Nur .csv- und .xlsx-Dateien können geöffnet werden</translation>
     </message>
     <message>
         <source>“%1” is neither.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ ist keine davon.</translation>
     </message>
 </context>
 <context>
@@ -947,98 +947,169 @@
     </message>
 </context>
 <context>
+    <name>tv::ui::ProposalBar</name>
+    <message>
+        <source>Proposed from the file, unsure: %1</source>
+        <translation>Aus der Datei vorgeschlagen, unsicher: %1</translation>
+    </message>
+    <message>
+        <source>Proposed from the file: %1</source>
+        <translation>Aus der Datei vorgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Unsure %1: %2</source>
+        <translation>Unsicher – %1: %2</translation>
+    </message>
+    <message>
+        <source>header row</source>
+        <translation>Kopfzeile</translation>
+    </message>
+    <message>
+        <source>%1 column</source>
+        <translation>Spalte %1</translation>
+    </message>
+    <message>
+        <source>amount format</source>
+        <translation>Betragsformat</translation>
+    </message>
+    <message>
+        <source>date format</source>
+        <translation>Datumsformat</translation>
+    </message>
+    <message>
+        <source>debit/credit words</source>
+        <translation>Soll/Haben-Wörter</translation>
+    </message>
+    <message>
+        <source>sign of the amounts</source>
+        <translation>Vorzeichen der Beträge</translation>
+    </message>
+    <message>
+        <source>account currency</source>
+        <translation>Kontowährung</translation>
+    </message>
+    <message>
+        <source>text encoding</source>
+        <translation>Textkodierung</translation>
+    </message>
+    <message>
+        <source>rows left out</source>
+        <translation>ausgelassene Zeilen</translation>
+    </message>
+    <message>
+        <source>Undo Proposal</source>
+        <translation>Vorschlag zurücknehmen</translation>
+    </message>
+    <message>
+        <source>Back to the mapping as it was before the proposal</source>
+        <translation>Zurück zur Zuordnung, wie sie vor dem Vorschlag war</translation>
+    </message>
+    <message>
+        <source>Proposed from this file: the marked choices are guesses; hover over one to see why. Change any that are wrong, then save the mapping under a name.</source>
+        <translation>Aus dieser Datei vorgeschlagen: Die markierten Angaben sind geschätzt; zeigen Sie auf eine, um den Grund zu sehen. Ändern Sie falsche Angaben und speichern Sie die Zuordnung dann unter einem Namen.</translation>
+    </message>
+    <message>
+        <source>1 choice marked in orange could not be settled from the file.</source>
+        <translation>1 orange markierte Angabe ließ sich aus der Datei nicht klären.</translation>
+    </message>
+    <message>
+        <source>%1 choices marked in orange could not be settled from the file.</source>
+        <translation>%1 orange markierte Angaben ließen sich aus der Datei nicht klären.</translation>
+    </message>
+</context>
+<context>
     <name>tv::ui::QFXOutputBox</name>
     <message>
         <source>Windows-1252</source>
-        <translation type="unfinished"></translation>
+        <translation>Windows-1252</translation>
     </message>
     <message>
         <source>UTF-8</source>
-        <translation type="unfinished"></translation>
+        <translation>UTF-8</translation>
     </message>
     <message>
         <source>Latin letters (Windows-1252)</source>
-        <translation type="unfinished"></translation>
+        <translation>Lateinische Buchstaben (Windows-1252)</translation>
     </message>
     <message>
         <source>English and Western European letters only: a row with other characters (Cyrillic, “ż”, an emoji) stops the export.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nur englische und westeuropäische Buchstaben: Eine Zeile mit anderen Zeichen (kyrillisch, „ż“, ein Emoji) hält den Export an.</translation>
     </message>
     <message>
         <source>Text in any language, as it is. For GnuCash, KMyMoney, HomeBank, Skrooge, ledger-autosync and other readers through libofx or ofxparse.</source>
-        <translation type="unfinished"></translation>
+        <translation>Text in jeder Sprache, so wie er ist. Für GnuCash, KMyMoney, HomeBank, Skrooge, ledger-autosync und andere Programme, die über libofx oder ofxparse lesen.</translation>
     </message>
     <message>
         <source>Windows-1252, with what it cannot hold spelled in Latin letters (“Пятёрочка” becomes “Pyatërochka”). For readers that take Windows-1252 only, such as Quicken and Microsoft Money.</source>
-        <translation type="unfinished"></translation>
+        <translation>Windows-1252; was es nicht fassen kann, wird in lateinischen Buchstaben geschrieben („Пятёрочка“ wird zu „Pyatërochka“). Für Programme, die nur Windows-1252 lesen, etwa Quicken und Microsoft Money.</translation>
     </message>
     <message>
         <source>Generic</source>
-        <translation type="unfinished"></translation>
+        <translation>Allgemein</translation>
     </message>
     <message>
         <source>Quicken</source>
-        <translation type="unfinished"></translation>
+        <translation>Quicken</translation>
     </message>
     <message>
         <source>Microsoft Money</source>
-        <translation type="unfinished"></translation>
+        <translation>Microsoft Money</translation>
     </message>
     <message>
         <source>GnuCash / KMyMoney / HomeBank (libofx)</source>
-        <translation type="unfinished"></translation>
+        <translation>GnuCash / KMyMoney / HomeBank (libofx)</translation>
     </message>
     <message>
         <source>The file as it was always written: names and memos of any length.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei, wie sie immer geschrieben wurde: Namen und Notizen beliebiger Länge.</translation>
     </message>
     <message>
         <source>Names over 32 characters are cut and the rest starts the memo; no empty elements. Quicken expects the institution and the Intuit bank ID below.</source>
-        <translation type="unfinished"></translation>
+        <translation>Namen über 32 Zeichen werden gekürzt, der Rest steht am Anfang der Notiz; keine leeren Elemente. Quicken erwartet unten das Institut und die Intuit-Bank-ID.</translation>
     </message>
     <message>
         <source>Names over 32 characters are cut and the rest starts the memo; no empty elements.</source>
-        <translation type="unfinished"></translation>
+        <translation>Namen über 32 Zeichen werden gekürzt, der Rest steht am Anfang der Notiz; keine leeren Elemente.</translation>
     </message>
     <message>
         <source>Names longer than the 97 bytes libofx keeps are cut where a character ends and the rest starts the memo; no empty elements.</source>
-        <translation type="unfinished"></translation>
+        <translation>Namen, die länger sind als die 97 Bytes, die libofx behält, werden an einem Zeichenende gekürzt, der Rest steht am Anfang der Notiz; keine leeren Elemente.</translation>
     </message>
     <message>
         <source>QFX file</source>
-        <translation type="unfinished"></translation>
+        <translation>QFX-Datei</translation>
     </message>
     <message>
         <source>File&apos;s text</source>
-        <translation type="unfinished"></translation>
+        <translation>Text der Datei</translation>
     </message>
     <message>
         <source>Target program</source>
-        <translation type="unfinished"></translation>
+        <translation>Zielprogramm</translation>
     </message>
     <message>
         <source>Institution (FI ORG)</source>
-        <translation type="unfinished"></translation>
+        <translation>Institut (FI ORG)</translation>
     </message>
     <message>
         <source>Not written when empty</source>
-        <translation type="unfinished"></translation>
+        <translation>Wird nicht geschrieben, wenn leer</translation>
     </message>
     <message>
         <source>Institution ID (FID)</source>
-        <translation type="unfinished"></translation>
+        <translation>Instituts-ID (FID)</translation>
     </message>
     <message>
         <source>Intuit bank ID (INTU.BID)</source>
-        <translation type="unfinished"></translation>
+        <translation>Intuit-Bank-ID (INTU.BID)</translation>
     </message>
     <message>
         <source>3000 when empty</source>
-        <translation type="unfinished"></translation>
+        <translation>3000, wenn leer</translation>
     </message>
     <message>
         <source>The bank&apos;s own values, as Quicken lists them; ledger-autosync needs FI ORG and FID.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die eigenen Werte der Bank, wie Quicken sie aufführt; ledger-autosync braucht FI ORG und FID.</translation>
     </message>
 </context>
 <context>
@@ -1157,15 +1228,15 @@
     <name>tv::ui::RecentFilesMenu</name>
     <message>
         <source>Open Recent</source>
-        <translation type="unfinished"></translation>
+        <translation>Zuletzt geöffnet</translation>
     </message>
     <message>
         <source>%1 — %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 — %2</translation>
     </message>
     <message>
         <source>Clear Menu</source>
-        <translation type="unfinished"></translation>
+        <translation>Menü leeren</translation>
     </message>
 </context>
 <context>
@@ -1386,77 +1457,6 @@
     <message>
         <source>Preview: %1 of %2 rows match this rule</source>
         <translation>Vorschau: %1 von %2 Zeilen treffen auf diese Regel zu</translation>
-    </message>
-</context>
-<context>
-    <name>tv::ui::ProposalBar</name>
-    <message>
-        <source>Proposed from the file, unsure: %1</source>
-        <translation>Aus der Datei vorgeschlagen, unsicher: %1</translation>
-    </message>
-    <message>
-        <source>Proposed from the file: %1</source>
-        <translation>Aus der Datei vorgeschlagen: %1</translation>
-    </message>
-    <message>
-        <source>Unsure %1: %2</source>
-        <translation>Unsicher – %1: %2</translation>
-    </message>
-    <message>
-        <source>header row</source>
-        <translation>Kopfzeile</translation>
-    </message>
-    <message>
-        <source>%1 column</source>
-        <translation>Spalte %1</translation>
-    </message>
-    <message>
-        <source>amount format</source>
-        <translation>Betragsformat</translation>
-    </message>
-    <message>
-        <source>date format</source>
-        <translation>Datumsformat</translation>
-    </message>
-    <message>
-        <source>debit/credit words</source>
-        <translation>Soll/Haben-Wörter</translation>
-    </message>
-    <message>
-        <source>sign of the amounts</source>
-        <translation>Vorzeichen der Beträge</translation>
-    </message>
-    <message>
-        <source>account currency</source>
-        <translation>Kontowährung</translation>
-    </message>
-    <message>
-        <source>text encoding</source>
-        <translation>Textkodierung</translation>
-    </message>
-    <message>
-        <source>rows left out</source>
-        <translation>ausgelassene Zeilen</translation>
-    </message>
-    <message>
-        <source>Undo Proposal</source>
-        <translation>Vorschlag zurücknehmen</translation>
-    </message>
-    <message>
-        <source>Back to the mapping as it was before the proposal</source>
-        <translation>Zurück zur Zuordnung, wie sie vor dem Vorschlag war</translation>
-    </message>
-    <message>
-        <source>Proposed from this file: the marked choices are guesses; hover over one to see why. Change any that are wrong, then save the mapping under a name.</source>
-        <translation>Aus dieser Datei vorgeschlagen: Die markierten Angaben sind geschätzt; zeigen Sie auf eine, um den Grund zu sehen. Ändern Sie falsche Angaben und speichern Sie die Zuordnung dann unter einem Namen.</translation>
-    </message>
-    <message>
-        <source>1 choice marked in orange could not be settled from the file.</source>
-        <translation>1 orange markierte Angabe ließ sich aus der Datei nicht klären.</translation>
-    </message>
-    <message>
-        <source>%1 choices marked in orange could not be settled from the file.</source>
-        <translation>%1 orange markierte Angaben ließen sich aus der Datei nicht klären.</translation>
     </message>
 </context>
 </TS>

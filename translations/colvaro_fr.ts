@@ -157,7 +157,7 @@
     </message>
     <message>
         <source>Exported on %1 (%2)</source>
-        <translation>Exporté le %1 (%2)</translation>
+        <translation>Exportée le %1 (%2)</translation>
     </message>
     <message>
         <source>%1 exported before</source>
@@ -168,11 +168,11 @@
     <name>colvaro</name>
     <message>
         <source>Turns bank exports (CSV or XLSX) into QFX statements.</source>
-        <translation type="unfinished"></translation>
+        <translation>Convertit les exports bancaires (CSV ou XLSX) en relevés QFX.</translation>
     </message>
     <message>
         <source>A .csv or .xlsx file to open (a path or a file:// URL).</source>
-        <translation type="unfinished"></translation>
+        <translation>Un fichier .csv ou .xlsx à ouvrir (un chemin ou une URL file://).</translation>
     </message>
 </context>
 <context>
@@ -402,7 +402,7 @@
     </message>
     <message>
         <source>Sheet:</source>
-        <translation type="unfinished"></translation>
+        <translation>Feuille :</translation>
     </message>
     <message>
         <source>Every row of this file was exported before</source>
@@ -433,27 +433,27 @@
     </message>
     <message>
         <source>Closing balance</source>
-        <translation type="unfinished"></translation>
+        <translation>Solde de clôture</translation>
     </message>
     <message>
         <source>e.g. 1036.47</source>
-        <translation type="unfinished"></translation>
+        <translation>par ex. 1036.47</translation>
     </message>
     <message>
         <source>The balance the statement ends with, written as the file&apos;s balance (LEDGERBAL)</source>
-        <translation type="unfinished"></translation>
+        <translation>Le solde sur lequel se termine le relevé, écrit comme solde du fichier (LEDGERBAL)</translation>
     </message>
     <message>
         <source>on</source>
-        <translation type="unfinished"></translation>
+        <translation>au</translation>
     </message>
     <message>
         <source>Closing balance date</source>
-        <translation type="unfinished"></translation>
+        <translation>Date du solde de clôture</translation>
     </message>
     <message>
         <source>“%1” is not an amount: write it with “.” as the decimal point, e.g. -1234.56.</source>
-        <translation type="unfinished"></translation>
+        <translation>« %1 » n’est pas un montant : écrivez-le avec « . » comme séparateur décimal, par ex. -1234.56.</translation>
     </message>
 </context>
 <context>
@@ -503,19 +503,19 @@
     <name>tv::ui::FileDropTarget</name>
     <message>
         <source>Drop one file at a time</source>
-        <translation type="unfinished"></translation>
+        <translation>Déposez un seul fichier à la fois</translation>
     </message>
     <message>
         <source>A window converts one file. Use File ▸ New Window for another.</source>
-        <translation type="unfinished"></translation>
+        <translation>Une fenêtre convertit un seul fichier. Utilisez Fichier ▸ Nouvelle fenêtre pour un autre.</translation>
     </message>
     <message>
         <source>Only .csv and .xlsx files can be opened</source>
-        <translation type="unfinished"></translation>
+        <translation>Seuls les fichiers .csv et .xlsx peuvent être ouverts</translation>
     </message>
     <message>
         <source>“%1” is neither.</source>
-        <translation type="unfinished"></translation>
+        <translation>« %1 » n’est ni l’un ni l’autre.</translation>
     </message>
 </context>
 <context>
@@ -947,98 +947,169 @@
     </message>
 </context>
 <context>
+    <name>tv::ui::ProposalBar</name>
+    <message>
+        <source>Proposed from the file, unsure: %1</source>
+        <translation>Proposé d’après le fichier, incertain : %1</translation>
+    </message>
+    <message>
+        <source>Proposed from the file: %1</source>
+        <translation>Proposé d’après le fichier : %1</translation>
+    </message>
+    <message>
+        <source>Unsure %1: %2</source>
+        <translation>Incertain – %1 : %2</translation>
+    </message>
+    <message>
+        <source>header row</source>
+        <translation>ligne d’en-tête</translation>
+    </message>
+    <message>
+        <source>%1 column</source>
+        <translation>colonne %1</translation>
+    </message>
+    <message>
+        <source>amount format</source>
+        <translation>format des montants</translation>
+    </message>
+    <message>
+        <source>date format</source>
+        <translation>format des dates</translation>
+    </message>
+    <message>
+        <source>debit/credit words</source>
+        <translation>mots débit/crédit</translation>
+    </message>
+    <message>
+        <source>sign of the amounts</source>
+        <translation>signe des montants</translation>
+    </message>
+    <message>
+        <source>account currency</source>
+        <translation>devise du compte</translation>
+    </message>
+    <message>
+        <source>text encoding</source>
+        <translation>encodage du texte</translation>
+    </message>
+    <message>
+        <source>rows left out</source>
+        <translation>lignes écartées</translation>
+    </message>
+    <message>
+        <source>Undo Proposal</source>
+        <translation>Annuler la proposition</translation>
+    </message>
+    <message>
+        <source>Back to the mapping as it was before the proposal</source>
+        <translation>Revenir à la correspondance d’avant la proposition</translation>
+    </message>
+    <message>
+        <source>Proposed from this file: the marked choices are guesses; hover over one to see why. Change any that are wrong, then save the mapping under a name.</source>
+        <translation>Proposé d’après ce fichier : les choix marqués sont des suppositions ; survolez-en un pour voir pourquoi. Corrigez ceux qui sont faux, puis enregistrez la correspondance sous un nom.</translation>
+    </message>
+    <message>
+        <source>1 choice marked in orange could not be settled from the file.</source>
+        <translation>1 choix marqué en orange n’a pas pu être tranché d’après le fichier.</translation>
+    </message>
+    <message>
+        <source>%1 choices marked in orange could not be settled from the file.</source>
+        <translation>%1 choix marqués en orange n’ont pas pu être tranchés d’après le fichier.</translation>
+    </message>
+</context>
+<context>
     <name>tv::ui::QFXOutputBox</name>
     <message>
         <source>Windows-1252</source>
-        <translation type="unfinished"></translation>
+        <translation>Windows-1252</translation>
     </message>
     <message>
         <source>UTF-8</source>
-        <translation type="unfinished"></translation>
+        <translation>UTF-8</translation>
     </message>
     <message>
         <source>Latin letters (Windows-1252)</source>
-        <translation type="unfinished"></translation>
+        <translation>Lettres latines (Windows-1252)</translation>
     </message>
     <message>
         <source>English and Western European letters only: a row with other characters (Cyrillic, “ż”, an emoji) stops the export.</source>
-        <translation type="unfinished"></translation>
+        <translation>Lettres anglaises et d’Europe occidentale uniquement : une ligne contenant d’autres caractères (cyrillique, «&#xa0;ż&#xa0;», un emoji) arrête l’export.</translation>
     </message>
     <message>
         <source>Text in any language, as it is. For GnuCash, KMyMoney, HomeBank, Skrooge, ledger-autosync and other readers through libofx or ofxparse.</source>
-        <translation type="unfinished"></translation>
+        <translation>Du texte dans n’importe quelle langue, tel quel. Pour GnuCash, KMyMoney, HomeBank, Skrooge, ledger-autosync et les autres lecteurs passant par libofx ou ofxparse.</translation>
     </message>
     <message>
         <source>Windows-1252, with what it cannot hold spelled in Latin letters (“Пятёрочка” becomes “Pyatërochka”). For readers that take Windows-1252 only, such as Quicken and Microsoft Money.</source>
-        <translation type="unfinished"></translation>
+        <translation>Windows-1252, ce qu’il ne peut contenir étant écrit en lettres latines («&#xa0;Пятёрочка&#xa0;» devient «&#xa0;Pyatërochka&#xa0;»). Pour les lecteurs qui n’acceptent que le Windows-1252, comme Quicken et Microsoft Money.</translation>
     </message>
     <message>
         <source>Generic</source>
-        <translation type="unfinished"></translation>
+        <translation>Générique</translation>
     </message>
     <message>
         <source>Quicken</source>
-        <translation type="unfinished"></translation>
+        <translation>Quicken</translation>
     </message>
     <message>
         <source>Microsoft Money</source>
-        <translation type="unfinished"></translation>
+        <translation>Microsoft Money</translation>
     </message>
     <message>
         <source>GnuCash / KMyMoney / HomeBank (libofx)</source>
-        <translation type="unfinished"></translation>
+        <translation>GnuCash / KMyMoney / HomeBank (libofx)</translation>
     </message>
     <message>
         <source>The file as it was always written: names and memos of any length.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le fichier tel qu’il a toujours été écrit : noms et mémos de toute longueur.</translation>
     </message>
     <message>
         <source>Names over 32 characters are cut and the rest starts the memo; no empty elements. Quicken expects the institution and the Intuit bank ID below.</source>
-        <translation type="unfinished"></translation>
+        <translation>Les noms de plus de 32 caractères sont coupés et le reste commence le mémo ; aucun élément vide. Quicken attend l’établissement et l’identifiant bancaire Intuit ci-dessous.</translation>
     </message>
     <message>
         <source>Names over 32 characters are cut and the rest starts the memo; no empty elements.</source>
-        <translation type="unfinished"></translation>
+        <translation>Les noms de plus de 32 caractères sont coupés et le reste commence le mémo ; aucun élément vide.</translation>
     </message>
     <message>
         <source>Names longer than the 97 bytes libofx keeps are cut where a character ends and the rest starts the memo; no empty elements.</source>
-        <translation type="unfinished"></translation>
+        <translation>Les noms plus longs que les 97 octets que garde libofx sont coupés à la fin d’un caractère et le reste commence le mémo ; aucun élément vide.</translation>
     </message>
     <message>
         <source>QFX file</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier QFX</translation>
     </message>
     <message>
         <source>File&apos;s text</source>
-        <translation type="unfinished"></translation>
+        <translation>Texte du fichier</translation>
     </message>
     <message>
         <source>Target program</source>
-        <translation type="unfinished"></translation>
+        <translation>Programme cible</translation>
     </message>
     <message>
         <source>Institution (FI ORG)</source>
-        <translation type="unfinished"></translation>
+        <translation>Établissement (FI ORG)</translation>
     </message>
     <message>
         <source>Not written when empty</source>
-        <translation type="unfinished"></translation>
+        <translation>Non écrit si vide</translation>
     </message>
     <message>
         <source>Institution ID (FID)</source>
-        <translation type="unfinished"></translation>
+        <translation>Identifiant de l’établissement (FID)</translation>
     </message>
     <message>
         <source>Intuit bank ID (INTU.BID)</source>
-        <translation type="unfinished"></translation>
+        <translation>Identifiant bancaire Intuit (INTU.BID)</translation>
     </message>
     <message>
         <source>3000 when empty</source>
-        <translation type="unfinished"></translation>
+        <translation>3000 si vide</translation>
     </message>
     <message>
         <source>The bank&apos;s own values, as Quicken lists them; ledger-autosync needs FI ORG and FID.</source>
-        <translation type="unfinished"></translation>
+        <translation>Les valeurs propres à la banque, telles que Quicken les liste ; ledger-autosync a besoin de FI ORG et de FID.</translation>
     </message>
 </context>
 <context>
@@ -1157,15 +1228,15 @@
     <name>tv::ui::RecentFilesMenu</name>
     <message>
         <source>Open Recent</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir un fichier récent</translation>
     </message>
     <message>
         <source>%1 — %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 — %2</translation>
     </message>
     <message>
         <source>Clear Menu</source>
-        <translation type="unfinished"></translation>
+        <translation>Effacer le menu</translation>
     </message>
 </context>
 <context>
@@ -1386,77 +1457,6 @@
     <message>
         <source>Preview: %1 of %2 rows match this rule</source>
         <translation>Aperçu : %1 lignes sur %2 correspondent à cette règle</translation>
-    </message>
-</context>
-<context>
-    <name>tv::ui::ProposalBar</name>
-    <message>
-        <source>Proposed from the file, unsure: %1</source>
-        <translation>Proposé d’après le fichier, incertain : %1</translation>
-    </message>
-    <message>
-        <source>Proposed from the file: %1</source>
-        <translation>Proposé d’après le fichier : %1</translation>
-    </message>
-    <message>
-        <source>Unsure %1: %2</source>
-        <translation>Incertain – %1 : %2</translation>
-    </message>
-    <message>
-        <source>header row</source>
-        <translation>ligne d’en-tête</translation>
-    </message>
-    <message>
-        <source>%1 column</source>
-        <translation>colonne %1</translation>
-    </message>
-    <message>
-        <source>amount format</source>
-        <translation>format des montants</translation>
-    </message>
-    <message>
-        <source>date format</source>
-        <translation>format des dates</translation>
-    </message>
-    <message>
-        <source>debit/credit words</source>
-        <translation>mots débit/crédit</translation>
-    </message>
-    <message>
-        <source>sign of the amounts</source>
-        <translation>signe des montants</translation>
-    </message>
-    <message>
-        <source>account currency</source>
-        <translation>devise du compte</translation>
-    </message>
-    <message>
-        <source>text encoding</source>
-        <translation>encodage du texte</translation>
-    </message>
-    <message>
-        <source>rows left out</source>
-        <translation>lignes écartées</translation>
-    </message>
-    <message>
-        <source>Undo Proposal</source>
-        <translation>Annuler la proposition</translation>
-    </message>
-    <message>
-        <source>Back to the mapping as it was before the proposal</source>
-        <translation>Revenir à la correspondance d’avant la proposition</translation>
-    </message>
-    <message>
-        <source>Proposed from this file: the marked choices are guesses; hover over one to see why. Change any that are wrong, then save the mapping under a name.</source>
-        <translation>Proposé d’après ce fichier : les choix marqués sont des suppositions ; survolez-en un pour voir pourquoi. Corrigez ceux qui sont faux, puis enregistrez la correspondance sous un nom.</translation>
-    </message>
-    <message>
-        <source>1 choice marked in orange could not be settled from the file.</source>
-        <translation>1 choix marqué en orange n’a pas pu être tranché d’après le fichier.</translation>
-    </message>
-    <message>
-        <source>%1 choices marked in orange could not be settled from the file.</source>
-        <translation>%1 choix marqués en orange n’ont pas pu être tranchés d’après le fichier.</translation>
     </message>
 </context>
 </TS>

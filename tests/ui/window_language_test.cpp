@@ -9,17 +9,26 @@
 #include "app/updater.h"
 #include "store/profile_store.h"
 #include "ui/bridge/flow_bridge.h"
+#include "flow/preview_summary.h"
+#include "ui/convert/export_confirmation_view.h"
 #include "ui/convert/mapped_preview_view.h"
 #include "ui/convert/preview_hints.h"
+#include "ui/mapping/mapping_profile_picker.h"
+#include "ui/support/core_texts.h"
 #include "ui/support/translation.h"
 #include "ui/window/content_view.h"
 #include "ui/window/main_window.h"
+#include "ui/window/recent_files_menu.h"
 
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -113,6 +122,94 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.locale).substr(0, 2) == "C" ? std::string("C")
                                                                    : std::string(info.param.locale).substr(0, 2);
     });
+
+// Texts added after the first translations: the QFX file box, Open Recent, the closing balance the
+// confirmation asks for, and the statuses and counts of rows exported before (made from the
+// status's day and file, not from its English text).
+struct LaterTexts {
+    const char *locale;
+    const char *qfxFileTitle, *genericTarget, *openRecent, *closingBalance, *exportedOn, *exportedBefore;
+};
+
+const LaterTexts &laterTexts(const Language &language) {
+    static const LaterTexts table[] = {
+        {"de_DE", "QFX-Datei", "Allgemein", "Zuletzt geöffnet", "Schlusssaldo", "Exportiert am 05.01.2027 (march.qfx)",
+         "5 Zeilen · 3 werden exportiert · 2 schon exportiert"},
+        {"fr_FR", "Fichier QFX", "Générique", "Ouvrir un fichier récent", "Solde de clôture",
+         "Exportée le 05.01.2027 (march.qfx)", "5 lignes · 3 seront exportées · 2 déjà exportées"},
+        {"C", "QFX file", "Generic", "Open Recent", "Closing balance", "Exported on 05.01.2027 (march.qfx)",
+         "5 rows · 3 will be exported · 2 exported before"},
+    };
+    for (const LaterTexts &texts : table)
+        if (std::string_view(texts.locale) == language.locale) return texts;
+    return table[2];
+}
+
+class LaterTextsTest : public WindowLanguageTest {};
+
+TEST_P(LaterTextsTest, AreInTheLocalesLanguage) {
+    const LaterTexts &l = laterTexts(GetParam());
+    installTranslation(QLocale(QString::fromLatin1(l.locale)));
+    shell = std::make_unique<app::AppShell>(support.path(), std::make_unique<ScriptedDialogs>(),
+                                            std::make_unique<NoUpdates>());
+    MainWindow *window = shell->newWindow();
+    window->show();
+
+    QWidget *box = window->findChild<QWidget *>(QStringLiteral("qfxOutputBox"));
+    ASSERT_NE(nullptr, box);
+    QStringList labels;
+    for (const QLabel *label : box->findChildren<QLabel *>()) labels << label->text();
+    EXPECT_TRUE(labels.contains(QString::fromUtf8(l.qfxFileTitle))) << labels.join(QStringLiteral(" | ")).toStdString();
+    auto *target = box->findChild<QComboBox *>(QStringLiteral("qfxTargetPicker"));
+    ASSERT_NE(nullptr, target);
+    EXPECT_EQ(l.genericTarget, target->itemText(0).toStdString());
+    auto *recent = window->findChild<RecentFilesMenu *>(QStringLiteral("openRecentMenu"));
+    ASSERT_NE(nullptr, recent);
+    EXPECT_EQ(l.openRecent, recent->title().toStdString());
+
+    // "New mapping" whole in each profile picker, however long the language makes it.
+    window->resize(1180, 720);
+    QCoreApplication::processEvents();
+    const QList<MappingProfilePicker *> pickers = window->findChildren<MappingProfilePicker *>();
+    EXPECT_FALSE(pickers.isEmpty());
+    for (const MappingProfilePicker *picker : pickers) {
+        auto *combo = picker->findChild<QComboBox *>();
+        ASSERT_NE(nullptr, combo);
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.rect = QRect(QPoint(0, 0), combo->minimumSizeHint());
+        const QRect text = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        EXPECT_GE(text.width(), combo->fontMetrics().horizontalAdvance(combo->itemText(0))) << combo->itemText(0).toStdString();
+    }
+
+    flow::ExportCheck check;
+    check.profileName = "Konto";
+    check.currency = "EUR";
+    ExportConfirmationView sheet(check, ExportConfirmationView::ClosingBalanceQuestion{{}, mapping::Day{}});
+    auto *closing = sheet.findChild<QLineEdit *>(QStringLiteral("closingBalanceField"));
+    ASSERT_NE(nullptr, closing);
+    EXPECT_EQ(l.closingBalance, closing->accessibleName().toStdString());
+
+    using Status = mapping::RowDiagnostics::RowStatus;
+    const Status before{Status::ExportedBefore{{}, "05.01.2027", "exports/march.qfx"}, {}};
+    EXPECT_EQ(l.exportedOn, rowStatusText(before).toStdString());
+    mapping::RowDiagnostics::Summary counts;
+    counts.total = 5;
+    counts.included = 3;
+    counts.exportedBefore = 2;
+    EXPECT_EQ(l.exportedBefore, previewSummaryText(counts).toStdString());
+    if (std::string_view(l.locale) == "C") {
+        // English is the core's own words.
+        EXPECT_EQ(before.text(), rowStatusText(before).toStdString());
+        EXPECT_EQ(flow::previewSummaryLine(counts), previewSummaryText(counts).toStdString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, LaterTextsTest,
+                         ::testing::Values(Language{"de_DE"}, Language{"fr_FR"}, Language{"C"}),
+                         [](const ::testing::TestParamInfo<Language> &info) {
+                             return std::string(info.param.locale).substr(0, 2);
+                         });
 
 } // namespace
 } // namespace tv::ui::testing

@@ -21,7 +21,8 @@ MappingProfilePicker::MappingProfilePicker(OnSelect onSelect, QWidget *parent)
     layout->addWidget(combo_, 1);
     combo_->setAccessibleName(tr("Mapping profile"));
     combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo_->setMinimumContentsLength(14);
+    // Room for a profile name of 14 characters, and for "New mapping" whole in the user's language.
+    combo_->setMinimumContentsLength(std::max<int>(14, int(tr("New mapping").size())));
     WheelGuard::guard(combo_);
     // At most 280 wide, unless its label in the user's language needs more beside the box.
     setMaximumWidth(std::max(280, label->sizeHint().width() + layout->spacing() + combo_->minimumSizeHint().width()));
