@@ -2,6 +2,101 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
+    <name>ConfirmationTexts</name>
+    <message>
+        <source>Confirm account before export</source>
+        <translation>Konto vor dem Export bestätigen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Mapping profile</source>
+        <translation>Zuordnungsprofil</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Konto</translation>
+    </message>
+    <message>
+        <source>Dates</source>
+        <translation>Datumsangaben</translation>
+    </message>
+    <message>
+        <source>Transactions</source>
+        <translation>Buchungen</translation>
+    </message>
+    <message>
+        <source>Net total</source>
+        <translation>Nettosumme</translation>
+    </message>
+    <message>
+        <source>Closing balance</source>
+        <translation>Schlusssaldo</translation>
+    </message>
+    <message>
+        <source>Exported before</source>
+        <translation>Schon exportiert</translation>
+    </message>
+    <message>
+        <source>1 row left out</source>
+        <translation>1 Zeile ausgelassen</translation>
+    </message>
+    <message>
+        <source>%1 rows left out</source>
+        <translation>%1 Zeilen ausgelassen</translation>
+    </message>
+    <message>
+        <source>File contains %1, which belongs to this profile.</source>
+        <translation>Die Datei enthält %1, das zu diesem Profil gehört.</translation>
+    </message>
+    <message>
+        <source>This file contains %1, which belongs to profile “%2”, not “%3”. You may have picked the wrong profile.</source>
+        <translation>Diese Datei enthält %1, das zum Profil „%2“ gehört, nicht zu „%3“. Möglicherweise haben Sie das falsche Profil gewählt.</translation>
+    </message>
+    <message>
+        <source>This file doesn&apos;t contain any of “%1”&apos;s account identifiers (%2). That&apos;s expected only if the period has no transactions carrying them; otherwise you may have the wrong profile.</source>
+        <translation>Diese Datei enthält keine der Kontokennungen von „%1“ (%2). Das ist nur zu erwarten, wenn der Zeitraum keine Buchungen mit ihnen hat; andernfalls haben Sie möglicherweise das falsche Profil.</translation>
+    </message>
+    <message>
+        <source>“%1” has no account identifiers, so this file can&apos;t be checked automatically. Add some on the Mapping tab to enable this.</source>
+        <translation>„%1“ hat keine Kontokennungen, daher kann diese Datei nicht automatisch geprüft werden. Fügen Sie auf dem Reiter Zuordnung welche hinzu, um die Prüfung zu ermöglichen.</translation>
+    </message>
+    <message>
+        <source>Every row adds up to its balance</source>
+        <translation>Jede Zeile stimmt mit ihrem Saldo überein</translation>
+    </message>
+    <message>
+        <source>1 row does not add up to its balance</source>
+        <translation>1 Zeile stimmt nicht mit ihrem Saldo überein</translation>
+    </message>
+    <message>
+        <source>%1 rows do not add up to their balance</source>
+        <translation>%1 Zeilen stimmen nicht mit ihrem Saldo überein</translation>
+    </message>
+    <message>
+        <source>Export anyway: “%1” is correct</source>
+        <translation>Trotzdem exportieren: „%1“ ist richtig</translation>
+    </message>
+    <message>
+        <source>I&apos;ve checked that “%1” is the right account</source>
+        <translation>Ich habe geprüft, dass „%1“ das richtige Konto ist</translation>
+    </message>
+    <message>
+        <source>Export anyway…</source>
+        <translation>Trotzdem exportieren…</translation>
+    </message>
+    <message>
+        <source>Choose location…</source>
+        <translation>Speicherort wählen…</translation>
+    </message>
+    <message>
+        <source>No closing balance is known, so the file&apos;s balance (LEDGERBAL) is 0.00, and finance programs take it as the account&apos;s balance. Give the statement&apos;s closing balance to have it written.</source>
+        <translation>Es ist kein Schlusssaldo bekannt, daher ist der Saldo der Datei (LEDGERBAL) 0.00, und Finanzprogramme übernehmen ihn als Kontostand. Geben Sie den Schlusssaldo des Kontoauszugs an, damit er geschrieben wird.</translation>
+    </message>
+</context>
+<context>
     <name>CoreTexts</name>
     <message>
         <source>Date (DTPOSTED)</source>

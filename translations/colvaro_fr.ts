@@ -2,6 +2,101 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr" sourcelanguage="en">
 <context>
+    <name>ConfirmationTexts</name>
+    <message>
+        <source>Confirm account before export</source>
+        <translation>Confirmer le compte avant l’export</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Mapping profile</source>
+        <translation>Profil de correspondance</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Compte</translation>
+    </message>
+    <message>
+        <source>Dates</source>
+        <translation>Dates</translation>
+    </message>
+    <message>
+        <source>Transactions</source>
+        <translation>Transactions</translation>
+    </message>
+    <message>
+        <source>Net total</source>
+        <translation>Total net</translation>
+    </message>
+    <message>
+        <source>Closing balance</source>
+        <translation>Solde de clôture</translation>
+    </message>
+    <message>
+        <source>Exported before</source>
+        <translation>Déjà exportées</translation>
+    </message>
+    <message>
+        <source>1 row left out</source>
+        <translation>1 ligne laissée de côté</translation>
+    </message>
+    <message>
+        <source>%1 rows left out</source>
+        <translation>%1 lignes laissées de côté</translation>
+    </message>
+    <message>
+        <source>File contains %1, which belongs to this profile.</source>
+        <translation>Le fichier contient %1, qui appartient à ce profil.</translation>
+    </message>
+    <message>
+        <source>This file contains %1, which belongs to profile “%2”, not “%3”. You may have picked the wrong profile.</source>
+        <translation>Ce fichier contient %1, qui appartient au profil « %2 », et non à « %3 ». Vous avez peut-être choisi le mauvais profil.</translation>
+    </message>
+    <message>
+        <source>This file doesn&apos;t contain any of “%1”&apos;s account identifiers (%2). That&apos;s expected only if the period has no transactions carrying them; otherwise you may have the wrong profile.</source>
+        <translation>Ce fichier ne contient aucun des identifiants du compte de « %1 » (%2). Ce n’est attendu que si la période n’a aucune transaction qui les porte ; sinon, vous avez peut-être le mauvais profil.</translation>
+    </message>
+    <message>
+        <source>“%1” has no account identifiers, so this file can&apos;t be checked automatically. Add some on the Mapping tab to enable this.</source>
+        <translation>« %1 » n’a aucun identifiant du compte : ce fichier ne peut donc pas être vérifié automatiquement. Ajoutez-en dans l’onglet Correspondance pour permettre la vérification.</translation>
+    </message>
+    <message>
+        <source>Every row adds up to its balance</source>
+        <translation>Chaque ligne concorde avec son solde</translation>
+    </message>
+    <message>
+        <source>1 row does not add up to its balance</source>
+        <translation>1 ligne ne concorde pas avec son solde</translation>
+    </message>
+    <message>
+        <source>%1 rows do not add up to their balance</source>
+        <translation>%1 lignes ne concordent pas avec leur solde</translation>
+    </message>
+    <message>
+        <source>Export anyway: “%1” is correct</source>
+        <translation>Exporter quand même : « %1 » est le bon profil</translation>
+    </message>
+    <message>
+        <source>I&apos;ve checked that “%1” is the right account</source>
+        <translation>J’ai vérifié que « %1 » est le bon compte</translation>
+    </message>
+    <message>
+        <source>Export anyway…</source>
+        <translation>Exporter quand même…</translation>
+    </message>
+    <message>
+        <source>Choose location…</source>
+        <translation>Choisir l’emplacement…</translation>
+    </message>
+    <message>
+        <source>No closing balance is known, so the file&apos;s balance (LEDGERBAL) is 0.00, and finance programs take it as the account&apos;s balance. Give the statement&apos;s closing balance to have it written.</source>
+        <translation>Aucun solde de clôture n’est connu : le solde du fichier (LEDGERBAL) est donc 0.00, et les logiciels de finances le prennent pour le solde du compte. Indiquez le solde de clôture du relevé pour qu’il soit écrit.</translation>
+    </message>
+</context>
+<context>
     <name>CoreTexts</name>
     <message>
         <source>Date (DTPOSTED)</source>

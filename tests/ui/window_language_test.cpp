@@ -15,6 +15,8 @@
 #include "ui/convert/preview_hints.h"
 #include "ui/mapping/mapping_profile_picker.h"
 #include "ui/support/core_texts.h"
+#include "flow/file_findings.h"
+#include "store/profile_matcher.h"
 #include "ui/support/translation.h"
 #include "ui/window/content_view.h"
 #include "ui/window/main_window.h"
@@ -206,6 +208,105 @@ TEST_P(LaterTextsTest, AreInTheLocalesLanguage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, LaterTextsTest,
+                         ::testing::Values(Language{"de_DE"}, Language{"fr_FR"}, Language{"C"}),
+                         [](const ::testing::TestParamInfo<Language> &info) {
+                             return std::string(info.param.locale).substr(0, 2);
+                         });
+
+// The confirmation sheet's texts, worded in the window from the check's values and the notes'
+// codes: a conflicting identifier's sentence, a summary label, the closing balance's note.
+struct ConfirmationTexts {
+    const char *locale;
+    const char *verdict, *transactionsLabel, *note, *confirmButton;
+};
+
+const ConfirmationTexts &confirmationTexts(const Language &language) {
+    static const ConfirmationTexts table[] = {
+        {"de_DE",
+         "Diese Datei enthält %1, das zum Profil „Sparen“ gehört, nicht zu „Konto“. Möglicherweise haben Sie das "
+         "falsche Profil gewählt.",
+         "Buchungen",
+         "Es ist kein Schlusssaldo bekannt, daher ist der Saldo der Datei (LEDGERBAL) 0.00, und Finanzprogramme "
+         "übernehmen ihn als Kontostand. Geben Sie den Schlusssaldo des Kontoauszugs an, damit er geschrieben wird.",
+         "Trotzdem exportieren…"},
+        {"fr_FR",
+         "Ce fichier contient %1, qui appartient au profil « Épargne », et non à « Konto ». Vous avez peut-être "
+         "choisi le mauvais profil.",
+         "Transactions",
+         "Aucun solde de clôture n’est connu : le solde du fichier (LEDGERBAL) est donc 0.00, et les logiciels de "
+         "finances le prennent pour le solde du compte. Indiquez le solde de clôture du relevé pour qu’il soit écrit.",
+         "Exporter quand même…"},
+        {"C", nullptr, "Transactions", nullptr, "Export anyway…"},
+    };
+    for (const ConfirmationTexts &texts : table)
+        if (std::string_view(texts.locale) == language.locale) return texts;
+    return table[2];
+}
+
+class ConfirmationTextsTest : public ::testing::TestWithParam<Language> {
+protected:
+    // The other tests read the English texts.
+    void TearDown() override { installTranslation(QLocale::c()); }
+};
+
+TEST_P(ConfirmationTextsTest, AreInTheLocalesLanguage) {
+    const ConfirmationTexts &l = confirmationTexts(GetParam());
+    installTranslation(QLocale(QString::fromLatin1(l.locale)));
+    const bool english = std::string_view(l.locale) == "C";
+    flow::ExportCheck check;
+    check.profileName = "Konto";
+    check.currency = "EUR";
+    const std::string other = english ? "Savings" : std::string_view(l.locale) == "de_DE" ? "Sparen" : "Épargne";
+    check.verdict = store::VerdictConflict{other, "DE44500105175407324931"};
+    check.exportedBeforeLeftOut = 2;
+    check.fileNotes = {flow::noClosingBalanceNote()};
+    ExportConfirmationView sheet(check);
+
+    const std::string masked = store::ProfileMatcher::maskedIdentifier("DE44500105175407324931");
+    auto *verdict = sheet.findChild<QLabel *>(QStringLiteral("verdictText"));
+    auto *note = sheet.findChild<QLabel *>(QStringLiteral("fileNote"));
+    auto *confirm = sheet.findChild<QPushButton *>(QStringLiteral("confirmButton"));
+    ASSERT_NE(nullptr, verdict);
+    ASSERT_NE(nullptr, note);
+    ASSERT_NE(nullptr, confirm);
+    QStringList labels;
+    for (const QLabel *label : sheet.findChildren<QLabel *>()) labels << label->text();
+    EXPECT_TRUE(labels.contains(QString::fromUtf8(l.transactionsLabel))) << labels.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(l.confirmButton, confirm->text().toStdString());
+    if (!english) {
+        EXPECT_EQ(QString::fromUtf8(l.verdict).arg(QString::fromStdString(masked)).toStdString(),
+                  verdict->text().toStdString());
+        EXPECT_EQ(l.note, note->text().toStdString());
+        return;
+    }
+    // English is the flow's own words, as the command line writes them.
+    namespace EC = flow::ExportConfirmation;
+    EXPECT_EQ(EC::verdictLine(check).text, verdict->text().toStdString());
+    EXPECT_EQ(flow::noClosingBalanceNote().text, note->text().toStdString());
+    EXPECT_EQ(std::string(EC::title), sheet.windowTitle().toStdString());
+    EXPECT_EQ(*EC::acknowledgementLabel(check),
+              sheet.findChild<QLabel *>(QStringLiteral("acknowledgementText"))->text().toStdString());
+    for (const EC::SummaryRow &row : EC::summaryRows(check)) {
+        EXPECT_TRUE(labels.contains(QString::fromStdString(row.label))) << row.label;
+        EXPECT_TRUE(labels.contains(QString::fromStdString(row.value))) << row.value;
+    }
+    // Every verdict and the balance line read as the flow's.
+    check.balance = flow::ExportCheck::Balance{"—", 4, 1};
+    for (const store::Verdict &v : {store::Verdict{store::VerdictConfirmed{"1234567890"}},
+                                    store::Verdict{store::VerdictMissing{{"1234567890", "ab"}}},
+                                    store::Verdict{store::VerdictUnverified{}}}) {
+        check.verdict = v;
+        ExportConfirmationView other(check);
+        EXPECT_EQ(EC::verdictLine(check).text,
+                  other.findChild<QLabel *>(QStringLiteral("verdictText"))->text().toStdString());
+        EXPECT_EQ(EC::balanceLine(check)->text,
+                  other.findChild<QLabel *>(QStringLiteral("balanceText"))->text().toStdString());
+        EXPECT_EQ(EC::confirmButtonTitle(check), other.findChild<QPushButton *>(QStringLiteral("confirmButton"))
+                                                     ->text().toStdString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ConfirmationTextsTest,
                          ::testing::Values(Language{"de_DE"}, Language{"fr_FR"}, Language{"C"}),
                          [](const ::testing::TestParamInfo<Language> &info) {
                              return std::string(info.param.locale).substr(0, 2);
