@@ -95,6 +95,62 @@
         <source>No closing balance is known, so the file&apos;s balance (LEDGERBAL) is 0.00, and finance programs take it as the account&apos;s balance. Give the statement&apos;s closing balance to have it written.</source>
         <translation>Es ist kein Schlusssaldo bekannt, daher ist der Saldo der Datei (LEDGERBAL) 0.00, und Finanzprogramme übernehmen ihn als Kontostand. Geben Sie den Schlusssaldo des Kontoauszugs an, damit er geschrieben wird.</translation>
     </message>
+    <message>
+        <source>%1 reads the file&apos;s text as Windows-1252: letters outside plain ASCII will look wrong there. Write the text as Windows-1252 or in Latin letters.</source>
+        <translation>%1 liest den Text der Datei als Windows-1252: Buchstaben außerhalb von einfachem ASCII sehen dort falsch aus. Schreiben Sie den Text als Windows-1252 oder in lateinischen Buchstaben.</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 und %2</translation>
+    </message>
+    <message>
+        <source>%1 expects the bank&apos;s institution (FI ORG and FID) and its INTU.BID, and %2 is not set: it may refuse the file, or mix its transactions with another bank&apos;s. Set them in the account settings (the bank&apos;s own values).</source>
+        <translation>%1 erwartet das Institut der Bank (FI ORG und FID) und ihre INTU.BID, und %2 ist nicht gesetzt: Es kann die Datei ablehnen oder ihre Buchungen mit denen einer anderen Bank vermischen. Setzen Sie sie in den Kontoeinstellungen (die eigenen Werte der Bank).</translation>
+    </message>
+    <message>
+        <source>%1 expects the bank&apos;s institution (FI ORG and FID) and its INTU.BID, and %2 are not set: it may refuse the file, or mix its transactions with another bank&apos;s. Set them in the account settings (the bank&apos;s own values).</source>
+        <translation>%1 erwartet das Institut der Bank (FI ORG und FID) und ihre INTU.BID, und %2 sind nicht gesetzt: Es kann die Datei ablehnen oder ihre Buchungen mit denen einer anderen Bank vermischen. Setzen Sie sie in den Kontoeinstellungen (die eigenen Werte der Bank).</translation>
+    </message>
+    <message>
+        <source> (row %1)</source>
+        <translation> (Zeile %1)</translation>
+    </message>
+    <message>
+        <source> (the first is row %1)</source>
+        <translation> (die erste ist Zeile %1)</translation>
+    </message>
+    <message>
+        <source>1 row has neither payee nor memo: written with the payee “%1”%2.</source>
+        <translation>1 Zeile hat weder Empfänger noch Notiz: mit dem Empfänger „%1“ geschrieben%2.</translation>
+    </message>
+    <message>
+        <source>%1 rows have neither payee nor memo: written with the payee “%2”%3.</source>
+        <translation>%1 Zeilen haben weder Empfänger noch Notiz: mit dem Empfänger „%2“ geschrieben%3.</translation>
+    </message>
+    <message>
+        <source>%1 characters</source>
+        <translation>%1 Zeichen</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 Byte</translation>
+    </message>
+    <message>
+        <source>1 payee is longer than %1 takes (%2): cut where a character ends, the rest put at the start of the memo%3.</source>
+        <translation>1 Empfänger ist länger, als %1 annimmt (%2): an einer Zeichengrenze gekürzt, der Rest steht am Anfang der Notiz%3.</translation>
+    </message>
+    <message>
+        <source>%4 payees are longer than %1 takes (%2): cut where a character ends, the rest put at the start of the memo%3.</source>
+        <translation>%4 Empfänger sind länger, als %1 annimmt (%2): an einer Zeichengrenze gekürzt, der Rest steht am Anfang der Notiz%3.</translation>
+    </message>
+    <message>
+        <source>1 memo is longer than %1 takes (%2): cut where a character ends, the rest left out%3.</source>
+        <translation>1 Notiz ist länger, als %1 annimmt (%2): an einer Zeichengrenze gekürzt, der Rest weggelassen%3.</translation>
+    </message>
+    <message>
+        <source>%4 memos are longer than %1 takes (%2): cut where a character ends, the rest left out%3.</source>
+        <translation>%4 Notizen sind länger, als %1 annimmt (%2): an einer Zeichengrenze gekürzt, der Rest weggelassen%3.</translation>
+    </message>
 </context>
 <context>
     <name>CoreTexts</name>

@@ -95,6 +95,62 @@
         <source>No closing balance is known, so the file&apos;s balance (LEDGERBAL) is 0.00, and finance programs take it as the account&apos;s balance. Give the statement&apos;s closing balance to have it written.</source>
         <translation>Aucun solde de clôture n’est connu : le solde du fichier (LEDGERBAL) est donc 0.00, et les logiciels de finances le prennent pour le solde du compte. Indiquez le solde de clôture du relevé pour qu’il soit écrit.</translation>
     </message>
+    <message>
+        <source>%1 reads the file&apos;s text as Windows-1252: letters outside plain ASCII will look wrong there. Write the text as Windows-1252 or in Latin letters.</source>
+        <translation>%1 lit le texte du fichier comme du Windows-1252 : les lettres hors de l’ASCII simple y paraîtront fausses. Écrivez le texte en Windows-1252 ou en lettres latines.</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 et %2</translation>
+    </message>
+    <message>
+        <source>%1 expects the bank&apos;s institution (FI ORG and FID) and its INTU.BID, and %2 is not set: it may refuse the file, or mix its transactions with another bank&apos;s. Set them in the account settings (the bank&apos;s own values).</source>
+        <translation>%1 attend l’établissement de la banque (FI ORG et FID) et son INTU.BID, et %2 n’est pas défini : il peut refuser le fichier, ou mêler ses transactions à celles d’une autre banque. Définissez-les dans les réglages du compte (les valeurs propres à la banque).</translation>
+    </message>
+    <message>
+        <source>%1 expects the bank&apos;s institution (FI ORG and FID) and its INTU.BID, and %2 are not set: it may refuse the file, or mix its transactions with another bank&apos;s. Set them in the account settings (the bank&apos;s own values).</source>
+        <translation>%1 attend l’établissement de la banque (FI ORG et FID) et son INTU.BID, et %2 ne sont pas définis : il peut refuser le fichier, ou mêler ses transactions à celles d’une autre banque. Définissez-les dans les réglages du compte (les valeurs propres à la banque).</translation>
+    </message>
+    <message>
+        <source> (row %1)</source>
+        <translation> (ligne %1)</translation>
+    </message>
+    <message>
+        <source> (the first is row %1)</source>
+        <translation> (la première est la ligne %1)</translation>
+    </message>
+    <message>
+        <source>1 row has neither payee nor memo: written with the payee “%1”%2.</source>
+        <translation>1 ligne n’a ni bénéficiaire ni mémo : écrite avec le bénéficiaire « %1 »%2.</translation>
+    </message>
+    <message>
+        <source>%1 rows have neither payee nor memo: written with the payee “%2”%3.</source>
+        <translation>%1 lignes n’ont ni bénéficiaire ni mémo : écrites avec le bénéficiaire « %2 »%3.</translation>
+    </message>
+    <message>
+        <source>%1 characters</source>
+        <translation>%1 caractères</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 octets</translation>
+    </message>
+    <message>
+        <source>1 payee is longer than %1 takes (%2): cut where a character ends, the rest put at the start of the memo%3.</source>
+        <translation>1 bénéficiaire est plus long que ce qu’accepte %1 (%2) : coupé à la fin d’un caractère, le reste placé au début du mémo%3.</translation>
+    </message>
+    <message>
+        <source>%4 payees are longer than %1 takes (%2): cut where a character ends, the rest put at the start of the memo%3.</source>
+        <translation>%4 bénéficiaires sont plus longs que ce qu’accepte %1 (%2) : coupés à la fin d’un caractère, le reste placé au début du mémo%3.</translation>
+    </message>
+    <message>
+        <source>1 memo is longer than %1 takes (%2): cut where a character ends, the rest left out%3.</source>
+        <translation>1 mémo est plus long que ce qu’accepte %1 (%2) : coupé à la fin d’un caractère, le reste laissé de côté%3.</translation>
+    </message>
+    <message>
+        <source>%4 memos are longer than %1 takes (%2): cut where a character ends, the rest left out%3.</source>
+        <translation>%4 mémos sont plus longs que ce qu’accepte %1 (%2) : coupés à la fin d’un caractère, le reste laissé de côté%3.</translation>
+    </message>
 </context>
 <context>
     <name>CoreTexts</name>

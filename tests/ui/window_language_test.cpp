@@ -14,6 +14,7 @@
 #include "ui/convert/mapped_preview_view.h"
 #include "ui/convert/preview_hints.h"
 #include "ui/mapping/mapping_profile_picker.h"
+#include "ui/support/confirmation_texts.h"
 #include "ui/support/core_texts.h"
 #include "flow/file_findings.h"
 #include "store/profile_matcher.h"
@@ -23,6 +24,7 @@
 #include "ui/window/recent_files_menu.h"
 
 #include <QAbstractItemModel>
+#include <algorithm>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -304,6 +306,48 @@ TEST_P(ConfirmationTextsTest, AreInTheLocalesLanguage) {
         EXPECT_EQ(EC::confirmButtonTitle(check), other.findChild<QPushButton *>(QStringLiteral("confirmButton"))
                                                      ->text().toStdString());
     }
+}
+
+// The target's notes, worded from their values: in English exactly the core's sentences, for one
+// or several rows, limits in characters or bytes, one or several settings missing.
+TEST_P(ConfirmationTextsTest, FileNotesAreWordedFromTheirValues) {
+    const Language &language = GetParam();
+    installTranslation(QLocale(QString::fromLatin1(language.locale)));
+    const std::string longText(400, 'x');
+    std::vector<qfx::FileNote> notes;
+    const auto check = [&](mapping::QFXTarget target, mapping::QFXText text, mapping::AccountSettings settings,
+                           std::size_t rows) {
+        qfx::TargetCheck found({text, target}, settings);
+        for (std::size_t row = 1; row <= rows; ++row) found.add(row + 2, longText, longText);
+        found.add(rows + 3, "", "");
+        for (qfx::FileNote &note : found.notes()) notes.push_back(std::move(note));
+    };
+    mapping::AccountSettings orgOnly;
+    orgOnly.fiOrg = "Bank";
+    mapping::AccountSettings bidMissing = orgOnly;
+    bidMissing.fiId = "1234";
+    check(mapping::QFXTarget::quicken, mapping::QFXText::utf8, orgOnly, 2);
+    check(mapping::QFXTarget::money, mapping::QFXText::windows1252, bidMissing, 1);
+    check(mapping::QFXTarget::libofx, mapping::QFXText::windows1252, {}, 1);
+    for (const char *code : {"textMisread", "nameCut", "memoCut", "noPayee", "institutionMissing"})
+        EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [&](const auto &note) { return note.code == code; })) << code;
+
+    if (std::string_view(language.locale) == "C") {
+        for (const qfx::FileNote &note : notes) EXPECT_EQ(note.text, fileNoteText(note).toStdString()) << note.code;
+        return;
+    }
+    const auto *cut = &*std::find_if(notes.begin(), notes.end(), [](const auto &note) { return note.code == "nameCut"; });
+    const auto *missing =
+        &*std::find_if(notes.begin(), notes.end(), [](const auto &note) { return note.code == "institutionMissing"; });
+    const bool german = std::string_view(language.locale) == "de_DE";
+    EXPECT_EQ(german ? "2 Empfänger sind länger, als Quicken annimmt (32 Zeichen): an einer Zeichengrenze gekürzt, der "
+                       "Rest steht am Anfang der Notiz (die erste ist Zeile 3)."
+                     : "2 bénéficiaires sont plus longs que ce qu’accepte Quicken (32 caractères) : coupés à la fin "
+                       "d’un caractère, le reste placé au début du mémo (la première est la ligne 3).",
+              fileNoteText(*cut).toStdString());
+    EXPECT_TRUE(fileNoteText(*missing).contains(german ? QStringLiteral("FID und INTU.BID sind nicht gesetzt")
+                                                       : QStringLiteral("FID et INTU.BID ne sont pas définis")))
+        << fileNoteText(*missing).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, ConfirmationTextsTest,

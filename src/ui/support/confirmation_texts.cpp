@@ -79,10 +79,60 @@ QString confirmButtonText(const flow::ExportCheck &check) {
 }
 
 QString fileNoteText(const qfx::FileNote &note) {
+    const qfx::FileNote::Values &v = note.values;
+    const QString program = toQString(v.program);
     if (note.code == "noClosingBalance")
         return QCoreApplication::translate("ConfirmationTexts", "No closing balance is known, so the file's balance (LEDGERBAL) is 0.00, and finance programs "
                   "take it as the account's balance. Give the statement's closing balance to have it written.");
-    return toQString(note.text);
+    if (note.code == "textMisread" && !v.program.empty())
+        return QCoreApplication::translate("ConfirmationTexts", "%1 reads the file's text as Windows-1252: letters outside plain ASCII will look wrong "
+                                           "there. Write the text as Windows-1252 or in Latin letters.")
+            .arg(program);
+    if (note.code == "institutionMissing" && !v.program.empty() && !v.missing.empty()) {
+        QStringList missing;
+        for (const std::string &name : v.missing) missing << toQString(name);
+        const QString last = missing.takeLast();
+        const QString list = missing.isEmpty() ? last
+                                               : QCoreApplication::translate("ConfirmationTexts", "%1 and %2")
+                                                     .arg(missing.join(QStringLiteral(", ")), last);
+        return (v.missing.size() == 1
+                    ? QCoreApplication::translate("ConfirmationTexts", "%1 expects the bank's institution (FI ORG and FID) and its INTU.BID, and %2 is not "
+                                                  "set: it may refuse the file, or mix its transactions with another bank's. Set "
+                                                  "them in the account settings (the bank's own values).")
+                    : QCoreApplication::translate("ConfirmationTexts", "%1 expects the bank's institution (FI ORG and FID) and its INTU.BID, and %2 are not "
+                                                  "set: it may refuse the file, or mix its transactions with another bank's. Set "
+                                                  "them in the account settings (the bank's own values)."))
+            .arg(program, list);
+    }
+    if (v.rows == 0 || !note.row) return toQString(note.text);
+    const QString rows = QString::number(qulonglong(v.rows));
+    const QString row = QString::number(qulonglong(*note.row));
+    const QString where = v.rows == 1 ? QCoreApplication::translate("ConfirmationTexts", " (row %1)").arg(row)
+                                      : QCoreApplication::translate("ConfirmationTexts", " (the first is row %1)").arg(row);
+    const bool one = v.rows == 1;
+    if (note.code == "noPayee") {
+        const QString payee = toQString(qfx::noPayeeText);
+        return one ? QCoreApplication::translate("ConfirmationTexts", "1 row has neither payee nor memo: written with the payee \u201C%1\u201D%2.")
+                         .arg(payee, where)
+                   : QCoreApplication::translate("ConfirmationTexts", "%1 rows have neither payee nor memo: written with the payee \u201C%2\u201D%3.")
+                         .arg(rows, payee, where);
+    }
+    if ((note.code != "nameCut" && note.code != "memoCut") || v.program.empty()) return toQString(note.text);
+    const QString limit =
+        v.limitCharacters
+            ? QCoreApplication::translate("ConfirmationTexts", "%1 characters").arg(qulonglong(*v.limitCharacters))
+            : QCoreApplication::translate("ConfirmationTexts", "%1 bytes").arg(qulonglong(v.limitBytes.value_or(0)));
+    QString text;
+    if (note.code == "nameCut")
+        text = one ? QCoreApplication::translate("ConfirmationTexts", "1 payee is longer than %1 takes (%2): cut where a character ends, the rest put at "
+                                                 "the start of the memo%3.")
+                   : QCoreApplication::translate("ConfirmationTexts", "%4 payees are longer than %1 takes (%2): cut where a character ends, the rest put "
+                                                 "at the start of the memo%3.");
+    else
+        text = one ? QCoreApplication::translate("ConfirmationTexts", "1 memo is longer than %1 takes (%2): cut where a character ends, the rest left out%3.")
+                   : QCoreApplication::translate("ConfirmationTexts", "%4 memos are longer than %1 takes (%2): cut where a character ends, the rest left "
+                                                 "out%3.");
+    return one ? text.arg(program, limit, where) : text.arg(program, limit, where, rows);
 }
 
 } // namespace tv::ui
