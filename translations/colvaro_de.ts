@@ -1061,6 +1061,18 @@
         <source>A quote in the header row is never closed, so the rest of the file was read into that row.</source>
         <translation>Ein Anführungszeichen in der Kopfzeile wird nie geschlossen; daher wurde der Rest der Datei in diese Zeile gelesen.</translation>
     </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 und %2</translation>
+    </message>
+    <message>
+        <source>The dates have no year: they were read in %1, the latest year that does not put them after today.</source>
+        <translation>Die Daten haben kein Jahr: Sie wurden im Jahr %1 gelesen, dem letzten Jahr, das sie nicht nach heute legt.</translation>
+    </message>
+    <message>
+        <source>The dates have no year: they were read in %1, the latest years that do not put them after today.</source>
+        <translation>Die Daten haben kein Jahr: Sie wurden in den Jahren %1 gelesen, den letzten Jahren, die sie nicht nach heute legen.</translation>
+    </message>
 </context>
 <context>
     <name>tv::ui::ProfileUndo</name>

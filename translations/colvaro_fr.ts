@@ -1061,6 +1061,18 @@
         <source>A quote in the header row is never closed, so the rest of the file was read into that row.</source>
         <translation>Un guillemet de la ligne d’en-tête n’est jamais fermé : le reste du fichier a été lu dans cette ligne.</translation>
     </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 et %2</translation>
+    </message>
+    <message>
+        <source>The dates have no year: they were read in %1, the latest year that does not put them after today.</source>
+        <translation>Les dates n’ont pas d’année : elles ont été lues en %1, la dernière année qui ne les place pas après aujourd’hui.</translation>
+    </message>
+    <message>
+        <source>The dates have no year: they were read in %1, the latest years that do not put them after today.</source>
+        <translation>Les dates n’ont pas d’année : elles ont été lues en %1, les dernières années qui ne les placent pas après aujourd’hui.</translation>
+    </message>
 </context>
 <context>
     <name>tv::ui::ProfileUndo</name>

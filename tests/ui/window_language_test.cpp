@@ -111,6 +111,32 @@ TEST_P(WindowLanguageTest, WindowSpeaksTheLocalesLanguage) {
     EXPECT_EQ(l.fixButton, qobject_cast<QPushButton *>(hints->fixButtons().front())->text().toStdString());
 }
 
+// Dates without a year: the hint names the years they were read in, worded in the window.
+TEST_P(WindowLanguageTest, YearlessDatesHint_IsInTheLocalesLanguage) {
+    const Language &l = GetParam();
+    installTranslation(QLocale(QString::fromLatin1(l.locale)));
+    MappingProfile saved = MappingProfile::blank();
+    saved.name = "Konto";
+    saved.columnMappings = {{0, QFXField::date}, {1, QFXField::payee}, {2, QFXField::amount}};
+    saved.dateFormat.pattern = "MM/dd";
+    ASSERT_TRUE(store::ProfileStore(support.path()).save({saved}).has_value());
+    flow::test::writeFile(work.path() / "file.csv", "Date,Description,Amount\n01/01,SHOP,-4.50\n12/31,CAFE,12\n");
+    shell = std::make_unique<app::AppShell>(support.path(), std::make_unique<ScriptedDialogs>(),
+                                            std::make_unique<NoUpdates>());
+    MainWindow *window = shell->newWindow();
+    ContentView &content = window->content();
+    ASSERT_TRUE(content.bridge().selectProfile(saved.id));
+    content.openFile(work.path() / "file.csv");
+
+    const char *start = std::string_view(l.locale) == "de_DE"   ? "Die Daten haben kein Jahr: Sie wurden "
+                        : std::string_view(l.locale) == "fr_FR" ? "Les dates n’ont pas d’année : elles ont été lues en "
+                                                                : "The dates have no year: they were read in ";
+    const QStringList texts = content.previewView()->hintsView()->texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [&](const QString &text) { return text.startsWith(QString::fromUtf8(start)); }))
+        << texts.join(QStringLiteral(" | ")).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Locales, WindowLanguageTest,
     ::testing::Values(
