@@ -384,7 +384,7 @@ TEST_P(ConfirmationTextsTest, FileNotesAreWordedFromTheirValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, ConfirmationTextsTest,
-                         ::testing::Values(Language{"de_DE"}, Language{"fr_FR"}, Language{"C"}),
+                         ::testing::Values(localeOnly("de_DE"), localeOnly("fr_FR"), localeOnly("C")),
                          [](const ::testing::TestParamInfo<Language> &info) {
                              return std::string(info.param.locale).substr(0, 2);
                          });
