@@ -2,6 +2,157 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
+    <name>ConfirmationTexts</name>
+    <message>
+        <source>Confirm account before export</source>
+        <translation>Konto vor dem Export bestätigen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Mapping profile</source>
+        <translation>Zuordnungsprofil</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Konto</translation>
+    </message>
+    <message>
+        <source>Dates</source>
+        <translation>Datumsangaben</translation>
+    </message>
+    <message>
+        <source>Transactions</source>
+        <translation>Buchungen</translation>
+    </message>
+    <message>
+        <source>Net total</source>
+        <translation>Nettosumme</translation>
+    </message>
+    <message>
+        <source>Closing balance</source>
+        <translation>Schlusssaldo</translation>
+    </message>
+    <message>
+        <source>Exported before</source>
+        <translation>Schon exportiert</translation>
+    </message>
+    <message>
+        <source>1 row left out</source>
+        <translation>1 Zeile ausgelassen</translation>
+    </message>
+    <message>
+        <source>%1 rows left out</source>
+        <translation>%1 Zeilen ausgelassen</translation>
+    </message>
+    <message>
+        <source>File contains %1, which belongs to this profile.</source>
+        <translation>Die Datei enthält %1, das zu diesem Profil gehört.</translation>
+    </message>
+    <message>
+        <source>This file contains %1, which belongs to profile “%2”, not “%3”. You may have picked the wrong profile.</source>
+        <translation>Diese Datei enthält %1, das zum Profil „%2“ gehört, nicht zu „%3“. Möglicherweise haben Sie das falsche Profil gewählt.</translation>
+    </message>
+    <message>
+        <source>This file doesn&apos;t contain any of “%1”&apos;s account identifiers (%2). That&apos;s expected only if the period has no transactions carrying them; otherwise you may have the wrong profile.</source>
+        <translation>Diese Datei enthält keine der Kontokennungen von „%1“ (%2). Das ist nur zu erwarten, wenn der Zeitraum keine Buchungen mit ihnen hat; andernfalls haben Sie möglicherweise das falsche Profil.</translation>
+    </message>
+    <message>
+        <source>“%1” has no account identifiers, so this file can&apos;t be checked automatically. Add some on the Mapping tab to enable this.</source>
+        <translation>„%1“ hat keine Kontokennungen, daher kann diese Datei nicht automatisch geprüft werden. Fügen Sie auf dem Reiter Zuordnung welche hinzu, um die Prüfung zu ermöglichen.</translation>
+    </message>
+    <message>
+        <source>Every row adds up to its balance</source>
+        <translation>Jede Zeile stimmt mit ihrem Saldo überein</translation>
+    </message>
+    <message>
+        <source>1 row does not add up to its balance</source>
+        <translation>1 Zeile stimmt nicht mit ihrem Saldo überein</translation>
+    </message>
+    <message>
+        <source>%1 rows do not add up to their balance</source>
+        <translation>%1 Zeilen stimmen nicht mit ihrem Saldo überein</translation>
+    </message>
+    <message>
+        <source>Export anyway: “%1” is correct</source>
+        <translation>Trotzdem exportieren: „%1“ ist richtig</translation>
+    </message>
+    <message>
+        <source>I&apos;ve checked that “%1” is the right account</source>
+        <translation>Ich habe geprüft, dass „%1“ das richtige Konto ist</translation>
+    </message>
+    <message>
+        <source>Export anyway…</source>
+        <translation>Trotzdem exportieren…</translation>
+    </message>
+    <message>
+        <source>Choose location…</source>
+        <translation>Speicherort wählen…</translation>
+    </message>
+    <message>
+        <source>No closing balance is known, so the file&apos;s balance (LEDGERBAL) is 0.00, and finance programs take it as the account&apos;s balance. Give the statement&apos;s closing balance to have it written.</source>
+        <translation>Es ist kein Schlusssaldo bekannt, daher ist der Saldo der Datei (LEDGERBAL) 0.00, und Finanzprogramme übernehmen ihn als Kontostand. Geben Sie den Schlusssaldo des Kontoauszugs an, damit er geschrieben wird.</translation>
+    </message>
+    <message>
+        <source>%1 reads the file&apos;s text as Windows-1252: letters outside plain ASCII will look wrong there. Write the text as Windows-1252 or in Latin letters.</source>
+        <translation>%1 liest den Text der Datei als Windows-1252: Buchstaben außerhalb von einfachem ASCII sehen dort falsch aus. Schreiben Sie den Text als Windows-1252 oder in lateinischen Buchstaben.</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 und %2</translation>
+    </message>
+    <message>
+        <source>%1 expects the bank&apos;s institution (FI ORG and FID) and its INTU.BID, and %2 is not set: it may refuse the file, or mix its transactions with another bank&apos;s. Set them in the account settings (the bank&apos;s own values).</source>
+        <translation>%1 erwartet das Institut der Bank (FI ORG und FID) und ihre INTU.BID, und %2 ist nicht gesetzt: Es kann die Datei ablehnen oder ihre Buchungen mit denen einer anderen Bank vermischen. Setzen Sie sie in den Kontoeinstellungen (die eigenen Werte der Bank).</translation>
+    </message>
+    <message>
+        <source>%1 expects the bank&apos;s institution (FI ORG and FID) and its INTU.BID, and %2 are not set: it may refuse the file, or mix its transactions with another bank&apos;s. Set them in the account settings (the bank&apos;s own values).</source>
+        <translation>%1 erwartet das Institut der Bank (FI ORG und FID) und ihre INTU.BID, und %2 sind nicht gesetzt: Es kann die Datei ablehnen oder ihre Buchungen mit denen einer anderen Bank vermischen. Setzen Sie sie in den Kontoeinstellungen (die eigenen Werte der Bank).</translation>
+    </message>
+    <message>
+        <source> (row %1)</source>
+        <translation> (Zeile %1)</translation>
+    </message>
+    <message>
+        <source> (the first is row %1)</source>
+        <translation> (die erste ist Zeile %1)</translation>
+    </message>
+    <message>
+        <source>1 row has neither payee nor memo: written with the payee “%1”%2.</source>
+        <translation>1 Zeile hat weder Empfänger noch Notiz: mit dem Empfänger „%1“ geschrieben%2.</translation>
+    </message>
+    <message>
+        <source>%1 rows have neither payee nor memo: written with the payee “%2”%3.</source>
+        <translation>%1 Zeilen haben weder Empfänger noch Notiz: mit dem Empfänger „%2“ geschrieben%3.</translation>
+    </message>
+    <message>
+        <source>%1 characters</source>
+        <translation>%1 Zeichen</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 Byte</translation>
+    </message>
+    <message>
+        <source>1 payee is longer than %1 takes (%2): cut where a character ends, the rest put at the start of the memo%3.</source>
+        <translation>1 Empfänger ist länger, als %1 annimmt (%2): an einer Zeichengrenze gekürzt, der Rest steht am Anfang der Notiz%3.</translation>
+    </message>
+    <message>
+        <source>%4 payees are longer than %1 takes (%2): cut where a character ends, the rest put at the start of the memo%3.</source>
+        <translation>%4 Empfänger sind länger, als %1 annimmt (%2): an einer Zeichengrenze gekürzt, der Rest steht am Anfang der Notiz%3.</translation>
+    </message>
+    <message>
+        <source>1 memo is longer than %1 takes (%2): cut where a character ends, the rest left out%3.</source>
+        <translation>1 Notiz ist länger, als %1 annimmt (%2): an einer Zeichengrenze gekürzt, der Rest weggelassen%3.</translation>
+    </message>
+    <message>
+        <source>%4 memos are longer than %1 takes (%2): cut where a character ends, the rest left out%3.</source>
+        <translation>%4 Notizen sind länger, als %1 annimmt (%2): an einer Zeichengrenze gekürzt, der Rest weggelassen%3.</translation>
+    </message>
+</context>
+<context>
     <name>CoreTexts</name>
     <message>
         <source>Date (DTPOSTED)</source>
@@ -909,6 +1060,18 @@
     <message>
         <source>A quote in the header row is never closed, so the rest of the file was read into that row.</source>
         <translation>Ein Anführungszeichen in der Kopfzeile wird nie geschlossen; daher wurde der Rest der Datei in diese Zeile gelesen.</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 und %2</translation>
+    </message>
+    <message>
+        <source>The dates have no year: they were read in %1, the latest year that does not put them after today.</source>
+        <translation>Die Daten haben kein Jahr: Sie wurden im Jahr %1 gelesen, dem letzten Jahr, das sie nicht nach heute legt.</translation>
+    </message>
+    <message>
+        <source>The dates have no year: they were read in %1, the latest years that do not put them after today.</source>
+        <translation>Die Daten haben kein Jahr: Sie wurden in den Jahren %1 gelesen, den letzten Jahren, die sie nicht nach heute legen.</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,157 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr" sourcelanguage="en">
 <context>
+    <name>ConfirmationTexts</name>
+    <message>
+        <source>Confirm account before export</source>
+        <translation>Confirmer le compte avant l’export</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Mapping profile</source>
+        <translation>Profil de correspondance</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Compte</translation>
+    </message>
+    <message>
+        <source>Dates</source>
+        <translation>Dates</translation>
+    </message>
+    <message>
+        <source>Transactions</source>
+        <translation>Transactions</translation>
+    </message>
+    <message>
+        <source>Net total</source>
+        <translation>Total net</translation>
+    </message>
+    <message>
+        <source>Closing balance</source>
+        <translation>Solde de clôture</translation>
+    </message>
+    <message>
+        <source>Exported before</source>
+        <translation>Déjà exportées</translation>
+    </message>
+    <message>
+        <source>1 row left out</source>
+        <translation>1 ligne laissée de côté</translation>
+    </message>
+    <message>
+        <source>%1 rows left out</source>
+        <translation>%1 lignes laissées de côté</translation>
+    </message>
+    <message>
+        <source>File contains %1, which belongs to this profile.</source>
+        <translation>Le fichier contient %1, qui appartient à ce profil.</translation>
+    </message>
+    <message>
+        <source>This file contains %1, which belongs to profile “%2”, not “%3”. You may have picked the wrong profile.</source>
+        <translation>Ce fichier contient %1, qui appartient au profil « %2 », et non à « %3 ». Vous avez peut-être choisi le mauvais profil.</translation>
+    </message>
+    <message>
+        <source>This file doesn&apos;t contain any of “%1”&apos;s account identifiers (%2). That&apos;s expected only if the period has no transactions carrying them; otherwise you may have the wrong profile.</source>
+        <translation>Ce fichier ne contient aucun des identifiants du compte de « %1 » (%2). Ce n’est attendu que si la période n’a aucune transaction qui les porte ; sinon, vous avez peut-être le mauvais profil.</translation>
+    </message>
+    <message>
+        <source>“%1” has no account identifiers, so this file can&apos;t be checked automatically. Add some on the Mapping tab to enable this.</source>
+        <translation>« %1 » n’a aucun identifiant du compte : ce fichier ne peut donc pas être vérifié automatiquement. Ajoutez-en dans l’onglet Correspondance pour permettre la vérification.</translation>
+    </message>
+    <message>
+        <source>Every row adds up to its balance</source>
+        <translation>Chaque ligne concorde avec son solde</translation>
+    </message>
+    <message>
+        <source>1 row does not add up to its balance</source>
+        <translation>1 ligne ne concorde pas avec son solde</translation>
+    </message>
+    <message>
+        <source>%1 rows do not add up to their balance</source>
+        <translation>%1 lignes ne concordent pas avec leur solde</translation>
+    </message>
+    <message>
+        <source>Export anyway: “%1” is correct</source>
+        <translation>Exporter quand même : « %1 » est le bon profil</translation>
+    </message>
+    <message>
+        <source>I&apos;ve checked that “%1” is the right account</source>
+        <translation>J’ai vérifié que « %1 » est le bon compte</translation>
+    </message>
+    <message>
+        <source>Export anyway…</source>
+        <translation>Exporter quand même…</translation>
+    </message>
+    <message>
+        <source>Choose location…</source>
+        <translation>Choisir l’emplacement…</translation>
+    </message>
+    <message>
+        <source>No closing balance is known, so the file&apos;s balance (LEDGERBAL) is 0.00, and finance programs take it as the account&apos;s balance. Give the statement&apos;s closing balance to have it written.</source>
+        <translation>Aucun solde de clôture n’est connu : le solde du fichier (LEDGERBAL) est donc 0.00, et les logiciels de finances le prennent pour le solde du compte. Indiquez le solde de clôture du relevé pour qu’il soit écrit.</translation>
+    </message>
+    <message>
+        <source>%1 reads the file&apos;s text as Windows-1252: letters outside plain ASCII will look wrong there. Write the text as Windows-1252 or in Latin letters.</source>
+        <translation>%1 lit le texte du fichier comme du Windows-1252 : les lettres hors de l’ASCII simple y paraîtront fausses. Écrivez le texte en Windows-1252 ou en lettres latines.</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 et %2</translation>
+    </message>
+    <message>
+        <source>%1 expects the bank&apos;s institution (FI ORG and FID) and its INTU.BID, and %2 is not set: it may refuse the file, or mix its transactions with another bank&apos;s. Set them in the account settings (the bank&apos;s own values).</source>
+        <translation>%1 attend l’établissement de la banque (FI ORG et FID) et son INTU.BID, et %2 n’est pas défini : il peut refuser le fichier, ou mêler ses transactions à celles d’une autre banque. Définissez-les dans les réglages du compte (les valeurs propres à la banque).</translation>
+    </message>
+    <message>
+        <source>%1 expects the bank&apos;s institution (FI ORG and FID) and its INTU.BID, and %2 are not set: it may refuse the file, or mix its transactions with another bank&apos;s. Set them in the account settings (the bank&apos;s own values).</source>
+        <translation>%1 attend l’établissement de la banque (FI ORG et FID) et son INTU.BID, et %2 ne sont pas définis : il peut refuser le fichier, ou mêler ses transactions à celles d’une autre banque. Définissez-les dans les réglages du compte (les valeurs propres à la banque).</translation>
+    </message>
+    <message>
+        <source> (row %1)</source>
+        <translation> (ligne %1)</translation>
+    </message>
+    <message>
+        <source> (the first is row %1)</source>
+        <translation> (la première est la ligne %1)</translation>
+    </message>
+    <message>
+        <source>1 row has neither payee nor memo: written with the payee “%1”%2.</source>
+        <translation>1 ligne n’a ni bénéficiaire ni mémo : écrite avec le bénéficiaire « %1 »%2.</translation>
+    </message>
+    <message>
+        <source>%1 rows have neither payee nor memo: written with the payee “%2”%3.</source>
+        <translation>%1 lignes n’ont ni bénéficiaire ni mémo : écrites avec le bénéficiaire « %2 »%3.</translation>
+    </message>
+    <message>
+        <source>%1 characters</source>
+        <translation>%1 caractères</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 octets</translation>
+    </message>
+    <message>
+        <source>1 payee is longer than %1 takes (%2): cut where a character ends, the rest put at the start of the memo%3.</source>
+        <translation>1 bénéficiaire est plus long que ce qu’accepte %1 (%2) : coupé à la fin d’un caractère, le reste placé au début du mémo%3.</translation>
+    </message>
+    <message>
+        <source>%4 payees are longer than %1 takes (%2): cut where a character ends, the rest put at the start of the memo%3.</source>
+        <translation>%4 bénéficiaires sont plus longs que ce qu’accepte %1 (%2) : coupés à la fin d’un caractère, le reste placé au début du mémo%3.</translation>
+    </message>
+    <message>
+        <source>1 memo is longer than %1 takes (%2): cut where a character ends, the rest left out%3.</source>
+        <translation>1 mémo est plus long que ce qu’accepte %1 (%2) : coupé à la fin d’un caractère, le reste laissé de côté%3.</translation>
+    </message>
+    <message>
+        <source>%4 memos are longer than %1 takes (%2): cut where a character ends, the rest left out%3.</source>
+        <translation>%4 mémos sont plus longs que ce qu’accepte %1 (%2) : coupés à la fin d’un caractère, le reste laissé de côté%3.</translation>
+    </message>
+</context>
+<context>
     <name>CoreTexts</name>
     <message>
         <source>Date (DTPOSTED)</source>
@@ -909,6 +1060,18 @@
     <message>
         <source>A quote in the header row is never closed, so the rest of the file was read into that row.</source>
         <translation>Un guillemet de la ligne d’en-tête n’est jamais fermé : le reste du fichier a été lu dans cette ligne.</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 et %2</translation>
+    </message>
+    <message>
+        <source>The dates have no year: they were read in %1, the latest year that does not put them after today.</source>
+        <translation>Les dates n’ont pas d’année : elles ont été lues en %1, la dernière année qui ne les place pas après aujourd’hui.</translation>
+    </message>
+    <message>
+        <source>The dates have no year: they were read in %1, the latest years that do not put them after today.</source>
+        <translation>Les dates n’ont pas d’année : elles ont été lues en %1, les dernières années qui ne les placent pas après aujourd’hui.</translation>
     </message>
 </context>
 <context>

@@ -7,13 +7,18 @@
 
 namespace tv::flow {
 
-std::optional<std::string> datesWithoutYearHint(const mapping::DateFormat &format,
-                                                const std::vector<mapping::MappedRow> &rows) {
-    if (format.pattern.empty() || mapping::datePatternFields(format.pattern).year) return std::nullopt;
+std::vector<int> yearsWithoutYear(const mapping::DateFormat &format, const std::vector<mapping::MappedRow> &rows) {
+    if (format.pattern.empty() || mapping::datePatternFields(format.pattern).year) return {};
     std::set<int> years;
     for (const auto &row : rows)
         if (const auto *transaction = row.transaction())
             years.insert(int(std::chrono::year_month_day{transaction->date}.year()));
+    return {years.begin(), years.end()};
+}
+
+std::optional<std::string> datesWithoutYearHint(const mapping::DateFormat &format,
+                                                const std::vector<mapping::MappedRow> &rows) {
+    const std::vector<int> years = yearsWithoutYear(format, rows);
     if (years.empty()) return std::nullopt;
     std::string list;
     std::size_t i = 0;

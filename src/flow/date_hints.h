@@ -16,6 +16,8 @@ namespace tv::flow {
 // does not put them after today."). Nothing for a pattern with a year or no dates read.
 std::optional<std::string> datesWithoutYearHint(const mapping::DateFormat &format,
                                                 const std::vector<mapping::MappedRow> &rows);
+// Those years, in order; none for a pattern with a year or no dates read.
+std::vector<int> yearsWithoutYear(const mapping::DateFormat &format, const std::vector<mapping::MappedRow> &rows);
 
 // An automatic date column none of whose dates decides the order while some read as two different
 // days ("05/03/2021"): they were read month first, which a user whose own dates are written day

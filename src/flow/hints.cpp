@@ -22,7 +22,8 @@ std::vector<Hint> collectHints(const HintSources &sources) {
                        *monthFirst + 1, *dayFirst + 1});
     if (sources.profile != nullptr) {
         if (auto line = datesWithoutYearHint(sources.profile->dateFormat, sources.rows))
-            out.push_back({"datesWithoutYear", std::move(*line), {}, {}});
+            out.push_back({"datesWithoutYear", std::move(*line), {}, {},
+                           yearsWithoutYear(sources.profile->dateFormat, sources.rows)});
         if (auto line = datesAmbiguousHint(sources.profile->dateFormat, sources.dateEvidence, sources.locale))
             out.push_back({"datesAmbiguous", std::move(*line), *sources.dateEvidence.bothWays + 1, {}});
     }

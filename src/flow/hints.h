@@ -23,6 +23,8 @@ struct Hint {
     std::optional<std::size_t> row; // as the preview numbers rows, from 1
     // datesDisagree: a row whose date can only be day first (`row` has one only month first).
     std::optional<std::size_t> dayFirstRow;
+    // datesWithoutYear: the years the dates were read in, in order.
+    std::vector<int> years = {};
     friend bool operator==(const Hint &, const Hint &) = default;
 };
 

@@ -56,6 +56,17 @@ std::string limitText(std::optional<std::size_t> characters, std::optional<std::
     return std::to_string(bytes.value_or(0)) + " bytes";
 }
 
+FileNote::Values valuesOf(std::size_t rows, std::string_view program, std::optional<std::size_t> characters = {},
+                          std::optional<std::size_t> bytes = {}, std::vector<std::string> missing = {}) {
+    FileNote::Values values;
+    values.rows = rows;
+    values.program = program;
+    values.limitCharacters = characters;
+    values.limitBytes = bytes;
+    values.missing = std::move(missing);
+    return values;
+}
+
 } // namespace
 
 DocumentRules DocumentRules::of(const mapping::MappingProfile *profile) {
@@ -170,25 +181,29 @@ std::vector<FileNote> TargetCheck::notes() const {
         out.push_back({"textMisread", Severity::warning,
                        program + " reads the file's text as Windows-1252: letters outside plain ASCII will look "
                                  "wrong there. " + std::string(kTextMisreadAdvice),
-                       {}});
+                       {},
+                       valuesOf(0, program)});
     if (namesCut_.rows > 0)
         out.push_back({"nameCut", Severity::warning,
                        plural(namesCut_.rows, "payee is", "payees are") + " longer than " + program + " takes (" +
                            limitText(target_.nameCharacters, target_.nameBytes) +
                            "): cut where a character ends, the rest put at the start of the memo" +
                            firstRow(namesCut_.rows, namesCut_.first) + ".",
-                       namesCut_.first});
+                       namesCut_.first,
+                       valuesOf(namesCut_.rows, program, target_.nameCharacters, target_.nameBytes)});
     if (memosCut_.rows > 0)
         out.push_back({"memoCut", Severity::warning,
                        plural(memosCut_.rows, "memo is", "memos are") + " longer than " + program + " takes (" +
                            limitText(target_.memoCharacters, target_.memoBytes) +
                            "): cut where a character ends, the rest left out" + firstRow(memosCut_.rows, memosCut_.first) + ".",
-                       memosCut_.first});
+                       memosCut_.first,
+                       valuesOf(memosCut_.rows, program, target_.memoCharacters, target_.memoBytes)});
     if (noPayee_.rows > 0)
         out.push_back({"noPayee", Severity::warning,
                        plural(noPayee_.rows, "row has", "rows have") + " neither payee nor memo: written with the payee \u201C" +
                            std::string(noPayeeText) + "\u201D" + firstRow(noPayee_.rows, noPayee_.first) + ".",
-                       noPayee_.first});
+                       noPayee_.first,
+                       valuesOf(noPayee_.rows, {})});
     if (target_.wantsInstitution) {
         std::vector<std::string> absent;
         for (const auto &[name, value] : {std::pair{"ORG", &settings_.fiOrg}, std::pair{"FID", &settings_.fiId},
@@ -203,7 +218,8 @@ std::vector<FileNote> TargetCheck::notes() const {
                                missing + (absent.size() == 1 ? " is" : " are") +
                                " not set: it may refuse the file, or mix its transactions with another bank's. " +
                                std::string(kInstitutionAdvice),
-                           {}});
+                           {},
+                           valuesOf(0, program, {}, {}, absent)});
     }
     return out;
 }

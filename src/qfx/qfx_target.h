@@ -85,6 +85,16 @@ struct FileNote {
     Severity severity = Severity::warning;
     std::string text;
     std::optional<std::size_t> row; // the first row concerned, as the preview numbers rows
+    // What the text is made of, for a front end that words the note in its own language.
+    struct Values {
+        std::size_t rows = 0;     // "nameCut", "memoCut", "noPayee": how many rows
+        std::string program;      // the target's program, for the notes that name it
+        std::optional<std::size_t> limitCharacters; // "nameCut", "memoCut": the limit, in characters
+        std::optional<std::size_t> limitBytes;      // … or else in bytes
+        std::vector<std::string> missing;           // "institutionMissing": "ORG", "FID", "INTU.BID"
+        friend bool operator==(const Values &, const Values &) = default;
+    };
+    Values values = {};
     friend bool operator==(const FileNote &, const FileNote &) = default;
 };
 

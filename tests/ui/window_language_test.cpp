@@ -14,13 +14,17 @@
 #include "ui/convert/mapped_preview_view.h"
 #include "ui/convert/preview_hints.h"
 #include "ui/mapping/mapping_profile_picker.h"
+#include "ui/support/confirmation_texts.h"
 #include "ui/support/core_texts.h"
+#include "flow/file_findings.h"
+#include "store/profile_matcher.h"
 #include "ui/support/translation.h"
 #include "ui/window/content_view.h"
 #include "ui/window/main_window.h"
 #include "ui/window/recent_files_menu.h"
 
 #include <QAbstractItemModel>
+#include <algorithm>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,6 +109,32 @@ TEST_P(WindowLanguageTest, WindowSpeaksTheLocalesLanguage) {
     EXPECT_TRUE(hints->texts().front().startsWith(QString::fromUtf8(l.hintStart))) << hints->texts().front().toStdString();
     ASSERT_EQ(1, hints->fixButtons().size());
     EXPECT_EQ(l.fixButton, qobject_cast<QPushButton *>(hints->fixButtons().front())->text().toStdString());
+}
+
+// Dates without a year: the hint names the years they were read in, worded in the window.
+TEST_P(WindowLanguageTest, YearlessDatesHint_IsInTheLocalesLanguage) {
+    const Language &l = GetParam();
+    installTranslation(QLocale(QString::fromLatin1(l.locale)));
+    MappingProfile saved = MappingProfile::blank();
+    saved.name = "Konto";
+    saved.columnMappings = {{0, QFXField::date}, {1, QFXField::payee}, {2, QFXField::amount}};
+    saved.dateFormat.pattern = "MM/dd";
+    ASSERT_TRUE(store::ProfileStore(support.path()).save({saved}).has_value());
+    flow::test::writeFile(work.path() / "file.csv", "Date,Description,Amount\n01/01,SHOP,-4.50\n12/31,CAFE,12\n");
+    shell = std::make_unique<app::AppShell>(support.path(), std::make_unique<ScriptedDialogs>(),
+                                            std::make_unique<NoUpdates>());
+    MainWindow *window = shell->newWindow();
+    ContentView &content = window->content();
+    ASSERT_TRUE(content.bridge().selectProfile(saved.id));
+    content.openFile(work.path() / "file.csv");
+
+    const char *start = std::string_view(l.locale) == "de_DE"   ? "Die Daten haben kein Jahr: Sie wurden "
+                        : std::string_view(l.locale) == "fr_FR" ? "Les dates n’ont pas d’année : elles ont été lues en "
+                                                                : "The dates have no year: they were read in ";
+    const QStringList texts = content.previewView()->hintsView()->texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [&](const QString &text) { return text.startsWith(QString::fromUtf8(start)); }))
+        << texts.join(QStringLiteral(" | ")).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -213,6 +243,147 @@ Language localeOnly(const char *locale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, LaterTextsTest,
+                         ::testing::Values(localeOnly("de_DE"), localeOnly("fr_FR"), localeOnly("C")),
+                         [](const ::testing::TestParamInfo<Language> &info) {
+                             return std::string(info.param.locale).substr(0, 2);
+                         });
+
+// The confirmation sheet's texts, worded in the window from the check's values and the notes'
+// codes: a conflicting identifier's sentence, a summary label, the closing balance's note.
+struct ConfirmationTexts {
+    const char *locale;
+    const char *verdict, *transactionsLabel, *note, *confirmButton;
+};
+
+const ConfirmationTexts &confirmationTexts(const Language &language) {
+    static const ConfirmationTexts table[] = {
+        {"de_DE",
+         "Diese Datei enthält %1, das zum Profil „Sparen“ gehört, nicht zu „Konto“. Möglicherweise haben Sie das "
+         "falsche Profil gewählt.",
+         "Buchungen",
+         "Es ist kein Schlusssaldo bekannt, daher ist der Saldo der Datei (LEDGERBAL) 0.00, und Finanzprogramme "
+         "übernehmen ihn als Kontostand. Geben Sie den Schlusssaldo des Kontoauszugs an, damit er geschrieben wird.",
+         "Trotzdem exportieren…"},
+        {"fr_FR",
+         "Ce fichier contient %1, qui appartient au profil « Épargne », et non à « Konto ». Vous avez peut-être "
+         "choisi le mauvais profil.",
+         "Transactions",
+         "Aucun solde de clôture n’est connu : le solde du fichier (LEDGERBAL) est donc 0.00, et les logiciels de "
+         "finances le prennent pour le solde du compte. Indiquez le solde de clôture du relevé pour qu’il soit écrit.",
+         "Exporter quand même…"},
+        {"C", nullptr, "Transactions", nullptr, "Export anyway…"},
+    };
+    for (const ConfirmationTexts &texts : table)
+        if (std::string_view(texts.locale) == language.locale) return texts;
+    return table[2];
+}
+
+class ConfirmationTextsTest : public ::testing::TestWithParam<Language> {
+protected:
+    // The other tests read the English texts.
+    void TearDown() override { installTranslation(QLocale::c()); }
+};
+
+TEST_P(ConfirmationTextsTest, AreInTheLocalesLanguage) {
+    const ConfirmationTexts &l = confirmationTexts(GetParam());
+    installTranslation(QLocale(QString::fromLatin1(l.locale)));
+    const bool english = std::string_view(l.locale) == "C";
+    flow::ExportCheck check;
+    check.profileName = "Konto";
+    check.currency = "EUR";
+    const std::string other = english ? "Savings" : std::string_view(l.locale) == "de_DE" ? "Sparen" : "Épargne";
+    check.verdict = store::VerdictConflict{other, "DE44500105175407324931"};
+    check.exportedBeforeLeftOut = 2;
+    check.fileNotes = {flow::noClosingBalanceNote()};
+    ExportConfirmationView sheet(check);
+
+    const std::string masked = store::ProfileMatcher::maskedIdentifier("DE44500105175407324931");
+    auto *verdict = sheet.findChild<QLabel *>(QStringLiteral("verdictText"));
+    auto *note = sheet.findChild<QLabel *>(QStringLiteral("fileNote"));
+    auto *confirm = sheet.findChild<QPushButton *>(QStringLiteral("confirmButton"));
+    ASSERT_NE(nullptr, verdict);
+    ASSERT_NE(nullptr, note);
+    ASSERT_NE(nullptr, confirm);
+    QStringList labels;
+    for (const QLabel *label : sheet.findChildren<QLabel *>()) labels << label->text();
+    EXPECT_TRUE(labels.contains(QString::fromUtf8(l.transactionsLabel))) << labels.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(l.confirmButton, confirm->text().toStdString());
+    if (!english) {
+        EXPECT_EQ(QString::fromUtf8(l.verdict).arg(QString::fromStdString(masked)).toStdString(),
+                  verdict->text().toStdString());
+        EXPECT_EQ(l.note, note->text().toStdString());
+        return;
+    }
+    // English is the flow's own words, as the command line writes them.
+    namespace EC = flow::ExportConfirmation;
+    EXPECT_EQ(EC::verdictLine(check).text, verdict->text().toStdString());
+    EXPECT_EQ(flow::noClosingBalanceNote().text, note->text().toStdString());
+    EXPECT_EQ(std::string(EC::title), sheet.windowTitle().toStdString());
+    EXPECT_EQ(*EC::acknowledgementLabel(check),
+              sheet.findChild<QLabel *>(QStringLiteral("acknowledgementText"))->text().toStdString());
+    for (const EC::SummaryRow &row : EC::summaryRows(check)) {
+        EXPECT_TRUE(labels.contains(QString::fromStdString(row.label))) << row.label;
+        EXPECT_TRUE(labels.contains(QString::fromStdString(row.value))) << row.value;
+    }
+    // Every verdict and the balance line read as the flow's.
+    check.balance = flow::ExportCheck::Balance{"—", 4, 1};
+    for (const store::Verdict &v : {store::Verdict{store::VerdictConfirmed{"1234567890"}},
+                                    store::Verdict{store::VerdictMissing{{"1234567890", "ab"}}},
+                                    store::Verdict{store::VerdictUnverified{}}}) {
+        check.verdict = v;
+        ExportConfirmationView other(check);
+        EXPECT_EQ(EC::verdictLine(check).text,
+                  other.findChild<QLabel *>(QStringLiteral("verdictText"))->text().toStdString());
+        EXPECT_EQ(EC::balanceLine(check)->text,
+                  other.findChild<QLabel *>(QStringLiteral("balanceText"))->text().toStdString());
+        EXPECT_EQ(EC::confirmButtonTitle(check), other.findChild<QPushButton *>(QStringLiteral("confirmButton"))
+                                                     ->text().toStdString());
+    }
+}
+
+// The target's notes, worded from their values: in English exactly the core's sentences, for one
+// or several rows, limits in characters or bytes, one or several settings missing.
+TEST_P(ConfirmationTextsTest, FileNotesAreWordedFromTheirValues) {
+    const Language &language = GetParam();
+    installTranslation(QLocale(QString::fromLatin1(language.locale)));
+    const std::string longText(400, 'x');
+    std::vector<qfx::FileNote> notes;
+    const auto check = [&](mapping::QFXTarget target, mapping::QFXText text, mapping::AccountSettings settings,
+                           std::size_t rows) {
+        qfx::TargetCheck found({text, target}, settings);
+        for (std::size_t row = 1; row <= rows; ++row) found.add(row + 2, longText, longText);
+        found.add(rows + 3, "", "");
+        for (qfx::FileNote &note : found.notes()) notes.push_back(std::move(note));
+    };
+    mapping::AccountSettings orgOnly;
+    orgOnly.fiOrg = "Bank";
+    mapping::AccountSettings bidMissing = orgOnly;
+    bidMissing.fiId = "1234";
+    check(mapping::QFXTarget::quicken, mapping::QFXText::utf8, orgOnly, 2);
+    check(mapping::QFXTarget::money, mapping::QFXText::windows1252, bidMissing, 1);
+    check(mapping::QFXTarget::libofx, mapping::QFXText::windows1252, {}, 1);
+    for (const char *code : {"textMisread", "nameCut", "memoCut", "noPayee", "institutionMissing"})
+        EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [&](const auto &note) { return note.code == code; })) << code;
+
+    if (std::string_view(language.locale) == "C") {
+        for (const qfx::FileNote &note : notes) EXPECT_EQ(note.text, fileNoteText(note).toStdString()) << note.code;
+        return;
+    }
+    const auto *cut = &*std::find_if(notes.begin(), notes.end(), [](const auto &note) { return note.code == "nameCut"; });
+    const auto *missing =
+        &*std::find_if(notes.begin(), notes.end(), [](const auto &note) { return note.code == "institutionMissing"; });
+    const bool german = std::string_view(language.locale) == "de_DE";
+    EXPECT_EQ(german ? "2 Empfänger sind länger, als Quicken annimmt (32 Zeichen): an einer Zeichengrenze gekürzt, der "
+                       "Rest steht am Anfang der Notiz (die erste ist Zeile 3)."
+                     : "2 bénéficiaires sont plus longs que ce qu’accepte Quicken (32 caractères) : coupés à la fin "
+                       "d’un caractère, le reste placé au début du mémo (la première est la ligne 3).",
+              fileNoteText(*cut).toStdString());
+    EXPECT_TRUE(fileNoteText(*missing).contains(german ? QStringLiteral("FID und INTU.BID sind nicht gesetzt")
+                                                       : QStringLiteral("FID et INTU.BID ne sont pas définis")))
+        << fileNoteText(*missing).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ConfirmationTextsTest,
                          ::testing::Values(localeOnly("de_DE"), localeOnly("fr_FR"), localeOnly("C")),
                          [](const ::testing::TestParamInfo<Language> &info) {
                              return std::string(info.param.locale).substr(0, 2);

@@ -3,6 +3,7 @@
 #include "mapping/amount_reader.h"
 #include "ui/look/app_colours.h"
 #include "ui/look/icons.h"
+#include "ui/support/confirmation_texts.h"
 #include "ui/support/qt_text.h"
 #include "ui/support/wheel_guard.h"
 
@@ -45,7 +46,7 @@ mapping::Day dayOf(const QDate &date) { return mapping::Day(mapping::Day::durati
 EC::VerdictLine lineOf(const qfx::FileNote &note) {
     const bool refusal = note.severity == qfx::FileNote::Severity::refusal;
     return {EC::VerdictSymbol::warning, refusal ? EC::VerdictSeverity::danger : EC::VerdictSeverity::caution,
-            note.text};
+            toStdString(fileNoteText(note))};
 }
 
 QString symbolName(EC::VerdictSymbol symbol) {
@@ -66,14 +67,17 @@ ExportConfirmationView::ExportConfirmationView(flow::ExportCheck check, std::opt
                                                QWidget *parent)
     : QDialog(parent), check_(std::move(check)), verdict_(EC::verdictLine(check_)),
       balance_(EC::balanceLine(check_)), closing_(std::move(closing)) {
+    // The sentences in the window's language, from the check's values.
+    verdict_.text = toStdString(verdictText(check_));
+    if (balance_) balance_->text = toStdString(balanceText(check_).value_or(QString()));
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(toQString(EC::title));
+    setWindowTitle(confirmationTitle());
     setSizeGripEnabled(false);
 
     auto *stack = new QVBoxLayout(this);
     stack->setSpacing(kSpacing);
 
-    auto *title = new QLabel(toQString(EC::title), this);
+    auto *title = new QLabel(confirmationTitle(), this);
     title->setObjectName(QStringLiteral("title"));
     title->setFont(headlineFont(font()));
     title->setWordWrap(true);
@@ -86,13 +90,13 @@ ExportConfirmationView::ExportConfirmationView(flow::ExportCheck check, std::opt
     // Asked for, the closing balance has a field of its own in place of its summary row.
     flow::ExportCheck summarised = check_;
     if (closing_) summarised.balance.reset();
-    for (const EC::SummaryRow &summary : EC::summaryRows(summarised)) {
-        auto *label = new QLabel(toQString(summary.label), this);
-        auto *value = new QLabel(toQString(summary.value), this);
+    for (const auto &[labelText, valueText] : confirmationSummaryRows(summarised)) {
+        auto *label = new QLabel(labelText, this);
+        auto *value = new QLabel(valueText, this);
         // A long profile name wraps rather than widening the fixed-width sheet.
         value->setWordWrap(true);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        value->setAccessibleName(tr("%1: %2").arg(toQString(summary.label), toQString(summary.value)));
+        value->setAccessibleName(tr("%1: %2").arg(labelText, valueText));
         label->setBuddy(value);
         grid->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignTop);
         grid->addWidget(value, row, 1, Qt::AlignTop);
@@ -117,14 +121,14 @@ ExportConfirmationView::ExportConfirmationView(flow::ExportCheck check, std::opt
     verdictText_->setObjectName(QStringLiteral("verdictText"));
     stack->addLayout(symbolLine(verdict_, verdictIcon_, verdictText_));
 
-    if (const std::optional<std::string> label = EC::acknowledgementLabel(check_)) {
+    if (const std::optional<QString> label = acknowledgementText(check_)) {
         // A QCheckBox never wraps its text, and a long profile name would run past the fixed
         // width; so the box has a word-wrapped label beside it that toggles it when clicked.
         acknowledgement_ = new QCheckBox(this);
         acknowledgement_->setObjectName(QStringLiteral("acknowledgement"));
-        acknowledgement_->setAccessibleName(toQString(*label));
+        acknowledgement_->setAccessibleName(*label);
         connect(acknowledgement_, &QCheckBox::toggled, this, [this] { updateConfirmButton(); });
-        acknowledgementText_ = new QLabel(toQString(*label), this);
+        acknowledgementText_ = new QLabel(*label, this);
         acknowledgementText_->setObjectName(QStringLiteral("acknowledgementText"));
         acknowledgementText_->setWordWrap(true);
         acknowledgementText_->setBuddy(acknowledgement_);
@@ -146,7 +150,7 @@ ExportConfirmationView::ExportConfirmationView(flow::ExportCheck check, std::opt
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *cancelButton = new QPushButton(toQString(EC::cancelTitle), this);
+    auto *cancelButton = new QPushButton(confirmationCancelTitle(), this);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
     cancelButton->setAccessibleName(cancelButton->text());
     // Return belongs to the confirm button alone, even while Cancel has the focus; Escape goes
@@ -154,7 +158,7 @@ ExportConfirmationView::ExportConfirmationView(flow::ExportCheck check, std::opt
     cancelButton->setAutoDefault(false);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancelButton);
-    confirmButton_ = new QPushButton(toQString(EC::confirmButtonTitle(check_)), this);
+    confirmButton_ = new QPushButton(confirmButtonText(check_), this);
     confirmButton_->setObjectName(QStringLiteral("confirmButton"));
     confirmButton_->setAccessibleName(confirmButton_->text());
     confirmButton_->setAutoDefault(false);

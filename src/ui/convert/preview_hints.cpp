@@ -107,6 +107,19 @@ std::vector<PreviewHint> previewHints(const flow::ConversionFlowViewModel &flow)
                             "profile if that is wrong.")
                              .arg(number(*hint.dayFirstRow), number(*hint.row));
             offerDayFirst(flow, shown);
+        } else if (hint.code == "datesWithoutYear" && !hint.years.empty()) {
+            QStringList years;
+            for (const int year : hint.years) years << QString::number(year);
+            const QString last = years.takeLast();
+            const QString list = years.isEmpty() ? last
+                                                 : PreviewHintsView::tr("%1 and %2").arg(years.join(QStringLiteral(", ")), last);
+            shown.text = hint.years.size() == 1
+                             ? PreviewHintsView::tr("The dates have no year: they were read in %1, the latest year that "
+                                                    "does not put them after today.")
+                                   .arg(list)
+                             : PreviewHintsView::tr("The dates have no year: they were read in %1, the latest years that "
+                                                    "do not put them after today.")
+                                   .arg(list);
         } else if (hint.code == "datesAmbiguous" && hint.row) {
             shown.text = PreviewHintsView::tr("Every date can be read day first or month first (row %1 is the first); they were read "
                             "month first. If they are day first, set the profile's date order to day first.")
