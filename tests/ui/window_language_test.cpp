@@ -253,8 +253,15 @@ TEST(RowErrorTexts, AreInTheLocalesLanguage) {
     QLocale::setDefault(QLocale::c());
 }
 
+// The later texts look only at the locale.
+Language localeOnly(const char *locale) {
+    Language language{};
+    language.locale = locale;
+    return language;
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, LaterTextsTest,
-                         ::testing::Values(Language{"de_DE"}, Language{"fr_FR"}, Language{"C"}),
+                         ::testing::Values(localeOnly("de_DE"), localeOnly("fr_FR"), localeOnly("C")),
                          [](const ::testing::TestParamInfo<Language> &info) {
                              return std::string(info.param.locale).substr(0, 2);
                          });
