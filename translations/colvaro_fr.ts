@@ -169,7 +169,7 @@
     </message>
     <message>
         <source>Could not parse date &apos;%1&apos;</source>
-        <translation>Impossible de lire la date « %1 »</translation>
+        <translation>Impossible de lire la date «&#xa0;%1&#xa0;»</translation>
     </message>
     <message>
         <source>Missing or unmapped amount</source>
@@ -177,7 +177,7 @@
     </message>
     <message>
         <source>Could not parse amount &apos;%1&apos;</source>
-        <translation>Impossible de lire le montant « %1 »</translation>
+        <translation>Impossible de lire le montant «&#xa0;%1&#xa0;»</translation>
     </message>
     <message>
         <source>Missing debit/credit indicator</source>
@@ -185,11 +185,11 @@
     </message>
     <message>
         <source>Unknown debit/credit indicator &apos;%1&apos;</source>
-        <translation>Indicateur débit/crédit inconnu « %1 »</translation>
+        <translation>Indicateur débit/crédit inconnu «&#xa0;%1&#xa0;»</translation>
     </message>
     <message>
         <source>Debit &apos;%1&apos; and credit &apos;%2&apos; are both filled</source>
-        <translation>Le débit « %1 » et le crédit « %2 » sont tous deux remplis</translation>
+        <translation>Le débit «&#xa0;%1&#xa0;» et le crédit «&#xa0;%2&#xa0;» sont tous deux remplis</translation>
     </message>
     <message>
         <source>Debit and credit are both empty</source>
@@ -197,11 +197,11 @@
     </message>
     <message>
         <source>Currency &apos;%1&apos; does not match account currency &apos;%2&apos;</source>
-        <translation>La devise « %1 » ne correspond pas à la devise du compte « %2 »</translation>
+        <translation>La devise «&#xa0;%1&#xa0;» ne correspond pas à la devise du compte «&#xa0;%2&#xa0;»</translation>
     </message>
     <message>
         <source>Could not parse balance &apos;%1&apos;</source>
-        <translation>Impossible de lire le solde « %1 »</translation>
+        <translation>Impossible de lire le solde «&#xa0;%1&#xa0;»</translation>
     </message>
     <message>
         <source>%1 is longer than %2 characters</source>
@@ -225,7 +225,7 @@
     </message>
     <message>
         <source>Template for %1 references unknown column &apos;%2&apos;</source>
-        <translation>Le modèle de %1 fait référence à la colonne inconnue « %2 »</translation>
+        <translation>Le modèle de %1 fait référence à la colonne inconnue «&#xa0;%2&#xa0;»</translation>
     </message>
 </context>
 <context>
