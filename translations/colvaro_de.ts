@@ -314,6 +314,70 @@
         <source>%1 exported before</source>
         <translation>%1 schon exportiert</translation>
     </message>
+    <message>
+        <source>Missing or unmapped date</source>
+        <translation>Datum fehlt oder ist keiner Spalte zugeordnet</translation>
+    </message>
+    <message>
+        <source>Could not parse date &apos;%1&apos;</source>
+        <translation>Datum „%1“ konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Missing or unmapped amount</source>
+        <translation>Betrag fehlt oder ist keiner Spalte zugeordnet</translation>
+    </message>
+    <message>
+        <source>Could not parse amount &apos;%1&apos;</source>
+        <translation>Betrag „%1“ konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Missing debit/credit indicator</source>
+        <translation>Soll/Haben-Kennzeichen fehlt</translation>
+    </message>
+    <message>
+        <source>Unknown debit/credit indicator &apos;%1&apos;</source>
+        <translation>Unbekanntes Soll/Haben-Kennzeichen „%1“</translation>
+    </message>
+    <message>
+        <source>Debit &apos;%1&apos; and credit &apos;%2&apos; are both filled</source>
+        <translation>Soll „%1“ und Haben „%2“ sind beide ausgefüllt</translation>
+    </message>
+    <message>
+        <source>Debit and credit are both empty</source>
+        <translation>Soll und Haben sind beide leer</translation>
+    </message>
+    <message>
+        <source>Currency &apos;%1&apos; does not match account currency &apos;%2&apos;</source>
+        <translation>Währung „%1“ passt nicht zur Kontowährung „%2“</translation>
+    </message>
+    <message>
+        <source>Could not parse balance &apos;%1&apos;</source>
+        <translation>Saldo „%1“ konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>%1 is longer than %2 characters</source>
+        <translation>%1 ist länger als %2 Zeichen</translation>
+    </message>
+    <message>
+        <source>%1 is longer than %2 characters after rename rules</source>
+        <translation>%1 ist nach den Umbenennungsregeln länger als %2 Zeichen</translation>
+    </message>
+    <message>
+        <source>Template for %1 has mismatched { } braces</source>
+        <translation>Die Vorlage für %1 hat unpaarige { }-Klammern</translation>
+    </message>
+    <message>
+        <source>Template for %1 has more than %2 placeholders</source>
+        <translation>Die Vorlage für %1 hat mehr als %2 Platzhalter</translation>
+    </message>
+    <message>
+        <source>Template for %1 has an empty {} placeholder</source>
+        <translation>Die Vorlage für %1 hat einen leeren {}-Platzhalter</translation>
+    </message>
+    <message>
+        <source>Template for %1 references unknown column &apos;%2&apos;</source>
+        <translation>Die Vorlage für %1 verweist auf die unbekannte Spalte „%2“</translation>
+    </message>
 </context>
 <context>
     <name>colvaro</name>

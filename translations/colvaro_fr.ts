@@ -314,6 +314,70 @@
         <source>%1 exported before</source>
         <translation>%1 déjà exportées</translation>
     </message>
+    <message>
+        <source>Missing or unmapped date</source>
+        <translation>Date manquante ou non associée à une colonne</translation>
+    </message>
+    <message>
+        <source>Could not parse date &apos;%1&apos;</source>
+        <translation>Impossible de lire la date «&#xa0;%1&#xa0;»</translation>
+    </message>
+    <message>
+        <source>Missing or unmapped amount</source>
+        <translation>Montant manquant ou non associé à une colonne</translation>
+    </message>
+    <message>
+        <source>Could not parse amount &apos;%1&apos;</source>
+        <translation>Impossible de lire le montant «&#xa0;%1&#xa0;»</translation>
+    </message>
+    <message>
+        <source>Missing debit/credit indicator</source>
+        <translation>Indicateur débit/crédit manquant</translation>
+    </message>
+    <message>
+        <source>Unknown debit/credit indicator &apos;%1&apos;</source>
+        <translation>Indicateur débit/crédit inconnu «&#xa0;%1&#xa0;»</translation>
+    </message>
+    <message>
+        <source>Debit &apos;%1&apos; and credit &apos;%2&apos; are both filled</source>
+        <translation>Le débit «&#xa0;%1&#xa0;» et le crédit «&#xa0;%2&#xa0;» sont tous deux remplis</translation>
+    </message>
+    <message>
+        <source>Debit and credit are both empty</source>
+        <translation>Le débit et le crédit sont tous deux vides</translation>
+    </message>
+    <message>
+        <source>Currency &apos;%1&apos; does not match account currency &apos;%2&apos;</source>
+        <translation>La devise «&#xa0;%1&#xa0;» ne correspond pas à la devise du compte «&#xa0;%2&#xa0;»</translation>
+    </message>
+    <message>
+        <source>Could not parse balance &apos;%1&apos;</source>
+        <translation>Impossible de lire le solde «&#xa0;%1&#xa0;»</translation>
+    </message>
+    <message>
+        <source>%1 is longer than %2 characters</source>
+        <translation>%1 dépasse %2 caractères</translation>
+    </message>
+    <message>
+        <source>%1 is longer than %2 characters after rename rules</source>
+        <translation>%1 dépasse %2 caractères après les règles de renommage</translation>
+    </message>
+    <message>
+        <source>Template for %1 has mismatched { } braces</source>
+        <translation>Le modèle de %1 a des accolades { } non appariées</translation>
+    </message>
+    <message>
+        <source>Template for %1 has more than %2 placeholders</source>
+        <translation>Le modèle de %1 a plus de %2 champs à remplacer</translation>
+    </message>
+    <message>
+        <source>Template for %1 has an empty {} placeholder</source>
+        <translation>Le modèle de %1 a un champ {} vide</translation>
+    </message>
+    <message>
+        <source>Template for %1 references unknown column &apos;%2&apos;</source>
+        <translation>Le modèle de %1 fait référence à la colonne inconnue «&#xa0;%2&#xa0;»</translation>
+    </message>
 </context>
 <context>
     <name>colvaro</name>

@@ -256,8 +256,9 @@ std::optional<mapping::AmountFormat> RowReview::suggestedAmountFormat(const Mapp
     if (profile == nullptr) return std::nullopt;
     // A balance column is read with the same format, so its cells count too.
     const bool unread = std::any_of(mappedRows_.begin(), mappedRows_.end(), [](const mapping::MappedRow &row) {
-        return row.error() != nullptr && (row.error()->message.starts_with("Could not parse amount '") ||
-                                          row.error()->message.starts_with("Could not parse balance '"));
+        const mapping::RowError *error = row.error();
+        return error != nullptr && (error->kind == mapping::RowErrorKind::amountUnreadable ||
+                                    error->kind == mapping::RowErrorKind::balanceUnreadable);
     });
     if (!unread) return std::nullopt;
     std::vector<int> columns;

@@ -55,22 +55,23 @@ std::optional<int> resolveColumn(std::string_view placeholder, RowView headerRow
 CompiledTemplate compile(std::optional<std::string_view> text, QFXField field, RowView headerRow,
                          const WorkLimits &limits) {
     if (!text || text->empty()) return NoTemplate{};
-    const std::string prefix = "Template for " + std::string(label(field));
-    if (!bracesBalanced(*text)) return InvalidTemplate{prefix + " has mismatched { } braces"};
+    const auto invalid = [field](RowErrorKind kind, std::initializer_list<std::string_view> values) {
+        RowError error = RowError::of(kind, values, field);
+        return InvalidTemplate{error.message, std::move(error)};
+    };
+    if (!bracesBalanced(*text)) return invalid(RowErrorKind::templateBraces, {});
     // Balanced: every "{" opens a placeholder. Counted before the segments are made.
     if (static_cast<std::size_t>(std::count(text->begin(), text->end(), '{')) > limits.templatePlaceholders)
-        return InvalidTemplate{tooManyPlaceholdersMessage(field, limits)};
+        return invalid(RowErrorKind::templatePlaceholders, {withThousands(limits.templatePlaceholders)});
 
     ValidTemplate compiled;
     compiled.segments = parseSegments(*text);
     for (const TemplateSegment &segment : compiled.segments) {
         const auto *placeholder = std::get_if<Placeholder>(&segment);
         if (placeholder == nullptr) continue;
-        if (base::isBlank(placeholder->text))
-            return InvalidTemplate{prefix + " has an empty {} placeholder"};
+        if (base::isBlank(placeholder->text)) return invalid(RowErrorKind::templateEmptyPlaceholder, {});
         const std::optional<int> column = resolveColumn(placeholder->text, headerRow);
-        if (!column)
-            return InvalidTemplate{prefix + " references unknown column '" + placeholder->text + "'"};
+        if (!column) return invalid(RowErrorKind::templateUnknownColumn, {placeholder->text});
         compiled.columnOf.emplace(placeholder->text, *column);
     }
     return compiled;

@@ -6,6 +6,7 @@
 #include "import/sheet_grid.h"
 #include "mapping/icu_regex.h"
 #include "mapping/mapping_profile.h"
+#include "mapping/row_error.h"
 #include "mapping/work_limits.h"
 
 #include <map>
@@ -35,7 +36,8 @@ struct NoTemplate {
 };
 struct InvalidTemplate {
     std::string message;
-    friend bool operator==(const InvalidTemplate &, const InvalidTemplate &) = default;
+    RowError error = {}; // the message as each row's error, with its kind and values
+    friend bool operator==(const InvalidTemplate &a, const InvalidTemplate &b) { return a.message == b.message; }
 };
 struct ValidTemplate {
     std::vector<TemplateSegment> segments;

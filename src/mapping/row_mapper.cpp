@@ -99,7 +99,7 @@ struct RowMapper::Impl {
     bool hasRenameRules = false;
     WorkLimits limits;
     std::optional<std::string> overLimits; // the profile's own message, for every row
-    std::string payeeTooLong, memoTooLong;
+    RowError payeeTooLong, memoTooLong, payeeTooLongRenamed, memoTooLongRenamed;
     // Rules that leave rows out are asked before anything is read, so that a row a rule leaves
     // out (a balance line, a row without an amount) never becomes an error row.
     std::vector<std::pair<Uuid, std::string>> skipRuleNames;
@@ -169,8 +169,10 @@ struct RowMapper::Impl {
         : columns(columnList(profile)), balance(profile), accountCurrency(currency),
           dates(context.currentYear, profile.dateFormat, context.ambiguousDatesDayFirst, context.today),
           limits(context.limits), overLimits(profileOverLimits(profile, context.limits)) {
-        payeeTooLong = fieldTooLongMessage(QFXField::payee, limits);
-        memoTooLong = fieldTooLongMessage(QFXField::memo, limits);
+        payeeTooLong = fieldTooLongError(QFXField::payee, limits);
+        memoTooLong = fieldTooLongError(QFXField::memo, limits);
+        payeeTooLongRenamed = fieldTooLongError(QFXField::payee, limits, true);
+        memoTooLongRenamed = fieldTooLongError(QFXField::memo, limits, true);
         for (const auto &[column, field] : columns) {
             switch (field) {
             case QFXField::date: dateColumns.push_back(column); break;
@@ -214,7 +216,7 @@ struct RowMapper::Impl {
                                               profile.amountFormat, limits);
     }
 
-    const std::string &tooLong(QFXField field) const {
+    const RowError &tooLong(QFXField field) const {
         return field == QFXField::memo ? memoTooLong : payeeTooLong;
     }
 
@@ -222,7 +224,7 @@ struct RowMapper::Impl {
     // message, or the one saying the text is too long, is the row's error (in *message).
     bool fieldText(const CompiledTemplate &compiled, const PreparedTemplate &prepared,
                    PreparedTransforms &transforms, QFXField field, RowView row, base::SharedText &out,
-                   const std::string *&message) {
+                   const RowError *&message) {
         switch (compiled.index()) {
         case 2:
             // Rendered into a buffer kept across rows, then copied once at its final size: a
@@ -237,7 +239,7 @@ struct RowMapper::Impl {
             }
             out = fieldTextOf(scratch);
             return true;
-        case 1: message = &std::get<InvalidTemplate>(compiled).message; return false;
+        case 1: message = &std::get<InvalidTemplate>(compiled).error; return false;
         default:
             if (auto cell = firstCell(columnsOf(field), row)) {
                 if (longerThan(*cell, limits.fieldCharacters)) {
@@ -253,16 +255,16 @@ struct RowMapper::Impl {
     // The row's amount: from the amount column (signed by the indicator column when one is
     // mapped), else from the debit and credit columns; then the profile's sign flip. Nothing,
     // with the row's message in `problem`, when it cannot be had.
-    std::optional<base::Decimal> rowAmount(RowView row, std::string &problem) {
+    std::optional<base::Decimal> rowAmount(RowView row, RowError &problem) {
         const auto unreadable = [&problem](std::string_view text) {
-            problem = "Could not parse amount '" + std::string(text) + "'";
+            problem = RowError::of(RowErrorKind::amountUnreadable, {text});
             return std::nullopt;
         };
         std::optional<base::Decimal> amount;
         if (!amountColumns.empty() || (debitColumns.empty() && creditColumns.empty())) {
             const auto text = firstCell(amountColumns, row);
             if (!text) {
-                problem = "Missing or unmapped amount";
+                problem = RowError::of(RowErrorKind::amountMissing, {});
                 return std::nullopt;
             }
             amount = readAmount(*text, amountFormat);
@@ -275,11 +277,11 @@ struct RowMapper::Impl {
                 } else if (amountFormat.emptyIndicator != EmptyIndicator::error) {
                     debit = amountFormat.emptyIndicator == EmptyIndicator::debit;
                 } else {
-                    problem = "Missing debit/credit indicator";
+                    problem = RowError::of(RowErrorKind::indicatorMissing, {});
                     return std::nullopt;
                 }
                 if (!debit) {
-                    problem = "Unknown debit/credit indicator '" + std::string(*word) + "'";
+                    problem = RowError::of(RowErrorKind::indicatorUnknown, {*word});
                     return std::nullopt;
                 }
                 if ((amount->sign() < 0) != *debit) amount = -*amount;
@@ -292,12 +294,11 @@ struct RowMapper::Impl {
             if (debitText && !(debit = readAmount(*debitText, amountFormat))) return unreadable(*debitText);
             if (creditText && !(credit = readAmount(*creditText, amountFormat))) return unreadable(*creditText);
             if (debit && credit && !debit->isZero() && !credit->isZero()) {
-                problem = "Debit '" + std::string(*debitText) + "' and credit '" + std::string(*creditText) +
-                          "' are both filled";
+                problem = RowError::of(RowErrorKind::debitAndCreditFilled, {*debitText, *creditText});
                 return std::nullopt;
             }
             if (!debit && !credit) {
-                problem = "Debit and credit are both empty";
+                problem = RowError::of(RowErrorKind::debitAndCreditEmpty, {});
                 return std::nullopt;
             }
             if (credit && (!debit || !credit->isZero())) {
@@ -315,8 +316,8 @@ struct RowMapper::Impl {
     // written once, into the vector that keeps them, instead of being moved through a
     // Transaction, an Outcome and a MappedRow on the way there.
     void mapInto(RowView row, MappedRow::Outcome &outcome) {
-        auto fail = [&](std::string message) { outcome = RowError{std::move(message)}; };
-        if (overLimits) return fail(*overLimits);
+        auto fail = [&](RowError error) { outcome = std::move(error); };
+        if (overLimits) return fail(RowError(*overLimits));
         std::optional<RenameResult> renamed;
         const bool askedRules = !skipRuleNames.empty();
         if (askedRules) {
@@ -328,29 +329,28 @@ struct RowMapper::Impl {
             }
         }
         const auto dateCell = dateCellOf(dateColumns, row);
-        if (!dateCell) return fail("Missing or unmapped date");
+        if (!dateCell) return fail(RowError::of(RowErrorKind::dateMissing, {}));
         const auto date = parseDate(*dateCell);
-        if (!date) return fail("Could not parse date '" + std::string(dateCell->text) + "'");
+        if (!date) return fail(RowError::of(RowErrorKind::dateUnreadable, {dateCell->text}));
 
-        std::string problem;
+        RowError problem;
         auto amount = rowAmount(row, problem);
         if (!amount) return fail(std::move(problem));
 
         if (const auto currency = firstCell(currencyColumns, row)) {
             if (*currency != accountCurrency && !base::equalsIgnoringCase(*currency, accountCurrency))
-                return fail("Currency '" + std::string(*currency) +
-                            "' does not match account currency '" + accountCurrency + "'");
+                return fail(RowError::of(RowErrorKind::currencyMismatch, {*currency, accountCurrency}));
         }
         // Only a mapped balance column is read; a blank cell is a row without a balance.
         if (balance.isMapped()) {
             if (const auto cell = balance.cell(row); cell && !balance.read(*cell))
-                return fail("Could not parse balance '" + std::string(*cell) + "'");
+                return fail(RowError::of(RowErrorKind::balanceUnreadable, {*cell}));
         }
 
         Transaction &t = std::get<Transaction>(outcome);
         t.date = *date;
         t.amount = std::move(*amount);
-        const std::string *message = nullptr;
+        const RowError *message = nullptr;
         if (!fieldText(payeeTemplate, payeeRender, payeeTransforms, QFXField::payee, row,
                        t.originalPayee, message))
             return fail(*message);
@@ -368,9 +368,9 @@ struct RowMapper::Impl {
         if (hasRenameRules && !askedRules) renamed = renameRules.firstMatch(row);
         // The rules stop rendering past the limit too; what they gave is held to it.
         if (renamed && renamed->payee && longerThan(*renamed->payee, limits.fieldCharacters))
-            return fail(payeeTooLong + " after rename rules");
+            return fail(payeeTooLongRenamed);
         if (renamed && renamed->memo && longerThan(*renamed->memo, limits.fieldCharacters))
-            return fail(memoTooLong + " after rename rules");
+            return fail(memoTooLongRenamed);
         if (renamed && renamed->payee) t.payee = renamedText(renamedPayees, renamed->ruleID, *renamed->payee);
         else t.payee = t.originalPayee;
         if (renamed && renamed->memo) t.memo = renamedText(renamedMemos, renamed->ruleID, *renamed->memo);

@@ -4,6 +4,7 @@
 #include "base/decimal.h"
 #include "base/shared_text.h"
 #include "base/uuid.h"
+#include "mapping/row_error.h"
 
 #include <chrono>
 #include <cstddef>
@@ -33,10 +34,6 @@ struct Transaction {
     friend bool operator==(const Transaction &, const Transaction &) = default;
 };
 
-struct RowError {
-    std::string message;
-    friend bool operator==(const RowError &, const RowError &) = default;
-};
 
 // A row a rule leaves out of the export ("skip" rules): shown, counted apart, never exported.
 struct LeftOutByRule {

@@ -25,12 +25,17 @@ std::string withThousands(std::size_t number) {
 }
 
 std::string fieldTooLongMessage(QFXField field, const WorkLimits &limits) {
-    return std::string(label(field)) + " is longer than " + withThousands(limits.fieldCharacters) + " characters";
+    return fieldTooLongError(field, limits).message;
+}
+
+RowError fieldTooLongError(QFXField field, const WorkLimits &limits, bool afterRenameRules) {
+    return RowError::of(afterRenameRules ? RowErrorKind::fieldTooLongRenamed : RowErrorKind::fieldTooLong,
+                        {withThousands(limits.fieldCharacters)}, field);
 }
 
 std::string tooManyPlaceholdersMessage(QFXField field, const WorkLimits &limits) {
-    return "Template for " + std::string(label(field)) + " has more than " +
-           withThousands(limits.templatePlaceholders) + " placeholders";
+    return RowError::of(RowErrorKind::templatePlaceholders, {withThousands(limits.templatePlaceholders)}, field)
+        .message;
 }
 
 std::optional<std::string> profileOverLimits(const MappingProfile &profile, const WorkLimits &limits) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "mapping/mapping_profile.h"
+#include "mapping/row_error.h"
 
 #include <cstddef>
 #include <optional>
@@ -32,6 +33,8 @@ bool longerThan(std::string_view text, std::size_t characters);
 
 // "Payee (NAME) is longer than 10,000 characters".
 std::string fieldTooLongMessage(QFXField field, const WorkLimits &limits = {});
+// The same as a row's error; " after rename rules" when the rules made the text.
+RowError fieldTooLongError(QFXField field, const WorkLimits &limits = {}, bool afterRenameRules = false);
 // "Template for Payee (NAME) has more than 1,000 placeholders".
 std::string tooManyPlaceholdersMessage(QFXField field, const WorkLimits &limits = {});
 

@@ -83,6 +83,44 @@ TEST(RowMapper, ErrorsAndTheirOrder) {
     }
 }
 
+// The window words an error from its kind and values: they are the message's own pieces, a cell
+// holding the message's words included.
+TEST(RowMapper, ErrorsCarryTheirKindAndValues) {
+    MappingProfile debitCredit;
+    debitCredit.columnMappings = {{0, QFXField::date}, {1, QFXField::debit}, {2, QFXField::credit}};
+    MappingProfile memoTemplate = basicProfile();
+    memoTemplate.fieldTemplates[QFXField::memo] = "{Nope}";
+    using K = RowErrorKind;
+    const struct {
+        RowBuffer row;
+        const MappingProfile &profile;
+        K kind;
+        const char *first, *second;
+        QFXField field;
+    } cases[] = {
+        {{"", "1.00"}, basicProfile(), K::dateMissing, "", "", QFXField::ignore},
+        {{"bad", "1.00"}, basicProfile(), K::dateUnreadable, "bad", "", QFXField::ignore},
+        {{"01/05/2024", "-4,50x"}, basicProfile(), K::amountUnreadable, "-4,50x", "", QFXField::ignore},
+        {{"01/05/2024", "1.00", "Shop", "EUR"}, basicProfile(), K::currencyMismatch, "EUR", "USD", QFXField::ignore},
+        {{"01/05/2024", "1.00", "Shop", "E' does not match account currency 'R"}, basicProfile(),
+         K::currencyMismatch, "E' does not match account currency 'R", "USD", QFXField::ignore},
+        {{"01/05/2024", "1", "n/a"}, debitCredit, K::amountUnreadable, "n/a", "", QFXField::ignore},
+        {{"01/05/2024", "1", "2"}, debitCredit, K::debitAndCreditFilled, "1", "2", QFXField::ignore},
+        {{"01/05/2024", "", ""}, debitCredit, K::debitAndCreditEmpty, "", "", QFXField::ignore},
+        {{"01/05/2024", "1.00", "Shop"}, memoTemplate, K::templateUnknownColumn, "Nope", "", QFXField::memo},
+    };
+    for (const auto &c : cases) {
+        const auto outcome = single(c.row, c.profile);
+        SCOPED_TRACE(errorOf(outcome));
+        const auto *error = std::get_if<RowError>(&outcome);
+        ASSERT_NE(nullptr, error);
+        EXPECT_EQ(c.kind, error->kind);
+        EXPECT_EQ(c.field, error->field);
+        EXPECT_EQ(std::string_view(c.first), error->values()[0]);
+        EXPECT_EQ(std::string_view(c.second), error->values()[1]);
+    }
+}
+
 // The balance cell is read only when a balance column is mapped, with the profile's amount
 // format, after the currency; a blank one is a row without a balance.
 TEST(RowMapper, BalanceColumn_UnreadableCellIsAnErrorOnlyWhenMapped) {

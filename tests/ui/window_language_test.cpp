@@ -10,6 +10,8 @@
 #include "store/profile_store.h"
 #include "ui/bridge/flow_bridge.h"
 #include "flow/preview_summary.h"
+#include "mapping/field_template.h"
+#include "mapping/work_limits.h"
 #include "ui/convert/export_confirmation_view.h"
 #include "ui/convert/mapped_preview_view.h"
 #include "ui/convert/preview_hints.h"
@@ -233,6 +235,52 @@ TEST_P(LaterTextsTest, AreInTheLocalesLanguage) {
         EXPECT_EQ(before.text(), rowStatusText(before).toStdString());
         EXPECT_EQ(flow::previewSummaryLine(counts), previewSummaryText(counts).toStdString());
     }
+}
+
+// Row errors come from the mapper with their kind and values, and are worded from those: the
+// quoted cells stay as the file has them, even when they hold the message's own words.
+TEST(RowErrorTexts, AreInTheLocalesLanguage) {
+    using mapping::RowError;
+    using K = mapping::RowErrorKind;
+    const import::RowBuffer header{"Date", "Amount"};
+    const auto unknownColumn =
+        std::get<mapping::InvalidTemplate>(mapping::compile(std::string_view("{Nope}"), QFXField::memo, header))
+            .error;
+    struct Case {
+        RowError error;
+        const char *de, *fr;
+    };
+    const std::vector<Case> cases{
+        {RowError::of(K::amountUnreadable, {"-4,50"}), "Betrag \u201E-4,50\u201C konnte nicht gelesen werden",
+         "Impossible de lire le montant \u00AB\u00A0-4,50\u00A0\u00BB"},
+        {RowError::of(K::dateMissing, {}), "Datum fehlt oder ist keiner Spalte zugeordnet",
+         "Date manquante ou non associ\u00E9e \u00E0 une colonne"},
+        {RowError::of(K::debitAndCreditFilled, {"1' and credit '2", "3"}),
+         "Soll \u201E1' and credit '2\u201C und Haben \u201E3\u201C sind beide ausgef\u00FCllt",
+         "Le d\u00E9bit \u00AB\u00A01' and credit '2\u00A0\u00BB et le cr\u00E9dit \u00AB\u00A03\u00A0\u00BB sont tous deux remplis"},
+        {RowError::of(K::currencyMismatch, {"usd", "EUR"}),
+         "W\u00E4hrung \u201Eusd\u201C passt nicht zur Kontow\u00E4hrung \u201EEUR\u201C",
+         "La devise \u00AB\u00A0usd\u00A0\u00BB ne correspond pas \u00E0 la devise du compte \u00AB\u00A0EUR\u00A0\u00BB"},
+        {mapping::fieldTooLongError(QFXField::payee), "Empf\u00E4nger (NAME) ist l\u00E4nger als 10.000 Zeichen",
+         "B\u00E9n\u00E9ficiaire (NAME) d\u00E9passe 10\u202F000 caract\u00E8res"},
+        {unknownColumn, "Die Vorlage f\u00FCr Notiz (MEMO) verweist auf die unbekannte Spalte \u201ENope\u201C",
+         "Le mod\u00E8le de M\u00E9mo (MEMO) fait r\u00E9f\u00E9rence \u00E0 la colonne inconnue \u00AB\u00A0Nope\u00A0\u00BB"},
+        {RowError("The profile has 2 rename rules; at most 1 are allowed."), nullptr, nullptr},
+    };
+    for (const char *locale : {"de_DE", "fr_FR", "C"}) {
+        const QLocale language(QString::fromLatin1(locale));
+        installTranslation(language);
+        QLocale::setDefault(language);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(locale) + ": " + c.error.message);
+            const char *expected = locale[0] == 'd' ? c.de : locale[0] == 'f' ? c.fr : nullptr;
+            // A message without a kind, and English, are the core's own words.
+            EXPECT_EQ(expected != nullptr ? std::string(expected) : c.error.message,
+                      rowErrorText(c.error).toStdString());
+        }
+    }
+    installTranslation(QLocale::c());
+    QLocale::setDefault(QLocale::c());
 }
 
 // The later texts look only at the locale.

@@ -135,7 +135,7 @@ QVariant MappedPreviewModel::data(const QModelIndex &index, int role) const {
             return previewDateText(dateOf(transaction->date), QLocale());
         case payeeColumn:
             if (transaction != nullptr) return toQString(transaction->payee);
-            if (const auto *error = row->error()) return toQString(error->message);
+            if (const auto *error = row->error()) return rowErrorText(*error);
             return sourceRowText(*row);
         case memoColumn: return transaction != nullptr ? toQString(transaction->memo) : QString();
         case amountColumn: return transaction != nullptr ? amountText(transaction->amount) : QString();

@@ -3,6 +3,7 @@
 #include "mapping/amount_options.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include <filesystem>
 #include <string_view>
@@ -49,6 +50,57 @@ QString rowStatusText(const mapping::RowDiagnostics::RowStatus &status) {
                          : QCoreApplication::translate("CoreTexts", "Included");
     return duplicate ? QCoreApplication::translate("CoreTexts", "Excluded by you (duplicate of row %1)").arg(number(*duplicate))
                      : QCoreApplication::translate("CoreTexts", "Excluded by you");
+}
+
+QString rowErrorText(const mapping::RowError &error) {
+    using K = mapping::RowErrorKind;
+    const auto values = error.values();
+    const QString first = QString::fromUtf8(values[0].data(), qsizetype(values[0].size()));
+    const QString second = QString::fromUtf8(values[1].data(), qsizetype(values[1].size()));
+    // A limit as the window's locale writes numbers: "10,000" in the message, "10.000" in German;
+    // as the message has it without a locale.
+    const auto count = [&first] {
+        if (QLocale().language() == QLocale::C) return first;
+        QString digits = first;
+        digits.remove(QLatin1Char(','));
+        bool ok = false;
+        const qulonglong n = digits.toULongLong(&ok);
+        return ok ? QLocale().toString(n) : first;
+    };
+    const QString field = fieldLabel(error.field);
+    switch (error.kind) {
+    case K::other: break;
+    case K::dateMissing: return QCoreApplication::translate("CoreTexts", "Missing or unmapped date");
+    case K::dateUnreadable: return QCoreApplication::translate("CoreTexts", "Could not parse date '%1'").arg(first);
+    case K::amountMissing: return QCoreApplication::translate("CoreTexts", "Missing or unmapped amount");
+    case K::amountUnreadable: return QCoreApplication::translate("CoreTexts", "Could not parse amount '%1'").arg(first);
+    case K::indicatorMissing: return QCoreApplication::translate("CoreTexts", "Missing debit/credit indicator");
+    case K::indicatorUnknown:
+        return QCoreApplication::translate("CoreTexts", "Unknown debit/credit indicator '%1'").arg(first);
+    case K::debitAndCreditFilled:
+        return QCoreApplication::translate("CoreTexts", "Debit '%1' and credit '%2' are both filled").arg(first, second);
+    case K::debitAndCreditEmpty: return QCoreApplication::translate("CoreTexts", "Debit and credit are both empty");
+    case K::currencyMismatch:
+        return QCoreApplication::translate("CoreTexts", "Currency '%1' does not match account currency '%2'")
+            .arg(first, second);
+    case K::balanceUnreadable: return QCoreApplication::translate("CoreTexts", "Could not parse balance '%1'").arg(first);
+    case K::fieldTooLong:
+        return QCoreApplication::translate("CoreTexts", "%1 is longer than %2 characters").arg(field, count());
+    case K::fieldTooLongRenamed:
+        return QCoreApplication::translate("CoreTexts", "%1 is longer than %2 characters after rename rules")
+            .arg(field, count());
+    case K::templateBraces:
+        return QCoreApplication::translate("CoreTexts", "Template for %1 has mismatched { } braces").arg(field);
+    case K::templatePlaceholders:
+        return QCoreApplication::translate("CoreTexts", "Template for %1 has more than %2 placeholders")
+            .arg(field, count());
+    case K::templateEmptyPlaceholder:
+        return QCoreApplication::translate("CoreTexts", "Template for %1 has an empty {} placeholder").arg(field);
+    case K::templateUnknownColumn:
+        return QCoreApplication::translate("CoreTexts", "Template for %1 references unknown column '%2'")
+            .arg(field, first);
+    }
+    return QString::fromStdString(error.message);
 }
 
 QString previewSummaryText(const mapping::RowDiagnostics::Summary &summary) {

@@ -6,6 +6,7 @@
 #include "mapping/amount_format.h"
 #include "mapping/mapping_profile.h"
 #include "mapping/row_diagnostics.h"
+#include "mapping/row_error.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,9 @@ QString fieldLabel(mapping::QFXField field);
 // "Included", "Included – duplicate of row 3", "Excluded by you", "Not exported – error",
 // "Exported on 5 Jan 2027 (march.qfx)" …
 QString rowStatusText(const mapping::RowDiagnostics::RowStatus &status);
+// Why a row cannot be exported: "Could not parse amount '-4,50'", "Missing or unmapped date", …;
+// the core's English message for a kind this does not word.
+QString rowErrorText(const mapping::RowError &error);
 // "120 rows · 116 will be exported · 2 excluded by you · …"
 QString previewSummaryText(const mapping::RowDiagnostics::Summary &summary);
 // What a suggested amount format changes against the profile's ("decimal comma", "currency
