@@ -311,8 +311,19 @@ constexpr HeaderWord table[] = {
     {reference, 3, "uk", "номер рахунку"},
 };
 
+constexpr std::string_view debitCells[] = {
+    "d", "dr", "debit", "débit", "s", "soll", "lastschrift", "af", "cargo", "addebito", "withdrawal", "debet", "výdaj",
+    "terhelés", "obciążenie", "списание", "расход", "дебет", "витрата", "списання", "-", "out", "expense", "ausgang",
+    "débito", "uscita"};
+constexpr std::string_view creditCells[] = {
+    "c", "cr", "credit", "crédit", "h", "haben", "gutschrift", "bij", "abono", "accredito", "deposit", "kredit",
+    "příjem", "jóváírás", "uznanie", "зачисление", "приход", "кредит", "надходження", "зарахування", "+", "in",
+    "income", "eingang", "crédito", "entrata"};
+
 } // namespace
 
 std::span<const HeaderWord> headerWords() { return table; }
+std::span<const std::string_view> indicatorDebitWords() { return debitCells; }
+std::span<const std::string_view> indicatorCreditWords() { return creditCells; }
 
 } // namespace tv::mapping

@@ -1,4 +1,5 @@
-// The words bank exports put in their header cells, per role of the column, in the languages of the
+// The words bank exports put in their header cells, per role of the column, and in the cells of a
+// debit/credit indicator column, in the languages of the
 // exports we see. The table itself is data (header_words.cpp holds nothing else); matching is here.
 #pragma once
 
@@ -33,6 +34,11 @@ struct HeaderWord {
 
 // Every word of the table, in no particular order.
 std::span<const HeaderWord> headerWords();
+
+// The words a debit/credit indicator column writes in its cells (lower case as written; compared
+// by case folding): money out, and money in.
+std::span<const std::string_view> indicatorDebitWords();
+std::span<const std::string_view> indicatorCreditWords();
 
 // How well a header cell names a role: 0 when no word of the role fits, else twice the best
 // fitting word's weight, less one when the word is only a part of the cell ("Betrag (EUR)").

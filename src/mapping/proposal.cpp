@@ -179,27 +179,18 @@ struct ColumnInfo {
 
 std::string columnName(const ColumnInfo &c) { return inQuotes(c.name()); }
 
-// Debit and credit words of indicator columns, folded.
+// Debit and credit words of indicator columns (the data file's), folded.
+std::set<std::string> foldedWords(std::span<const std::string_view> words) {
+    std::set<std::string> out;
+    for (const std::string_view w : words) out.insert(base::foldCase(w));
+    return out;
+}
 const std::set<std::string> &debitWordSet() {
-    static const std::set<std::string> words = [] {
-        std::set<std::string> out;
-        for (const char *w : {"d", "dr", "debit", "débit", "s", "soll", "lastschrift", "af", "cargo", "addebito",
-                              "withdrawal", "debet", "výdaj", "terhelés", "obciążenie", "списание", "расход", "дебет",
-                              "витрата", "списання", "-", "out", "expense", "ausgang", "débito", "uscita"})
-            out.insert(base::foldCase(w));
-        return out;
-    }();
+    static const std::set<std::string> words = foldedWords(indicatorDebitWords());
     return words;
 }
 const std::set<std::string> &creditWordSet() {
-    static const std::set<std::string> words = [] {
-        std::set<std::string> out;
-        for (const char *w : {"c", "cr", "credit", "crédit", "h", "haben", "gutschrift", "bij", "abono", "accredito",
-                              "deposit", "kredit", "příjem", "jóváírás", "uznanie", "зачисление", "приход", "кредит",
-                              "надходження", "зарахування", "+", "in", "income", "eingang", "crédito", "entrata"})
-            out.insert(base::foldCase(w));
-        return out;
-    }();
+    static const std::set<std::string> words = foldedWords(indicatorCreditWords());
     return words;
 }
 
