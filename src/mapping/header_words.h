@@ -1,6 +1,6 @@
 // The words bank exports put in their header cells, per role of the column, and in the cells of a
-// debit/credit indicator column, in the languages of the
-// exports we see. The table itself is data (header_words.cpp holds nothing else); matching is here.
+// debit/credit indicator column, in the languages of the exports we see. The tables themselves are
+// data (header_words.cpp holds nothing else); matching is here.
 #pragma once
 
 #include <cstdint>
