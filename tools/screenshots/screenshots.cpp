@@ -7,6 +7,7 @@
 #include "store/profile_store.h"
 #include "app/app_shell.h"
 #include "ui/window/content_view.h"
+#include "ui/look/app_colours.h"
 #include "ui/support/unattended_dialogs.h"
 #include "ui/support/dialogs.h"
 #include "ui/convert/export_confirmation_view.h"
@@ -459,22 +460,7 @@ int main(int argc, char **argv) {
     {
         // A dark palette: the red, orange and secondary texts must still read.
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QPalette dark;
-        dark.setColor(QPalette::Window, QColor(45, 45, 48));
-        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
-        dark.setColor(QPalette::Base, QColor(30, 30, 32));
-        dark.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
-        dark.setColor(QPalette::Text, QColor(230, 230, 230));
-        dark.setColor(QPalette::Button, QColor(58, 58, 62));
-        dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-        dark.setColor(QPalette::Highlight, QColor(64, 128, 220));
-        dark.setColor(QPalette::PlaceholderText, QColor(150, 150, 155));
-        dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
-        dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
-        dark.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 120, 120));
-        // Disabled menu entries are etched in the light colour: none on a dark window.
-        dark.setColor(QPalette::Disabled, QPalette::Light, QColor(45, 45, 48));
-        QApplication::setPalette(dark);
+        QApplication::setPalette(ui::pictureDarkPalette());
         Shell shell(support);
         ui::MainWindow &window = shell.window();
         window.content().openFile(file);

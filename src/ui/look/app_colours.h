@@ -15,6 +15,9 @@ namespace tv::ui {
 
 // A dark palette: the window colour is darker than mid-grey.
 bool isDarkPalette(const QPalette &palette);
+// The dark palette the window's pictures are taken with (under the Fusion style), so that its red,
+// orange and secondary texts are seen to read on dark too.
+QPalette pictureDarkPalette();
 
 QColor appRed(const QPalette &palette);    // #C62828, #EF5350 on dark
 QColor appOrange(const QPalette &palette); // #E65100, #FFA726 on dark
