@@ -173,7 +173,7 @@ BENCHMARK(BM_StageProfileMatch)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::k
 
 void BM_StageHeaderDetection(benchmark::State &state) {
     const Opened opened(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(flow::detectHeaderRow(opened.grid.allRows()));
+    for (auto _ : state) benchmark::DoNotOptimize(mapping::detectHeaderRow(opened.grid.allRows()));
 }
 BENCHMARK(BM_StageHeaderDetection)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 

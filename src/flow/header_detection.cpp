@@ -3,7 +3,7 @@
 namespace tv::flow {
 
 std::size_t initialHeaderRow(import::RowRange rows, const store::AppState &state, const mapping::MappingProfile *profile) {
-    const std::size_t detected = detectHeaderRow(rows);
+    const std::size_t detected = mapping::detectHeaderRow(rows);
     if (profile == nullptr) return detected;
     const auto it = state.headerRowOverrides.find(profile->id.toString());
     if (it == state.headerRowOverrides.end()) return detected;

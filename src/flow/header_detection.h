@@ -11,8 +11,6 @@
 
 namespace tv::flow {
 
-using mapping::detectHeaderRow;
-
 // The header row a sheet opens with: the row remembered for the profile when the sheet has that
 // many rows, else the detected one.
 std::size_t initialHeaderRow(import::RowRange rows, const store::AppState &state, const mapping::MappingProfile *profile);
